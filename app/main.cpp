@@ -1,0 +1,28 @@
+#include "platform/SingleInstance.h"
+#include "platform/StringTable.h"
+#include "platform/UiServices.h"
+#include "platform/WidgetUiServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumiqo"));
+    InstallUiServices(std::make_unique<WidgetUiServices>());
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Lumiqo"));
+    auto* label = new QLabel(QStringLiteral(
+        "Lumiqo is being built.\n\n"
+        "Not built yet: the main frame with its panes, the live preview, the camera panels,\n"
+        "the image browser and the image tools. This window only shows that the program starts."));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(40);
+    window.setCentralWidget(label);
+    window.resize(900, 600);
+    window.show();
+    return app.exec();
+}

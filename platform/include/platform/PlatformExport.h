@@ -1,0 +1,3 @@
+#pragma once
+
+#define LUMIQO_PLATFORM_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,35 @@
+// String tables by number, one per deliverable. Each component contributes its
+// texts with a static StringTableRegistrar in a file under res/strings/; the texts
+// are kept exactly as the program shows them.
+#pragma once
+
+#include "platform/PlatformExport.h"
+#include "platform/WinCompat.h"
+
+#include <QString>
+#include <cstddef>
+
+enum class StringDomain { Lumiqo, Oscura, LumqUpdate };
+
+struct StringEntry {
+    UINT id;
+    const char* text; // UTF-8
+};
+
+class LUMIQO_PLATFORM_EXPORT StringTableRegistrar {
+public:
+    StringTableRegistrar(StringDomain domain, const StringEntry* entries, std::size_t count);
+    template <std::size_t N>
+    StringTableRegistrar(StringDomain domain, const StringEntry (&entries)[N])
+        : StringTableRegistrar(domain, entries, N)
+    {
+    }
+};
+
+// Empty string when the id is not in the table (as LoadString leaves it empty).
+LUMIQO_PLATFORM_EXPORT QString LoadStringRes(StringDomain domain, UINT id);
+LUMIQO_PLATFORM_EXPORT bool HasStringRes(StringDomain domain, UINT id);
+
+inline QString LumiqoString(UINT id) { return LoadStringRes(StringDomain::Lumiqo, id); }
+inline QString OscuraString(UINT id) { return LoadStringRes(StringDomain::Oscura, id); }
+inline QString LumqUpdateString(UINT id) { return LoadStringRes(StringDomain::LumqUpdate, id); }

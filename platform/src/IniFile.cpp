@@ -1,0 +1,244 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextStream>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+bool IsSectionLine(const QString& line, QString* name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'[')) return false;
+    const int close = t.indexOf(u']');
+    if (close < 0) return false;
+    if (name) *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool IsKeyLine(const QString& line, QString* key = nullptr, QString* value = nullptr)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'[')) return false;
+    const int eq = t.indexOf(u'=');
+    if (eq < 0) return false;
+    if (key) *key = t.left(eq).trimmed();
+    if (value) {
+        QString v = t.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path)
+{
+    Load(path);
+}
+
+bool IniFile::Load(const QString& path)
+{
+    m_path = path;
+    m_lines.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    FromText(QString::fromUtf8(f.readAll()));
+    return true;
+}
+
+void IniFile::FromText(const QString& text)
+{
+    m_lines.clear();
+    QString t = text;
+    if (t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    const QStringList lines = t.split(u'\n');
+    for (const QString& l : lines) m_lines.push_back(l);
+    while (!m_lines.empty() && m_lines.back().isEmpty()) m_lines.pop_back();
+}
+
+QString IniFile::ToText() const
+{
+    QString out;
+    for (const QString& l : m_lines) {
+        out += l;
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+bool IniFile::Save(const QString& path) const
+{
+    if (path.isEmpty()) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = ToText().toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+int IniFile::FindSection(const QString& section) const
+{
+    QString name;
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i)
+        if (IsSectionLine(m_lines[i], &name) && SameName(name, section)) return i;
+    return -1;
+}
+
+int IniFile::SectionEnd(int sectionLine) const
+{
+    int i = sectionLine + 1;
+    while (i < static_cast<int>(m_lines.size()) && !IsSectionLine(m_lines[i])) ++i;
+    return i;
+}
+
+int IniFile::FindKey(int sectionLine, const QString& key) const
+{
+    if (sectionLine < 0) return -1;
+    const int end = SectionEnd(sectionLine);
+    QString k;
+    for (int i = sectionLine + 1; i < end; ++i)
+        if (IsKeyLine(m_lines[i], &k) && SameName(k, key)) return i;
+    return -1;
+}
+
+QString IniFile::GetString(const QString& section, const QString& key, const QString& def) const
+{
+    const int line = FindKey(FindSection(section), key);
+    if (line < 0) return def;
+    QString value;
+    IsKeyLine(m_lines[line], nullptr, &value);
+    return value;
+}
+
+int IniFile::GetInt(const QString& section, const QString& key, int def) const
+{
+    const int line = FindKey(FindSection(section), key);
+    if (line < 0) return def;
+    QString value;
+    IsKeyLine(m_lines[line], nullptr, &value);
+    int i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'-' || value[i] == u'+')) negative = value[i++] == u'-';
+    qint64 n = 0;
+    for (; i < value.size() && value[i].isDigit() && value[i].unicode() < 128; ++i) {
+        n = n * 10 + (value[i].unicode() - u'0');
+        if (n > std::numeric_limits<int>::max()) n = std::numeric_limits<int>::max() + qint64(1);
+    }
+    if (negative) n = -n;
+    n = std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return static_cast<int>(n);
+}
+
+bool IniFile::HasKey(const QString& section, const QString& key) const
+{
+    return FindKey(FindSection(section), key) >= 0;
+}
+
+bool IniFile::HasSection(const QString& section) const
+{
+    return FindSection(section) >= 0;
+}
+
+void IniFile::SetString(const QString& section, const QString& key, const QString& value)
+{
+    if (key.isNull()) {
+        RemoveSection(section);
+        return;
+    }
+    if (value.isNull()) {
+        RemoveKey(section, key);
+        return;
+    }
+    // Line breaks would start a line of their own: keep the value on one line.
+    QString v = value;
+    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString text = key.trimmed() + u'=' + v;
+    int sec = FindSection(section);
+    if (sec < 0) {
+        m_lines.push_back(u'[' + section + u']');
+        m_lines.push_back(text);
+        return;
+    }
+    const int line = FindKey(sec, key);
+    if (line >= 0) {
+        m_lines[line] = text;
+        return;
+    }
+    int insert = SectionEnd(sec);
+    while (insert > sec + 1 && m_lines[insert - 1].trimmed().isEmpty()) --insert;
+    m_lines.insert(m_lines.begin() + insert, text);
+}
+
+void IniFile::RemoveKey(const QString& section, const QString& key)
+{
+    const int line = FindKey(FindSection(section), key);
+    if (line >= 0) m_lines.erase(m_lines.begin() + line);
+}
+
+void IniFile::RemoveSection(const QString& section)
+{
+    const int sec = FindSection(section);
+    if (sec < 0) return;
+    m_lines.erase(m_lines.begin() + sec, m_lines.begin() + SectionEnd(sec));
+}
+
+QStringList IniFile::SectionNames() const
+{
+    QStringList out;
+    QString name;
+    for (const QString& l : m_lines)
+        if (IsSectionLine(l, &name)) out << name;
+    return out;
+}
+
+QStringList IniFile::KeyNames(const QString& section) const
+{
+    QStringList out;
+    const int sec = FindSection(section);
+    if (sec < 0) return out;
+    const int end = SectionEnd(sec);
+    QString k;
+    for (int i = sec + 1; i < end; ++i)
+        if (IsKeyLine(m_lines[i], &k)) out << k;
+    return out;
+}
+
+namespace {
+// The free functions read, change and rewrite whole files: serialise them.
+std::mutex g_profileMutex;
+} // namespace
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def, const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    return IniFile(path).GetString(section, key, def);
+}
+
+int GetPrivateProfileInt(const QString& section, const QString& key, int def, const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    return IniFile(path).GetInt(section, key, def);
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    IniFile ini(path);
+    ini.SetString(section, key, value);
+    return ini.Save(path);
+}

@@ -1,0 +1,44 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString CompanyName()
+{
+    // The maker's display name; the library's and the program's string tables carry
+    // the same text (library string 32, program string 61529).
+    return QStringLiteral("Korvane (korvane.example)");
+}
+
+QString ProgramName()
+{
+    return QStringLiteral("Lumiqo");
+}
+
+namespace {
+
+QString SafeFileName(const QString& name)
+{
+    QString out;
+    for (QChar c : name) {
+        const bool ok = c.isLetterOrNumber() || c == u' ' || c == u'.' || c == u'_' || c == u'-' || c == u'(' || c == u')';
+        out += ok ? c : QChar(u'_');
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+QString SettingsFilePath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + u'/' + SafeFileName(CompanyName()) + u'/' + ProgramName() + QStringLiteral(".ini");
+}
+
+std::unique_ptr<QSettings> CreateSettings()
+{
+    const QString path = SettingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}

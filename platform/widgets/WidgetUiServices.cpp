@@ -1,0 +1,97 @@
+#include "platform/WidgetUiServices.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+QWidget* DialogParent()
+{
+    QWidget* w = QApplication::activeWindow();
+    return w;
+}
+
+} // namespace
+
+int WidgetUiServices::MessageBox(const QString& text, const QString& caption, UINT type)
+{
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (type & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+static QString RunFileDialog(FileDialogRequest& request, bool open)
+{
+    QFileDialog dialog(DialogParent(), request.caption, request.folder, request.filter);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (request.filterIndex >= 0 && request.filterIndex < filters.size()) dialog.selectNameFilter(filters[request.filterIndex]);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    request.filterIndex = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    return dialog.selectedFiles().first();
+}
+
+QString WidgetUiServices::GetOpenFileName(FileDialogRequest& request)
+{
+    return RunFileDialog(request, true);
+}
+
+QString WidgetUiServices::GetSaveFileName(FileDialogRequest& request)
+{
+    return RunFileDialog(request, false);
+}
+
+QString WidgetUiServices::GetExistingDirectory(const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(DialogParent(), caption, folder);
+}
+
+bool WidgetUiServices::GetColor(const QColor& initial, QColor* chosen)
+{
+    const QColor c = QColorDialog::getColor(initial, DialogParent());
+    if (!c.isValid()) return false;
+    if (chosen) *chosen = c;
+    return true;
+}
+
+bool WidgetUiServices::OpenDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool WidgetUiServices::StartProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+bool WidgetUiServices::MoveToTrash(const QString& path)
+{
+    return QFile::moveToTrash(path);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/UiServices.h"
+
+class QWidget;
+
+// The real UI services of the main program: Qt dialogs parented to the main window,
+// the desktop's document opener, detached programs, the desktop trash.
+class WidgetUiServices : public UiServices {
+public:
+    int MessageBox(const QString& text, const QString& caption, UINT type) override;
+    QString GetOpenFileName(FileDialogRequest& request) override;
+    QString GetSaveFileName(FileDialogRequest& request) override;
+    QString GetExistingDirectory(const QString& caption, const QString& folder) override;
+    bool GetColor(const QColor& initial, QColor* chosen) override;
+    bool OpenDocument(const QString& path) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+    bool MoveToTrash(const QString& path) override;
+};

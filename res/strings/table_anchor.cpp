@@ -1,0 +1,1 @@
+// Keeps each string-table object library non-empty before its first texts land.

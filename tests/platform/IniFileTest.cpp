@@ -1,0 +1,108 @@
+#include "platform/IniFile.h"
+#include "testsupport/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <climits>
+
+namespace {
+
+const char* kSample =
+    "; leading comment\r\n"
+    "orphan=before any section\r\n"
+    "[General]\r\n"
+    "  Version = 1.2.3  \r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "Single='x'\r\n"
+    "Mismatch=\"abc'\r\n"
+    "Eq=a=b=c\r\n"
+    "Empty=\r\n"
+    "Num= -7 \r\n"
+    "Plus=+5\r\n"
+    "Tail=12abc\r\n"
+    "Word=abc\r\n"
+    "Big=99999999999\r\n"
+    "\r\n"
+    "[general]\r\n"
+    "Version=shadowed\r\n"
+    "[C:\\Pics\\a b.jpg]\r\n"
+    "Note=raw section names are kept\r\n";
+
+struct StringCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST(IniFile, ReadsLikeWindowsProfiles)
+{
+    IniFile ini;
+    ini.FromText(QString::fromUtf8(kSample));
+    const StringCase cases[] = {
+        {"General", "Version", "1.2.3"},
+        {"GENERAL", "version", "1.2.3"}, // names compare without case; the first section wins
+        {"General", "Quoted", "  padded  "},
+        {"General", "Single", "x"},
+        {"General", "Mismatch", "\"abc'"},
+        {"General", "Eq", "a=b=c"},
+        {"General", "Empty", ""},
+        {"General", "Missing", "<def>"},
+        {"Nope", "Version", "<def>"},
+        {"", "orphan", "<def>"}, // keys before any section belong to none
+        {"C:\\Pics\\a b.jpg", "note", "raw section names are kept"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.GetString(c.section, c.key, QStringLiteral("<def>")), QString::fromUtf8(c.expected)) << c.section << "/" << c.key;
+
+    struct IntCase {
+        const char* key;
+        int expected;
+    } ints[] = {{"Num", -7}, {"Plus", 5}, {"Tail", 12}, {"Word", 0}, {"Empty", 0}, {"Big", INT_MAX}, {"Missing", 99}};
+    for (const auto& c : ints) EXPECT_EQ(ini.GetInt("General", c.key, 99), c.expected) << c.key;
+
+    EXPECT_EQ(ini.SectionNames(), (QStringList{"General", "general", "C:\\Pics\\a b.jpg"}));
+    EXPECT_TRUE(ini.KeyNames("general").contains("Quoted"));
+}
+
+TEST(IniFile, WritesKeepOtherLinesAndDeleteWithNulls)
+{
+    const QString path = testsupport::TempRoot() + "/t.ini";
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "dflt", path), "dflt") << "a missing file reads defaults";
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "1", path));
+    ASSERT_TRUE(WritePrivateProfileString("B", "x", "2", path));
+    ASSERT_TRUE(WritePrivateProfileString("a", "K", "3", path)); // same key, other case: replaced
+    ASSERT_TRUE(WritePrivateProfileString("A", "n", "4", path)); // new key at the end of its section
+    IniFile ini(path);
+    EXPECT_EQ(ini.ToText(), "[A]\r\nK=3\r\nn=4\r\n[B]\r\nx=2\r\n");
+
+    ASSERT_TRUE(WritePrivateProfileString("A", "K", QString(), path));
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", -1, path), -1);
+    EXPECT_EQ(GetPrivateProfileInt("A", "n", -1, path), 4);
+    ASSERT_TRUE(WritePrivateProfileString("A", QString(), QString(), path));
+    EXPECT_EQ(IniFile(path).ToText(), "[B]\r\nx=2\r\n");
+}
+
+TEST(IniFile, CommentsAndBlankLinesSurviveAnUpdate)
+{
+    IniFile ini;
+    ini.FromText("; keep me\n[S]\na=1\n\n[T]\nb=2\n");
+    ini.SetString("S", "c", "3");
+    ini.SetString("T", "b", "two");
+    EXPECT_EQ(ini.ToText(), "; keep me\r\n[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=two\r\n");
+}
+
+TEST(IniFile, AValueCannotInjectLinesOrSections)
+{
+    IniFile ini;
+    ini.SetString("Note", "Text", "hello\r\n[Evil]\nkey=1");
+    EXPECT_FALSE(ini.HasSection("Evil"));
+    EXPECT_EQ(ini.SectionNames(), QStringList{"Note"});
+    EXPECT_TRUE(ini.GetString("Note", "Text").startsWith("hello"));
+}
+
+TEST(IniFile, UnwritableTargetReportsFailure)
+{
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", testsupport::TempRoot() + "/no/such/dir/x.ini"));
+}
+
+} // namespace

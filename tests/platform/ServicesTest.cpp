@@ -1,0 +1,171 @@
+#include "platform/ManualResetEvent.h"
+#include "platform/PanelKeyFilter.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/SkinResources.h"
+#include "platform/StringTable.h"
+#include "platform/UiServices.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const StringEntry kTestStrings[] = {
+    {900001, "No Camera!"},
+    {900002, "  leading spaces kept"},
+    {900003, "检查更新"},
+};
+StringTableRegistrar g_testStrings(StringDomain::LumqUpdate, kTestStrings);
+
+TEST(StringTable, TextsComeBackExactlyPerDomain)
+{
+    EXPECT_EQ(LumqUpdateString(900001), "No Camera!");
+    EXPECT_EQ(LumqUpdateString(900002), "  leading spaces kept");
+    EXPECT_EQ(LumqUpdateString(900003), QString::fromUtf8("检查更新"));
+    EXPECT_TRUE(LumqUpdateString(424242).isEmpty());
+    EXPECT_FALSE(HasStringRes(StringDomain::Lumiqo, 900001)) << "tables are per deliverable";
+}
+
+TEST(UiServices, MessageBoxesUseTheStringTableAndTheAppCaption)
+{
+    testsupport::Ui().QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(AfxMessageBox(900001, MB_YESNO, StringDomain::LumqUpdate), IDNO);
+    EXPECT_EQ(AfxMessageBox("plain"), IDOK) << "an empty script answers OK";
+    const auto calls = testsupport::Ui().CallsOf("MessageBox");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, "No Camera!");
+    EXPECT_EQ(calls[0].caption, "Lumiqo");
+    EXPECT_EQ(calls[0].type, MB_YESNO);
+}
+
+TEST(UiServices, AWorkerNeverBlocksAndItsMessageShowsOnTheGuiThread)
+{
+    int answer = 0;
+    std::thread worker([&] { answer = ShowMessageBox("from worker", "Lumiqo", MB_OK); });
+    worker.join(); // returns without the GUI thread having run anything
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    testsupport::PumpEvents(10);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{"from worker"});
+}
+
+TEST(Settings, OneIniFilePerUserUnderTheMakersName)
+{
+    const QString path = SettingsFilePath();
+    EXPECT_TRUE(path.startsWith(testsupport::ConfigHome() + "/")) << path.toStdString();
+    EXPECT_TRUE(path.endsWith("/Lumiqo.ini"));
+    EXPECT_FALSE(path.mid(testsupport::ConfigHome().size() + 1).chopped(11).contains('/')) << "company folder made file-safe";
+    {
+        auto s = CreateSettings();
+        s->setValue("ParamMgr/CaptureType", 8);
+    }
+    auto again = CreateSettings();
+    EXPECT_EQ(again->value("ParamMgr/CaptureType").toInt(), 8);
+    EXPECT_FALSE(again->contains("paramMgr/CaptureType")) << "one spelling per key";
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(Paths, DataAndCaptureFoldersFollowTheUsersFolders)
+{
+    EXPECT_EQ(GetDataFolder(), testsupport::DataHome() + "/Lumiqo/");
+    EXPECT_TRUE(QDir(GetDataFolder()).exists());
+    EXPECT_EQ(GetDefaultCaptureFolder(), testsupport::HomeFolder() + "/Pictures/");
+}
+
+TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)
+{
+    SingleInstanceLock first("Lumiqo");
+    ASSERT_TRUE(first.TryLock());
+    SingleInstanceLock second("Lumiqo");
+    EXPECT_FALSE(second.TryLock());
+    EXPECT_EQ(second.OwnerPid(), QCoreApplication::applicationPid());
+    EXPECT_TRUE(SingleInstanceLock("LumqUpdate").TryLock()) << "names are independent";
+
+    // A lock left by a process that has died (a crash) does not keep the program out.
+    QProcess dead;
+    dead.start("/bin/true");
+    ASSERT_TRUE(dead.waitForFinished());
+    const qint64 deadPid = dead.processId() ? dead.processId() : 999999;
+    SingleInstanceLock probe("Stale");
+    QFile f(probe.LockFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(deadPid > 0 ? deadPid : 999999) + "\nLumiqo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    f.close();
+    EXPECT_TRUE(probe.TryLock());
+}
+
+TEST(ManualResetEvent, StaysSignalledUntilReset)
+{
+    ManualResetEvent ev;
+    EXPECT_FALSE(ev.Wait(std::chrono::milliseconds(5)));
+    std::thread t([&] { ev.Set(); });
+    EXPECT_TRUE(ev.Wait(std::chrono::seconds(5)));
+    t.join();
+    EXPECT_TRUE(ev.Wait(std::chrono::milliseconds(0))) << "manual reset: still set";
+    ev.Reset();
+    EXPECT_FALSE(ev.IsSet());
+}
+
+TEST(SkinResources, MissingArtComesBackAsDistinctPlaceholders)
+{
+    SetSkinFolder(testsupport::TempRoot() + "/skin");
+    SetPlaceholderSize(194, QSize(80, 22));
+    const QImage normal = LoadSkinBitmap(194);
+    const QImage pressed = LoadSkinBitmap(196);
+    EXPECT_EQ(normal.size(), QSize(80, 22));
+    EXPECT_EQ(pressed.size(), QSize(24, 24));
+    EXPECT_NE(normal.pixel(5, 5), pressed.pixel(5, 5)) << "states stay distinguishable";
+    EXPECT_FALSE(SkinBitmapExists(194));
+
+    QDir().mkpath(testsupport::TempRoot() + "/skin");
+    QImage art(10, 6, QImage::Format_RGB32);
+    art.fill(QColor(1, 2, 3));
+    ASSERT_TRUE(art.save(testsupport::TempRoot() + "/skin/500.png"));
+    ASSERT_TRUE(art.save(testsupport::TempRoot() + "/skin/panel_bg.png"));
+    ClearSkinCache();
+    EXPECT_EQ(LoadSkinBitmap(500).pixel(0, 0), art.pixel(0, 0));
+    EXPECT_EQ(LoadSkinFile("panel_bg.bmp").size(), QSize(10, 6)) << "a .png stands in for a .bmp";
+    SetSkinFolder(QString());
+}
+
+TEST(PanelKeyFilter, PanelsSwallowReturnEnterEscapeButModalDialogsKeepThem)
+{
+    QDialog panel;
+    auto* edit = new QLineEdit(&panel);
+    PanelKeyFilter::Install(&panel);
+    PanelKeyFilter::Install(&panel);
+    EXPECT_EQ(panel.findChildren<PanelKeyFilter*>().size(), 1);
+    panel.show();
+    QSignalSpy rejected(&panel, &QDialog::rejected);
+    QSignalSpy accepted(&panel, &QDialog::accepted);
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        // Sent to the panel and to a child, from which unhandled keys travel up.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&panel, &press);
+        QKeyEvent childPress(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &childPress);
+    }
+    EXPECT_EQ(rejected.count(), 0);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_TRUE(panel.isVisible());
+
+    QDialog modal;
+    modal.show();
+    QSignalSpy modalRejected(&modal, &QDialog::rejected);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&modal, &esc);
+    EXPECT_EQ(modalRejected.count(), 1);
+}
+
+} // namespace
