@@ -1,3 +1,5 @@
+#include "TerminationWatcher.h"
+
 #include "platform/SingleInstance.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
@@ -13,8 +15,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Lumiqo"));
     InstallUiServices(std::make_unique<WidgetUiServices>());
 
+    // One Lumiqo per user; a second start says so and ends.
+    SingleInstanceLock instance(QStringLiteral("Lumiqo"));
+    if (!instance.TryLock()) {
+        AfxMessageBox(61476, MB_OK);
+        return 0;
+    }
+
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Lumiqo"));
+    window.setWindowTitle(LumiqoString(57344));
+    TerminationWatcher terminate([&window] { window.close(); });
     auto* label = new QLabel(QStringLiteral(
         "Lumiqo is being built.\n\n"
         "Not built yet: the main frame with its panes, the live preview, the camera panels,\n"

@@ -1,0 +1,17 @@
+#include "platform/StringTable.h"
+
+namespace {
+const StringEntry kStrings[] = {
+    {128, "Lumiqo\n\nLumiqo\n\n\nLumiqo.Document\nLumiqo Document"},
+    {57344, "Lumiqo"},
+    {61446, "Capture"},
+    {61447, "Browse"},
+    {61448, "Image"},
+    {61462, "Unknown Device"},
+    {61476, "Lumiqo is running!"},
+    {61480, "No Camera!"},
+    {61546, "Fluorescent synthesis is not complete!"},
+    {61617, "This picture is edited. Do you want to save?"},
+};
+StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
+} // namespace
