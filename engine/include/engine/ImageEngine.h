@@ -1,0 +1,282 @@
+// The main program's image model: the current picture with its base and revert
+// copies, the picture's file information and note, the stamp, the cross-ruler style
+// and the adjustment requests. One process-wide instance serves the main view;
+// further instances serve image panes and merges.
+#pragma once
+
+#include "engine/FileTypes.h"
+#include "engine/LqImage.h"
+#include "engine/MeasureInterface.h"
+#include "platform/WinCompat.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+class QPainter;
+
+// Pen and brush records of the ruler style, with the values the engine uses.
+constexpr UINT PS_SOLID = 0;
+constexpr UINT BS_HOLLOW = 1;
+constexpr UINT HS_DIAGCROSS = 5;
+
+struct LOGPEN {
+    UINT lopnStyle = PS_SOLID;
+    POINT lopnWidth{1, 0};
+    COLORREF lopnColor = 0;
+};
+
+struct LOGBRUSH {
+    UINT lbStyle = BS_HOLLOW;
+    COLORREF lbColor = 0xFEFFFF;
+    std::uintptr_t lbHatch = HS_DIAGCROSS;
+};
+
+struct RulerStyle {
+    BOOL transparent = TRUE;  // label background not filled
+    LOGPEN pen;               // its colour is the ruler colour
+    LOGBRUSH brush;           // its colour is the label background colour
+    int majorTickLength = 16; // view pixels
+    int majorSpacing = 100;   // view pixels
+    int minorSpacing[10] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+};
+
+struct ImageFileInfo {
+    QString path;
+    QString fileName;
+    QString modifiedText; // "yyyy/MM/dd/ HH:mm:ss"
+    QString note;
+    QString sizeText;     // "%d Byte", "%0.1f KB", "%0.1f MB"
+    int bitsPerPixel = 8; // of the file: 48 for a 16-bit RGB TIFF
+    int width = 0;
+    int height = 0;
+    qint64 fileSize = 0;
+    std::time_t modifiedTime = 0;
+};
+
+struct StampSettings {
+    QString text;
+    COLORREF color = RGB(255, 0, 0);
+    BOOL showDate = FALSE;
+    BOOL showTime = FALSE;
+};
+
+// Requested and applied adjustment values. Requests are written by the panels and
+// read by the view's re-render thread without the image lock.
+struct AdjustmentState {
+    std::atomic<int> brightness{0}, appliedBrightness{0};
+    std::atomic<int> gamma{100}, appliedGamma{100}; // x 100
+    std::atomic<int> contrast{0}, appliedContrast{0};
+    std::atomic<int> saturation{0}, appliedSaturation{0};
+    std::atomic<int> sharpness{0}, appliedSharpness{0}; // sigma x 10
+    std::atomic<int> levelLow{0}, appliedLevelLow{0};
+    std::atomic<int> levelHigh{255}, appliedLevelHigh{255};
+    int histogram[256] = {};
+    int autoBlack = 0;
+    int autoWhite = 255;
+};
+
+// Ruler-attribute file: section and keys.
+inline constexpr const char* kRulerSection = "RulerAttribute";
+inline constexpr const char* kRulerTransparentKey = "TransparentBK";
+inline constexpr const char* kRulerColorKey = "ColorRuler";
+inline constexpr const char* kRulerBackgroundKey = "ColorBK";
+inline constexpr const char* kRulerFileName = "MeasureAttribute.ini";
+inline constexpr const char* kNoteFolder = "PicRecord";
+inline constexpr const char* kNoteKey = "Note";
+// A note is read back at most this long.
+constexpr int kNoteMaxLength = 259;
+
+class CImageEngine {
+public:
+    CImageEngine();
+    virtual ~CImageEngine();
+    CImageEngine(const CImageEngine&) = delete;
+    CImageEngine& operator=(const CImageEngine&) = delete;
+
+    // The process-wide engine, built on first use and destroyed at exit.
+    static CImageEngine* GetInstance();
+    // Separate engines with their own images and lock (image panes, merges).
+    static CImageEngine* Create();
+    static void Destroy(CImageEngine* engine);
+
+    // --- Images -----------------------------------------------------------------
+    // Replaces the current picture by the file, decoded with the format of its
+    // extension. On failure (or without an extension) no current picture remains;
+    // the base and revert images, the file information and the zoom stay.
+    BOOL OpenImage(const QString& path, BOOL readFileInfo);
+    void ReleaseImages();
+    BOOL HasImage() const;
+    void GetImageSize(int& width, int& height) const;
+    void GetImageSize(int* width, int* height) const;
+    // A copy of the current picture (shares pixels until either is changed); an
+    // invalid picture when there is none.
+    LqImage GetCurrentImage() const;
+    LqImage GetBaseImage() const;
+    LqImage GetRevertImage() const;
+
+    BOOL SaveImageAs(const QString& path);
+    BOOL SaveImage(const LqImage* image, const QString& path);
+    BOOL SaveWithOverlays(const QString& path);
+    BOOL SaveAsDialog(QString& chosenPath, BOOL replace);
+    BOOL IsSaved() const { return m_saved.load(); }
+    void SetSaved() { m_saved = TRUE; }
+    // The codec's text for the last failed save of this engine.
+    QString GetLastSaveError() const { return m_lastSaveError; }
+
+    // --- File information -------------------------------------------------------
+    void ReadImageFileInfo(const QString& path);
+    void GetImageFileInfo(ImageFileInfo& out) const;
+    void GetImageFileInfo(ImageFileInfo* out) const;
+    void SetImagePath(const QString& path);
+    // "%d Byte" under 1024, "%0.1f KB" under 1048576, else "%0.1f MB".
+    static QString FormatSizeText(qint64 size);
+
+    // --- Flags ------------------------------------------------------------------
+    void SetNotifyOnOpen(BOOL on) { m_notifyOnOpen = on; }
+    BOOL GetNotifyOnOpen() const { return m_notifyOnOpen; }
+    void SetFluoCombineActive(BOOL on) { m_fluoCombineActive = on; }
+    BOOL IsFluoCombineActive() const { return m_fluoCombineActive; }
+
+    // --- Ruler style and its settings file --------------------------------------
+    void SetRulerStyle(const RulerStyle& style) { m_rulerStyle = style; }
+    void SetRulerStyle(const RulerStyle* style)
+    {
+        if (style) m_rulerStyle = *style;
+    }
+    void GetRulerStyle(RulerStyle& out) const { out = m_rulerStyle; }
+    void GetRulerStyle(RulerStyle* out) const
+    {
+        if (out) *out = m_rulerStyle;
+    }
+    void LoadRulerSettings();
+    void SaveRulerSettings() const;
+    static QString RulerSettingsPath();
+    void ShowRuler(BOOL show) { m_rulerVisible = show; }
+    BOOL IsRulerVisible() const { return m_rulerVisible; }
+
+    // --- View background --------------------------------------------------------
+    void SetBackgroundColor(int r, int g, int b) { m_background = QColor(r & 0xFF, g & 0xFF, b & 0xFF); }
+    QColor GetBackgroundColor() const { return m_background; }
+
+    // --- Zoom -------------------------------------------------------------------
+    float GetZoom() const { return m_zoom; }
+    void SetZoom(float zoom);
+
+    // --- Stamp ------------------------------------------------------------------
+    void SetStampDate(BOOL show) { m_stamp.showDate = show; }
+    void SetStampTime(BOOL show) { m_stamp.showTime = show; }
+    void SetStampText(const QString& text) { m_stamp.text = text; }
+    void SetStampColor(COLORREF color) { m_stamp.color = color; }
+    StampSettings GetStampSettings() const { return m_stamp; }
+    // Draws the date, time and text stamp over a picture drawn into imageRect at the
+    // current zoom.
+    void DrawStamp(QPainter* painter, const QRect& imageRect) const;
+    // Renders the stamp and the measurements into the current picture at 1:1 and
+    // sets the zoom to 1.0. Called with the lock held. Null without a picture.
+    LqImage* BurnOverlays();
+
+    // --- Data folder and notes --------------------------------------------------
+    void SetDataFolder(const QString& folder);
+    void GetDataFolder(QString& out) const { out = m_dataFolder; }
+    void GetDataFolder(QString* out) const
+    {
+        if (out) *out = m_dataFolder;
+    }
+    void SetNote(const QString& text) { m_note = text; }
+    QString GetNote() const { return m_note; }
+    // name: a file name (the current picture's folder) or a path; empty = the
+    // current picture. The current modification time is used in both cases.
+    BOOL WriteNote(const QString& name);
+    void DeleteNote(const QString& name);
+    // Note file of a picture: <data folder>PicRecord/<file name><yyyyMMddHHmmss>-
+    // <tag of its folder>.ini, so pictures of one name in two folders keep apart.
+    QString NoteFilePath(const QString& pathOrName, std::time_t modifiedTime) const;
+    static QString NoteSection(const QString& fileName);
+    static QString EncodeNote(const QString& text);
+    static QString DecodeNote(const QString& stored);
+
+    // --- 16- and 48-bit TIFF ----------------------------------------------------
+    // 1 when the file was written, else 0. Works on a copy: the picture keeps its alpha.
+    int SaveAsTiff(const QString& path, const LqImage* image);
+    static int WriteTiff8(const QString& path, int width, int height, int photometric, int bitsPerPixel,
+                          int compression, int reorderMode, const BYTE* palette, int paletteCount, const BYTE* pixels);
+    static int WriteTiff16(const QString& path, int width, int height, int photometric, int bitsPerPixel,
+                           int compression, int reorderMode, const WORD* samples);
+    static void ReorderSamples16(void* buffer, std::size_t byteCount, int mode);
+    static void FlipDibRows(int width, int height, int bitsPerPixel, void* buffer);
+    // Packed rows of 3 bytes a pixel (blue, green, red), bottom row first; grey
+    // values on all three. 0 when there are no pixels.
+    static int GetRgbBuffer(BYTE* dst, const LqImage* image);
+
+    // --- Adjustments (requests; the re-render is elsewhere) ---------------------
+    void ResetAdjustments();
+    const AdjustmentState& Adjustments() const { return m_adjust; }
+
+    // --- Measurement ------------------------------------------------------------
+    void CreateMeasure(HWND view);
+    IVexoMeasure* GetMeasure() const { return m_measure.get(); }
+
+    // The engine's lock, held by every change of its images.
+    std::recursive_mutex& ImageLock() const { return m_lock; }
+
+private:
+    // Saves by the extension's format (GIF warning, high-depth TIFF writer).
+    BOOL SaveByExtension(const LqImage& image, const QString& path);
+    bool WillBurnOverlays() const;
+    QString EffectiveDataFolder() const;
+
+    // File information of the current picture.
+    QString m_path;
+    QString m_fileName;
+    QString m_modifiedText;
+    QString m_note;
+    QString m_sizeText;
+    int m_bitsPerPixel = 8;
+    int m_width = 0;
+    int m_height = 0;
+    qint64 m_fileSize = 0;
+    std::time_t m_modifiedTime = 0;
+
+    RulerStyle m_rulerStyle;
+    BOOL m_rulerVisible = FALSE;
+    BOOL m_rulerDragging = FALSE;
+    POINT m_rulerCenter{-1, -1};
+
+    std::unique_ptr<LqImage> m_current;
+    std::unique_ptr<LqImage> m_base;
+    LqImage m_revert;
+
+    std::unique_ptr<IVexoMeasure> m_measure;
+    int m_currentTool = 10;
+    int m_currentItem = 0;
+    int m_scaleLine = 0;
+    int m_keepItem = 0;
+    RECT m_imageRect{};
+
+    float m_zoom = 1.0f;
+    POINT m_panStartMouse{};
+    POINT m_panStartScroll{};
+    QRect m_cropRect;
+
+    QColor m_background{189, 189, 189};
+    AdjustmentState m_adjust;
+
+    BOOL m_fluoCombineActive = FALSE;
+    HWND m_overlayWindow = nullptr;
+    HWND m_mainView = nullptr;
+    HWND m_lastDrawWindow = nullptr;
+
+    StampSettings m_stamp;
+
+    mutable std::recursive_mutex m_lock;
+    QString m_dataFolder;
+    BOOL m_notifyOnOpen = TRUE;
+    std::atomic<BOOL> m_saved{TRUE};
+    QString m_lastSaveError;
+};

@@ -1,0 +1,183 @@
+#include "engine/FileTypes.h"
+
+#include "platform/StringTable.h"
+#include "platform/UiServices.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr ImageFileTypeEntry kTable[kImageFileTypeRows] = {
+    {IMAGE_FORMAT_ALL, 1, 1, "Supported files",
+     "*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wbmp;*.wmf;*.emf;*.j2k;*.jp2;*.jbg;*.j2c;*.jpc;"
+     "*.pgx;*.pnm;*.pgm;*.ppm;*.ras"},
+    {IMAGE_FORMAT_BMP, 1, 1, "BMP files", "*.bmp"},
+    {IMAGE_FORMAT_GIF, 1, 1, "GIF files", "*.gif"},
+    {IMAGE_FORMAT_JPG, 1, 1, "JPG files", "*.jpg;*.jpeg"},
+    {IMAGE_FORMAT_PNG, 1, 1, "PNG files", "*.png"},
+    {IMAGE_FORMAT_MNG, 1, 1, "MNG files", "*.mng;*.jng;*.png"},
+    {IMAGE_FORMAT_ICO, 1, 1, "ICO CUR files", "*.ico;*.cur"},
+    {IMAGE_FORMAT_TIF, 1, 1, "TIF files", "*.tif;*.tiff"},
+    {IMAGE_FORMAT_TGA, 1, 1, "TGA files", "*.tga"},
+    {IMAGE_FORMAT_PCX, 1, 1, "PCX files", "*.pcx"},
+    {IMAGE_FORMAT_WBMP, 1, 1, "WBMP files", "*.wbmp"},
+    {IMAGE_FORMAT_WMF, 1, 0, "WMF EMF files", "*.wmf;*.emf"},
+    {IMAGE_FORMAT_JP2, 1, 1, "JP2 files", "*.j2k;*.jp2"},
+    {IMAGE_FORMAT_JPC, 1, 1, "JPC files", "*.j2c;*.jpc"},
+    {IMAGE_FORMAT_PGX, 1, 1, "PGX files", "*.pgx"},
+    {IMAGE_FORMAT_RAS, 1, 1, "RAS files", "*.ras"},
+    {IMAGE_FORMAT_PNM, 1, 1, "PNM files", "*.pnm;*.pgm;*.ppm"},
+    {0, 0, 0, nullptr, nullptr},
+    {0, 0, 0, nullptr, nullptr},
+    {0, 0, 0, nullptr, nullptr},
+};
+
+bool Enabled(const ImageFileTypeEntry& row, BOOL forOpen)
+{
+    return forOpen ? row.canOpen == 1 : row.canSave == 1;
+}
+
+// First three letters of each extension the codecs know, to its format id. The
+// table's own patterns give all but the bi-level JBIG files, which only the
+// "Supported files" row lists.
+struct ExtensionKey {
+    const char* key;
+    int formatId;
+};
+constexpr ExtensionKey kExtensionKeys[] = {
+    {"bmp", IMAGE_FORMAT_BMP}, {"gif", IMAGE_FORMAT_GIF}, {"jpg", IMAGE_FORMAT_JPG}, {"jpe", IMAGE_FORMAT_JPG},
+    {"png", IMAGE_FORMAT_PNG}, {"ico", IMAGE_FORMAT_ICO}, {"cur", IMAGE_FORMAT_ICO}, {"tif", IMAGE_FORMAT_TIF},
+    {"tga", IMAGE_FORMAT_TGA}, {"pcx", IMAGE_FORMAT_PCX}, {"wbm", IMAGE_FORMAT_WBMP}, {"wmf", IMAGE_FORMAT_WMF},
+    {"emf", IMAGE_FORMAT_WMF}, {"jp2", IMAGE_FORMAT_JP2}, {"j2k", IMAGE_FORMAT_JP2}, {"jpc", IMAGE_FORMAT_JPC},
+    {"j2c", IMAGE_FORMAT_JPC}, {"pgx", IMAGE_FORMAT_PGX}, {"pnm", IMAGE_FORMAT_PNM}, {"pgm", IMAGE_FORMAT_PNM},
+    {"ppm", IMAGE_FORMAT_PNM}, {"ras", IMAGE_FORMAT_RAS}, {"jbg", IMAGE_FORMAT_JBG}, {"mng", IMAGE_FORMAT_MNG},
+    {"jng", IMAGE_FORMAT_MNG},
+};
+
+// Default extension of a format: the three characters after the first "*." of its
+// patterns ("bmp" for the all-files row).
+QString DefaultExtension(int formatId)
+{
+    const QString patterns = GetExtFromType(formatId);
+    const int at = patterns.indexOf(QLatin1String("*."));
+    return at < 0 ? QString() : patterns.mid(at + 2, 3);
+}
+
+} // namespace
+
+const ImageFileTypeEntry* ImageFileTypeTable()
+{
+    return kTable;
+}
+
+QString GetFileTypes(BOOL forOpen)
+{
+    QString out;
+    for (const ImageFileTypeEntry& row : kTable) {
+        if (!Enabled(row, forOpen)) continue;
+        out += QLatin1String(row.description);
+        out += QChar(0);
+        out += QLatin1String(row.patterns);
+        out += QChar(0);
+    }
+    out += QChar(0);
+    return out;
+}
+
+QString GetQtFileFilter(BOOL forOpen)
+{
+    QStringList filters;
+    for (const ImageFileTypeEntry& row : kTable) {
+        if (!Enabled(row, forOpen)) continue;
+        const QStringList patterns = QString::fromLatin1(row.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList both = patterns;
+        for (const QString& p : patterns) both << p.toUpper();
+        filters << QStringLiteral("%1 (%2)").arg(QLatin1String(row.description), both.join(QLatin1Char(' ')));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+int GetIndexFromType(int formatId, BOOL forOpen)
+{
+    int index = 0;
+    for (const ImageFileTypeEntry& row : kTable) {
+        if (!Enabled(row, forOpen)) continue;
+        if (row.formatId == formatId) return index;
+        ++index;
+    }
+    return -1;
+}
+
+int GetTypeFromIndex(int index, BOOL forOpen)
+{
+    if (index < 0) return -1;
+    int position = 0;
+    for (const ImageFileTypeEntry& row : kTable) {
+        if (!Enabled(row, forOpen)) continue;
+        if (position == index) return row.formatId;
+        ++position;
+    }
+    return -1;
+}
+
+QString GetExtFromType(int formatId)
+{
+    for (const ImageFileTypeEntry& row : kTable) {
+        if (row.formatId == formatId && row.patterns) return QString::fromLatin1(row.patterns);
+    }
+    return QString();
+}
+
+QString FindExtension(const QString& name)
+{
+    // Only the file-name part counts: a dot in a folder name is no extension.
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash) return QString();
+    return name.mid(dot + 1);
+}
+
+int FindType(const QString& extension)
+{
+    if (extension.size() < 3) return IMAGE_FORMAT_UNKNOWN;
+    const QString key = extension.left(3).toLower();
+    for (const ExtensionKey& k : kExtensionKeys) {
+        if (key == QLatin1String(k.key)) return k.formatId;
+    }
+    return IMAGE_FORMAT_UNKNOWN;
+}
+
+int GetImageFormatFromPath(const QString& path)
+{
+    return FindType(FindExtension(path).toLower());
+}
+
+BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*titleId*/, DWORD /*flags*/,
+                       BOOL forOpen, int* formatId)
+{
+    // Overwrite and must-exist checks are the dialog's own in Qt; the flags the
+    // callers pass ask for nothing more.
+    const int format = (formatId && *formatId != 0) ? *formatId : IMAGE_FORMAT_BMP;
+    const int index = GetIndexFromType(format, forOpen);
+
+    FileDialogRequest request;
+    request.caption = LumiqoString(forOpen ? IDS_OPEN_IMAGE_FILE : IDS_SAVE_IMAGE_FILE);
+    request.folder = forOpen ? initialFolder : QString();
+    request.fileName = fileName;
+    request.filter = GetQtFileFilter(forOpen);
+    request.filterIndex = index >= 0 ? index : 0;
+
+    const QString chosen = forOpen ? Ui().GetOpenFileName(request) : Ui().GetSaveFileName(request);
+    if (chosen.isEmpty()) return FALSE;
+
+    const int chosenType = GetTypeFromIndex(request.filterIndex, forOpen);
+    fileName = chosen;
+    // A save name typed without extension gets the chosen filter's (as the default
+    // extension of the Windows dialog did).
+    if (!forOpen && FindExtension(fileName).isEmpty()) {
+        const QString ext = DefaultExtension(chosenType);
+        if (!ext.isEmpty()) fileName += QLatin1Char('.') + ext;
+    }
+    if (formatId) *formatId = chosenType;
+    return TRUE;
+}

@@ -1,0 +1,328 @@
+#include "ImageCodecs.h"
+
+#include "engine/FileTypes.h"
+#include "engine/LqImage.h"
+
+#include <Magick++.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace codecs {
+namespace {
+
+void InitMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+QString LowerExtension(const QString& path)
+{
+    return FindExtension(path).toLower();
+}
+
+// Magick++ coder of a format id; rows that hold two formats decide by extension.
+const char* MagickFormat(int formatId, const QString& ext)
+{
+    switch (formatId) {
+    case IMAGE_FORMAT_GIF: return "GIF";
+    case IMAGE_FORMAT_MNG: return ext.startsWith(QLatin1String("jng")) ? "JNG" : "MNG";
+    case IMAGE_FORMAT_ICO: return ext.startsWith(QLatin1String("cur")) ? "CUR" : "ICO";
+    case IMAGE_FORMAT_TGA: return "TGA";
+    case IMAGE_FORMAT_PCX: return "PCX";
+    case IMAGE_FORMAT_WBMP: return "WBMP";
+    case IMAGE_FORMAT_WMF: return "WMF";
+    case IMAGE_FORMAT_JPC: return ext.startsWith(QLatin1String("j2c")) ? "J2C" : "JPC";
+    case IMAGE_FORMAT_PGX: return "PGX";
+    case IMAGE_FORMAT_JBG: return "JBG";
+    default: return nullptr;
+    }
+}
+
+// OpenCV encoder of a format id, named by the extension imgcodecs knows it by.
+const char* OpenCvExtension(int formatId)
+{
+    switch (formatId) {
+    case IMAGE_FORMAT_BMP: return ".bmp";
+    case IMAGE_FORMAT_JPG: return ".jpg";
+    case IMAGE_FORMAT_PNG: return ".png";
+    case IMAGE_FORMAT_TIF: return ".tif";
+    case IMAGE_FORMAT_PNM: return ".pnm";
+    case IMAGE_FORMAT_RAS: return ".ras";
+    case IMAGE_FORMAT_JP2: return ".jp2";
+    default: return nullptr;
+    }
+}
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+// 16-bit samples to their high byte.
+cv::Mat HighBytes(const cv::Mat& src16)
+{
+    cv::Mat out(src16.size(), CV_MAKETYPE(CV_8U, src16.channels()));
+    const int n = src16.cols * src16.channels();
+    for (int y = 0; y < src16.rows; ++y) {
+        const ushort* s = src16.ptr<ushort>(y);
+        uchar* d = out.ptr<uchar>(y);
+        for (int i = 0; i < n; ++i) d[i] = static_cast<uchar>(s[i] >> 8);
+    }
+    return out;
+}
+
+// Turns whatever imgcodecs decoded into grey or BGR with an optional alpha plane.
+bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
+{
+    const int channels = decoded.channels();
+    const int bitsPerSample = static_cast<int>(CV_ELEM_SIZE1(decoded.type()) * 8);
+    cv::Mat eight;
+    cv::Mat source16;
+    switch (decoded.depth()) {
+    case CV_8U: eight = decoded; break;
+    case CV_16U:
+        eight = HighBytes(decoded);
+        if (channels == 1 || channels == 3) source16 = decoded;
+        break;
+    case CV_32F:
+    case CV_64F: decoded.convertTo(eight, CV_MAKETYPE(CV_8U, channels), 255.0); break;
+    default: decoded.convertTo(eight, CV_MAKETYPE(CV_8U, channels)); break;
+    }
+
+    cv::Mat pixels;
+    cv::Mat alpha;
+    switch (channels) {
+    case 1: pixels = eight; break;
+    case 2: {
+        cv::Mat planes[2];
+        cv::split(eight, planes);
+        pixels = planes[0];
+        alpha = planes[1];
+        break;
+    }
+    case 3: pixels = eight; break;
+    case 4: {
+        pixels.create(eight.size(), CV_8UC3);
+        alpha.create(eight.size(), CV_8UC1);
+        cv::Mat outs[] = {pixels, alpha};
+        const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+        cv::mixChannels(&eight, 1, outs, 2, fromTo, 4);
+        break;
+    }
+    default: return Fail(error, QStringLiteral("Unsupported number of channels in the image."));
+    }
+    out = LqImage(pixels);
+    if (!alpha.empty()) out.SetAlpha(alpha);
+    out.SetSource16(source16);
+    out.SetSourceBpp(bitsPerSample * channels);
+    return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
+}
+
+// A JPEG that stops before its end marker decodes with a grey tail and no error;
+// such a file counts as damaged.
+bool JpegLooksComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size < 4) return false;
+    // Some writers leave padding after the end marker: look at the last few bytes.
+    const qint64 tail = std::min<qint64>(size, 4096);
+    f.seek(size - tail);
+    const QByteArray bytes = f.read(tail);
+    return bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0;
+}
+
+bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* error)
+{
+    if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
+        return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
+    cv::Mat decoded;
+    try {
+        // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
+        // IMREAD_IGNORE_ORIENTATION, leaves the EXIF orientation alone.
+        decoded = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception& e) {
+        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromStdString(e.msg)));
+    } catch (const std::exception& e) {
+        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (decoded.empty()) return Fail(error, QStringLiteral("The file is damaged or not in the expected format."));
+    return FromDecoded(decoded, out, error);
+}
+
+bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* error)
+{
+    const QString ext = LowerExtension(path);
+    const char* format = MagickFormat(formatId, ext);
+    if (!format) return Fail(error, QStringLiteral("Unknown file format."));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
+
+    InitMagick();
+    Magick::Image image;
+    try {
+        Magick::Blob blob(bytes.constData(), static_cast<size_t>(bytes.size()));
+        image.quiet(false);
+        image.subImage(0); // the first frame of an animation or icon file
+        image.subRange(1);
+        image.magick(format);
+        image.read(blob);
+    } catch (const Magick::WarningCorruptImage& e) {
+        return Fail(error, QStringLiteral("The file is damaged: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const Magick::Warning&) {
+        // A remark of the decoder about a picture it read whole: keep the picture.
+    } catch (const std::exception& e) {
+        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+
+    try {
+        const size_t w = image.columns();
+        const size_t h = image.rows();
+        if (w == 0 || h == 0 || w > 0x7FFFFFF || h > 0x7FFFFFF)
+            return Fail(error, QStringLiteral("The image has no pixels."));
+        const bool grey = image.colorSpace() == Magick::GRAYColorspace;
+        const bool alpha = image.matte();
+        cv::Mat pixels(static_cast<int>(h), static_cast<int>(w), grey ? CV_8UC1 : CV_8UC3);
+        image.write(0, 0, w, h, grey ? "I" : "BGR", Magick::CharPixel, pixels.data);
+        out = LqImage(pixels);
+        if (alpha) {
+            cv::Mat a(static_cast<int>(h), static_cast<int>(w), CV_8UC1);
+            image.write(0, 0, w, h, "A", Magick::CharPixel, a.data);
+            out.SetAlpha(a);
+        }
+        out.SetSourceBpp(static_cast<int>(image.depth()) * ((grey ? 1 : 3) + (alpha ? 1 : 0)));
+    } catch (const std::exception& e) {
+        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
+}
+
+bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QString* error)
+{
+    const char* ext = OpenCvExtension(formatId);
+    cv::Mat pixels = image.Pixels();
+    if (image.HasAlpha() && (formatId == IMAGE_FORMAT_PNG || formatId == IMAGE_FORMAT_TIF)) {
+        cv::Mat bgra(pixels.size(), CV_8UC4);
+        cv::Mat colour = pixels;
+        if (colour.channels() == 1) cv::merge(std::vector<cv::Mat>{colour, colour, colour}, colour);
+        const cv::Mat ins[] = {colour, image.Alpha()};
+        const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+        cv::mixChannels(ins, 2, &bgra, 1, fromTo, 4);
+        pixels = bgra;
+    }
+
+    // Encode next to the target under the encoder's own extension, then move it over
+    // the target: a failed save never leaves a half-written file in its place.
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX") + QLatin1String(ext));
+    if (!temp.open()) return Fail(error, QStringLiteral("Cannot create the file."));
+    temp.close();
+    bool written = false;
+    try {
+        written = cv::imwrite(QFile::encodeName(temp.fileName()).toStdString(), pixels);
+    } catch (const cv::Exception& e) {
+        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromStdString(e.msg)));
+    } catch (const std::exception& e) {
+        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!written) return Fail(error, QStringLiteral("Cannot encode the image."));
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return Fail(error, QStringLiteral("Cannot write the file."));
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QString* error)
+{
+    const char* format = MagickFormat(formatId, LowerExtension(path));
+    if (!format || formatId == IMAGE_FORMAT_WMF) return Fail(error, QStringLiteral("This format cannot be written."));
+    InitMagick();
+    Magick::Blob blob;
+    try {
+        cv::Mat pixels = image.Pixels().isContinuous() ? image.Pixels() : image.Pixels().clone();
+        const bool grey = pixels.channels() == 1;
+        const bool keepAlpha = image.HasAlpha() &&
+                               (formatId == IMAGE_FORMAT_TGA || formatId == IMAGE_FORMAT_ICO ||
+                                formatId == IMAGE_FORMAT_MNG || formatId == IMAGE_FORMAT_GIF);
+        cv::Mat packed = pixels;
+        std::string map = grey ? "I" : "BGR";
+        if (keepAlpha) {
+            cv::Mat colour = pixels;
+            if (grey) cv::merge(std::vector<cv::Mat>{colour, colour, colour}, colour);
+            packed.create(pixels.size(), CV_8UC4);
+            const cv::Mat ins[] = {colour, image.Alpha()};
+            const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+            cv::mixChannels(ins, 2, &packed, 1, fromTo, 4);
+            map = "BGRA";
+        }
+        Magick::Image out(static_cast<size_t>(packed.cols), static_cast<size_t>(packed.rows), map,
+                          Magick::CharPixel, packed.data);
+        out.quiet(true);
+        if (grey && !keepAlpha) out.type(Magick::GrayscaleType);
+        if (formatId == IMAGE_FORMAT_JPC) out.quality(100); // lossless code stream
+        out.magick(format);
+        out.write(&blob);
+    } catch (const std::exception& e) {
+        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (blob.length() == 0) return Fail(error, QStringLiteral("Cannot encode the image."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
+    if (file.write(static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length())) !=
+            static_cast<qint64>(blob.length()) ||
+        !file.commit())
+        return Fail(error, QStringLiteral("Cannot write the file."));
+    return true;
+}
+
+} // namespace
+
+bool UsesMagick(int formatId)
+{
+    return MagickFormat(formatId, QString()) != nullptr;
+}
+
+bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
+{
+    out.Clear();
+    if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
+    if (formatId == IMAGE_FORMAT_WMF && LowerExtension(path).startsWith(QLatin1String("emf")))
+        return Fail(error, QStringLiteral("EMF pictures (Windows enhanced metafiles) cannot be opened on this system."));
+    bool ok = false;
+    if (OpenCvExtension(formatId))
+        ok = LoadWithOpenCv(path, formatId, out, error);
+    else if (MagickFormat(formatId, QString()))
+        ok = LoadWithMagick(path, formatId, out, error);
+    else
+        return Fail(error, QStringLiteral("Unknown file format."));
+    if (!ok) out.Clear();
+    return ok;
+}
+
+bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QString* error)
+{
+    if (!image.IsValid()) return Fail(error, QStringLiteral("There is no image to save."));
+    if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
+    if (OpenCvExtension(formatId)) return SaveWithOpenCv(image, path, formatId, error);
+    if (MagickFormat(formatId, QString())) return SaveWithMagick(image, path, formatId, error);
+    return Fail(error, QStringLiteral("Unknown file format."));
+}
+
+} // namespace codecs

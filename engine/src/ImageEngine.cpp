@@ -1,0 +1,305 @@
+#include "engine/ImageEngine.h"
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+MeasureFactory& FactorySlot()
+{
+    static MeasureFactory factory;
+    return factory;
+}
+} // namespace
+
+MeasureFactory SetMeasureFactory(MeasureFactory factory)
+{
+    MeasureFactory previous = std::move(FactorySlot());
+    FactorySlot() = std::move(factory);
+    return previous;
+}
+
+const MeasureFactory& GetMeasureFactory()
+{
+    return FactorySlot();
+}
+
+CImageEngine::CImageEngine()
+{
+    LoadRulerSettings();
+}
+
+CImageEngine::~CImageEngine()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_current.reset();
+        m_base.reset();
+    }
+    if (m_measure) {
+        m_measure->ReleaseSingleton();
+        m_measure.reset();
+    }
+    SaveRulerSettings();
+}
+
+CImageEngine* CImageEngine::GetInstance()
+{
+    static CImageEngine instance;
+    return &instance;
+}
+
+CImageEngine* CImageEngine::Create()
+{
+    return new (std::nothrow) CImageEngine();
+}
+
+void CImageEngine::Destroy(CImageEngine* engine)
+{
+    delete engine;
+}
+
+// --- Images ---------------------------------------------------------------------
+
+BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
+{
+    const QString ext = FindExtension(path).toLower();
+    // Decode first, outside the lock: only the swap of the pictures needs it.
+    LqImage loaded;
+    bool ok = false;
+    if (!ext.isEmpty()) {
+        const int formatId = FindType(ext);
+        ok = loaded.Load(path, formatId);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_current.reset();
+        if (!ok) return FALSE;
+        m_current = std::make_unique<LqImage>(std::move(loaded));
+        m_revert = *m_current;
+        m_base = std::make_unique<LqImage>(*m_current);
+    }
+    m_zoom = 1.0f;
+    m_stamp.showDate = FALSE;
+    m_stamp.showTime = FALSE;
+    m_stamp.text.clear();
+    if (readFileInfo) {
+        ReadImageFileInfo(path);
+        ResetAdjustments();
+    }
+    return TRUE;
+}
+
+void CImageEngine::ReleaseImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_current.reset();
+    m_base.reset();
+}
+
+BOOL CImageEngine::HasImage() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_current != nullptr;
+}
+
+void CImageEngine::GetImageSize(int& width, int& height) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_current) return;
+    width = m_current->GetWidth();
+    height = m_current->GetHeight();
+}
+
+void CImageEngine::GetImageSize(int* width, int* height) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_current) return;
+    if (width) *width = m_current->GetWidth();
+    if (height) *height = m_current->GetHeight();
+}
+
+LqImage CImageEngine::GetCurrentImage() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_current ? *m_current : LqImage();
+}
+
+LqImage CImageEngine::GetBaseImage() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_base ? *m_base : LqImage();
+}
+
+LqImage CImageEngine::GetRevertImage() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_revert;
+}
+
+void CImageEngine::SetZoom(float zoom)
+{
+    if (!HasImage()) return;
+    m_zoom = zoom;
+}
+
+// --- Ruler settings ------------------------------------------------------------------
+
+QString CImageEngine::RulerSettingsPath()
+{
+    return ::GetDataFolder() + QLatin1String(kRulerFileName);
+}
+
+void CImageEngine::LoadRulerSettings()
+{
+    const QString path = RulerSettingsPath();
+    const QString section = QLatin1String(kRulerSection);
+    m_rulerStyle.transparent = GetPrivateProfileInt(section, QLatin1String(kRulerTransparentKey), 1, path);
+    m_rulerStyle.pen.lopnColor =
+        static_cast<COLORREF>(GetPrivateProfileInt(section, QLatin1String(kRulerColorKey), 0, path));
+    m_rulerStyle.brush.lbColor =
+        static_cast<COLORREF>(GetPrivateProfileInt(section, QLatin1String(kRulerBackgroundKey), 0xFEFFFF, path));
+}
+
+void CImageEngine::SaveRulerSettings() const
+{
+    const QString path = RulerSettingsPath();
+    const QString section = QLatin1String(kRulerSection);
+    WritePrivateProfileString(section, QLatin1String(kRulerTransparentKey),
+                              QString::number(static_cast<int>(m_rulerStyle.transparent)), path);
+    WritePrivateProfileString(section, QLatin1String(kRulerColorKey),
+                              QString::number(static_cast<long>(m_rulerStyle.pen.lopnColor)), path);
+    WritePrivateProfileString(section, QLatin1String(kRulerBackgroundKey),
+                              QString::number(static_cast<long>(m_rulerStyle.brush.lbColor)), path);
+}
+
+// --- Stamp and burning ------------------------------------------------------------------
+
+void CImageEngine::DrawStamp(QPainter* painter, const QRect& r) const
+{
+    if (!painter || !m_current) return;
+    const double w = m_current->GetWidth();
+    const double h = m_current->GetHeight();
+    const double z = m_zoom;
+    const bool anything = m_stamp.showDate || m_stamp.showTime || !m_stamp.text.isEmpty();
+    if (!anything) return;
+
+    const int left = r.x();
+    const int top = r.y();
+    const int right = r.x() + r.width();
+    const int bottom = r.y() + r.height();
+
+    painter->save();
+    painter->setPen(ColorrefToQColor(m_stamp.color));
+    painter->setBackgroundMode(Qt::TransparentMode);
+
+    const int fontHeight = static_cast<int>(std::max(h * z * 0.03, 1.0));
+    const int fontWidth = static_cast<int>(w * z * 0.02);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(fontHeight);
+    font.setWeight(QFont::Normal);
+    if (fontWidth > 0) {
+        // The requested average character width, as a stretch of the natural one.
+        const double natural = QFontMetricsF(font).averageCharWidth();
+        if (natural > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(fontWidth * 100.0 / natural)), 1, 4000));
+    }
+    painter->setFont(font);
+
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(m_modifiedTime));
+    const QString date = when.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = when.toString(QStringLiteral("HH:mm:ss"));
+    const double cw = std::max(w * z * 0.02, 1.0);
+    const int y = static_cast<int>(h * z * 0.03 + top);
+    const int big = std::max(1, std::max(r.width(), r.height())) * 4 + 1000;
+    auto drawAt = [&](int x, int ty, const QString& text) {
+        painter->drawText(QRect(x, ty, big, big), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    };
+
+    if (m_stamp.showDate) {
+        const double x = std::max<double>(left, right - (date.size() + time.size() + 6) * cw);
+        drawAt(static_cast<int>(x), y, date);
+    }
+    if (m_stamp.showTime) drawAt(static_cast<int>(right - (time.size() + 3) * cw), y, time);
+    if (!m_stamp.text.isEmpty()) {
+        const double cw2 = std::max(w * z * 0.03, 1.0);
+        const double x = std::max<double>(left, right - (m_stamp.text.size() + 2) * cw2);
+        drawAt(static_cast<int>(x), static_cast<int>(bottom - h * z * 0.09), m_stamp.text);
+    }
+    painter->restore();
+}
+
+bool CImageEngine::WillBurnOverlays() const
+{
+    return m_stamp.showDate || m_stamp.showTime || !m_stamp.text.isEmpty() || m_measure != nullptr;
+}
+
+LqImage* CImageEngine::BurnOverlays()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_current) return nullptr;
+    m_zoom = 1.0f;
+    // Nothing to burn: the picture stays as it is (grey stays grey, high-depth
+    // samples and alpha stay).
+    if (!WillBurnOverlays()) return m_current.get();
+
+    const int w = m_current->GetWidth();
+    const int h = m_current->GetHeight();
+    QImage canvas(w, h, QImage::Format_RGB888);
+    if (canvas.isNull()) return m_current.get();
+    {
+        QPainter painter(&canvas);
+        painter.fillRect(canvas.rect(), Qt::white);
+        m_current->Draw(&painter, QRect(0, 0, w, h));
+        DrawStamp(&painter, QRect(0, 0, w, h));
+        if (m_measure) {
+            m_measure->SetScale(1.0f);
+            m_measure->DrawAllUnit(&painter, POINT{0, 0});
+        }
+    }
+    LqImage burned = LqImage::FromQImage(canvas, m_current->GetType());
+    burned.SetSourceBpp(m_current->GetSourceBpp());
+    *m_current = std::move(burned);
+    return m_current.get();
+}
+
+// --- Adjustments and measurement ---------------------------------------------------------
+
+void CImageEngine::ResetAdjustments()
+{
+    m_adjust.brightness = 0;
+    m_adjust.appliedBrightness = 0;
+    m_adjust.gamma = 100;
+    m_adjust.appliedGamma = 100;
+    m_adjust.contrast = 0;
+    m_adjust.appliedContrast = 0;
+    m_adjust.saturation = 0;
+    m_adjust.appliedSaturation = 0;
+    m_adjust.sharpness = 0;
+    m_adjust.appliedSharpness = 0;
+    m_adjust.levelLow = 0;
+    m_adjust.appliedLevelLow = 0;
+    m_adjust.levelHigh = 255;
+    m_adjust.appliedLevelHigh = 255;
+}
+
+void CImageEngine::CreateMeasure(HWND view)
+{
+    if (m_measure) return;
+    const MeasureFactory& factory = GetMeasureFactory();
+    if (!factory) return;
+    m_measure = factory(view);
+    if (!m_measure) return;
+    m_measure->CreateCursor();
+    m_mainView = view;
+    m_measure->m_targetKind = MEASURE_TARGET_VIEW;
+}

@@ -1,0 +1,10 @@
+// Texts of the image engine.
+#include "platform/StringTable.h"
+
+namespace {
+const StringEntry kEngineStrings[] = {
+    {61582, "Open image file"},
+    {61583, "Save image file"},
+};
+const StringTableRegistrar kRegistrar(StringDomain::Lumiqo, kEngineStrings);
+} // namespace
