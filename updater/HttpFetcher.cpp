@@ -17,7 +17,7 @@ HttpFetcher::~HttpFetcher()
 {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (!m_reply->isFinished()) m_reply->abort();
         m_reply->deleteLater();
     }
 }
@@ -168,7 +168,7 @@ void HttpFetcher::Finish(int result)
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
     }
     emit finished(result);

@@ -208,12 +208,14 @@ int CSelfExtractor::ExtractFile(QFile& package, int index, const QString& folder
     QStringList parts;
     if (!SplitRelative(entry.name, &parts)) return SFX_CREATE_FAILED;
 
-    // Walk to the entry's folder without following links; no folder is created.
+    // Walk to the entry's folder without following links, creating the folders a new
+    // version adds (a file of a missing folder would otherwise be lost).
     Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) return SFX_CREATE_FAILED;
     for (int i = 0; i + 1 < parts.size(); ++i) {
-        Fd next(::openat(dir.get(), QFile::encodeName(parts[i]).constData(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const QByteArray part = QFile::encodeName(parts[i]);
+        if (::mkdirat(dir.get(), part.constData(), 0777) != 0 && errno != EEXIST) return SFX_CREATE_FAILED;
+        Fd next(::openat(dir.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) return SFX_CREATE_FAILED;
         dir = std::move(next);
     }

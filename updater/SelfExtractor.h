@@ -4,7 +4,8 @@
 // The table is validated whole before anything is written: count and name lengths
 // in bounds, every range inside the payload, plain relative names that are unique.
 // Files are written beside their target and renamed over it, never through a
-// symbolic link, keeping the replaced file's permission bits.
+// symbolic link, keeping the replaced file's permission bits; folders a new version
+// brings are created.
 #pragma once
 
 #include <QByteArray>

@@ -1,0 +1,537 @@
+// The update dialog against a scripted loopback server: version check, download,
+// verification, closing the running program, installation and restart.
+#include "TestHttpServer.h"
+
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/StringTable.h"
+#include "testsupport/TestSupport.h"
+#include "updater/PackageBuilder.h"
+#include "updater/UpdateApp.h"
+#include "updater/UpdateCrypto.h"
+#include "updater/UpdateDlg.h"
+#include "updater/UpdateMessages.h"
+#include "updater/VersionFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::WaitUntil;
+
+const QString kPackage = QStringLiteral("Lumiqo_2.pkg");
+
+QByteArray Le32(uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+    f.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The server's version file for package bytes, signed with keyPem over the given
+// values (no checks of our own, so tests can sign what a hostile server would send).
+QByteArray SignedVersionFile(VersionInfo info, const QByteArray& package, const QString& keyPem)
+{
+    info.size = package.size();
+    Sha256 hash;
+    hash.Update(package);
+    info.sha256 = hash.FinalHex();
+    const QByteArray signature = SignEd25519(keyPem, ManifestMessage(info));
+    IniFile ini;
+    ini.SetString("Version", "version", info.version);
+    ini.SetString("Version", "version_id", QString::number(info.versionId));
+    ini.SetString("Url", "url", info.url);
+    ini.SetString("File", "file", info.file);
+    ini.SetString("File", "size", QString::number(info.size));
+    ini.SetString("File", "sha256", QString::fromLatin1(info.sha256));
+    ini.SetString("Signature", "ed25519", QString::fromLatin1(signature.toBase64()));
+    return ini.ToText().toUtf8();
+}
+
+class Updater : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = testsupport::TempRoot() + u'/';
+        prog = root + "prog/";
+        install = root + "install/";
+        QDir().mkpath(prog);
+        QDir().mkpath(install + "skin");
+        ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+        ASSERT_TRUE(server.Listen());
+        WriteLocalVersion(7, server.BaseUrl());
+
+        ASSERT_TRUE(WriteFile(install + "Lumiqo", "old program", 0755));
+        ASSERT_TRUE(WriteFile(install + "data.txt", "old data", 0640));
+        files = {{"Lumiqo", {}, "#!/bin/sh\nexit 0\n"}, {"data.txt", {}, "new data"}, {"skin/bg.bmp", {}, "BM new"}};
+    }
+
+    void TearDown() override
+    {
+        dlg.reset();
+        for (QProcess* p : {&running, &elsewhere}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    }
+
+    void WriteLocalVersion(int id, const QString& url)
+    {
+        IniFile ini;
+        ini.SetString("Version", "version", "1.0.0.0");
+        ini.SetString("Version", "version_id", QString::number(id));
+        ini.SetString("Url", "url", url);
+        ini.SetString("File", "file", "Lumiqo_1.pkg");
+        ASSERT_TRUE(ini.Save(prog + "version.ini"));
+    }
+
+    VersionInfo Info(int id = 8) const
+    {
+        VersionInfo info;
+        info.version = "2.0.0.0";
+        info.versionId = id;
+        info.url = server.BaseUrl();
+        info.file = kPackage;
+        return info;
+    }
+
+    // Publishes the package on the server with a signed version file.
+    void Publish(int id = 8)
+    {
+        package = BuildPackageBytes(files);
+        versionFile = SignedVersionFile(Info(id), package, root + "publisher.pem");
+        server.Set("version.ini", {200, versionFile});
+        server.Set(kPackage, {200, package});
+    }
+
+    void Open(const QStringList& args)
+    {
+        UpdateOptions options;
+        options.programFolder = prog;
+        options.arguments = args;
+        options.checkDelayMs = 0;
+        options.terminateGraceMs = 2000;
+        options.transferTimeoutMs = 5000;
+        dlg = std::make_unique<CUpdateDlg>(options);
+        dlg->show();
+    }
+
+    bool WaitStatus(UINT id, int timeoutMs = 5000) { return WaitStatus(LumqUpdateString(id), timeoutMs); }
+    bool WaitStatus(const QString& text, int timeoutMs = 5000)
+    {
+        return WaitUntil([&] { return dlg->StatusText() == text; }, timeoutMs);
+    }
+    bool WaitOffered() { return WaitStatus(IDS_NEW_VERSION) && dlg->UpdateButton()->isEnabled(); }
+
+    void ExpectNothingInstalled()
+    {
+        EXPECT_EQ(ReadAll(install + "Lumiqo"), "old program");
+        EXPECT_EQ(ReadAll(install + "data.txt"), "old data");
+        EXPECT_FALSE(QFile::exists(install + "skin/bg.bmp"));
+        EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
+        EXPECT_FALSE(dlg->IsFinished());
+    }
+
+    QString root, prog, install;
+    TestHttpServer server{64, 60000};
+    std::vector<PackageSource> files;
+    QByteArray package, versionFile;
+    std::unique_ptr<CUpdateDlg> dlg;
+    QProcess running, elsewhere;
+};
+
+TEST_F(Updater, ComparesOnlyTheVersionIds)
+{
+    struct Case {
+        int local;
+        int remote;
+        bool offered;
+    };
+    for (const Case c : {Case{7, 8, true}, Case{8, 8, false}, Case{9, 8, false}}) {
+        WriteLocalVersion(c.local, server.BaseUrl());
+        Publish(c.remote);
+        Open({install + "Lumiqo"});
+        EXPECT_EQ(dlg->StatusText(), LumqUpdateString(IDS_CHECKING));
+        EXPECT_FALSE(dlg->UpdateButton()->isEnabled());
+        ASSERT_TRUE(WaitStatus(c.offered ? IDS_NEW_VERSION : IDS_UP_TO_DATE)) << c.local << " " << c.remote;
+        EXPECT_EQ(dlg->UpdateButton()->isEnabled(), c.offered);
+        EXPECT_EQ(dlg->IsUpdateOffered(), c.offered);
+    }
+    // A version file without an id reads 0 and never offers an update.
+    server.Set("version.ini", {200, "[Version]\nversion=9.9\n[File]\nfile=x.pkg\n"});
+    WriteLocalVersion(0, server.BaseUrl());
+    Open({});
+    ASSERT_TRUE(WaitStatus(IDS_UP_TO_DATE));
+    EXPECT_EQ(dlg->RemoteVersionId(), 0);
+}
+
+TEST_F(Updater, UnreachableOrMissingVersionFileIsAConnectionFailure)
+{
+    TestHttpServer closed;
+    ASSERT_TRUE(closed.Listen());
+    const QString deadUrl = closed.BaseUrl();
+    closed.Close();
+    for (const QString& url : {deadUrl, server.BaseUrl() + "nothing/", QStringLiteral("file:///etc/")}) {
+        WriteLocalVersion(7, url);
+        Open({});
+        ASSERT_TRUE(WaitStatus(IDS_CONNECT_FAILED)) << qPrintable(url);
+        EXPECT_FALSE(dlg->UpdateButton()->isEnabled());
+    }
+}
+
+TEST_F(Updater, InstallsClosesTheRunningProgramKeepsModesRecordsTheVersionAndRestarts)
+{
+    // The installed program runs, and so does a same-named program elsewhere.
+    ASSERT_TRUE(QFile::remove(install + "Lumiqo"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", install + "Lumiqo"));
+    ASSERT_EQ(::chmod(QFile::encodeName(install + "Lumiqo").constData(), 0755), 0);
+    QDir().mkpath(root + "elsewhere");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", root + "elsewhere/Lumiqo"));
+    running.start(install + "Lumiqo", {"60"});
+    elsewhere.start(root + "elsewhere/Lumiqo", {"60"});
+    ASSERT_TRUE(running.waitForStarted() && elsewhere.waitForStarted());
+
+    Publish();
+    Open({install + "Lumiqo"});
+    testsupport::MessageSpy spy(dlg->GetSafeHwnd());
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    const QString done = QStringLiteral("3 ") + LumqUpdateString(IDS_EXTRACTED);
+    ASSERT_TRUE(WaitStatus(done, 10000)) << qPrintable(dlg->StatusText());
+
+    const QStringList boxes = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], LumqUpdateString(IDS_PROGRAM_RUNNING));
+    EXPECT_TRUE(WaitUntil([&] { return running.state() == QProcess::NotRunning; }, 3000));
+    EXPECT_EQ(elsewhere.state(), QProcess::Running);
+
+    EXPECT_EQ(ReadAll(install + "Lumiqo"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ModeOf(install + "Lumiqo"), 0755u);
+    EXPECT_EQ(ReadAll(install + "data.txt"), "new data");
+    EXPECT_EQ(ModeOf(install + "data.txt"), 0640u);
+    EXPECT_EQ(ReadAll(install + "skin/bg.bmp"), "BM new");
+
+    const IniFile local(prog + "version.ini");
+    EXPECT_EQ(local.GetString("Version", "version"), "2.0.0.0");
+    EXPECT_EQ(local.GetString("Version", "version_id"), "8");
+    EXPECT_EQ(local.GetString("Url", "url"), server.BaseUrl());
+    EXPECT_EQ(local.GetString("File", "file"), kPackage);
+
+    EXPECT_EQ(ReadAll(prog + "Update/" + kPackage), package);
+    EXPECT_EQ(dlg->Progress()->maximum(), 3);
+    EXPECT_EQ(dlg->Progress()->value(), 3);
+    const auto progress = spy.MessagesOf(WM_DOWNLOAD_PROGRESS);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().wParam, 100u);
+    EXPECT_EQ(spy.Count(WM_EXTRACT_PROGRESS), 3);
+    EXPECT_FALSE(dlg->IsUpdateOffered());
+
+    ASSERT_EQ(dlg->UpdateButton()->text(), "Finish");
+    ASSERT_TRUE(dlg->UpdateButton()->isEnabled());
+    dlg->UpdateButton()->click();
+    const auto starts = testsupport::Ui().CallsOf("StartProgram");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].text, install + "Lumiqo");
+    EXPECT_TRUE(starts[0].arguments.isEmpty());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(Updater, WithoutAParameterUnpacksIntoItsOwnFolderAndOpensIt)
+{
+    Publish();
+    Open({});
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(WaitStatus(QStringLiteral("3 ") + LumqUpdateString(IDS_EXTRACTED), 10000)) << qPrintable(dlg->StatusText());
+    const QString extract = prog + "Update/LumqExtract/";
+    EXPECT_EQ(dlg->InstallFolder(), extract);
+    EXPECT_EQ(ReadAll(extract + "Lumiqo"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ReadAll(extract + "data.txt"), "new data");
+    EXPECT_EQ(ReadAll(extract + "skin/bg.bmp"), "BM new") << "folders the package brings are created";
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "nothing is closed";
+    EXPECT_EQ(ReadAll(install + "data.txt"), "old data");
+    EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7)
+        << "unpacking beside the program installs nothing";
+
+    dlg->UpdateButton()->click();
+    EXPECT_TRUE(testsupport::Ui().CallsOf("StartProgram").empty());
+    const auto opens = testsupport::Ui().CallsOf("OpenDocument");
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].text, extract);
+}
+
+TEST_F(Updater, ResponseWithoutLengthStillInstallsWithoutPercentages)
+{
+    Publish();
+    ScriptedResponse r{200, package};
+    r.sendLength = false;
+    server.Set(kPackage, r);
+    Open({install + "Lumiqo"});
+    testsupport::MessageSpy spy(dlg->GetSafeHwnd());
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(WaitStatus(QStringLiteral("3 ") + LumqUpdateString(IDS_EXTRACTED), 10000)) << qPrintable(dlg->StatusText());
+    EXPECT_EQ(spy.Count(WM_DOWNLOAD_PROGRESS), 0);
+    EXPECT_EQ(ReadAll(install + "data.txt"), "new data");
+}
+
+TEST_F(Updater, RefusedDownloadsAndForgedVersionFilesInstallNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool packageRequested;
+    };
+    const Case cases[] = {
+        {"package missing (404)", [&] { server.Set(kPackage, {404, "gone"}); }, true},
+        {"redirect", [&] { server.Set(kPackage, {302, {}}); }, true},
+        {"truncated body",
+         [&] {
+             ScriptedResponse r{200, package};
+             r.truncateAfter = package.size() / 2;
+             server.Set(kPackage, r);
+         },
+         true},
+        {"truncated body without length",
+         [&] {
+             ScriptedResponse r{200, package};
+             r.sendLength = false;
+             r.truncateAfter = package.size() - 1;
+             server.Set(kPackage, r);
+         },
+         true},
+        {"announced length differs from the signed size",
+         [&] {
+             ScriptedResponse r{200, package + "xx"};
+             server.Set(kPackage, r);
+         },
+         true},
+        {"longer body than signed, without length",
+         [&] {
+             ScriptedResponse r{200, package + QByteArray(4096, 'x')};
+             r.sendLength = false;
+             server.Set(kPackage, r);
+         },
+         true},
+        {"tampered package",
+         [&] {
+             QByteArray tampered = package;
+             tampered[0] = char(tampered[0] ^ 0x20);
+             server.Set(kPackage, {200, tampered});
+         },
+         true},
+        {"unsigned version file",
+         [&] {
+             IniFile ini;
+             ini.FromText(QString::fromUtf8(versionFile));
+             ini.RemoveSection("Signature");
+             server.Set("version.ini", {200, ini.ToText().toUtf8()});
+         },
+         false},
+        {"signed by another key",
+         [&] {
+             ASSERT_TRUE(GenerateEd25519KeyPair(root + "other.pem", root + "other.pub"));
+             server.Set("version.ini", {200, SignedVersionFile(Info(), package, root + "other.pem")});
+         },
+         false},
+        {"rollback: old signed version with its id raised",
+         [&] {
+             IniFile ini;
+             ini.FromText(QString::fromUtf8(SignedVersionFile(Info(6), package, root + "publisher.pem")));
+             ini.SetString("Version", "version_id", "9");
+             server.Set("version.ini", {200, ini.ToText().toUtf8()});
+         },
+         false},
+        {"hostile package file name",
+         [&] {
+             VersionInfo info = Info();
+             info.file = "../" + kPackage;
+             server.Set("version.ini", {200, SignedVersionFile(info, package, root + "publisher.pem")});
+         },
+         false},
+        {"no public key installed", [&] { QFile::remove(prog + "LumqUpdate.pub"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+        Publish();
+        c.script();
+        const int requestsBefore = server.CountOf(kPackage);
+        Open({install + "Lumiqo"});
+        ASSERT_TRUE(WaitOffered());
+        dlg->UpdateButton()->click();
+        ASSERT_TRUE(WaitStatus(IDS_DOWNLOAD_FAILED)) << qPrintable(dlg->StatusText());
+        EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); }, 2000)) << "a retry is possible";
+        EXPECT_EQ(server.CountOf(kPackage) > requestsBefore, c.packageRequested);
+        EXPECT_FALSE(QFile::exists(prog + "Update/" + kPackage)) << "no refused package is kept";
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "nothing is closed";
+        ExpectNothingInstalled();
+        testsupport::PumpEvents(20);
+    }
+}
+
+TEST_F(Updater, SignedPackageWithAHostileTableIsRefusedBeforeTheProgramIsClosed)
+{
+    ASSERT_TRUE(QFile::remove(install + "Lumiqo"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", install + "Lumiqo"));
+    running.start(install + "Lumiqo", {"60"});
+    ASSERT_TRUE(running.waitForStarted());
+
+    QByteArray hostile = "ab";
+    for (const QByteArray& name : {QByteArray("data.txt"), QByteArray("../escaped.txt")})
+        hostile += Le32(name == "data.txt" ? 0 : 1) + Le32(1) + name + Le32(uint32_t(name.size()));
+    hostile += Le32(2) + "!QORB_SFX!";
+    server.Set("version.ini", {200, SignedVersionFile(Info(), hostile, root + "publisher.pem")});
+    server.Set(kPackage, {200, hostile});
+
+    Open({install + "Lumiqo"});
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(WaitStatus(IDS_NO_DATA)) << qPrintable(dlg->StatusText());
+    EXPECT_TRUE(dlg->UpdateButton()->isEnabled());
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_EQ(ReadAll(install + "data.txt"), "old data");
+    EXPECT_FALSE(QFile::exists(root + "escaped.txt"));
+    EXPECT_FALSE(QFile::exists(prog + "Update/escaped.txt"));
+    EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
+}
+
+TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
+{
+    files.push_back({"big.bin", {}, QByteArray(256 * 1024, 'b')});
+    Publish();
+    ScriptedResponse slow{200, package};
+    slow.chunkSize = 4096;
+    slow.chunkDelayMs = 40;
+    server.Set(kPackage, slow);
+    Open({install + "Lumiqo"});
+    testsupport::MessageSpy spy(dlg->GetSafeHwnd());
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, 2));
+
+    // "No" keeps the dialog and the transfer.
+    testsupport::Ui().QueueMessageBoxAnswer(IDNO);
+    dlg->CancelButton()->click();
+    EXPECT_TRUE(dlg->isVisible());
+    const int before = spy.Count(WM_DOWNLOAD_PROGRESS);
+    ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, before + 1));
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    QElapsedTimer clock;
+    clock.start();
+    dlg->CancelButton()->click();
+    EXPECT_LT(clock.elapsed(), 1000) << "Cancel never waits for the transfer";
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    const QStringList asked = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("是否取消更新？"));
+    EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[1].type & 0xF, UINT(MB_YESNO));
+
+    EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; }, 3000)) << "the transfer was dropped";
+    testsupport::PumpEvents(100);
+    EXPECT_NE(dlg->StatusText(), LumqUpdateString(IDS_DOWNLOAD_OK));
+    EXPECT_FALSE(QFile::exists(prog + "Update/" + kPackage));
+    ExpectNothingInstalled();
+}
+
+TEST_F(Updater, CancelWithoutAnOfferedUpdateClosesWithoutAsking)
+{
+    Publish(7);
+    Open({});
+    ASSERT_TRUE(WaitStatus(IDS_UP_TO_DATE));
+    dlg->CancelButton()->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+}
+
+TEST_F(Updater, DeclinedCloseOfTheRunningProgramInstallsNothing)
+{
+    ASSERT_TRUE(QFile::remove(install + "Lumiqo"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", install + "Lumiqo"));
+    running.start(install + "Lumiqo", {"60"});
+    ASSERT_TRUE(running.waitForStarted());
+    Publish();
+    Open({install + "Lumiqo"});
+    ASSERT_TRUE(WaitOffered());
+    testsupport::Ui().QueueMessageBoxAnswer(IDCANCEL);
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::Ui().MessageTexts().size() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); }));
+    testsupport::PumpEvents(200);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_FALSE(dlg->IsExtracting());
+    EXPECT_EQ(ReadAll(install + "data.txt"), "old data");
+    EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
+}
+
+TEST(UpdaterApp, SecondInstanceEndsWithoutAWindow)
+{
+    SingleInstanceLock first(QStringLiteral("LumqUpdate"));
+    ASSERT_TRUE(first.TryLock());
+    UpdateOptions options;
+    options.programFolder = testsupport::TempRoot();
+    EXPECT_EQ(CUpdateApp::InitInstance(options), FALSE);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<CUpdateDlg*>(w), nullptr);
+}
+
+TEST(UpdaterApp, DialogAndAboutBoxShowTheirTexts)
+{
+    UpdateOptions options;
+    options.programFolder = testsupport::TempRoot();
+    options.checkDelayMs = 60000;
+    CUpdateDlg dlg(options);
+    EXPECT_EQ(dlg.windowTitle(), "LumqUpdate");
+    EXPECT_EQ(dlg.UpdateButton()->text(), "Update");
+    EXPECT_EQ(dlg.CancelButton()->text(), "Cancel");
+    EXPECT_EQ(dlg.findChild<QLabel*>("static1002")->text(), "Status:");
+    EXPECT_EQ(dlg.StatusText(), LumqUpdateString(IDS_CHECKING));
+    EXPECT_EQ(dlg.Progress()->maximum(), 100);
+    ASSERT_EQ(dlg.actions().size(), 1);
+    EXPECT_EQ(dlg.actions()[0]->text(), QStringLiteral("关于 LumqUpdate(&A)..."));
+    EXPECT_TRUE(QDir(options.programFolder + "/Update/LumqExtract").exists());
+    EXPECT_EQ(BuiltInServerUrl().right(1), "/");
+
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 LumqUpdate"));
+    EXPECT_EQ(about.findChild<QLabel*>("version")->text(), QStringLiteral("LumqUpdate 1.0 版"));
+    EXPECT_EQ(about.findChild<QPushButton*>("button1")->text(), QStringLiteral("确定"));
+}
+
+} // namespace
