@@ -10,8 +10,10 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +35,7 @@ QString LowerExtension(const QString& path)
 const char* MagickFormat(int formatId, const QString& ext)
 {
     switch (formatId) {
+    case IMAGE_FORMAT_JP2: return ext.startsWith(QLatin1String("j2k")) ? "J2K" : "JP2";
     case IMAGE_FORMAT_GIF: return "GIF";
     case IMAGE_FORMAT_MNG: return ext.startsWith(QLatin1String("jng")) ? "JNG" : "MNG";
     case IMAGE_FORMAT_ICO: return ext.startsWith(QLatin1String("cur")) ? "CUR" : "ICO";
@@ -247,8 +250,33 @@ bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QSt
     return true;
 }
 
+bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
+    if (file.write(data, size) != size || !file.commit()) return Fail(error, QStringLiteral("Cannot write the file."));
+    return true;
+}
+
+// PGX (one grey component, 8 bits): a one-line header and the raw samples. Written
+// here because Magick++'s writer pads odd-width rows, which its own reader (and
+// every other) then reads shifted.
+bool SavePgx(const LqImage& image, const QString& path, QString* error)
+{
+    cv::Mat grey = image.Pixels();
+    if (grey.channels() == 3) cv::cvtColor(grey, grey, cv::COLOR_BGR2GRAY);
+    QByteArray bytes = QByteArray("PG ML + 8 ") + QByteArray::number(grey.cols) + ' ' + QByteArray::number(grey.rows) + '\n';
+    const qsizetype header = bytes.size();
+    bytes.resize(header + static_cast<qsizetype>(grey.cols) * grey.rows);
+    for (int y = 0; y < grey.rows; ++y)
+        std::memcpy(bytes.data() + header + static_cast<qsizetype>(y) * grey.cols, grey.ptr<uchar>(y),
+                    static_cast<size_t>(grey.cols));
+    return WriteFileBytes(path, bytes.constData(), bytes.size(), error);
+}
+
 bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QString* error)
 {
+    if (formatId == IMAGE_FORMAT_PGX) return SavePgx(image, path, error);
     const char* format = MagickFormat(formatId, LowerExtension(path));
     if (!format || formatId == IMAGE_FORMAT_WMF) return Fail(error, QStringLiteral("This format cannot be written."));
     InitMagick();
@@ -274,27 +302,21 @@ bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QSt
                           Magick::CharPixel, packed.data);
         out.quiet(true);
         if (grey && !keepAlpha) out.type(Magick::GrayscaleType);
-        if (formatId == IMAGE_FORMAT_JPC) out.quality(100); // lossless code stream
+        if (formatId == IMAGE_FORMAT_JPC || formatId == IMAGE_FORMAT_JP2) out.quality(100); // lossless code stream
         out.magick(format);
         out.write(&blob);
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     if (blob.length() == 0) return Fail(error, QStringLiteral("Cannot encode the image."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
-    if (file.write(static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length())) !=
-            static_cast<qint64>(blob.length()) ||
-        !file.commit())
-        return Fail(error, QStringLiteral("Cannot write the file."));
-    return true;
+    return WriteFileBytes(path, static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length()), error);
 }
 
 } // namespace
 
 bool UsesMagick(int formatId)
 {
-    return MagickFormat(formatId, QString()) != nullptr;
+    return OpenCvExtension(formatId) == nullptr && MagickFormat(formatId, QString()) != nullptr;
 }
 
 bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
@@ -308,7 +330,7 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     bool ok = false;
     if (OpenCvExtension(formatId))
         ok = LoadWithOpenCv(path, formatId, out, error);
-    else if (MagickFormat(formatId, QString()))
+    else if (UsesMagick(formatId))
         ok = LoadWithMagick(path, formatId, out, error);
     else
         return Fail(error, QStringLiteral("Unknown file format."));
@@ -320,7 +342,12 @@ bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QStr
 {
     if (!image.IsValid()) return Fail(error, QStringLiteral("There is no image to save."));
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
-    if (OpenCvExtension(formatId)) return SaveWithOpenCv(image, path, formatId, error);
+    if (OpenCvExtension(formatId)) {
+        if (SaveWithOpenCv(image, path, formatId, error)) return true;
+        // OpenCV's JPEG 2000 encoder refuses pictures smaller than 32 pixels a side.
+        if (formatId != IMAGE_FORMAT_JP2) return false;
+        return SaveWithMagick(image, path, formatId, error);
+    }
     if (MagickFormat(formatId, QString())) return SaveWithMagick(image, path, formatId, error);
     return Fail(error, QStringLiteral("Unknown file format."));
 }

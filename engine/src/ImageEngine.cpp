@@ -274,6 +274,59 @@ LqImage* CImageEngine::BurnOverlays()
 
 // --- Adjustments and measurement ---------------------------------------------------------
 
+namespace {
+void Request(CImageEngine& engine, std::atomic<int>& slot, int value, std::atomic<BOOL>& saved)
+{
+    if (!engine.HasImage()) return;
+    saved = FALSE;
+    slot = value;
+}
+} // namespace
+
+void CImageEngine::SetBrightness(int value)
+{
+    Request(*this, m_adjust.brightness, value, m_saved);
+}
+
+void CImageEngine::SetGamma(int gammaTimes100)
+{
+    Request(*this, m_adjust.gamma, gammaTimes100, m_saved);
+}
+
+void CImageEngine::SetContrast(int value)
+{
+    Request(*this, m_adjust.contrast, value, m_saved);
+}
+
+void CImageEngine::SetSaturation(int value)
+{
+    Request(*this, m_adjust.saturation, value, m_saved);
+}
+
+void CImageEngine::SetSharpness(int value)
+{
+    Request(*this, m_adjust.sharpness, value, m_saved);
+}
+
+void CImageEngine::SetLevels(int low, int high)
+{
+    m_adjust.levelLow = low;
+    m_adjust.levelHigh = high;
+    m_saved = FALSE;
+}
+
+void CImageEngine::GetLevels(short& low, short& high) const
+{
+    low = static_cast<short>(m_adjust.levelLow.load());
+    high = static_cast<short>(m_adjust.levelHigh.load());
+}
+
+void CImageEngine::GetLevels(short* low, short* high) const
+{
+    if (low) *low = static_cast<short>(m_adjust.levelLow.load());
+    if (high) *high = static_cast<short>(m_adjust.levelHigh.load());
+}
+
 void CImageEngine::ResetAdjustments()
 {
     m_adjust.brightness = 0;

@@ -214,7 +214,26 @@ public:
     // values on all three. 0 when there are no pixels.
     static int GetRgbBuffer(BYTE* dst, const LqImage* image);
 
-    // --- Adjustments (requests; the re-render is elsewhere) ---------------------
+    // --- Adjustment requests ----------------------------------------------------
+    // Without a current picture the value setters do nothing; each clears the
+    // saved flag. No lock: the view's re-render thread applies the requests.
+    void SetBrightness(int value);
+    void SetGamma(int gammaTimes100);
+    void SetContrast(int value);
+    void SetSaturation(int value);
+    void SetSharpness(int value);
+    void SetLevels(int low, int high);
+    void GetLevels(short& low, short& high) const;
+    void GetLevels(short* low, short* high) const;
+    BOOL IsBrightnessChanged() const { return m_adjust.brightness != m_adjust.appliedBrightness; }
+    BOOL IsGammaChanged() const { return m_adjust.gamma != m_adjust.appliedGamma; }
+    BOOL IsContrastChanged() const { return m_adjust.contrast != m_adjust.appliedContrast; }
+    BOOL IsSaturationChanged() const { return m_adjust.saturation != m_adjust.appliedSaturation; }
+    BOOL IsSharpnessChanged() const { return m_adjust.sharpness != m_adjust.appliedSharpness; }
+    BOOL IsLevelsChanged() const
+    {
+        return m_adjust.levelLow != m_adjust.appliedLevelLow || m_adjust.levelHigh != m_adjust.appliedLevelHigh;
+    }
     void ResetAdjustments();
     const AdjustmentState& Adjustments() const { return m_adjust; }
 

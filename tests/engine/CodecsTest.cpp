@@ -1,0 +1,228 @@
+#include "EngineTestImages.h"
+#include "engine/ImageEngine.h"
+#include "testsupport/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <opencv2/imgcodecs.hpp>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+enum class Kind { Colour, Grey, FewColours, BlackWhite };
+
+struct RoundTrip {
+    const char* ext;
+    int formatId;
+    Kind kind;
+    double meanTolerance; // 0: exact
+};
+
+// Every writable row of the file-type table, by one extension of each.
+const RoundTrip kRoundTrips[] = {
+    {"bmp", IMAGE_FORMAT_BMP, Kind::Colour, 0},     {"gif", IMAGE_FORMAT_GIF, Kind::FewColours, 0},
+    {"jpg", IMAGE_FORMAT_JPG, Kind::Colour, 3.0},   {"jpeg", IMAGE_FORMAT_JPG, Kind::Colour, 3.0},
+    {"png", IMAGE_FORMAT_PNG, Kind::Colour, 0},     {"mng", IMAGE_FORMAT_MNG, Kind::Colour, 0},
+    {"ico", IMAGE_FORMAT_ICO, Kind::Colour, 0},     {"cur", IMAGE_FORMAT_ICO, Kind::Colour, 0},
+    {"tif", IMAGE_FORMAT_TIF, Kind::Colour, 0},     {"tiff", IMAGE_FORMAT_TIF, Kind::Grey, 0},
+    {"tga", IMAGE_FORMAT_TGA, Kind::Colour, 0},     {"pcx", IMAGE_FORMAT_PCX, Kind::Colour, 0},
+    {"wbmp", IMAGE_FORMAT_WBMP, Kind::BlackWhite, 0}, {"jp2", IMAGE_FORMAT_JP2, Kind::Colour, 1.0},
+    {"j2k", IMAGE_FORMAT_JP2, Kind::Colour, 1.0},   {"jpc", IMAGE_FORMAT_JPC, Kind::Colour, 1.0},
+    {"j2c", IMAGE_FORMAT_JPC, Kind::Colour, 1.0},   {"pgx", IMAGE_FORMAT_PGX, Kind::Grey, 0},
+    {"ras", IMAGE_FORMAT_RAS, Kind::Colour, 0},     {"pnm", IMAGE_FORMAT_PNM, Kind::Colour, 0},
+    {"pgm", IMAGE_FORMAT_PNM, Kind::Grey, 0},       {"ppm", IMAGE_FORMAT_PNM, Kind::Colour, 0},
+};
+
+cv::Mat Fixture(Kind kind)
+{
+    // Odd width: bitmap rows need padding.
+    switch (kind) {
+    case Kind::Colour: return ColourRamp(37, 23);
+    case Kind::Grey: return GreyRamp(37, 23);
+    case Kind::FewColours: return FewColours(37, 23);
+    case Kind::BlackWhite: return BlackWhite(37, 23);
+    }
+    return cv::Mat();
+}
+
+class RoundTripTest : public testing::TestWithParam<RoundTrip> {};
+
+} // namespace
+
+TEST_P(RoundTripTest, SaveThenOpenGivesThePixelsBack)
+{
+    const RoundTrip& c = GetParam();
+    const cv::Mat source = Fixture(c.kind);
+    const LqImage picture(source, IMAGE_FORMAT_BMP);
+    const QString path = testsupport::TempRoot() + "/round." + c.ext;
+
+    CImageEngine* engine = CImageEngine::Create();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->SaveImage(&picture, path)) << engine->GetLastSaveError().toStdString();
+    ASSERT_TRUE(engine->OpenImage(path, TRUE)) << c.ext;
+    const LqImage back = engine->GetCurrentImage();
+    EXPECT_EQ(back.GetType(), c.formatId);
+    ASSERT_EQ(back.GetWidth(), source.cols);
+    ASSERT_EQ(back.GetHeight(), source.rows);
+
+    // Grey and bi-level sources may come back as colour: compare as colour then.
+    cv::Mat expected = source;
+    cv::Mat actual = back.Pixels();
+    if (expected.channels() != actual.channels()) {
+        if (expected.channels() == 1) cv::merge(std::vector<cv::Mat>{expected, expected, expected}, expected);
+        if (actual.channels() == 1) cv::merge(std::vector<cv::Mat>{actual, actual, actual}, actual);
+    }
+    if (c.meanTolerance == 0)
+        EXPECT_EQ(MaxDifference(expected, actual), 0) << c.ext;
+    else
+        EXPECT_LE(MeanDifference(expected, actual), c.meanTolerance) << c.ext;
+    CImageEngine::Destroy(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWritableRow, RoundTripTest, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.ext); });
+
+namespace {
+class DamagedFileTest : public testing::TestWithParam<RoundTrip> {};
+}
+
+TEST_P(DamagedFileTest, TruncatedAndGarbageFilesFailCleanly)
+{
+    const RoundTrip& c = GetParam();
+    const QString path = testsupport::TempRoot() + "/whole." + c.ext;
+    const LqImage picture(Fixture(c.kind));
+    ASSERT_TRUE(picture.Save(path, c.formatId)) << picture.GetLastError().toStdString();
+    const QByteArray whole = ReadBytes(path);
+    ASSERT_GT(whole.size(), 16);
+
+    CImageEngine* engine = CImageEngine::Create();
+    ASSERT_TRUE(engine->OpenImage(path, FALSE));
+
+    const QString cut = testsupport::TempRoot() + "/cut." + c.ext;
+    ASSERT_TRUE(WriteBytes(cut, whole.left(whole.size() / 2)));
+    EXPECT_FALSE(engine->OpenImage(cut, TRUE)) << c.ext << ": half a file opened";
+    EXPECT_FALSE(engine->HasImage());
+
+    const QString header = testsupport::TempRoot() + "/header." + c.ext;
+    ASSERT_TRUE(WriteBytes(header, whole.left(12)));
+    EXPECT_FALSE(engine->OpenImage(header, TRUE)) << c.ext << ": a bare header opened";
+
+    QByteArray noise(4096, '\0');
+    QRandomGenerator rng(1234);
+    for (char& b : noise) b = static_cast<char>(rng.bounded(256));
+    const QString garbage = testsupport::TempRoot() + "/garbage." + c.ext;
+    ASSERT_TRUE(WriteBytes(garbage, noise));
+    EXPECT_FALSE(engine->OpenImage(garbage, TRUE)) << c.ext << ": noise opened";
+
+    const QString empty = testsupport::TempRoot() + "/empty." + c.ext;
+    ASSERT_TRUE(WriteBytes(empty, QByteArray()));
+    EXPECT_FALSE(engine->OpenImage(empty, TRUE));
+
+    LqImage direct;
+    EXPECT_FALSE(direct.Load(cut, c.formatId));
+    EXPECT_FALSE(direct.IsValid());
+    EXPECT_FALSE(direct.GetLastError().isEmpty());
+    CImageEngine::Destroy(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWritableRow, DamagedFileTest, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.ext); });
+
+TEST(Codecs, ReadOnlyFormatsRejectGarbage)
+{
+    const char* exts[] = {"wmf", "jbg"};
+    for (const char* ext : exts) {
+        const QString path = testsupport::TempRoot() + "/noise." + ext;
+        QByteArray noise(2048, '\x5A');
+        ASSERT_TRUE(WriteBytes(path, noise));
+        LqImage image;
+        EXPECT_FALSE(image.Load(path, FindType(ext))) << ext;
+    }
+}
+
+TEST(Codecs, EmfFailsWithAClearMessage)
+{
+    const QString path = testsupport::TempRoot() + "/drawing.emf";
+    ASSERT_TRUE(WriteBytes(path, QByteArray(256, '\x01')));
+    LqImage image;
+    EXPECT_FALSE(image.Load(path, FindType("emf")));
+    EXPECT_TRUE(image.GetLastError().contains("EMF")) << image.GetLastError().toStdString();
+    CImageEngine* engine = CImageEngine::Create();
+    EXPECT_FALSE(engine->OpenImage(path, TRUE));
+    CImageEngine::Destroy(engine);
+}
+
+TEST(Codecs, MagickNeverReadsTheNameAsInstructions)
+{
+    // A name Magick++ would take as a format prefix and a frame selector: fed as
+    // bytes with an explicit format, the file is read as what its extension says.
+    const QString path = testsupport::TempRoot() + "/png:shot[0].gif";
+    const LqImage picture(FewColours(9, 5));
+    ASSERT_TRUE(picture.Save(path, IMAGE_FORMAT_GIF)) << picture.GetLastError().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(3), QByteArray("GIF"));
+    f.close();
+    LqImage back;
+    ASSERT_TRUE(back.Load(path, IMAGE_FORMAT_GIF)) << back.GetLastError().toStdString();
+    EXPECT_EQ(back.GetWidth(), 9);
+}
+
+TEST(Codecs, PngWithAlphaKeepsItsAlphaPlane)
+{
+    const QString path = testsupport::TempRoot() + "/alpha.png";
+    LqImage picture(ColourRamp(8, 6));
+    cv::Mat alpha(6, 8, CV_8UC1, cv::Scalar(77));
+    ASSERT_TRUE(picture.SetAlpha(alpha));
+    ASSERT_TRUE(picture.Save(path, IMAGE_FORMAT_PNG));
+    LqImage back;
+    ASSERT_TRUE(back.Load(path, IMAGE_FORMAT_PNG));
+    ASSERT_TRUE(back.HasAlpha());
+    EXPECT_EQ(back.Alpha().at<uchar>(3, 3), 77);
+    EXPECT_EQ(back.GetBpp(), 24);
+    EXPECT_EQ(MaxDifference(back.Pixels(), picture.Pixels()), 0);
+}
+
+TEST(Codecs, SixteenBitSamplesLoadAsHighByteWithTheirDepth)
+{
+    const QString path = testsupport::TempRoot() + "/deep.png";
+    cv::Mat deep(4, 5, CV_16UC3, cv::Scalar(0x1234, 0xABCD, 0x00FF));
+    // Written by OpenCV directly: a 48-bit PNG.
+    LqImage loaded;
+    {
+        ASSERT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), deep));
+    }
+    ASSERT_TRUE(loaded.Load(path, IMAGE_FORMAT_PNG));
+    EXPECT_EQ(loaded.GetBpp(), 24);
+    EXPECT_EQ(loaded.GetSourceBpp(), 48);
+    const cv::Vec3b px = loaded.Pixels().at<cv::Vec3b>(0, 0);
+    EXPECT_EQ(px[0], 0x12);
+    EXPECT_EQ(px[1], 0xAB);
+    EXPECT_EQ(px[2], 0x00);
+    EXPECT_FALSE(loaded.Source16().empty());
+    // Any change of the pixels drops the kept samples.
+    LqImage copy = loaded;
+    copy.MutablePixels().at<cv::Vec3b>(0, 0) = cv::Vec3b(1, 2, 3);
+    EXPECT_TRUE(copy.Source16().empty());
+    EXPECT_FALSE(loaded.Source16().empty());
+    EXPECT_EQ(loaded.Pixels().at<cv::Vec3b>(0, 0)[0], 0x12); // the copy did not write through
+}
+
+TEST(Codecs, MissingFileFails)
+{
+    LqImage image;
+    EXPECT_FALSE(image.Load(testsupport::TempRoot() + "/nothing.bmp", IMAGE_FORMAT_BMP));
+    EXPECT_FALSE(image.GetLastError().isEmpty());
+}
+
+TEST(Codecs, FailedSaveLeavesTheOldFileInPlace)
+{
+    const QString path = testsupport::TempRoot() + "/keep.ico";
+    ASSERT_TRUE(WriteBytes(path, "old content"));
+    const LqImage tooBig(ColourRamp(300, 10)); // icons stop at 256 pixels
+    EXPECT_FALSE(tooBig.Save(path, IMAGE_FORMAT_ICO));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+}
