@@ -889,7 +889,7 @@ QImage PanelSmallBackground(QSize size)
     QImage img = NewImage(size, kFace);
     const QColor edge(146, 160, 190);
     const int h = size.height();
-    const int start = h * 5 / 8;
+    const int start = h * 3 / 4;
     for (int y = start; y < h; ++y) {
         const qreal t = qreal(y - start) / std::max(1, h - 1 - start);
         const QColor c = Mix(kFace, edge, t * t * t);

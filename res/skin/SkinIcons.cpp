@@ -54,7 +54,7 @@ void ArrowHead(QPainter& p, const QColor& c, QPointF tip, QPointF dir, qreal len
 void ArcArrow(QPainter& p, const GlyphInk& ink, QPointF centre, qreal r, qreal startDeg, qreal sweepDeg)
 {
     const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-    const qreal headDeg = sweepDeg > 0 ? 24.0 : -24.0; // leave room for the head
+    const qreal headDeg = sweepDeg > 0 ? 30.0 : -30.0; // leave room for the head
     QPainterPath arc;
     arc.arcMoveTo(circle, startDeg);
     arc.arcTo(circle, startDeg, sweepDeg - headDeg);
@@ -65,7 +65,7 @@ void ArcArrow(QPainter& p, const GlyphInk& ink, QPointF centre, qreal r, qreal s
     const QPointF tip(centre.x() + r * std::cos(end), centre.y() - r * std::sin(end));
     // Tangent in the direction of travel.
     QPointF dir = sweepDeg > 0 ? QPointF(-std::sin(end), -std::cos(end)) : QPointF(std::sin(end), std::cos(end));
-    ArrowHead(p, ink.ink, tip + dir * 1.0, dir, 5.5, 3.6);
+    ArrowHead(p, ink.ink, tip + dir * 1.5, dir, 6.5, 4.3);
 }
 
 void Magnifier(QPainter& p, const GlyphInk& ink)
@@ -132,10 +132,10 @@ const std::map<QString, Glyph>& Glyphs()
     static const std::map<QString, Glyph> glyphs = {
         // Tool bars
         {QStringLiteral("rotate-right"), [](QPainter& p, const GlyphInk& ink) {
-             ArcArrow(p, ink, QPointF(12, 13), 7.5, 215, -275);
+             ArcArrow(p, ink, QPointF(12, 13.5), 7.5, 0, -270);
          }},
         {QStringLiteral("rotate-left"), [](QPainter& p, const GlyphInk& ink) {
-             ArcArrow(p, ink, QPointF(12, 13), 7.5, -35, 275);
+             ArcArrow(p, ink, QPointF(12, 13.5), 7.5, 180, 270);
          }},
         {QStringLiteral("zoom-in"), [](QPainter& p, const GlyphInk& ink) {
              Magnifier(p, ink);

@@ -135,7 +135,7 @@ TEST_F(SkinArt, StatesOfOneControlLookDifferent)
     EXPECT_GT(compared, 300);
 }
 
-// Every art family's "disabled" picture is darker-contrast than its normal one:
+// A disabled picture has less contrast than its normal one:
 // disabled controls read as inactive, never as pressed.
 TEST_F(SkinArt, DisabledLooksQuieterThanNormal)
 {
@@ -203,6 +203,191 @@ TEST_F(SkinArt, ThumbKeyColourIsInItsCorner)
     for (const char* id : {"325", "326", "687"}) EXPECT_EQ(Art(QLatin1String(id)).pixelColor(0, 0), skinpalette::kSectionFace) << id;
 }
 
+// ---- The skin in place: bars and a section composed the way their windows paint
+// them, with the texts the controls draw over their bitmaps. ----
+
+QImage Keyed(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = out.pixel(0, 0);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) == key) out.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return out;
+}
+
+void ButtonText(QPainter& p, const QRect& r, const QString& text, bool disabled, bool pressed = false, bool right = false)
+{
+    QRect t = r.adjusted(6, 0, -6, 0);
+    if (pressed) t.translate(1, 1);
+    const int flags = (right ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
+    if (disabled) { // embossed, as the buttons draw disabled text
+        p.setPen(Qt::white);
+        p.drawText(t, flags, text);
+        t.translate(-1, -1);
+        p.setPen(QColor(128, 128, 128));
+    } else {
+        p.setPen(Qt::black);
+    }
+    p.drawText(t, flags, text);
+}
+
+QImage InContext()
+{
+    QImage sheet(1480, 560, QImage::Format_RGB32);
+    sheet.fill(QColor(246, 246, 248));
+    QPainter p(&sheet);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    p.setFont(font);
+
+    // Caption bar, 28 pixels high.
+    const QRect bar(10, 10, 900, 28);
+    p.drawImage(bar, Art(QStringLiteral("title_bg.bmp")));
+    p.drawImage(bar.topLeft() + QPoint(2, 2), Art(QStringLiteral("387")));
+    const QImage combo = Art(QStringLiteral("624"));
+    const QRect comboRect(bar.left() + 45, bar.top() + 4, 141 + 2, combo.height() + 2);
+    p.drawImage(comboRect, combo);
+    p.setPen(Qt::black);
+    p.drawText(comboRect.adjusted(4, 0, -22, 0), Qt::AlignCenter, QStringLiteral("Sensilo SC-500"));
+    const struct { const char* id; QPoint at; const char* text; } pills[] = {
+        {"660", {204, 6}, "Measure"}, {"291", {272, 6}, "Help"}};
+    for (const auto& pill : pills) {
+        const QImage img = Art(QLatin1String(pill.id));
+        p.drawImage(bar.topLeft() + pill.at, img);
+        ButtonText(p, QRect(bar.topLeft() + pill.at, img.size()), QLatin1String(pill.text), false);
+    }
+    const int closeX = bar.right() + 1 - 20, top = bar.top() + (28 - 20) / 2 + 3;
+    p.drawImage(QPoint(closeX, top), Art(QStringLiteral("284")));
+    p.drawImage(QPoint(closeX - 20, top), Art(QStringLiteral("331")));
+    p.drawImage(QPoint(closeX - 40, top), Art(QStringLiteral("289")));
+
+    // Tab strip over a page, and one section with a panel in it.
+    const QRect page(10, 50, 214, 500);
+    p.drawImage(page, Art(QStringLiteral("panel_bg.bmp")));
+    const QRect tabs(page.left(), page.top(), 3 * 69 + 3, 26);
+    p.fillRect(tabs, skinpalette::kTabErase);
+    p.drawImage(QRect(tabs.left(), tabs.top(), 3 * 69, 26), Art(QStringLiteral("361")));
+    QFont bold = font;
+    bold.setBold(true);
+    p.setFont(bold);
+    const char* names[] = {"Capture", "Browse", "Image"};
+    for (int i = 0; i < 3; ++i)
+        p.drawText(QRect(tabs.left() + i * 69, tabs.top() + (i == 1 ? 0 : 2), 69, 24), Qt::AlignCenter, QLatin1String(names[i]));
+    p.setFont(font);
+    auto section = [&](const QRect& frame, const QString& caption, bool open) {
+        p.drawImage(frame, Art(QStringLiteral("panel_small_bg.bmp")));
+        p.fillRect(frame.adjusted(0, 0, 0, -2), skinpalette::kSectionFace);
+        p.drawImage(frame.topLeft() + QPoint(184, 7), Art(QLatin1String(open ? "224" : "225")));
+        p.setPen(Qt::black);
+        p.drawText(QRect(frame.left() + 10, frame.top() + 2, 160, 18), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    };
+    section(QRect(page.left() + 5, page.top() + 32, 198, 22), QStringLiteral("Main Control"), false);
+    const QRect frame(page.left() + 5, page.top() + 59, 198, 250);
+    section(frame, QStringLiteral("Exposure Control"), true);
+    const QRect panel(frame.left(), frame.top() + 22, 198, frame.height() - 24);
+    p.drawImage(panel, Art(QStringLiteral("panel_small_bg.bmp")));
+    p.setPen(Qt::black);
+    p.drawText(QRect(panel.left() + 16, panel.top() + 6, 90, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Exposure"));
+    const QImage edit = Art(QStringLiteral("294"));
+    const QRect editRect(panel.left() + 128, panel.top() + 4, 51, 17);
+    p.drawImage(QRect(editRect.left() - 2, editRect.top() - 4, editRect.width() + 2, editRect.height()), edit);
+    p.drawText(editRect, Qt::AlignCenter, QStringLiteral("12.5"));
+    const QPoint channelAt(panel.left() + 16, panel.top() + 28);
+    const QImage on = Art(QStringLiteral("169")), off = Art(QStringLiteral("168"));
+    const int thumbX = 60;
+    p.drawImage(channelAt, on.copy(0, 0, thumbX, on.height()));
+    p.drawImage(channelAt + QPoint(thumbX, 0), off.copy(thumbX, 0, off.width() - thumbX, off.height()));
+    p.drawImage(channelAt + QPoint(thumbX - 3, 0), Keyed(Art(QStringLiteral("165"))));
+    p.drawImage(QPoint(panel.left() + 16, panel.top() + 52), Art(QStringLiteral("179")));
+    p.drawText(QRect(panel.left() + 36, panel.top() + 50, 120, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Auto Exposure"));
+    p.drawImage(QPoint(panel.left() + 16, panel.top() + 74), Art(QStringLiteral("182")));
+    p.drawText(QRect(panel.left() + 36, panel.top() + 73, 60, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Normal"));
+    p.drawImage(QPoint(panel.left() + 100, panel.top() + 74), Art(QStringLiteral("183")));
+    p.drawText(QRect(panel.left() + 120, panel.top() + 73, 60, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("High"));
+    const QImage cb = Art(QStringLiteral("303"));
+    const QRect cbRect(panel.left() + 16, panel.top() + 100, 139, cb.height() + 2);
+    p.drawImage(cbRect, cb);
+    p.drawText(cbRect.adjusted(5, 0, -22, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1280 x 1024"));
+    p.drawImage(QPoint(panel.left() + 16, panel.top() + 130), Art(QStringLiteral("583")));
+    p.drawImage(QPoint(panel.left() + 16 - 4, panel.top() + 140), Art(QStringLiteral("325")));
+    p.drawImage(QPoint(panel.left() + 16 + 94 - 4, panel.top() + 140), Art(QStringLiteral("687")));
+    p.drawImage(QPoint(panel.left() + 16 + 188 - 4 - 30, panel.top() + 140), Art(QStringLiteral("326")));
+    const struct { const char* id; QPoint at; const char* text; bool disabled; bool pressed; } buttons[] = {
+        {"194", {16, 160}, "Apply", false, false}, {"195", {100, 160}, "Default", false, false},
+        {"196", {16, 186}, "Area", false, true}, {"197", {100, 186}, "Update", true, false}};
+    for (const auto& b : buttons) {
+        const QImage img = Art(QLatin1String(b.id));
+        const QRect r(panel.topLeft() + b.at, img.size());
+        p.drawImage(r.topLeft(), img);
+        ButtonText(p, r, QLatin1String(b.text), b.disabled, b.pressed);
+    }
+
+    // The two tool bars, 38 pixels wide, with a white zoom label.
+    auto toolBar = [&](int x, const std::vector<const char*>& ids) {
+        const QRect tb(x, 50, 38, 500);
+        p.drawImage(tb, Art(QStringLiteral("tool_bg.bmp")));
+        p.setPen(Qt::white);
+        p.drawText(QRect(tb.left() + 1, tb.top() + 1, 37, 20), Qt::AlignCenter, QStringLiteral("45.0%"));
+        int y = tb.top() + 26;
+        for (const char* id : ids) {
+            const QImage img = Art(QLatin1String(id));
+            p.drawImage(QPoint(tb.left() + 8, y), img);
+            y += img.height() + 8;
+        }
+    };
+    toolBar(240, {"239", "240", "246", "251", "255", "259", "393", "260", "366", "267", "271", "615", "275", "279"});
+    toolBar(290, {"594", "591", "247", "251", "255", "259", "611", "263", "365", "598", "621"});
+
+    // Measurement palette on a dialog ground, with a checked tool.
+    const QRect palette(350, 50, 110, 290);
+    p.drawImage(palette, Art(QStringLiteral("panel_small_bg.bmp")));
+    const char* tools[][3] = {{"522", "481", "535"}, {"559", "486", "689"}, {"563", "489", "515"}, {"555", "499", "543"},
+                              {"567", "511", "539"}, {"664", "523", "547"}, {"668", "527", "551"}, {"508", "531", "503"},
+                              {"672", "", ""}};
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (*tools[r][c]) p.drawImage(QPoint(palette.left() + 4 + c * 34, palette.top() + 4 + r * 31), Art(QLatin1String(tools[r][c])));
+
+    // Preview control panel and the File Save panel's Video button while recording.
+    const QRect preview(480, 50, 198, 90);
+    p.drawImage(preview, Art(QStringLiteral("panel_small_bg.bmp")));
+    const QImage capture = Art(QStringLiteral("185")), play = Art(QStringLiteral("380")), video = Art(QStringLiteral("651"));
+    p.drawImage(preview.topLeft() + QPoint(20, 10), capture);
+    ButtonText(p, QRect(preview.topLeft() + QPoint(20, 10), capture.size()), QStringLiteral("Capture"), false, false, true);
+    p.drawImage(preview.topLeft() + QPoint(115, 10), play);
+    ButtonText(p, QRect(preview.topLeft() + QPoint(115, 10), play.size()), QStringLiteral("   Stop"), false);
+    p.drawImage(preview.topLeft() + QPoint(20, 50), video);
+    p.setPen(QColor(255, 0, 0));
+    p.drawText(QRect(preview.topLeft() + QPoint(20, 50), video.size()).adjusted(6, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Video"));
+
+    // Thumbnail strip corner with its expand button and the placeholders.
+    const QRect strip(700, 50, 420, 130);
+    p.fillRect(strip, skinpalette::kThumbnailGround);
+    p.fillRect(QRect(strip.left(), strip.bottom() - 14, strip.width(), 15), skinpalette::kStatusStrip);
+    p.drawImage(QPoint(strip.right() - 25 - 5, strip.top() + 5), Art(QStringLiteral("717")));
+    int tx = strip.left() + 40;
+    for (const char* name : {"raw.bmp", "file_not_exist.bmp"}) {
+        p.fillRect(QRect(tx, strip.top() + 10, 100, 80), skinpalette::kThumbnailGround);
+        p.drawImage(QRect(tx, strip.top() + 10, 100, 80), Art(QLatin1String(name)));
+        tx += 110;
+    }
+    p.drawImage(QRect(tx, strip.top() + 10, 89, 80), Art(QStringLiteral("378")));
+
+    // Fluorescence slots and the dye scale over the hue slider.
+    const QRect fluo(700, 200, 240, 120);
+    p.drawImage(fluo, Art(QStringLiteral("panel_small_bg.bmp")));
+    p.drawImage(fluo.topLeft() + QPoint(20, 10), Art(QStringLiteral("694")));
+    p.drawImage(fluo.topLeft() + QPoint(70, 10), Art(QStringLiteral("696")));
+    p.drawImage(fluo.topLeft() + QPoint(20 + 41, 10 + 4), Art(QStringLiteral("697")));
+    p.drawImage(fluo.topLeft() + QPoint(20, 60), Art(QStringLiteral("644")));
+    p.drawImage(fluo.topLeft() + QPoint(20, 74), Art(QStringLiteral("645")));
+    p.drawImage(fluo.topLeft() + QPoint(20 + 80, 74), Art(QStringLiteral("165")));
+    p.end();
+    return sheet;
+}
+
 // Sheet of the whole skin: one row per control, every state side by side.
 TEST_F(SkinArt, ContactSheetShowsEveryPictureInEveryState)
 {
@@ -230,7 +415,8 @@ TEST_F(SkinArt, ContactSheetShowsEveryPictureInEveryState)
     };
     std::vector<Placed> placed;
     std::vector<std::pair<QString, int>> labels;
-    int y = gap;
+    const QImage context = InContext();
+    int y = context.height() + 2 * gap;
     for (const Row& row : rows) {
         int x = labelWidth, rowHeight = 0, rowTop = y;
         labels.push_back({row.role, rowTop});
@@ -253,6 +439,7 @@ TEST_F(SkinArt, ContactSheetShowsEveryPictureInEveryState)
     sheet.fill(QColor(246, 246, 248));
     {
         QPainter p(&sheet);
+        p.drawImage(0, gap, context);
         p.setFont(small);
         p.setPen(QColor(40, 40, 40));
         for (const auto& [text, top] : labels)
