@@ -20,8 +20,8 @@
 // Two-byte samples are little-endian. Rows are stored bottom-up (the first stored
 // row is the bottom row of the picture), as in a device-independent bitmap. Colour
 // samples are stored blue, green, red. A raw colour frame is a Bayer mosaic with
-// one sample per pixel; stored row 0 holds B G B G ..., stored row 1 G R G R ...
-// (RGGB seen from the top of the picture for even heights).
+// one sample per pixel; even stored rows hold B G B G ..., odd stored rows
+// G R G R ...
 //
 // Behind the pixel data of a decoded frame follow four histogram blocks of
 // SDK_HISTOGRAM_BLOCK_BYTES each: 256 32-bit counts, then the 32-bit automatic low

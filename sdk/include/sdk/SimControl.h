@@ -64,8 +64,8 @@ DeviceState State(const std::string& name);
 // turn (frames are written for 0, 1, 3 and 5), without waiting.
 void ScriptGrabResults(const std::string& name, const std::vector<int>& codes);
 // The next `times` calls of `function` (name without the Hd prefix, e.g.
-// "SetResolution") for the device return `result` without effect. name "" scripts
-// calls that take no device name.
+// "SetResolution") for the device return `result` without effect. name "" matches
+// every device and the calls that take no device name.
 void ScriptFailure(const std::string& name, const std::string& function, int result, int times = 1);
 void ClearScripts();
 

@@ -1,0 +1,189 @@
+// One simulated camera: its settings as the SDK keeps them, the frame synthesis
+// from the pre-rendered specimen, and the SDK's decoding.
+#pragma once
+
+#include "SimModels.h"
+#include "Specimen.h"
+#include "sdk/SdkFrame.h"
+#include "sdk/Sensilo.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdksim {
+
+struct CameraSettings {
+    int resolution = 0;
+    int rawDepth = 8;
+    int flip = 0;
+    int pixelClock = 1;
+    float exposure = 33.f;          // SDK units
+    bool autoExposure = false;
+    int aeTarget = 100;
+    int analogGain = 1;
+    int blackLevel = 0;
+    int gain[3] = {64, 64, 64};     // blue, green, red
+    bool awbContinuous = false;
+    int colorTemperature = 32;
+    int gamma = 100;                // HD kind: global gamma
+    int gammaEx[3] = {100, 100, 100};
+    int contrast = 128;
+    int saturation = 100;
+    bool colorEnhancement = false;
+    bool monochrome = false;
+    bool flatField = false;
+    bool defectCorrection = false;
+    bool filter = false;
+    int shiftOperator = 1;
+    int sharpness = 0;
+    int denoise = 0;
+    int stretchLow[3] = {0, 0, 0};
+    int stretchHigh[3] = {255, 255, 255};
+    bool stretchAuto[3] = {false, false, false};
+};
+
+class SimCamera {
+public:
+    SimCamera(const SimModel& model, std::string name);
+
+    const SimModel& model() const { return model_; }
+    const std::string& name() const { return name_; }
+
+    // Stream.
+    int Resume();
+    // Starts rendering the specimen of the current settings in the background.
+    void Prerender();
+    int Suspend();
+    void Unplug();
+    int RecvMemSize() const;
+    int SetResolution(int index);
+
+    // Frames.
+    int GetRawData(std::uint8_t* buffer, int size);
+    int Decode(const std::uint8_t* raw, std::uint8_t* out);
+    bool RenderRawFrame(std::vector<std::uint8_t>& out);
+    void FeedFrames(std::vector<std::vector<std::uint8_t>> frames);
+    void ScriptGrabResults(const std::vector<int>& codes);
+    void FireTrigger();
+    void SetDefocus(int radius);
+    int SaveImage(const std::string& basePath, int resolutionIndex);
+    int Guide(int mode, int step);
+    void RestartExposure();
+
+    // Processing needing the frame contents.
+    int CalcWhiteBalance(const std::uint8_t* frameOrMode, const SdkRect* area);
+    int CalcFlatField(const std::uint8_t* frame);
+    int SaveFrame(const std::uint8_t* frame, const std::string& basePath, int format);
+
+    // Cooling.
+    float Temperature();
+    void SetCooled(bool on);
+    bool Cooled();
+
+    // Configuration slots.
+    int SaveSlot(int slot);
+    int LoadSlot(int slot);
+    int CurrentSlot();
+
+    // Settings under the camera's lock.
+    template <class F> auto With(F&& f)
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        auto r = f(s_);
+        ++settingsVersion_;
+        return r;
+    }
+    template <class F> auto Read(F&& f)
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        return f(static_cast<const CameraSettings&>(s_));
+    }
+    CameraSettings Settings();
+    DeviceState State();
+    void SetHistogram(bool on);
+    void SetImageFormat(int format);
+    int ImageFormat();
+    void MarkDefectsKnown();
+
+private:
+    using Samples = std::shared_ptr<const std::vector<std::uint16_t>>;
+    struct Specimen {
+        SpecimenKey key;
+        std::shared_future<Samples> samples;   // rendered on a worker thread
+    };
+    struct Lut {
+        std::uint64_t version = ~0ull;
+        int inBits = 0;
+        bool out16 = false;
+        std::vector<std::uint16_t> table[3];
+    };
+    struct SynthJob;
+
+    // The specimen for a key, waiting at most waitMs (-1: until rendered); null
+    // while it is still being rendered.
+    Samples SpecimenFor(const SpecimenKey& key, int waitMs);
+    SpecimenKey CurrentKeyLocked(int resolution) const;
+    // 1 ready, 0 specimen not rendered yet, -1 bad resolution.
+    int PrepareJob(SynthJob& job, int resolution, bool flagged, int waitMs);
+    void Synthesize(const SynthJob& job, std::uint8_t* out);
+    void AfterFrame(const SynthJob& job, const std::uint8_t* frame);
+    float GainFactor(int analogGain) const;
+    void UpdateTemperatureLocked();
+    void BuildLut(Lut& lut, const CameraSettings& s, int inBits, bool out16);
+    const std::vector<std::uint16_t>* FlatMap(int w, int h);
+
+    const SimModel model_;
+    const std::string name_;
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    CameraSettings s_;
+    std::uint64_t settingsVersion_ = 0;
+    bool streaming_ = false;
+    bool unplugged_ = false;
+    bool histogram_ = false;
+    int imageFormat_ = SDK_FORMAT_BMP;
+    bool defectsKnown_ = false;
+    int defocus_ = 0;
+    std::uint32_t sequence_ = 0;
+    std::uint32_t delivered_ = 0;
+    std::int64_t nextDueUs_ = 0;
+    std::uint64_t wakeToken_ = 0;
+    std::deque<int> scripted_;
+    std::vector<std::vector<std::uint8_t>> fed_;
+    std::size_t fedNext_ = 0;
+    bool triggerPending_ = false;
+    int guideSteps_ = 0;
+    struct PendingSave {
+        std::string basePath;
+        int resolution = 0;
+        int format = SDK_FORMAT_BMP;
+    };
+    std::optional<PendingSave> pendingSave_;
+    std::deque<Specimen> specimens_;
+    bool cooled_ = false;
+    float temperature_ = 25.f;
+    std::int64_t temperatureAtMs_ = -1;
+    std::array<std::optional<CameraSettings>, 21> slots_;
+    int currentSlot_ = 0;
+    // Flat field: gains on a coarse grid over the picture, and per-size maps.
+    std::vector<float> flatGrid_;
+    std::vector<std::pair<std::pair<int, int>, std::shared_ptr<std::vector<std::uint16_t>>>> flatMaps_;
+    Lut lut_;
+    std::mutex decodeMu_;
+};
+
+// Reads the steady clock in microseconds (pacing) and the injectable clock in
+// milliseconds (cooling).
+std::int64_t SteadyMicros();
+std::int64_t NowMs();
+bool PacingEnabled();
+
+} // namespace sdksim
