@@ -341,7 +341,7 @@ struct CameraMgrParameter {
     std::int32_t levelsLow[4] = {0, 0, 0, 0};
     std::int32_t levelsHigh[4] = {255, 255, 255, 255};
     std::int32_t autoLevels[4] = {0, 0, 0, 0};
-    union { FluorescenceDyeSetting dye{}; FluorescenceDyeSetting dyeSetting; };
+    FluorescenceDyeSetting dye; // the dye setting the panels call dyeSetting
     std::uint8_t teamCount = 0;
     std::vector<QString> teamNames;
     std::vector<std::uint8_t> teamResPreview;

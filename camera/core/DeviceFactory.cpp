@@ -1,0 +1,22 @@
+// The device class of each camera type, as far as this build has it.
+#include "CameraManager.h"
+
+#ifdef OSCURA_HAVE_SENSILO_DEVICE
+#include "SensiloCamera.h"
+#include "SensiloCamera2.h"
+#endif
+
+std::unique_ptr<CCameraDevice> CreateCameraDevice(int cameraType)
+{
+    switch (cameraType) {
+#ifdef OSCURA_HAVE_SENSILO_DEVICE
+    case CAMERA_TYPE_SENSILO:
+        return std::make_unique<CSensiloCamera>();
+    case CAMERA_TYPE_SENSILO_B:
+        return std::make_unique<CSensiloCamera2>();
+#endif
+    default:
+        // Device classes of the other families are not part of this build yet.
+        return nullptr;
+    }
+}

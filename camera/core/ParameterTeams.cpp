@@ -1,0 +1,94 @@
+// Parameter records and loading/saving of parameter teams.
+#include "CameraManager.h"
+
+#include <chrono>
+#include <thread>
+
+int CCameraManager::ParameterApply()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    m_device->SaveParameter(params.currentTeam);
+    return m_device->SetParameter(&params);
+}
+
+int CCameraManager::ReadParameter(int slot)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.currentTeam = static_cast<std::uint8_t>(slot);
+    m_device->ReadParameter(slot);
+    ReadValue();
+    params.currentTeam = static_cast<std::uint8_t>(slot);
+    ParameterApply();
+    return OSCU_OK;
+}
+
+int CCameraManager::ParameterReset()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    m_device->GetParameter(&params);
+    return ReadParameter(params.currentTeam);
+}
+
+int CCameraManager::GetCurParameter(CameraParameter* out)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    m_device->GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+    if (out)
+        *out = params;
+    return OSCU_OK;
+}
+
+int CCameraManager::ReadParamterTeam(int index)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (index < 0 || index >= mgr.teamCount || index >= PARAM_TEAM_ENTRIES)
+        return OSCU_BAD_INDEX;
+    const std::size_t i = static_cast<std::size_t>(index);
+    auto takeTeam = [&] {
+        params.currentTeam = mgr.teamSlot[i];
+        params.awbState = mgr.teamWbState[i];
+        params.aeState = mgr.teamAeState[i];
+    };
+    takeTeam();
+    m_device->ReadParameter(params.currentTeam);
+    ReadValue();
+    takeTeam(); // the read overwrote them
+    if (mgr.sensorKind != SENSOR_KIND_HD)
+        ParameterApply();
+    m_device->SetAeState(params.aeState);
+    if (savedInfo.modelId == CAMERA_MODEL_32) {
+        if (params.awbState) {
+            BYTE mode = 1;
+            m_device->CalcWhiteBalance(&mode, nullptr);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            m_device->SetGain(params.gainRed, params.gainGreen, params.gainBlue);
+        }
+    }
+    // Success is reported as success (the team index error code is kept for
+    // indexes out of range).
+    return OSCU_OK;
+}
+
+int CCameraManager::SaveParamterTeam(int index)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (index < 0 || index >= mgr.teamCount || index >= PARAM_TEAM_ENTRIES)
+        return OSCU_BAD_INDEX;
+    const std::size_t i = static_cast<std::size_t>(index);
+    params.currentTeam = mgr.teamSlot[i];
+    mgr.teamResPreview[i] = mgr.resPreview;
+    mgr.teamResCapture[i] = mgr.resCapture;
+    mgr.teamResLock[i] = mgr.resLock;
+    mgr.teamWbState[i] = params.awbState;
+    mgr.teamAeState[i] = static_cast<std::uint8_t>(params.aeState);
+    m_device->SaveParameter(params.currentTeam);
+    SaveSettings();
+    return OSCU_OK;
+}
