@@ -168,7 +168,8 @@ void HttpFetcher::Finish(int result)
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
-        if (!reply->isFinished()) reply->abort();
+        // Aborting from inside the reply's own signals would report a second error;
+        // the abort follows on the event loop (deleting an unfinished reply aborts it).
         reply->deleteLater();
     }
     emit finished(result);

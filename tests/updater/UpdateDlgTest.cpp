@@ -444,6 +444,10 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     ASSERT_TRUE(WaitOffered());
     dlg->UpdateButton()->click();
     ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, 2));
+    testsupport::PumpEvents(10);
+    const QString shown = dlg->StatusText();
+    EXPECT_TRUE(shown.startsWith(LumqUpdateString(IDS_DOWNLOAD_COMPLETE) + " ") && shown.endsWith("%")) << qPrintable(shown);
+    EXPECT_EQ(shown, QStringLiteral("Download complete %1%").arg(dlg->Progress()->value()));
 
     // "No" keeps the dialog and the transfer.
     testsupport::Ui().QueueMessageBoxAnswer(IDNO);
