@@ -81,7 +81,6 @@ int CCameraManager::FluorescenceGuide(HWND, int) { return OSCU_ERROR; }
 int CCameraManager::FluoSpeedupRes(int) { return OSCU_ERROR; }
 int CCameraManager::GetCurTemperature(float*) { return OSCU_ERROR; }
 int CCameraManager::DrawTemperature(QPainter*, RECT*) { return OSCU_ERROR; }
-int CCameraManager::ParameterInit() { return OSCU_ERROR; }
 int CCameraManager::ParameterDefault(int) { return OSCU_ERROR; }
 int CCameraManager::GetLastParameter(CameraParameter*) { return OSCU_ERROR; }
 int CCameraManager::SaveParameter(int) { return OSCU_ERROR; }

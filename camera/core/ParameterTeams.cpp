@@ -92,3 +92,44 @@ int CCameraManager::SaveParamterTeam(int index)
     SaveSettings();
     return OSCU_OK;
 }
+
+int CCameraManager::ParameterInit()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    d.GetParameter(&params);
+    LoadCameraSettings();
+    d.GetCurrentParameterTeam(&params.currentTeam);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const int model = savedInfo.modelId;
+    if (CheckFirstUse()) {
+        // A model met for the first time starts from the kept defaults.
+        firstUseApplied = 1;
+        if (model == CAMERA_MODEL_28 || model == CAMERA_MODEL_34)
+            params.frameSpeed = 0;
+        if (model == CAMERA_MODEL_33)
+            d.SetResolution(mgr.resPreview + 3);
+        else
+            ApplyParameters();
+        if (savedInfo.sensorKind == SENSOR_KIND_HD) {
+            SetAeState(1);
+            SetAWBState(1);
+        }
+    } else {
+        ReadValue();
+        if (model == CAMERA_MODEL_33)
+            d.SetResolution(mgr.resPreview + 3);
+        else if (model == CAMERA_MODEL_29)
+            d.SetResolution(0);
+    }
+    if (model == CAMERA_MODEL_32)
+        LevelsDefault();
+    if (!firstUseApplied && !lastSessionLoaded) {
+        // The camera comes back as it was at the last shutdown.
+        lastSessionLoaded = 1;
+        ReadParameter(21);
+    }
+    return OSCU_OK;
+}

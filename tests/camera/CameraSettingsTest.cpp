@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct Cam {
@@ -367,6 +369,55 @@ TEST(CameraSettings, ReadValueWhiteBalanceModels)
     EXPECT_TRUE(rig.log.contains(QStringLiteral("CalcWhiteBalance 1")));
     EXPECT_EQ(rig.mgr->params.gainRed, 20);
     EXPECT_EQ(rig.mgr->params.gainBlue, 238);
+}
+
+TEST(CameraSettings, FirstUseSequenceAcrossRestart)
+{
+    {
+        Rig rig;
+        rig.log.clear();
+        ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
+        EXPECT_EQ(rig.mgr->firstUseApplied, 1);
+        // First use: the kept parameters go into the device, slot 21 is not loaded.
+        EXPECT_TRUE(rig.log.contains(QStringLiteral("SetBlackLevel 0")));
+        EXPECT_FALSE(rig.log.contains(QStringLiteral("ReadParameter 21")));
+        rig.mgr->mgr.teamCount = 1;
+        rig.mgr->mgr.teamNames[0] = QStringLiteral("Phase");
+        rig.mgr->MgrUninitialize();
+        EXPECT_TRUE(rig.log.contains(QStringLiteral("SaveParameter 21")));
+    }
+    Rig rig; // the library loaded again
+    rig.log.clear();
+    ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
+    EXPECT_EQ(rig.mgr->firstUseApplied, 0);
+    EXPECT_EQ(rig.mgr->lastSessionLoaded, 1);
+    EXPECT_TRUE(rig.log.contains(QStringLiteral("ReadParameter 21")));
+    EXPECT_EQ(rig.mgr->mgr.teamNames[0], QStringLiteral("Phase"));
+    // Only once per load of the library.
+    rig.log.clear();
+    rig.mgr->ParameterInit();
+    EXPECT_FALSE(rig.log.contains(QStringLiteral("ReadParameter 21")));
+}
+
+TEST(CameraSettings, SavingFromSeveralThreads)
+{
+    Rig rig;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+                rig.mgr->SaveSettings();
+        });
+    }
+    for (int i = 0; i < 20; ++i)
+        rig.mgr->CheckFirstUse();
+    for (std::thread& t : threads)
+        t.join();
+    CRegistryKey key;
+    ASSERT_TRUE(key.Open(QStringLiteral("Camera/MOD16")));
+    QString name;
+    EXPECT_TRUE(key.QueryString(regkey::Param(20), &name));
+    EXPECT_EQ(name, QStringLiteral("Default"));
 }
 
 } // namespace
