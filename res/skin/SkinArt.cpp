@@ -31,6 +31,10 @@ const QColor kChromeHover(78, 90, 110);
 const QColor kChromeGlyph(224, 230, 239);
 const QColor kChromeGlyphDim(112, 122, 138);
 const QColor kCloseHover(196, 64, 56);
+// Check boxes and radio buttons.
+const QColor kMarkEdge(112, 128, 158);
+const QColor kMarkDisabledEdge(170, 178, 194);
+const QColor kMarkDisabledFill(221, 225, 233);
 const QColor kClosePressed(156, 44, 40);
 
 enum class State { Normal, Hover, Pressed, Disabled, Other };
@@ -215,11 +219,11 @@ QImage CheckBox(QSize size, State s)
         p.drawRoundedRect(r, 2.5, 2.5);
         DrawGlyph(p, QStringLiteral("tick"), r.adjusted(1, 1, -1, -1), InkFor(Qt::white, Qt::white, kAccent, 2.1));
     } else if (s == State::Disabled) {
-        p.setPen(QPen(QColor(170, 178, 194), 1));
-        p.setBrush(QColor(221, 225, 233));
+        p.setPen(QPen(kMarkDisabledEdge, 1));
+        p.setBrush(kMarkDisabledFill);
         p.drawRoundedRect(r, 2.5, 2.5);
     } else {
-        p.setPen(QPen(QColor(112, 128, 158), 1));
+        p.setPen(QPen(kMarkEdge, 1));
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         g.setColorAt(0, QColor(240, 243, 248));
         g.setColorAt(1, Qt::white);
@@ -238,14 +242,9 @@ QImage RadioButton(QSize size, State s)
     const QRectF r = QRectF(0, 0, size.width(), size.height()).adjusted(1, 1, -1, -1);
     const QPointF c = r.center();
     const qreal radius = r.width() / 2;
-    if (s == State::Disabled) {
-        p.setPen(QPen(QColor(170, 178, 194), 1));
-        p.setBrush(QColor(221, 225, 233));
-        p.drawEllipse(c, radius, radius);
-        return img;
-    }
-    p.setPen(QPen(s == State::Pressed ? kAccentDeep : QColor(112, 128, 158), 1));
-    p.setBrush(Qt::white);
+    const bool disabled = s == State::Disabled;
+    p.setPen(QPen(disabled ? kMarkDisabledEdge : (s == State::Pressed ? kAccentDeep : kMarkEdge), 1));
+    p.setBrush(disabled ? kMarkDisabledFill : QColor(Qt::white));
     p.drawEllipse(c, radius, radius);
     if (s == State::Pressed) {
         p.setPen(Qt::NoPen);
@@ -443,11 +442,8 @@ QImage RangeThumb(QSize size, const QColor& fill)
     QImage img = NewImage(size, kFace);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath t;
-    t.moveTo(size.width() / 2.0, 0.5);
-    t.lineTo(size.width() - 0.5, size.height() - 0.5);
-    t.lineTo(0.5, size.height() - 0.5);
-    t.closeSubpath();
+    const qreal w = size.width(), h = size.height();
+    const QPainterPath t = PathThrough({{w / 2.0, 0.5}, {w - 0.5, h - 0.5}, {0.5, h - 0.5}}, true);
     p.setPen(QPen(QColor(52, 60, 76), 1));
     p.setBrush(fill);
     p.drawPath(t);
@@ -729,20 +725,12 @@ QImage MakerLogo(QSize size)
     // A "K" of three prisms.
     p.setBrush(QColor(240, 244, 250));
     p.drawRoundedRect(QRectF(s * 0.27, s * 0.22, s * 0.13, s * 0.56), s * 0.03, s * 0.03);
-    QPainterPath upper;
-    upper.moveTo(s * 0.44, s * 0.5);
-    upper.lineTo(s * 0.64, s * 0.22);
-    upper.lineTo(s * 0.78, s * 0.22);
-    upper.lineTo(s * 0.56, s * 0.5);
-    upper.closeSubpath();
+    const QPainterPath upper =
+        PathThrough({{s * 0.44, s * 0.5}, {s * 0.64, s * 0.22}, {s * 0.78, s * 0.22}, {s * 0.56, s * 0.5}}, true);
     p.drawPath(upper);
     p.setBrush(QColor(110, 172, 236));
-    QPainterPath lower;
-    lower.moveTo(s * 0.44, s * 0.5);
-    lower.lineTo(s * 0.56, s * 0.5);
-    lower.lineTo(s * 0.78, s * 0.78);
-    lower.lineTo(s * 0.64, s * 0.78);
-    lower.closeSubpath();
+    const QPainterPath lower =
+        PathThrough({{s * 0.44, s * 0.5}, {s * 0.56, s * 0.5}, {s * 0.78, s * 0.78}, {s * 0.64, s * 0.78}}, true);
     p.drawPath(lower);
     p.end();
     return img;
@@ -811,11 +799,8 @@ QImage VideoPlaceholder(QSize size)
     // a play mark struck through: the video cannot be read
     const QPointF c = frame.center();
     const qreal r = frame.height() * 0.3;
-    QPainterPath play;
-    play.moveTo(c.x() - r * 0.6, c.y() - r);
-    play.lineTo(c.x() + r, c.y());
-    play.lineTo(c.x() - r * 0.6, c.y() + r);
-    play.closeSubpath();
+    const QPainterPath play =
+        PathThrough({{c.x() - r * 0.6, c.y() - r}, {c.x() + r, c.y()}, {c.x() - r * 0.6, c.y() + r}}, true);
     p.setBrush(QColor(214, 220, 230));
     p.drawPath(play);
     p.setPen(QPen(QColor(232, 120, 104), w * 0.025, Qt::SolidLine, Qt::RoundCap));

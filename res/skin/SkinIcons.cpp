@@ -37,11 +37,7 @@ void ArrowHead(QPainter& p, const QColor& c, QPointF tip, QPointF dir, qreal len
 {
     const QPointF n(-dir.y(), dir.x());
     const QPointF base = tip - dir * length;
-    QPainterPath head;
-    head.moveTo(tip);
-    head.lineTo(base + n * half);
-    head.lineTo(base - n * half);
-    head.closeSubpath();
+    const QPainterPath head = PathThrough({tip, base + n * half, base - n * half}, true);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
@@ -80,11 +76,7 @@ void Magnifier(QPainter& p, const GlyphInk& ink)
 
 void Triangle(QPainter& p, const QColor& c, QPointF a, QPointF b, QPointF d, bool filled, const GlyphInk& ink)
 {
-    QPainterPath t;
-    t.moveTo(a);
-    t.lineTo(b);
-    t.lineTo(d);
-    t.closeSubpath();
+    const QPainterPath t = PathThrough({a, b, d}, true);
     p.setPen(Stroke(ink));
     p.setBrush(filled ? QBrush(c) : QBrush(Qt::NoBrush));
     p.drawPath(t);
@@ -112,17 +104,31 @@ void Padlock(QPainter& p, const GlyphInk& ink, bool closed, bool solid)
     Dot(p, solid ? ink.ground : ink.ink, 12, 15.5, 1.4);
 }
 
+// The circle of the circle tools, centred in the grid.
+void MeasuredCircle(QPainter& p, const GlyphInk& ink)
+{
+    p.setPen(Stroke(ink, 0.85));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+}
+
+// Radius or diameter line of a circle tool with its two picked points.
+void PickedSpan(QPainter& p, const GlyphInk& ink, QPointF a, QPointF b)
+{
+    p.setPen(Stroke(ink, 0.5));
+    Line(p, a.x(), a.y(), b.x(), b.y());
+    Dot(p, ink.accent, a.x(), a.y(), 1.8);
+    Dot(p, ink.accent, b.x(), b.y(), 1.8);
+}
+
 void Picture(QPainter& p, const GlyphInk& ink, const QRectF& r)
 {
     p.setPen(Stroke(ink));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, 1.5, 1.5);
-    QPainterPath hills;
-    hills.moveTo(r.left() + 1.5, r.bottom() - 1.5);
-    hills.lineTo(r.left() + r.width() * 0.38, r.top() + r.height() * 0.45);
-    hills.lineTo(r.left() + r.width() * 0.58, r.top() + r.height() * 0.7);
-    hills.lineTo(r.left() + r.width() * 0.72, r.top() + r.height() * 0.55);
-    hills.lineTo(r.right() - 1.5, r.bottom() - 1.5);
+    auto at = [&](qreal fx, qreal fy) { return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy); };
+    const QPainterPath hills = PathThrough({QPointF(r.left() + 1.5, r.bottom() - 1.5), at(0.38, 0.45), at(0.58, 0.7),
+                                            at(0.72, 0.55), QPointF(r.right() - 1.5, r.bottom() - 1.5)});
     p.drawPath(hills);
     Dot(p, ink.accent, r.right() - r.width() * 0.25, r.top() + r.height() * 0.28, r.height() * 0.1);
 }
@@ -188,14 +194,8 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("crop"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink));
              p.setBrush(Qt::NoBrush);
-             QPainterPath a;
-             a.moveTo(7, 2.5);
-             a.lineTo(7, 17);
-             a.lineTo(21.5, 17);
-             QPainterPath b;
-             b.moveTo(2.5, 7);
-             b.lineTo(17, 7);
-             b.lineTo(17, 21.5);
+             const QPainterPath a = PathThrough({{7, 2.5}, {7, 17}, {21.5, 17}});
+             const QPainterPath b = PathThrough({{2.5, 7}, {17, 7}, {17, 21.5}});
              p.drawPath(a);
              p.drawPath(b);
          }},
@@ -214,11 +214,7 @@ const std::map<QString, Glyph>& Glyphs()
              p.setBrush(Qt::NoBrush);
              Line(p, 4.5, 6.5, 19.5, 6.5);
              Line(p, 9.5, 3.5, 14.5, 3.5);
-             QPainterPath can;
-             can.moveTo(6.5, 6.5);
-             can.lineTo(7.8, 20);
-             can.lineTo(16.2, 20);
-             can.lineTo(17.5, 6.5);
+             const QPainterPath can = PathThrough({{6.5, 6.5}, {7.8, 20}, {16.2, 20}, {17.5, 6.5}});
              p.drawPath(can);
              p.setPen(Stroke(ink, 0.7));
              Line(p, 10.3, 10, 10.5, 16.5);
@@ -239,30 +235,15 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("open"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink));
              p.setBrush(Qt::NoBrush);
-             QPainterPath back;
-             back.moveTo(3, 19);
-             back.lineTo(3, 5);
-             back.lineTo(9, 5);
-             back.lineTo(11, 7.5);
-             back.lineTo(18, 7.5);
-             back.lineTo(18, 10.5);
+             const QPainterPath back = PathThrough({{3, 19}, {3, 5}, {9, 5}, {11, 7.5}, {18, 7.5}, {18, 10.5}});
              p.drawPath(back);
-             QPainterPath front;
-             front.moveTo(3, 19);
-             front.lineTo(6.5, 10.5);
-             front.lineTo(21.5, 10.5);
-             front.lineTo(18, 19);
-             front.closeSubpath();
+             const QPainterPath front = PathThrough({{3, 19}, {6.5, 10.5}, {21.5, 10.5}, {18, 19}}, true);
              p.drawPath(front);
          }},
         {QStringLiteral("save"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink));
              p.setBrush(Qt::NoBrush);
-             QPainterPath tray;
-             tray.moveTo(3.5, 14);
-             tray.lineTo(3.5, 20);
-             tray.lineTo(20.5, 20);
-             tray.lineTo(20.5, 14);
+             const QPainterPath tray = PathThrough({{3.5, 14}, {3.5, 20}, {20.5, 20}, {20.5, 14}});
              p.drawPath(tray);
              Line(p, 12, 3, 12, 11);
              ArrowHead(p, ink.ink, QPointF(12, 16.5), QPointF(0, 1), 6.0, 4.2);
@@ -270,11 +251,7 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("save-as"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink));
              p.setBrush(Qt::NoBrush);
-             QPainterPath tray;
-             tray.moveTo(3, 14);
-             tray.lineTo(3, 20);
-             tray.lineTo(20.5, 20);
-             tray.lineTo(20.5, 14);
+             const QPainterPath tray = PathThrough({{3, 14}, {3, 20}, {20.5, 20}, {20.5, 14}});
              p.drawPath(tray);
              Line(p, 9.5, 3.5, 9.5, 11);
              ArrowHead(p, ink.ink, QPointF(9.5, 16.5), QPointF(0, 1), 6.0, 4.0);
@@ -343,11 +320,7 @@ const std::map<QString, Glyph>& Glyphs()
              Dot(p, ink.accent, 18.3, 10.4, 1.0);
          }},
         {QStringLiteral("play"), [](QPainter& p, const GlyphInk& ink) {
-             QPainterPath t;
-             t.moveTo(7, 4.5);
-             t.lineTo(19.5, 12);
-             t.lineTo(7, 19.5);
-             t.closeSubpath();
+             const QPainterPath t = PathThrough({{7, 4.5}, {19.5, 12}, {7, 19.5}}, true);
              QPen pen(ink.accent, 1.6);
              pen.setJoinStyle(Qt::RoundJoin);
              p.setPen(pen);
@@ -432,12 +405,7 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("layer"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink, 0.8));
              auto rhomb = [&](qreal y, bool fill) {
-                 QPainterPath r;
-                 r.moveTo(12, y);
-                 r.lineTo(21, y + 4.5);
-                 r.lineTo(12, y + 9);
-                 r.lineTo(3, y + 4.5);
-                 r.closeSubpath();
+                 const QPainterPath r = PathThrough({{12, y}, {21, y + 4.5}, {12, y + 9}, {3, y + 4.5}}, true);
                  p.setBrush(fill ? QBrush(ink.accent) : QBrush(ink.ground));
                  p.drawPath(r);
              };
@@ -448,23 +416,11 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("clear-all"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink, 0.85));
              p.setBrush(Qt::NoBrush);
-             QPainterPath eraser;
-             eraser.moveTo(3.5, 15);
-             eraser.lineTo(12.5, 6);
-             eraser.lineTo(19.5, 13);
-             eraser.lineTo(12, 20.5);
-             eraser.lineTo(9, 20.5);
-             eraser.closeSubpath();
+             const QPainterPath eraser = PathThrough({{3.5, 15}, {12.5, 6}, {19.5, 13}, {12, 20.5}, {9, 20.5}}, true);
              p.drawPath(eraser);
              QColor tip = ink.accent;
              p.setBrush(tip);
-             QPainterPath band;
-             band.moveTo(3.5, 15);
-             band.lineTo(8, 10.5);
-             band.lineTo(15, 17.5);
-             band.lineTo(12, 20.5);
-             band.lineTo(9, 20.5);
-             band.closeSubpath();
+             const QPainterPath band = PathThrough({{3.5, 15}, {8, 10.5}, {15, 17.5}, {12, 20.5}, {9, 20.5}}, true);
              p.drawPath(band);
              Line(p, 13.5, 20.5, 21, 20.5);
          }},
@@ -486,15 +442,8 @@ const std::map<QString, Glyph>& Glyphs()
              Dot(p, ink.accent, 12, 12, 1.6);
          }},
         {QStringLiteral("select"), [](QPainter& p, const GlyphInk& ink) {
-             QPainterPath a;
-             a.moveTo(6, 2.5);
-             a.lineTo(6, 19);
-             a.lineTo(10, 15.2);
-             a.lineTo(12.8, 21.2);
-             a.lineTo(15.6, 20);
-             a.lineTo(12.8, 14);
-             a.lineTo(18, 14);
-             a.closeSubpath();
+             const QPainterPath a =
+                 PathThrough({{6, 2.5}, {6, 19}, {10, 15.2}, {12.8, 21.2}, {15.6, 20}, {12.8, 14}, {18, 14}}, true);
              QPen pen(ink.ink, 1.4);
              pen.setJoinStyle(Qt::RoundJoin);
              p.setPen(pen);
@@ -537,31 +486,19 @@ const std::map<QString, Glyph>& Glyphs()
                  p.drawRect(QRectF(c.x() - 1.6, c.y() - 1.6, 3.2, 3.2));
          }},
         {QStringLiteral("circle-2pt"), [](QPainter& p, const GlyphInk& ink) {
-             p.setPen(Stroke(ink, 0.85));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-             p.setPen(Stroke(ink, 0.5));
-             Line(p, 12, 12, 18, 6);
-             Dot(p, ink.accent, 12, 12, 1.8);
-             Dot(p, ink.accent, 18, 6, 1.8);
+             MeasuredCircle(p, ink);
+             PickedSpan(p, ink, QPointF(12, 12), QPointF(18, 6));
          }},
         {QStringLiteral("circle-3pt"), [](QPainter& p, const GlyphInk& ink) {
-             p.setPen(Stroke(ink, 0.85));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+             MeasuredCircle(p, ink);
              for (qreal a : {100.0, 215.0, 330.0}) {
                  const qreal r = qDegreesToRadians(a);
                  Dot(p, ink.accent, 12 + 8.5 * std::cos(r), 12 - 8.5 * std::sin(r), 1.8);
              }
          }},
         {QStringLiteral("circle-diameter"), [](QPainter& p, const GlyphInk& ink) {
-             p.setPen(Stroke(ink, 0.85));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-             p.setPen(Stroke(ink, 0.5));
-             Line(p, 6, 18, 18, 6);
-             Dot(p, ink.accent, 6, 18, 1.8);
-             Dot(p, ink.accent, 18, 6, 1.8);
+             MeasuredCircle(p, ink);
+             PickedSpan(p, ink, QPointF(6, 18), QPointF(18, 6));
          }},
         {QStringLiteral("circle-concentric"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink, 0.85));
@@ -620,11 +557,7 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("annotate"), [](QPainter& p, const GlyphInk& ink) {
              QPainterPath bubble;
              bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 12.5), 2.5, 2.5);
-             QPainterPath tail;
-             tail.moveTo(7, 15);
-             tail.lineTo(6, 21);
-             tail.lineTo(12, 15);
-             tail.closeSubpath();
+             const QPainterPath tail = PathThrough({{7, 15}, {6, 21}, {12, 15}}, true);
              p.setPen(Stroke(ink, 0.8));
              p.setBrush(ink.ground);
              p.drawPath(bubble.united(tail));
@@ -655,12 +588,7 @@ const std::map<QString, Glyph>& Glyphs()
         {QStringLiteral("restore"), [](QPainter& p, const GlyphInk& ink) {
              p.setPen(Stroke(ink));
              p.setBrush(Qt::NoBrush);
-             QPainterPath back;
-             back.moveTo(8.5, 8.5);
-             back.lineTo(8.5, 4.5);
-             back.lineTo(19.5, 4.5);
-             back.lineTo(19.5, 15.5);
-             back.lineTo(15.5, 15.5);
+             const QPainterPath back = PathThrough({{8.5, 8.5}, {8.5, 4.5}, {19.5, 4.5}, {19.5, 15.5}, {15.5, 15.5}});
              p.drawPath(back);
              p.drawRect(QRectF(4.5, 8.5, 11, 11));
          }},
@@ -701,6 +629,19 @@ const std::map<QString, Glyph>& Glyphs()
 }
 
 } // namespace
+
+QPainterPath PathThrough(std::initializer_list<QPointF> points, bool closed)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first) path.moveTo(p);
+        else path.lineTo(p);
+        first = false;
+    }
+    if (closed) path.closeSubpath();
+    return path;
+}
 
 bool DrawGlyph(QPainter& painter, const QString& name, const QRectF& box, const GlyphInk& ink)
 {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <initializer_list>
 
 class QPainter;
 
@@ -17,3 +19,6 @@ struct GlyphInk {
 // Draws the named glyph into box (kept square, centred). Returns false for an
 // unknown name and draws nothing then.
 bool DrawGlyph(QPainter& painter, const QString& name, const QRectF& box, const GlyphInk& ink);
+
+// A path through the points, closed when asked.
+QPainterPath PathThrough(std::initializer_list<QPointF> points, bool closed = false);
