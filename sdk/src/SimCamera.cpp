@@ -325,6 +325,20 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
     bool flagged = false;
     std::optional<PendingSave> save;
     {
+        // The specimen is rendered once per resolution on a worker thread: until it
+        // is ready there is no frame, and no trigger, guide step or capture is used up.
+        SpecimenKey key;
+        bool scripted, fed;
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (unplugged_) return SDK_RAW_READ_ERROR;
+            key = CurrentKeyLocked(pendingSave_ ? pendingSave_->resolution : s_.resolution);
+            scripted = !scripted_.empty();
+            fed = !fed_.empty();
+        }
+        if (!fed && !SpecimenFor(key, scripted ? -1 : kMaxWaitMs)) return SDK_RAW_NONE;
+    }
+    {
         std::unique_lock<std::mutex> lk(mu_);
         if (unplugged_) return SDK_RAW_READ_ERROR;
         if (!fed_.empty()) {
@@ -391,6 +405,7 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
         std::lock_guard<std::mutex> lk(mu_);
         if (save && !pendingSave_) pendingSave_ = save;
         if (flagged) triggerPending_ = true;
+        if (code == SDK_RAW_CORRECT_EXPOSURE && guideSteps_ == 0) guideSteps_ = 1;
         return SDK_RAW_NONE;
     }
     const std::size_t need = SDK_FRAME_HEADER_BYTES + std::size_t(job.width) * job.height * (job.bits == 8 ? 1 : 2);
