@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
@@ -164,6 +165,40 @@ bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* er
     return FromDecoded(decoded, out, error);
 }
 
+// Converts the decoded pixel cache to 8-bit samples on all cores (Magick's own export
+// runs on one core and costs a quarter of a large picture's decoding). False when
+// the cache cannot be reached directly.
+bool ExportPixels(const Magick::Image& image, cv::Mat& pixels, cv::Mat& alpha)
+{
+    const int w = pixels.cols;
+    const int h = pixels.rows;
+    const MagickCore::PixelPacket* cache = image.getConstPixels(0, 0, static_cast<size_t>(w), static_cast<size_t>(h));
+    if (!cache) return false;
+    using MagickCore::Quantum; // QuantumRange names it unqualified
+    const bool grey = pixels.channels() == 1;
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const MagickCore::PixelPacket* p = cache + static_cast<std::ptrdiff_t>(y) * w;
+            uchar* d = pixels.ptr<uchar>(y);
+            if (grey) {
+                for (int x = 0; x < w; ++x) d[x] = MagickCore::ScaleQuantumToChar(p[x].red);
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    d[3 * x] = MagickCore::ScaleQuantumToChar(p[x].blue);
+                    d[3 * x + 1] = MagickCore::ScaleQuantumToChar(p[x].green);
+                    d[3 * x + 2] = MagickCore::ScaleQuantumToChar(p[x].red);
+                }
+            }
+            if (!alpha.empty()) {
+                uchar* ad = alpha.ptr<uchar>(y);
+                for (int x = 0; x < w; ++x)
+                    ad[x] = MagickCore::ScaleQuantumToChar(static_cast<Quantum>(QuantumRange - p[x].opacity));
+            }
+        }
+    });
+    return true;
+}
+
 bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* error)
 {
     const QString ext = LowerExtension(path);
@@ -201,13 +236,14 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
         const bool grey = image.colorSpace() == Magick::GRAYColorspace;
         const bool alpha = image.matte();
         cv::Mat pixels(static_cast<int>(h), static_cast<int>(w), grey ? CV_8UC1 : CV_8UC3);
-        image.write(0, 0, w, h, grey ? "I" : "BGR", Magick::CharPixel, pixels.data);
-        out = LqImage(pixels);
-        if (alpha) {
-            cv::Mat a(static_cast<int>(h), static_cast<int>(w), CV_8UC1);
-            image.write(0, 0, w, h, "A", Magick::CharPixel, a.data);
-            out.SetAlpha(a);
+        cv::Mat a;
+        if (alpha) a.create(static_cast<int>(h), static_cast<int>(w), CV_8UC1);
+        if (!ExportPixels(image, pixels, a)) {
+            image.write(0, 0, w, h, grey ? "I" : "BGR", Magick::CharPixel, pixels.data);
+            if (alpha) image.write(0, 0, w, h, "A", Magick::CharPixel, a.data);
         }
+        out = LqImage(pixels);
+        if (alpha) out.SetAlpha(a);
         out.SetSourceBpp(static_cast<int>(image.depth()) * ((grey ? 1 : 3) + (alpha ? 1 : 0)));
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
