@@ -11,7 +11,12 @@ RECT At(int x, int y, int w, int h)
 
 } // namespace
 
-FrameLayout ComputeFrameLayout(const FrameLayoutInput& in, const RECT& outerSplitterWindow)
+RECT FullScreenRect(const RECT& frameWindow)
+{
+    return frameWindow;
+}
+
+FrameLayout ComputeFrameLayout(const FrameLayoutInput& in)
 {
     FrameLayout out;
     RECT r = in.frameWindow;
@@ -38,8 +43,8 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& in, const RECT& outerSpli
 
     if (in.fullScreen) {
         out.fullScreen = true;
-        out.livePreview = outerSplitterWindow;
-        out.liveOverlay = outerSplitterWindow;
+        out.livePreview = FullScreenRect(in.frameWindow);
+        out.liveOverlay = out.livePreview;
         return out;
     }
 

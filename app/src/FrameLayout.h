@@ -20,7 +20,7 @@ struct FrameLayout {
     int topRightCol0 = 0, topRightCol1 = 0;
     int rightRow0 = 0, rightRow1 = 0; // T and S
 
-    // Full screen: only the live windows are placed, over the outer splitter.
+    // Full screen: only the live windows are placed, over FullScreenRect.
     bool fullScreen = false;
 
     RECT leftBar;       // 3-px bar along the image area
@@ -40,4 +40,9 @@ constexpr int kControlPaneWidth = 220;
 constexpr int kImageToolColumnWidth = 40;
 constexpr int kThumbnailStripHeight = 164;
 
-FrameLayout ComputeFrameLayout(const FrameLayoutInput& in, const RECT& outerSplitterWindow);
+// The rectangle the live preview and its overlay cover in full-screen mode: the
+// frame's whole window. The layout and the full-screen switch both use it, so the
+// live windows never jump between two rectangles.
+RECT FullScreenRect(const RECT& frameWindow);
+
+FrameLayout ComputeFrameLayout(const FrameLayoutInput& in);

@@ -1,0 +1,54 @@
+// The band at the top of the frame that holds the caption bar. Until the caption bar
+// itself is built it carries what the frame fills and the user needs: the program's
+// title, the camera combo (1148) that the library fills through its handle, the
+// device name field (1150) and a close button that asks the frame to close.
+#pragma once
+
+#include "platform/WindowInterfaces.h"
+#include "platform/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// A combo the library fills through its handle.
+class CCameraCombo : public QComboBox, public MessageReceiver, public IComboTarget {
+    Q_OBJECT
+public:
+    explicit CCameraCombo(QWidget* parent = nullptr);
+    void ResetContent() override;
+    int AddString(const QString& text) override;
+    int SetCurSel(int index) override;
+    int GetCurSel() const override;
+    int GetCount() const override;
+};
+
+class CCaptionStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int IDC_CAMERA_COMBO = 1148;
+    static constexpr int IDC_DEVICE_NAME = 1150;
+
+    explicit CCaptionStrip(HWND frame, QWidget* parent = nullptr);
+
+    CCameraCombo* CameraCombo() const { return m_combo; }
+    QLineEdit* DeviceName() const { return m_name; }
+    // Height of the bar: 15 dialog units of its Arial 9 template.
+    static int BarHeight();
+    // Enables the camera combo only while the live preview is stopped.
+    void UpdateCameraState();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    HWND m_frame;
+    QImage m_background;
+    CCameraCombo* m_combo;
+    QLineEdit* m_name;
+    QToolButton* m_close;
+};

@@ -1,0 +1,534 @@
+#include "MainFrame.h"
+
+#include "CaptionStrip.h"
+#include "FrameLayout.h"
+#include "ManageView.h"
+#include "ShellEngine.h"
+#include "ShellMessages.h"
+
+#include "Oscura.h"
+
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+std::vector<CMainFrame::CreationHook>& CreationHooks()
+{
+    static std::vector<CMainFrame::CreationHook> hooks;
+    return hooks;
+}
+
+bool PreviewRunning()
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    return mgr.runState == RUN_STATE_PLAYING;
+}
+
+// wParam of the hot-plug messages carries a signed value (-1 for "none").
+int SignedParam(WPARAM wParam)
+{
+    return static_cast<int>(static_cast<LPARAM>(wParam));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CPlaceholderWnd
+
+CPlaceholderWnd::CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent)
+    : QWidget(parent), MessageReceiver(this), m_fill(fill)
+{
+    setObjectName(role);
+    if (!fill.isValid()) setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CPlaceholderWnd::paintEvent(QPaintEvent*)
+{
+    if (!m_fill.isValid()) return;
+    QPainter p(this);
+    p.fillRect(rect(), m_fill);
+}
+
+// ---------------------------------------------------------------------------
+// CMainFrame: creation
+
+CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), MessageReceiver(this), TimerHost(this),
+      m_document(document)
+{
+    g_mainFrame = this;
+    setObjectName(QStringLiteral("mainFrame"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // The caption bar's band: the frame has no title bar and no menu.
+    m_caption = new CCaptionStrip(GetSafeHwnd(), this);
+    m_caption->show();
+
+    CreateClient();
+    CreateOverlaidWindows();
+    RefreshCameraList();
+
+    // Per-user data folder (created when missing) for the engine's ruler settings,
+    // picture notes and the measuring canvas.
+    Engine().SetDataFolder(GetDataFolder());
+
+    RegisterHotKeys();
+    resize(1024, 768);
+
+    for (const CreationHook& hook : CreationHooks()) hook(*this);
+}
+
+void CMainFrame::AddCreationHook(CreationHook hook)
+{
+    if (hook) CreationHooks().push_back(std::move(hook));
+}
+
+void CMainFrame::ClearCreationHooks()
+{
+    CreationHooks().clear();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Workers first: no thread may outlive the windows it reports to.
+    StopWorkers();
+    KillTimer(TIMER_CLOSE_RETRY);
+    if (m_pDeviceListener) {
+        m_pDeviceListener->Unregister();
+        m_pDeviceListener.reset();
+    }
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+CMainFrame* CMainFrame::GetMainFrame()
+{
+    return g_mainFrame;
+}
+
+void CMainFrame::CreateClient()
+{
+    // Outer splitter: control pane | right splitter.
+    m_outer = new CShellSplitter(1, 2, this);
+    m_outer->setObjectName(QStringLiteral("outerSplitter"));
+    m_manageView = new CManageView(this);
+    m_outer->SetPane(0, 0, m_manageView);
+
+    // Right splitter: top-right splitter over the thumbnail view.
+    m_right = new CShellSplitter(2, 1, m_outer);
+    m_right->setObjectName(QStringLiteral("rightSplitter"));
+    m_outer->SetPane(0, 1, m_right);
+    m_right->SetPane(1, 0, new CPlaceholderWnd(QStringLiteral("imageListView"), QColor(232, 232, 232), m_right));
+
+    // Top-right splitter: image view | tool-bar view with the image tool bar.
+    m_topRight = new CShellSplitter(1, 2, m_right);
+    m_topRight->setObjectName(QStringLiteral("topRightSplitter"));
+    m_right->SetPane(0, 0, m_topRight);
+    auto* view = new CPlaceholderWnd(QStringLiteral("imageView"), QColor(189, 189, 189), m_topRight);
+    view->resize(900, 100);
+    m_topRight->SetPane(0, 0, view);
+    auto* toolView = new CPlaceholderWnd(QStringLiteral("imageToolView"), QColor(216, 220, 227), m_topRight);
+    m_topRight->SetPane(0, 1, toolView);
+    m_imageToolBar = new CPlaceholderWnd(QStringLiteral("imageToolBar"), QColor(200, 205, 212), toolView);
+    m_imageToolBar->hide();
+
+    for (CShellSplitter* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
+}
+
+void CMainFrame::CreateOverlaidWindows()
+{
+    // Order of creation is the stacking order: later windows lie above earlier ones.
+    m_measurePalette = new CPlaceholderWnd(QStringLiteral("measurePalette"), QColor(216, 220, 227), this);
+    m_measurePalette->hide();
+
+    m_livePreview = new CPlaceholderWnd(QStringLiteral("livePreview"), QColor(0, 0, 0), this);
+    m_livePreview->show();
+    m_liveOverlay = new CPlaceholderWnd(QStringLiteral("liveOverlay"), QColor(), this);
+    m_liveOverlay->show();
+    m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this);
+    m_liveToolBar->show();
+    m_comparisonPane = new CPlaceholderWnd(QStringLiteral("comparisonPane"), QColor(189, 189, 189), this);
+    m_comparisonPane->hide();
+    m_multiImage = new CPlaceholderWnd(QStringLiteral("multiImageView"), QColor(189, 189, 189), this);
+    m_multiImage->hide();
+    m_focusMeter = new CPlaceholderWnd(QStringLiteral("focusMeter"), QColor(240, 240, 240), this);
+    m_focusMeter->hide();
+
+    m_leftBar = new CShellColorPanel(this);
+    m_leftBar->setObjectName(QStringLiteral("leftColorBar"));
+    m_leftBar->SetInnerColor(149, 149, 149);
+    m_leftBar->SetLowerColor(189, 189, 189);
+    m_leftBar->show();
+    m_stripBar = new CShellColorPanel(this);
+    m_stripBar->setObjectName(QStringLiteral("stripColorBar"));
+    m_stripBar->SetColor(149, 149, 149);
+    m_stripBar->show();
+    m_thirdBar = new CShellColorPanel(this);
+    m_thirdBar->setObjectName(QStringLiteral("thirdColorBar"));
+    m_thirdBar->hide();
+}
+
+void CMainFrame::RegisterHotKeys()
+{
+    // Application-wide while Lumiqo has the focus: a key meant for another program
+    // must not start a capture.
+    const std::pair<int, int> keys[] = {
+        {Qt::Key_F9, HOTKEY_CAPTURE}, {Qt::Key_F10, HOTKEY_RECORD_START}, {Qt::Key_F11, HOTKEY_RECORD_STOP}};
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { OnHotKey(id); });
+        m_hotKeys.push_back(shortcut);
+    }
+}
+
+void CMainFrame::UnregisterHotKeys()
+{
+    for (QShortcut* s : m_hotKeys) delete s;
+    m_hotKeys.clear();
+}
+
+void CMainFrame::AddWorkerStop(std::function<void()> stopAndJoin)
+{
+    if (stopAndJoin) m_workerStops.push_back(std::move(stopAndJoin));
+}
+
+void CMainFrame::StopWorkers()
+{
+    std::vector<std::function<void()>> stops;
+    stops.swap(m_workerStops);
+    for (auto& stop : stops) stop();
+}
+
+void CMainFrame::SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener)
+{
+    if (m_pDeviceListener) m_pDeviceListener->Unregister();
+    m_pDeviceListener = std::move(listener);
+    if (m_pDeviceListener) m_pDeviceListener->Register(GetSafeHwnd());
+}
+
+void CMainFrame::SetPrintDialog(QObject* dialog, HWND handle)
+{
+    m_pPrintDlg = dialog;
+    m_printDlgWnd = dialog ? handle : nullptr;
+}
+
+HWND CMainFrame::PrintDialogHwnd() const
+{
+    return m_pPrintDlg ? m_printDlgWnd : nullptr;
+}
+
+float CMainFrame::LivePreviewZoom() const
+{
+    return m_links.livePreview ? m_links.livePreview->GetZoom() : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CMainFrame::resizeEvent(QResizeEvent*)
+{
+    RecalcFrameLayout();
+}
+
+void CMainFrame::PlaceWindow(QWidget* window, const RECT& rect)
+{
+    if (window) window->setGeometry(rect.toQRect());
+}
+
+void CMainFrame::RecalcFrameLayout()
+{
+    if (!m_outer || !m_right || !m_topRight) return;
+
+    const int captionHeight = CCaptionStrip::BarHeight();
+    m_caption->setGeometry(0, 0, width(), captionHeight);
+    m_outer->setGeometry(0, captionHeight, width(), std::max(0, height() - captionHeight));
+
+    FrameLayoutInput in;
+    in.frameWindow = RECT{0, 0, width(), height()};
+    in.sizingFrame = 0; // frameless
+    in.stripExpanded = m_links.thumbnailBar && m_links.thumbnailBar->IsStripExpanded();
+    in.fullScreen = m_bFullScreen;
+    in.comparisonMode = m_bComparison;
+
+    FrameLayout l = ComputeFrameLayout(in);
+    m_outer->SetColumnInfo(0, l.outerCol0, 0);
+    m_outer->SetColumnInfo(1, l.outerCol1, 0);
+    m_outer->RecalcLayout();
+    m_topRight->SetColumnInfo(0, l.topRightCol0, 0);
+    m_topRight->SetColumnInfo(1, l.topRightCol1, 0);
+    m_topRight->RecalcLayout();
+    m_right->SetRowInfo(0, l.rightRow0, 0);
+    m_right->SetRowInfo(1, l.rightRow1, 0);
+    m_right->RecalcLayout();
+    if (m_imageToolBar && ImageToolView()) m_imageToolBar->setGeometry(ImageToolView()->rect());
+
+    // The live area starts at the right splitter's top-left corner.
+    in.rightSplitterPos = POINT::fromQPoint(m_right->mapTo(this, QPoint(0, 0)));
+    l = ComputeFrameLayout(in);
+
+    if (l.fullScreen) {
+        m_liveToolBar->hide();
+        m_comparisonPane->hide();
+        m_multiImage->hide();
+        PlaceWindow(m_livePreview, l.livePreview);
+        PlaceWindow(m_liveOverlay, l.liveOverlay);
+        return;
+    }
+
+    PlaceWindow(m_leftBar, l.leftBar);
+    m_leftBar->SetInnerRect(l.leftBarInner);
+    m_leftBar->update();
+    PlaceWindow(m_stripBar, l.stripBar);
+
+    if (Engine().GetMeasureTarget() == MEASURE_TARGET_OVERLAY) {
+        Engine().SetZoom(LivePreviewZoom());
+        m_liveOverlay->update();
+    }
+
+    if (l.comparisonPaneMoved) PlaceWindow(m_comparisonPane, l.comparisonPane);
+    PlaceWindow(m_livePreview, l.livePreview);
+    PlaceWindow(m_liveOverlay, l.liveOverlay);
+    if (l.multiImageMoved) PlaceWindow(m_multiImage, l.multiImage);
+    PlaceWindow(m_liveToolBar, l.liveToolBar);
+    PlaceWindow(m_focusMeter, l.focusMeter);
+}
+
+// ---------------------------------------------------------------------------
+// Display modes
+
+void CMainFrame::SetFullScreen(BOOL on)
+{
+    m_bFullScreen = on ? TRUE : FALSE;
+    if (m_bFullScreen) {
+        m_outer->hide();
+        m_liveToolBar->hide();
+        m_comparisonPane->hide();
+        m_multiImage->hide();
+        const RECT full = FullScreenRect(RECT{0, 0, width(), height()});
+        PlaceWindow(m_livePreview, full);
+        PlaceWindow(m_liveOverlay, full);
+        m_livePreview->raise();
+        m_liveOverlay->raise();
+    } else {
+        m_outer->show();
+        m_liveToolBar->show();
+        if (m_bComparison) m_comparisonPane->show();
+        RecalcFrameLayout();
+    }
+}
+
+void CMainFrame::SetComparisonMode(BOOL on)
+{
+    m_bComparison = on ? TRUE : FALSE;
+    if (m_bComparison) {
+        const QRect overlay = m_liveOverlay->geometry();
+        const int half = overlay.width() / 2;
+        m_livePreview->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
+        m_liveOverlay->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
+        m_comparisonPane->setGeometry(overlay.left() + half, overlay.top(), half, overlay.height());
+        Engine().ClearMeasurements();
+        m_comparisonPane->show();
+    } else {
+        m_comparisonPane->hide();
+        const QRect preview = m_livePreview->geometry();
+        const int w = 2 * preview.width() + 1;
+        m_livePreview->setGeometry(preview.left(), preview.top(), w, preview.height());
+        m_liveOverlay->setGeometry(preview.left(), preview.top(), w, preview.height());
+    }
+    update();
+}
+
+void CMainFrame::ShowMultiImageView(BOOL on)
+{
+    m_bMultiImage = on ? TRUE : FALSE;
+    m_multiImage->setVisible(m_bMultiImage);
+    m_multiImage->update();
+}
+
+// ---------------------------------------------------------------------------
+// Camera list and hot plug
+
+void CMainFrame::RefreshCameraList()
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    const QString displayName = info.displayName;
+
+    int count = 0;
+    OscuGetCameraCount(&count);
+
+    CCameraCombo* combo = m_caption->CameraCombo();
+    QLineEdit* name = m_caption->DeviceName();
+    if (count >= 1) {
+        name->setText(displayName);
+        combo->ResetContent();
+        OscuRegisterCamera(combo->GetSafeHwnd());
+        combo->update();
+        combo->show();
+        name->hide();
+    } else {
+        const QString text = (info.modelId == -1 || mgr.cameraType == CAMERA_TYPE_NONE) ? LumiqoString(61462) : displayName;
+        name->setText(text);
+        combo->ResetContent();
+        combo->AddString(text);
+        combo->SetCurSel(0);
+        combo->update();
+        combo->hide();
+        name->show();
+    }
+    m_caption->update();
+    m_caption->UpdateCameraState();
+}
+
+void CMainFrame::RefreshCameraPanels()
+{
+    if (m_links.mainControl) {
+        m_links.mainControl->UpdateControlStates();
+        m_links.mainControl->FillResolutionLists();
+    }
+}
+
+// An unknown device (-1) is not a camera of ours. A camera that arrives while
+// another one is previewing never replaces it.
+LRESULT CMainFrame::OnCameraArrived(WPARAM wParam, LPARAM lParam)
+{
+    const int value = SignedParam(wParam);
+    if (value == -1) return 1;
+    if (lParam != 0) {
+        RefreshCameraList();
+    } else {
+        if (PreviewRunning()) return 1;
+        OscuSetCamera(value);
+        RefreshCameraList();
+    }
+    RefreshCameraPanels();
+    return 1;
+}
+
+// A removal acts only when it concerns the current camera: lParam 1 carries a list
+// index (compared with the camera chosen in the combo), lParam 0 a camera type
+// (compared with the manager's).
+LRESULT CMainFrame::OnCameraRemoved(WPARAM wParam, LPARAM lParam)
+{
+    const int value = SignedParam(wParam);
+    if (value == -1) return 1;
+    if (lParam != 0) {
+        if (value != m_caption->CameraCombo()->GetCurSel()) {
+            RefreshCameraList(); // another listed camera went away
+            return 1;
+        }
+        PostMessage(m_links.mainControlWnd, WM_CAMERA_REMOVED, 1, 0);
+        return 1;
+    }
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    if (value == mgr.cameraType) PostMessage(m_links.mainControlWnd, WM_CAMERA_REMOVED, 0, 0);
+    return 1;
+}
+
+LRESULT CMainFrame::OnHotKey(int id)
+{
+    UINT message = 0;
+    switch (id) {
+    case HOTKEY_CAPTURE: message = WM_CAPTURE_REQUEST; break;
+    case HOTKEY_RECORD_START: message = WM_RECORD_START_REQUEST; break;
+    case HOTKEY_RECORD_STOP: message = WM_RECORD_STOP_REQUEST; break;
+    default: return 1;
+    }
+    PostMessage(m_links.fileSavePanelWnd, message, 0, 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LRESULT CMainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_SIZE:
+        RecalcFrameLayout();
+        return 0;
+    case WM_DEVICECHANGE:
+        return m_pDeviceListener ? m_pDeviceListener->OnDeviceChange(static_cast<UINT>(wParam), static_cast<std::uintptr_t>(lParam)) : 0;
+    case WM_CAMERA_ARRIVED:
+        return OnCameraArrived(wParam, lParam);
+    case WM_CAMERA_REMOVED:
+        return OnCameraRemoved(wParam, lParam);
+    case WM_PRINT_DLG_CLOSED:
+        if (m_pPrintDlg) delete m_pPrintDlg.data();
+        m_pPrintDlg = nullptr;
+        m_printDlgWnd = nullptr;
+        return 0;
+    case WM_HOTKEY:
+        return OnHotKey(static_cast<int>(wParam));
+    case WM_POWERBROADCAST:
+        // Back from standby a running preview is stopped through the one Play/Stop
+        // operation, so the panels show it stopped.
+        if (wParam == PBT_APMRESUMEAUTOMATIC && PreviewRunning() && m_links.mainControl) m_links.mainControl->TogglePreview();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closeFinished) {
+        event->accept();
+        return;
+    }
+    // A deferred close is already waiting for the library.
+    if (IsTimerActive(TIMER_CLOSE_RETRY)) {
+        event->ignore();
+        return;
+    }
+    if (!m_uninitDone && PreviewRunning()) {
+        if (OscuraUnInit() == OSCU_BUSY) {
+            SetTimer(TIMER_CLOSE_RETRY, kCloseRetryMs);
+            event->ignore();
+            return;
+        }
+        m_uninitDone = true;
+    }
+    FinishClose();
+    event->accept();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id != TIMER_CLOSE_RETRY) return;
+    if (OscuraUnInit() == OSCU_BUSY) return;
+    KillTimer(TIMER_CLOSE_RETRY);
+    m_uninitDone = true;
+    close();
+}
+
+void CMainFrame::FinishClose()
+{
+    if (m_closeFinished) return;
+    StopWorkers();
+    if (m_pDeviceListener) {
+        m_pDeviceListener->Unregister();
+        m_pDeviceListener.reset();
+    }
+    OscuraMgrUninitialize();
+    UnregisterHotKeys();
+    m_closeFinished = true;
+}

@@ -1,0 +1,173 @@
+// The single main window. Creating it builds the whole window tree: three nested
+// fixed splitters (control pane | (image view, tool-bar view) over the thumbnail
+// view), the caption-bar band, and the windows laid over the image area (live
+// preview and overlay, live tool bar, comparison pane, multi-image container, focus
+// meter, colour bars) plus the measurement palette. It lays them out on every size
+// change, keeps the display-mode flags, fills the camera list, turns F9/F10/F11 into
+// capture and recording requests, handles camera hot-plug and runs the orderly close.
+//
+// Windows whose classes are built elsewhere start as named placeholders in their
+// slots; the layout already places them and their class takes the slot over.
+#pragma once
+
+#include "ShellControls.h"
+#include "ShellRoles.h"
+
+#include "platform/WinTimer.h"
+#include "platform/WindowRegistry.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CCaptionStrip;
+class CManageView;
+class CVantiroDoc;
+class QShortcut;
+
+// The slot of a window whose class is built elsewhere: a plain, named window that
+// can be placed, shown and hidden, and that receives posted messages.
+class CPlaceholderWnd : public QWidget, public MessageReceiver {
+    Q_OBJECT
+public:
+    // fill: background colour; an invalid colour leaves the window see-through.
+    CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent);
+    QString Role() const { return objectName(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+};
+
+class CMainFrame : public QWidget, public MessageReceiver, public TimerHost {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CVantiroDoc* document, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The application's main window while it exists.
+    static CMainFrame* GetMainFrame();
+    CVantiroDoc* GetActiveDocument() const { return m_document; }
+
+    // --- Pane tree ----------------------------------------------------------------
+    CShellSplitter* OuterSplitter() const { return m_outer; }
+    CShellSplitter* RightSplitter() const { return m_right; }
+    CShellSplitter* TopRightSplitter() const { return m_topRight; }
+    CManageView* GetManageView() const { return m_manageView; }
+    QWidget* ImageListView() const { return m_right ? m_right->GetPane(1, 0) : nullptr; }
+    QWidget* ImageView() const { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
+    QWidget* ImageToolView() const { return m_topRight ? m_topRight->GetPane(0, 1) : nullptr; }
+    QWidget* ImageToolBar() const { return m_imageToolBar; }
+    CCaptionStrip* CaptionBar() const { return m_caption; }
+
+    // --- Windows over the image area --------------------------------------------
+    QWidget* LivePreview() const { return m_livePreview; }
+    QWidget* LiveOverlay() const { return m_liveOverlay; }
+    QWidget* LiveToolBar() const { return m_liveToolBar; }
+    QWidget* ComparisonPane() const { return m_comparisonPane; }
+    QWidget* MultiImageView() const { return m_multiImage; }
+    QWidget* FocusMeter() const { return m_focusMeter; }
+    QWidget* MeasurePalette() const { return m_measurePalette; }
+    CShellColorPanel* LeftColorBar() const { return m_leftBar; }
+    CShellColorPanel* StripColorBar() const { return m_stripBar; }
+    CShellColorPanel* ThirdColorBar() const { return m_thirdBar; }
+
+    // Windows built by other libraries of the program are created here: each
+    // installed hook runs at the end of the frame's creation, builds its windows and
+    // links them into Links().
+    using CreationHook = std::function<void(CMainFrame&)>;
+    static void AddCreationHook(CreationHook hook);
+    static void ClearCreationHooks();
+
+    // Windows of other parts link themselves here when they are created.
+    ShellLinks& Links() { return m_links; }
+    const ShellLinks& Links() const { return m_links; }
+    // A worker thread's stop-and-join, run at close before any window is destroyed.
+    void AddWorkerStop(std::function<void()> stopAndJoin);
+    // The hot-plug listener; registered with the frame's handle.
+    void SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener);
+    IDeviceListenerRole* DeviceListener() const { return m_pDeviceListener.get(); }
+
+    // The modeless print layout dialog while it exists (it posts WM_PRINT_DLG_CLOSED
+    // when it closes; the frame then deletes it).
+    void SetPrintDialog(QObject* dialog, HWND handle);
+    HWND PrintDialogHwnd() const;
+
+    // --- Display modes ----------------------------------------------------------
+    void SetFullScreen(BOOL on);
+    BOOL IsFullScreen() const { return m_bFullScreen; }
+    void SetComparisonMode(BOOL on);
+    BOOL IsComparisonMode() const { return m_bComparison; }
+    void ShowMultiImageView(BOOL on);
+    BOOL IsMultiImageView() const { return m_bMultiImage; }
+    // Zoom of the live picture (1.0 until the live preview window exists).
+    float LivePreviewZoom() const;
+
+    // --- Camera list and hot plug -----------------------------------------------
+    void RefreshCameraList();
+    LRESULT OnCameraArrived(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCameraRemoved(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHotKey(int id);
+
+    // The layout of every window by the frame's size and display flags.
+    void RecalcFrameLayout();
+
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id) override;
+
+    // Path of the last picture opened with notification.
+    QString m_strOpenedPath;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateClient();
+    void CreateOverlaidWindows();
+    void RegisterHotKeys();
+    void UnregisterHotKeys();
+    void RefreshCameraPanels();
+    // Close step 2: stop the workers, drop the listener, shut the library down.
+    void FinishClose();
+    void StopWorkers();
+    void PlaceWindow(QWidget* window, const RECT& rect);
+
+    CVantiroDoc* m_document;
+    ShellLinks m_links;
+
+    CShellSplitter* m_outer = nullptr;
+    CShellSplitter* m_right = nullptr;
+    CShellSplitter* m_topRight = nullptr;
+    CManageView* m_manageView = nullptr;
+    QWidget* m_imageToolBar = nullptr;
+    CCaptionStrip* m_caption = nullptr;
+
+    CShellColorPanel* m_leftBar = nullptr;
+    CShellColorPanel* m_stripBar = nullptr;
+    CShellColorPanel* m_thirdBar = nullptr;
+    QWidget* m_livePreview = nullptr;
+    QWidget* m_liveOverlay = nullptr;
+    QWidget* m_liveToolBar = nullptr;
+    QWidget* m_comparisonPane = nullptr;
+    QWidget* m_multiImage = nullptr;
+    QWidget* m_focusMeter = nullptr;
+    QWidget* m_measurePalette = nullptr;
+
+    QPointer<QObject> m_pPrintDlg;
+    HWND m_printDlgWnd = nullptr;
+    std::unique_ptr<IDeviceListenerRole> m_pDeviceListener;
+    std::vector<std::function<void()>> m_workerStops;
+    std::vector<QShortcut*> m_hotKeys;
+
+    BOOL m_bFullScreen = 0;
+    BOOL m_bComparison = 0;
+    BOOL m_bMultiImage = 0;
+
+    bool m_uninitDone = false; // the live preview has been stopped for the close
+    bool m_closeFinished = false;
+};

@@ -1,0 +1,48 @@
+// What the application shell asks of the image engine, as one small interface: the
+// program runs it over the process-wide CImageEngine, the shell's tests over a fake
+// that records the calls.
+#pragma once
+
+#include "platform/WinCompat.h"
+
+#include <QString>
+
+#ifdef LUMIQO_HAVE_ENGINE
+#include "engine/MeasureInterface.h"
+#else
+constexpr int MEASURE_TARGET_OVERLAY = 0;
+constexpr int MEASURE_TARGET_VIEW = 1;
+#endif
+
+class ShellEngine {
+public:
+    virtual ~ShellEngine() = default;
+
+    virtual BOOL IsFluoCombineActive() const = 0;
+    virtual BOOL IsSaved() const = 0;
+    virtual void SetSaved() = 0;
+    virtual BOOL HasImage() const = 0;
+    virtual BOOL OpenImage(const QString& path, BOOL readFileInfo) = 0;
+    virtual BOOL GetNotifyOnOpen() const = 0;
+    virtual void SetNotifyOnOpen(BOOL on) = 0;
+    // The engine's Save As flow (file dialog, then the save); TRUE when written.
+    virtual BOOL SaveAsDialog(QString& path) = 0;
+    virtual void CommitAdjustments() = 0;
+
+    virtual float GetZoom() const = 0;
+    virtual void SetZoom(float zoom) = 0;
+    virtual void ZoomActualSize() = 0;
+
+    virtual void ClearMeasurements() = 0;
+    virtual void SetMeasureTarget(int target) = 0;
+    virtual int GetMeasureTarget() const = 0;
+    virtual void InvalidateMeasureTarget() = 0;
+
+    virtual QString GetDataFolder() const = 0;
+    virtual void SetDataFolder(const QString& folder) = 0;
+};
+
+// The shell's engine: the process-wide image engine unless a test installed another.
+ShellEngine& Engine();
+// Installs an engine for the shell (tests); nullptr returns to the process-wide one.
+void SetShellEngine(ShellEngine* engine);

@@ -1,0 +1,50 @@
+// Window messages and command ids of the application shell: those the main frame
+// handles and those it posts to the windows that handle them.
+#pragma once
+
+#include "platform/WinCompat.h"
+
+// Standard window messages the shell handles or posts (Win32 values).
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr WPARAM PBT_APMRESUMEAUTOMATIC = 0x12;
+
+// Handled by the main frame.
+constexpr UINT WM_CAMERA_ARRIVED = WM_USER + 246;   // 0x4F6
+constexpr UINT WM_CAMERA_REMOVED = WM_USER + 247;   // 0x4F7
+constexpr UINT WM_PRINT_DLG_CLOSED = WM_USER + 1811; // 0xB13
+
+// Handled by the File Save panel: the hot keys' requests.
+constexpr UINT WM_CAPTURE_REQUEST = 0x950;
+constexpr UINT WM_RECORD_START_REQUEST = 0x951;
+constexpr UINT WM_RECORD_STOP_REQUEST = 0x952;
+
+// Handled by the fluorescence combine panel and the print layout dialog: a picked
+// thumbnail goes to them instead of the image view.
+constexpr UINT WM_COMBINE_SELECT_IMAGE = 0xD01;
+constexpr UINT WM_COMBINE_OPEN_IMAGE = 0xD02;
+constexpr UINT WM_PRINT_ADD_IMAGE = 0xB12;
+
+// Hot key ids (F9, F10, F11 without modifiers).
+constexpr int HOTKEY_CAPTURE = 40962;
+constexpr int HOTKEY_RECORD_START = 40963;
+constexpr int HOTKEY_RECORD_STOP = 40964;
+
+// The deferred close's timer.
+constexpr UINT_PTR TIMER_CLOSE_RETRY = 18;
+constexpr UINT kCloseRetryMs = 100;
+
+// Working modes: the control pane's tabs.
+constexpr int TAB_CAPTURE = 0;
+constexpr int TAB_BROWSE = 1;
+constexpr int TAB_IMAGE = 2;
+
+// Interaction modes of the image view (CVantiroDoc::m_nViewMode).
+constexpr int VIEW_MODE_PAN = 0;
+constexpr int VIEW_MODE_CROP = 1;
+constexpr int VIEW_MODE_MEASURE = 2;
+
+// The blank canvas measured on during live video, in the per-user data folder.
+inline constexpr const char* kMeasureCanvasName = "_Dynmeasure_.jpg";

@@ -1,0 +1,143 @@
+#include "VantiroApp.h"
+
+#include "AboutBoxDlg.h"
+#include "MainFrame.h"
+#include "ManageView.h"
+#include "ShellMessages.h"
+#include "TerminationWatcher.h"
+#include "VantiroDoc.h"
+
+#include "Oscura.h"
+
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/StringTable.h"
+#include "platform/UiServices.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const char* const kRecentGroup = "Recent File List";
+
+QString RecentKey(int i)
+{
+    return QStringLiteral("File%1").arg(i + 1);
+}
+
+} // namespace
+
+CVantiroApp::CVantiroApp() = default;
+
+CVantiroApp::~CVantiroApp()
+{
+    // The watcher and the frame go before the document they use.
+    m_terminate.reset();
+    m_frame.reset();
+}
+
+BOOL CVantiroApp::ClaimSingleInstance(SingleInstanceLock& lock)
+{
+    if (lock.TryLock()) return TRUE;
+    if (lock.OwnerPid() == 0) return TRUE; // no lock could be made: run all the same
+    AfxMessageBox(61476, MB_OK);
+    return FALSE;
+}
+
+BOOL CVantiroApp::InitInstance(const QStringList& arguments)
+{
+    SetAppTitle(LumiqoString(57344));
+
+    // 1. One Lumiqo per user.
+    m_instance = std::make_unique<SingleInstanceLock>(QStringLiteral("Lumiqo"));
+    if (!ClaimSingleInstance(*m_instance)) return FALSE;
+
+    // 3. The profile (the maker's key, application "Lumiqo") with the recent files.
+    m_profile = CreateSettings();
+
+    // 4, 5. The document and the frame with its whole window tree.
+    QString pictureToOpen;
+    for (const QString& arg : arguments) {
+        if (!arg.startsWith(u'-')) {
+            pictureToOpen = arg;
+            break;
+        }
+    }
+    m_document = std::make_unique<CVantiroDoc>();
+    m_frame = std::make_unique<CMainFrame>(m_document.get());
+    m_document->SetFrame(m_frame.get());
+
+    // 6. Shown maximised (the frame is frameless; the screen's work area is its size).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
+    m_frame->showMaximized();
+
+    // 7. The manager state.
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+
+    // 8. The capture folder in the thumbnail bar.
+    if (IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar) thumbs->OpenPath(mgr.capture.path);
+
+    // 9. The title.
+    m_frame->setWindowTitle(AppTitle());
+
+    // 10. Live preview at once when there is a camera.
+    if (mgr.cameraType == CAMERA_TYPE_NONE) {
+        AfxMessageBox(61480, MB_OK);
+    } else if (IMainControlRole* control = m_frame->Links().mainControl) {
+        control->TogglePreview();
+    }
+
+    // A picture named on the command line: shown in the Browse mode once the frame
+    // stands.
+    if (!pictureToOpen.isEmpty()) {
+        const QString path = QFileInfo(pictureToOpen).absoluteFilePath();
+        m_frame->GetManageView()->SelectTab(TAB_BROWSE);
+        if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
+    }
+
+    // SIGTERM closes Lumiqo exactly as its close box does.
+    CMainFrame* frame = m_frame.get();
+    m_terminate = std::make_unique<TerminationWatcher>([frame] { frame->close(); });
+    return TRUE;
+}
+
+int CVantiroApp::ExitInstance()
+{
+    if (m_profile) m_profile->sync();
+    return 0;
+}
+
+void CVantiroApp::OnAppAbout()
+{
+    CAboutBoxDlg about(m_frame.get());
+    about.exec();
+}
+
+QStringList CVantiroApp::GetRecentFiles() const
+{
+    QStringList files;
+    if (!m_profile) return files;
+    m_profile->beginGroup(QString::fromLatin1(kRecentGroup));
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const QString path = m_profile->value(RecentKey(i)).toString();
+        if (!path.isEmpty()) files << path;
+    }
+    m_profile->endGroup();
+    return files;
+}
+
+void CVantiroApp::AddToRecentFileList(const QString& path)
+{
+    if (!m_profile || path.isEmpty()) return;
+    QStringList files = GetRecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFileCount) files.removeLast();
+    m_profile->beginGroup(QString::fromLatin1(kRecentGroup));
+    m_profile->remove(QString());
+    for (int i = 0; i < files.size(); ++i) m_profile->setValue(RecentKey(i), files[i]);
+    m_profile->endGroup();
+}

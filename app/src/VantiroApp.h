@@ -1,0 +1,50 @@
+// The application object: start-up in the program's fixed order, the single-instance
+// lock, the profile with its recent-file list, the About box.
+#pragma once
+
+#include "platform/WinCompat.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <memory>
+
+class CMainFrame;
+class CVantiroDoc;
+class SingleInstanceLock;
+class TerminationWatcher;
+
+class CVantiroApp {
+public:
+    static constexpr int kRecentFileCount = 4;
+
+    CVantiroApp();
+    ~CVantiroApp();
+    CVantiroApp(const CVantiroApp&) = delete;
+    CVantiroApp& operator=(const CVantiroApp&) = delete;
+
+    // Start-up; FALSE ends the process at once. arguments: the command line without
+    // the program name (a picture to open).
+    BOOL InitInstance(const QStringList& arguments);
+    int ExitInstance();
+    // Runs the About box modally.
+    void OnAppAbout();
+
+    CMainFrame* GetMainWnd() const { return m_frame.get(); }
+    CVantiroDoc* GetDocument() const { return m_document.get(); }
+    QSettings* Profile() const { return m_profile.get(); }
+
+    // The profile's list of recently opened pictures, newest first.
+    QStringList GetRecentFiles() const;
+    void AddToRecentFileList(const QString& path);
+
+    // Claims the per-user "Lumiqo" lock. FALSE (after telling the user) when another
+    // Lumiqo holds it; a lock that cannot be made at all does not stop start-up.
+    static BOOL ClaimSingleInstance(SingleInstanceLock& lock);
+
+private:
+    std::unique_ptr<SingleInstanceLock> m_instance;
+    std::unique_ptr<QSettings> m_profile;
+    std::unique_ptr<CVantiroDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<TerminationWatcher> m_terminate;
+};

@@ -1,0 +1,77 @@
+#include "VantiroDoc.h"
+
+#include "MainFrame.h"
+#include "ManageView.h"
+#include "ShellControls.h"
+#include "ShellEngine.h"
+
+#include "platform/StringTable.h"
+#include "platform/UiServices.h"
+
+BOOL CVantiroDoc::ConfirmReplaceEdited()
+{
+    ShellEngine& engine = Engine();
+    if (engine.IsSaved()) return TRUE;
+    const int answer = ShowMessageBox(LumiqoString(61617), AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return FALSE;
+    if (answer == IDYES) {
+        const ShellLinks* links = m_frame ? &m_frame->Links() : nullptr;
+        if (links && links->imageToolBar) {
+            links->imageToolBar->OnSaveAs();
+        } else {
+            engine.CommitAdjustments();
+            QString written;
+            engine.SaveAsDialog(written);
+        }
+        // A Save As the user cancelled saved nothing: keep the edited picture.
+        if (!engine.IsSaved()) return FALSE;
+        return TRUE;
+    }
+    // Discard: the question is asked once per edit.
+    engine.SetSaved();
+    return TRUE;
+}
+
+BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
+{
+    ShellEngine& engine = Engine();
+    CMainFrame* frame = m_frame;
+
+    if (source == OpenSource::ThumbnailPick && engine.IsFluoCombineActive()) {
+        // The combine panel takes picked pictures; on the Capture tab nothing happens.
+        CManageView* pane = frame ? frame->GetManageView() : nullptr;
+        if (pane && pane->TabCtrl()->GetCurSel() != TAB_CAPTURE) {
+            const HWND combine = frame->Links().combinePanelWnd;
+            PostMessage(combine, WM_COMBINE_SELECT_IMAGE, static_cast<WPARAM>(m_nFileIndex), 0);
+            PostMessage(combine, WM_COMBINE_OPEN_IMAGE, 0, 0);
+        }
+        return FALSE;
+    }
+
+    if (source == OpenSource::ThumbnailPick && frame && frame->PrintDialogHwnd()) {
+        // While the print layout dialog is open a picked picture joins its layout.
+        PostMessage(frame->PrintDialogHwnd(), WM_PRINT_ADD_IMAGE, static_cast<WPARAM>(m_nFileIndex), 0);
+        return FALSE;
+    }
+
+    if (!ConfirmReplaceEdited()) return FALSE;
+
+    const BOOL opened = engine.OpenImage(path, TRUE);
+    if (opened && engine.GetNotifyOnOpen()) {
+        if (frame) {
+            frame->m_strOpenedPath = path;
+            PostMessage(frame->Links().combinePanelWnd, WM_COMBINE_SELECT_IMAGE, static_cast<WPARAM>(m_nFileIndex), 0);
+        }
+    }
+    ResetViewAfterOpen();
+    return opened;
+}
+
+void CVantiroDoc::ResetViewAfterOpen()
+{
+    Engine().ZoomActualSize();
+    m_nViewMode = VIEW_MODE_PAN;
+    if (!m_frame) return;
+    if (m_frame->Links().imageView) m_frame->Links().imageView->UpdateScrollSizes();
+    if (QWidget* view = m_frame->ImageView()) view->update();
+}

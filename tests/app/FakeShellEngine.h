@@ -1,0 +1,62 @@
+// A scripted image engine for the shell's tests: records every call in order and
+// holds just the state the shell reads back.
+#pragma once
+
+#include "ShellEngine.h"
+
+#include <QString>
+#include <QRegularExpression>
+#include <QStringList>
+
+class FakeShellEngine : public ShellEngine {
+public:
+    FakeShellEngine() { SetShellEngine(this); }
+    ~FakeShellEngine() override { SetShellEngine(nullptr); }
+
+    BOOL IsFluoCombineActive() const override { return combineActive; }
+    BOOL IsSaved() const override { return saved; }
+    void SetSaved() override { Log("SetSaved"); saved = TRUE; }
+    BOOL HasImage() const override { return hasImage; }
+    BOOL OpenImage(const QString& path, BOOL readFileInfo) override
+    {
+        Log(QStringLiteral("OpenImage %1 %2 notify=%3").arg(path).arg(readFileInfo).arg(notifyOnOpen));
+        opened << path;
+        hasImage = openResult && !path.isEmpty();
+        return hasImage;
+    }
+    BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
+    void SetNotifyOnOpen(BOOL on) override { Log(QStringLiteral("SetNotifyOnOpen %1").arg(on)); notifyOnOpen = on; }
+    BOOL SaveAsDialog(QString& path) override
+    {
+        Log("SaveAsDialog");
+        if (!saveAsResult) return FALSE;
+        path = QStringLiteral("/tmp/saved.png");
+        saved = TRUE;
+        return TRUE;
+    }
+    void CommitAdjustments() override { Log("CommitAdjustments"); }
+    float GetZoom() const override { return zoom; }
+    void SetZoom(float z) override { Log(QStringLiteral("SetZoom %1").arg(z)); zoom = z; }
+    void ZoomActualSize() override { Log("ZoomActualSize"); zoom = 1.0f; }
+    void ClearMeasurements() override { Log("ClearMeasurements"); }
+    void SetMeasureTarget(int target) override { Log(QStringLiteral("SetMeasureTarget %1").arg(target)); measureTarget = target; }
+    int GetMeasureTarget() const override { return measureTarget; }
+    void InvalidateMeasureTarget() override { Log("InvalidateMeasureTarget"); }
+    QString GetDataFolder() const override { return dataFolder; }
+    void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
+
+    void Log(const QString& call) { calls << call; }
+    QStringList CallsStartingWith(const QString& prefix) const { return calls.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
+
+    QStringList calls;
+    QStringList opened;
+    BOOL combineActive = FALSE;
+    BOOL saved = TRUE;
+    BOOL hasImage = FALSE;
+    BOOL openResult = TRUE;
+    BOOL notifyOnOpen = TRUE;
+    BOOL saveAsResult = TRUE;
+    float zoom = 1.0f;
+    int measureTarget = MEASURE_TARGET_VIEW;
+    QString dataFolder;
+};

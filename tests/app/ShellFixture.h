@@ -1,0 +1,84 @@
+// Shared pieces of the shell's tests: fakes of the windows other parts provide, and
+// a fixture with the fake library, the fake engine, a document and a frame.
+#pragma once
+
+#include "FakeOscura.h"
+#include "FakeShellEngine.h"
+#include "MainFrame.h"
+#include "VantiroDoc.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+struct FakeMainControl : IMainControlRole {
+    void TogglePreview() override { ++toggles; calls << "TogglePreview"; }
+    void UpdateControlStates() override { calls << "UpdateControlStates"; }
+    void FillResolutionLists() override { calls << "FillResolutionLists"; }
+    int toggles = 0;
+    QStringList calls;
+};
+
+struct FakeThumbnailBar : IThumbnailBarRole {
+    void OpenPath(const QString& folder) override { calls << "OpenPath " + folder; }
+    void RefreshList() override { calls << "RefreshList"; }
+    void UpdateCurrentPicture(int index) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(index); }
+    bool IsStripExpanded() const override { return expanded; }
+    QStringList calls;
+    bool expanded = false;
+};
+
+struct FakeLivePreview : ILivePreviewRole {
+    float GetZoom() const override { return zoom; }
+    float zoom = 0.5f;
+};
+
+struct FakeImageToolBar : IImageToolBarRole {
+    explicit FakeImageToolBar(FakeShellEngine& e) : engine(e) {}
+    void OnSaveAs() override
+    {
+        ++saves;
+        QString path;
+        engine.SaveAsDialog(path);
+    }
+    FakeShellEngine& engine;
+    int saves = 0;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakeoscura::Reset();
+        engine = std::make_unique<FakeShellEngine>();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        doc.reset();
+        CMainFrame::ClearCreationHooks();
+        engine.reset();
+        fakeoscura::Reset();
+    }
+    // A frame with its document, sized and laid out.
+    CMainFrame& MakeFrame(int w = 1280, int h = 800)
+    {
+        doc = std::make_unique<CVantiroDoc>();
+        frame = std::make_unique<CMainFrame>(doc.get());
+        doc->SetFrame(frame.get());
+        frame->resize(w, h);
+        frame->show();
+        frame->RecalcFrameLayout();
+        return *frame;
+    }
+
+    std::unique_ptr<FakeShellEngine> engine;
+    std::unique_ptr<CVantiroDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+};

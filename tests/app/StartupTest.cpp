@@ -1,0 +1,137 @@
+#include "ManageView.h"
+#include "ShellControls.h"
+#include "ShellFixture.h"
+#include "VantiroApp.h"
+
+#include "platform/Paths.h"
+#include "platform/SingleInstance.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using StartupTest = ShellTest;
+
+// What was true each time start-up read the manager state.
+struct MgrReadProbe {
+    struct Sample {
+        bool frameVisible;
+        int messages;
+        int thumbnailCalls;
+        int toggles;
+    };
+    std::vector<Sample> samples;
+};
+
+TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
+{
+    FakeThumbnailBar thumbs;
+    FakeMainControl control;
+    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+        f.Links().thumbnailBar = &thumbs;
+        f.Links().mainControl = &control;
+    });
+    fakeoscura::MgrParameter().capture.path = "/home/user/Pictures/";
+    MgrReadProbe probe;
+    fakeoscura::SetHook([&](const std::string& name) {
+        if (name != "OscuraGetMgrParameter") return;
+        CMainFrame* f = CMainFrame::GetMainFrame();
+        probe.samples.push_back({f && f->isVisible(), static_cast<int>(testsupport::Ui().MessageTexts().size()),
+                                 static_cast<int>(thumbs.calls.size()), control.toggles});
+    });
+
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.GetMainWnd();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->windowTitle(), "Lumiqo");
+
+    // The start-up's own read comes after the frame is shown and before the folder
+    // is opened and the user is told.
+    ASSERT_GE(probe.samples.size(), 2u);
+    EXPECT_FALSE(probe.samples.front().frameVisible) << "the frame's creation reads the camera list first";
+    const auto startupRead = std::find_if(probe.samples.begin(), probe.samples.end(), [](const auto& s) { return s.frameVisible; });
+    ASSERT_NE(startupRead, probe.samples.end());
+    EXPECT_EQ(startupRead->messages, 0);
+    EXPECT_EQ(startupRead->thumbnailCalls, 0);
+
+    EXPECT_EQ(thumbs.calls, QStringList{"OpenPath /home/user/Pictures/"});
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{"No Camera!"});
+    EXPECT_EQ(control.toggles, 0) << "no camera: Play is not pressed";
+    EXPECT_EQ(engine->dataFolder, GetDataFolder());
+    EXPECT_EQ(fakeoscura::CountOf("OscuraInit"), 0);
+}
+
+TEST_F(StartupTest, WithACameraPlayIsPressedOnceAndNothingIsSaid)
+{
+    FakeMainControl control;
+    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().mainControl = &control; });
+    fakeoscura::MgrParameter().cameraType = CAMERA_TYPE_SENSILO;
+    int togglesAtStartupRead = -1;
+    fakeoscura::SetHook([&](const std::string& name) {
+        CMainFrame* f = CMainFrame::GetMainFrame();
+        if (name == "OscuraGetMgrParameter" && f && f->isVisible() && togglesAtStartupRead < 0) togglesAtStartupRead = control.toggles;
+    });
+
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(togglesAtStartupRead, 0);
+    EXPECT_EQ(control.toggles, 1);
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+}
+
+TEST_F(StartupTest, PictureOnTheCommandLineIsShownInBrowseModeAndRemembered)
+{
+    const QString picture = testsupport::TempRoot() + "/cell.png";
+    QFile(picture).open(QIODevice::WriteOnly);
+
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({picture}));
+    CMainFrame* frame = app.GetMainWnd();
+    EXPECT_EQ(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_BROWSE);
+    EXPECT_FALSE(frame->LivePreview()->isVisible());
+    ASSERT_FALSE(engine->opened.isEmpty());
+    EXPECT_EQ(engine->opened.last(), picture);
+    EXPECT_EQ(frame->m_strOpenedPath, picture);
+    EXPECT_EQ(app.GetRecentFiles(), QStringList{picture});
+}
+
+TEST_F(StartupTest, RecentFileListKeepsTheFourNewestInTheProfile)
+{
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const char* p : {"/a.png", "/b.png", "/c.png", "/d.png", "/e.png", "/c.png"}) app.AddToRecentFileList(p);
+    EXPECT_EQ(app.GetRecentFiles(), (QStringList{"/c.png", "/e.png", "/d.png", "/b.png"}));
+    app.Profile()->sync();
+    EXPECT_TRUE(app.Profile()->fileName().startsWith(testsupport::ConfigHome())) << app.Profile()->fileName().toStdString();
+}
+
+TEST(SingleInstance, ASecondStartIsRefusedAndTheFirstGoesOn)
+{
+    SingleInstanceLock first(QStringLiteral("Lumiqo"));
+    ASSERT_TRUE(CVantiroApp::ClaimSingleInstance(first));
+
+    QProcess second;
+    second.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    const QString out = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(second.exitCode(), 3) << out.toStdString();
+    EXPECT_TRUE(out.contains("message: Lumiqo is running!")) << out.toStdString();
+    EXPECT_FALSE(out.contains("No Camera!")) << "the refused start ends before anything else";
+    EXPECT_TRUE(first.IsLocked());
+}
+
+TEST(SingleInstance, StartsWhenNoOtherLumiqoRuns)
+{
+    QProcess only;
+    only.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {});
+    ASSERT_TRUE(only.waitForFinished(30000));
+    const QString out = QString::fromUtf8(only.readAllStandardOutput());
+    EXPECT_EQ(only.exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("Lumiqo is running!"));
+}
+
+} // namespace
