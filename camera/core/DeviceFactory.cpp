@@ -3,7 +3,10 @@
 
 #ifdef OSCURA_HAVE_SENSILO_DEVICE
 #include "SensiloCamera.h"
+#if __has_include("SensiloCamera2.h")
 #include "SensiloCamera2.h"
+#define OSCURA_HAVE_SENSILO_DEVICE_2
+#endif
 #endif
 
 std::unique_ptr<CCameraDevice> CreateCameraDevice(int cameraType)
@@ -12,6 +15,8 @@ std::unique_ptr<CCameraDevice> CreateCameraDevice(int cameraType)
 #ifdef OSCURA_HAVE_SENSILO_DEVICE
     case CAMERA_TYPE_SENSILO:
         return std::make_unique<CSensiloCamera>();
+#endif
+#ifdef OSCURA_HAVE_SENSILO_DEVICE_2
     case CAMERA_TYPE_SENSILO_B:
         return std::make_unique<CSensiloCamera2>();
 #endif
