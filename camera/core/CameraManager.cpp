@@ -257,23 +257,30 @@ int CCameraManager::ChoiceCamera(int index)
 
     int type = CAMERA_TYPE_NONE;
     CCameraList* list = nullptr;
-    auto choose = [&](CCameraList* l, int t) {
-        l->currentIndex = std::clamp(index, 0, l->GetCount() - 1);
+    auto choose = [&](CCameraList* l, int t, int i) {
+        l->currentIndex = std::clamp(i, 0, l->GetCount() - 1);
         list = l;
         type = t;
     };
+    // The index is a position in the combo box, which lists the Sensilo cameras
+    // followed by the Pendric cameras.
+    const int sensiloCount = m_lists.sensilo->GetCount();
+    const int pendricCount = m_lists.pendric->GetCount();
     if (m_lists.third && m_lists.third->GetCount() > 0)
-        choose(m_lists.third.get(), CAMERA_TYPE_SENSILO_B);
-    else if (m_lists.sensilo->GetCount() > 0)
-        choose(m_lists.sensilo.get(), CAMERA_TYPE_SENSILO);
-    else if (m_lists.pendric->GetCount() > 0)
-        choose(m_lists.pendric.get(), CAMERA_TYPE_PENDRIC);
+        choose(m_lists.third.get(), CAMERA_TYPE_SENSILO_B, index);
+    else if (sensiloCount > 0 && (index < sensiloCount || pendricCount == 0))
+        choose(m_lists.sensilo.get(), CAMERA_TYPE_SENSILO, index);
+    else if (pendricCount > 0)
+        choose(m_lists.pendric.get(), CAMERA_TYPE_PENDRIC, index - sensiloCount);
 
     SaveSettings();
     CloseDevice();
 
     if (type == CAMERA_TYPE_NONE) {
+        // No camera: nothing may still claim an SDK device or a sensor.
         mgr.cameraType = CAMERA_TYPE_NONE;
+        mgr.isSdkDevice = 0;
+        mgr.sensorKind = SENSOR_KIND_NONE;
         savedInfo.modelId = CAMERA_MODEL_NONE;
         savedInfo.sensorKind = SENSOR_KIND_NONE;
         return OSCU_OK;

@@ -155,6 +155,43 @@ TEST(CameraManager, ChoiceClampsTheIndex)
     }
 }
 
+TEST(CameraManager, ChoiceIndexPastTheSensiloCamerasPicksPendric)
+{
+    Rig rig({kCam1}, {kPendric});
+    rig.mgr->ReflashCamera();
+    // Both lists filled (the Pendric list by an earlier refresh without Sensilo cameras).
+    rig.pendricSdk->devices = {kPendric};
+    rig.sensiloSdk->devices.clear();
+    rig.mgr->ReflashCamera(); // Sensilo list empty now: the Pendric list is scanned
+    rig.sensiloSdk->devices = {kCam1};
+    rig.mgr->ReflashCamera(); // Sensilo list again; the Pendric entry stays listed
+    FakeCombo combo;
+    rig.mgr->RegisterCamera(combo.GetSafeHwnd());
+    ASSERT_EQ(combo.items.size(), 2);
+    rig.deviceLog.clear();
+    ASSERT_EQ(rig.mgr->ChoiceCamera(1), OSCU_OK);
+    EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("OpenEntry PD27.1")));
+    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_PENDRIC);
+    rig.mgr->RegisterCamera(combo.GetSafeHwnd());
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    ASSERT_EQ(rig.mgr->ChoiceCamera(0), OSCU_OK);
+    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_SENSILO);
+}
+
+TEST(CameraManager, ChoiceWithoutCamerasClearsTheKind)
+{
+    Rig rig({kCam1});
+    rig.mgr->ReflashCamera();
+    ASSERT_EQ(rig.mgr->mgr.isSdkDevice, 1);
+    rig.sensiloSdk->devices.clear();
+    rig.mgr->ReflashCamera();
+    ASSERT_EQ(rig.mgr->ChoiceCamera(0), OSCU_OK);
+    EXPECT_EQ(rig.mgr->mgr.cameraType, -1);
+    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 0);
+    EXPECT_EQ(rig.mgr->mgr.sensorKind, SENSOR_KIND_NONE);
+    EXPECT_EQ(rig.mgr->Device(), nullptr);
+}
+
 TEST(CameraManager, SetCameraTypes)
 {
     Rig rig({kCam1}, {kPendric});
