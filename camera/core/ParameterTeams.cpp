@@ -100,6 +100,9 @@ int CCameraManager::ParameterInit()
     CCameraDevice& d = *m_device;
     d.GetParameter(&params);
     LoadCameraSettings();
+    // The device starts with its own dye; give it the kept one, or the read-back
+    // below would replace the stored setting with the device's default.
+    d.SetFluorescenceDye(&mgr.dye);
     d.GetCurrentParameterTeam(&params.currentTeam);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 

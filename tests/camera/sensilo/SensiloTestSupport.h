@@ -1,0 +1,99 @@
+// A Sensilo device bound to a simulated camera, with the SDK stand-in recording
+// the calls it receives.
+#pragma once
+
+#include "SensiloCamera.h"
+
+#include "platform/WindowInterfaces.h"
+#include "platform/WindowRegistry.h"
+#include "sdk/Sensilo.h"
+#include "sdk/SimControl.h"
+#include "sdk/UsbIds.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A combo box window the device fills through its handle.
+class TestCombo : public QObject, public MessageReceiver, public IComboTarget {
+public:
+    TestCombo() : MessageReceiver(this) {}
+    ~TestCombo() override { DestroyWindowHandle(); }
+    void ResetContent() override { items.clear(); }
+    int AddString(const QString& text) override
+    {
+        items.append(text);
+        return int(items.size()) - 1;
+    }
+    int SetCurSel(int index) override { return selection = index; }
+    int GetCurSel() const override { return selection; }
+    int GetCount() const override { return int(items.size()); }
+    QStringList items;
+    int selection = -1;
+};
+
+inline CameraListEntry Entry(int model, int kind, int vendor, int product, const char* name)
+{
+    CameraListEntry e;
+    e.modelId = model;
+    e.sensorKind = std::uint8_t(kind);
+    e.vendorId = vendor;
+    e.productId = product;
+    e.sdkDeviceName = QString::fromUtf8(name);
+    e.displayName = QStringLiteral("Camera #1");
+    return e;
+}
+
+class SensiloDeviceTest : public ::testing::Test {
+protected:
+    // Simulates `spec` and binds a device to its first camera with the given identity.
+    void Bind(const std::string& spec, int model, int kind, int vendor, int product)
+    {
+        sdksim::ResetAll();
+        ASSERT_TRUE(sdksim::SetCameras(spec));
+        sdksim::SetPacing(false);
+        sensilo::InitDevice("/tmp/");
+        dev = sensilo::DeviceName(0);
+        camera = std::make_unique<CSensiloCamera>();
+        camera->resumeSettleMs = 0;
+        kindReturned = camera->OpenEntry(Entry(model, kind, vendor, product, dev.c_str()));
+    }
+    // Opens the stream and prepares it as the manager does before a preview.
+    void Start(int resolution = 0)
+    {
+        ASSERT_EQ(camera->Resume(resolution), 1);
+        ASSERT_EQ(camera->Init(nullptr, resolution, nullptr, nullptr, 1), 1);
+    }
+    void TearDown() override
+    {
+        camera.reset();
+        sensilo::ExitDevice();
+        sdksim::ResetAll();
+    }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> log = sdksim::CallLog();
+        sdksim::ClearCallLog();
+        return log;
+    }
+    static bool Has(const std::vector<std::string>& log, const std::string& call)
+    {
+        return std::find(log.begin(), log.end(), call) != log.end();
+    }
+    int Buffer() const
+    {
+        int n = 0;
+        camera->GetBufferSize(&n);
+        return n;
+    }
+
+    std::string dev;
+    std::unique_ptr<CSensiloCamera> camera;
+    BYTE kindReturned = 0;
+};
