@@ -99,7 +99,7 @@ void CCaptionStrip::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!m_background.isNull()) p.drawImage(rect(), m_background);
     else p.fillRect(rect(), QColor(216, 220, 227));
-    p.setPen(Qt::black);
+    p.setPen(m_background.isNull() ? QColor(Qt::black) : QColor(Qt::white));
     p.setFont(font());
     // The program's title beside the camera controls.
     const int x = m_combo->geometry().right() + 12;

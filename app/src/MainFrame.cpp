@@ -9,6 +9,7 @@
 #include "Oscura.h"
 
 #include "platform/Paths.h"
+#include "platform/SkinResources.h"
 #include "platform/StringTable.h"
 
 #include <QCloseEvent>
@@ -44,18 +45,19 @@ int SignedParam(WPARAM wParam)
 // ---------------------------------------------------------------------------
 // CPlaceholderWnd
 
-CPlaceholderWnd::CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent)
+CPlaceholderWnd::CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent, const QString& skinFile)
     : QWidget(parent), MessageReceiver(this), m_fill(fill)
 {
+    if (!skinFile.isEmpty()) m_background = LoadSkinFile(skinFile);
     setObjectName(role);
     if (!fill.isValid()) setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void CPlaceholderWnd::paintEvent(QPaintEvent*)
 {
-    if (!m_fill.isValid()) return;
     QPainter p(this);
-    p.fillRect(rect(), m_fill);
+    if (!m_background.isNull()) p.drawImage(rect(), m_background);
+    else if (m_fill.isValid()) p.fillRect(rect(), m_fill);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,7 +139,8 @@ void CMainFrame::CreateClient()
     m_topRight->SetPane(0, 0, view);
     auto* toolView = new CPlaceholderWnd(QStringLiteral("imageToolView"), QColor(216, 220, 227), m_topRight);
     m_topRight->SetPane(0, 1, toolView);
-    m_imageToolBar = new CPlaceholderWnd(QStringLiteral("imageToolBar"), QColor(200, 205, 212), toolView);
+    m_imageToolBar = new CPlaceholderWnd(QStringLiteral("imageToolBar"), QColor(200, 205, 212), toolView,
+                                         QStringLiteral("tool_bg.bmp"));
     m_imageToolBar->hide();
 
     for (CShellSplitter* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
@@ -153,7 +156,7 @@ void CMainFrame::CreateOverlaidWindows()
     m_livePreview->show();
     m_liveOverlay = new CPlaceholderWnd(QStringLiteral("liveOverlay"), QColor(), this);
     m_liveOverlay->show();
-    m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this);
+    m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this, QStringLiteral("tool_bg.bmp"));
     m_liveToolBar->show();
     m_comparisonPane = new CPlaceholderWnd(QStringLiteral("comparisonPane"), QColor(189, 189, 189), this);
     m_comparisonPane->hide();

@@ -16,6 +16,7 @@
 #include "platform/WinTimer.h"
 #include "platform/WindowRegistry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -33,7 +34,8 @@ class CPlaceholderWnd : public QWidget, public MessageReceiver {
     Q_OBJECT
 public:
     // fill: background colour; an invalid colour leaves the window see-through.
-    CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent);
+    // skinFile: a background of the skin folder stretched over it instead.
+    CPlaceholderWnd(const QString& role, const QColor& fill, QWidget* parent, const QString& skinFile = QString());
     QString Role() const { return objectName(); }
 
 protected:
@@ -41,6 +43,7 @@ protected:
 
 private:
     QColor m_fill;
+    QImage m_background;
 };
 
 class CMainFrame : public QWidget, public MessageReceiver, public TimerHost {
@@ -104,6 +107,8 @@ public:
     BOOL IsComparisonMode() const { return m_bComparison; }
     void ShowMultiImageView(BOOL on);
     BOOL IsMultiImageView() const { return m_bMultiImage; }
+    // The orderly close has run (the library is shut down).
+    bool IsCloseFinished() const { return m_closeFinished; }
     // Zoom of the live picture (1.0 until the live preview window exists).
     float LivePreviewZoom() const;
 

@@ -15,7 +15,7 @@
 #include "platform/UiServices.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
@@ -69,6 +69,14 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     m_frame = std::make_unique<CMainFrame>(m_document.get());
     m_document->SetFrame(m_frame.get());
 
+    // SIGTERM closes Lumiqo exactly as its close box does, also while start-up waits
+    // on a message box.
+    CMainFrame* frame = m_frame.get();
+    m_terminate = std::make_unique<TerminationWatcher>([frame] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        frame->close();
+    });
+
     // 6. Shown maximised (the frame is frameless; the screen's work area is its size).
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
@@ -84,6 +92,7 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     m_frame->setWindowTitle(AppTitle());
 
     // 10. Live preview at once when there is a camera.
+    if (m_frame->IsCloseFinished()) return FALSE;
     if (mgr.cameraType == CAMERA_TYPE_NONE) {
         AfxMessageBox(61480, MB_OK);
     } else if (IMainControlRole* control = m_frame->Links().mainControl) {
@@ -98,9 +107,8 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
         if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
     }
 
-    // SIGTERM closes Lumiqo exactly as its close box does.
-    CMainFrame* frame = m_frame.get();
-    m_terminate = std::make_unique<TerminationWatcher>([frame] { frame->close(); });
+    // Closed while start-up was still going on: nothing is left to run.
+    if (m_frame->IsCloseFinished()) return FALSE;
     return TRUE;
 }
 

@@ -1,6 +1,9 @@
-// A second Lumiqo for the single-instance test: runs the start-up over the fake
-// camera library with recorded message boxes, prints what the user was told and
-// whether the start went on. Exit code 0 when it started, 3 when it was refused.
+// Lumiqo over the fake camera library with recorded message boxes, for the tests
+// that need a process of its own: it runs the start-up, prints what the user was
+// told and whether the start went on (exit code 0 started, 3 refused). With "--run"
+// it then runs until closed (prints "ready" first) and reports the library
+// shutdown calls.
+#include "FakeOscura.h"
 #include "VantiroApp.h"
 
 #include "platform/UiServices.h"
@@ -11,10 +14,17 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const bool run = QCoreApplication::arguments().contains(QStringLiteral("--run"));
     BOOL started = FALSE;
     {
         CVantiroApp lumiqo;
         started = lumiqo.InitInstance({});
+        if (started && run) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            app.exec();
+            std::printf("OscuraMgrUninitialize %d\n", fakeoscura::CountOf("OscuraMgrUninitialize"));
+        }
     }
     if (auto* recorded = dynamic_cast<RecordingUiServices*>(&Ui())) {
         for (const QString& text : recorded->MessageTexts()) std::printf("message: %s\n", qPrintable(text));

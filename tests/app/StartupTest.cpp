@@ -134,4 +134,23 @@ TEST(SingleInstance, StartsWhenNoOtherLumiqoRuns)
     EXPECT_FALSE(out.contains("Lumiqo is running!"));
 }
 
+TEST(Termination, SigtermClosesLumiqoAsItsCloseBoxDoes)
+{
+    QProcess lumiqo;
+    lumiqo.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {QStringLiteral("--run")});
+    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    QString out;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        lumiqo.waitForReadyRead(50);
+        out += QString::fromUtf8(lumiqo.readAllStandardOutput());
+        return out.contains("ready");
+    }, 20000)) << out.toStdString();
+    lumiqo.terminate(); // SIGTERM
+    ASSERT_TRUE(lumiqo.waitForFinished(20000));
+    out += QString::fromUtf8(lumiqo.readAllStandardOutput());
+    EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumiqo.exitCode(), 0);
+    EXPECT_TRUE(out.contains("OscuraMgrUninitialize 1")) << out.toStdString();
+}
+
 } // namespace

@@ -11,6 +11,7 @@ const StringEntry kStrings[] = {
     {61476, "Lumiqo is running!"},
     {61480, "No Camera!"},
     {61546, "Fluorescent synthesis is not complete!"},
+    {61576, "https://korvane.example"}, // the maker's web page (About box)
     {61617, "This picture is edited. Do you want to save?"},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
