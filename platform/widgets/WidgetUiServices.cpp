@@ -83,6 +83,10 @@ bool WidgetUiServices::GetColor(const QColor& initial, QColor* chosen)
 
 bool WidgetUiServices::OpenDocument(const QString& path)
 {
+    // A web address (the maker's page) opens as such; anything else is a local file.
+    const QUrl url(path);
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        return QDesktopServices::openUrl(url);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
