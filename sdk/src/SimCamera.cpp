@@ -341,21 +341,23 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
     {
         std::unique_lock<std::mutex> lk(mu_);
         if (unplugged_) return SDK_RAW_READ_ERROR;
-        if (!fed_.empty()) {
-            const std::vector<std::uint8_t>& f = fed_[fedNext_++ % fed_.size()];
-            if (int(f.size()) > size) return SDK_RAW_READ_ERROR;
-            std::memcpy(buffer, f.data(), f.size());
-            ++delivered_;
-            return SDK_RAW_FRAME;
-        }
-        if (!scripted_.empty()) {
+        const bool scripted = !scripted_.empty();
+        if (scripted) {
             code = scripted_.front();
             scripted_.pop_front();
             if (code != SDK_RAW_FRAME && code != SDK_RAW_FLAGGED && code != SDK_RAW_CORRECT_EXPOSURE &&
                 code != SDK_RAW_OTHER)
                 return code;
             flagged = code == SDK_RAW_FLAGGED;
-        } else {
+        }
+        if (!fed_.empty()) {   // pre-made frames, with the scripted code when there is one
+            const std::vector<std::uint8_t>& f = fed_[fedNext_++ % fed_.size()];
+            if (int(f.size()) > size) return SDK_RAW_READ_ERROR;
+            std::memcpy(buffer, f.data(), f.size());
+            ++delivered_;
+            return code;
+        }
+        if (!scripted) {
             if (!streaming_) {
                 cv_.wait_for(lk, std::chrono::milliseconds(20));
                 return unplugged_ ? SDK_RAW_READ_ERROR : SDK_RAW_NONE;

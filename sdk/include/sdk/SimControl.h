@@ -77,8 +77,9 @@ void FireTrigger(const std::string& name);
 // Defocus of the specimen in pixels (0 sharp).
 void SetDefocus(const std::string& name, int radius);
 
-// Benchmarks: render one raw frame of the device's current settings; and feed
-// pre-generated raw frames that GetRawData then hands out in turn (copying).
+// Benchmarks and tests: render one raw frame of the device's current settings;
+// and feed pre-made raw frames that GetRawData then hands out in turn (copying),
+// answering a scripted frame code when one is pending, else 0.
 bool RenderRawFrame(const std::string& name, std::vector<std::uint8_t>& out);
 void FeedFrames(const std::string& name, std::vector<std::vector<std::uint8_t>> frames);
 

@@ -94,7 +94,7 @@ TEST_F(Device, GrabResultsMapToTheManagersCodes)
 {
     Bind("sensilo:5", 5, SENSOR_KIND_CMOS, USB_VID_FIRST, USB_PID_MODEL_5);
     Start();
-    std::vector<BYTE> buffer(std::size_t(Buffer()) * 3);
+    std::vector<BYTE> buffer(Size(3));
     sdksim::ScriptGrabResults(dev, {0, 1, 2, 5, -5, 7, -1});
     const int expected[] = {GRAB_FRAME, GRAB_FRAME_FLAGGED, GRAB_GUIDE_STEP, GRAB_FRAME_OTHER,
                             GRAB_READ_ERROR, GRAB_NONE, GRAB_NONE};
@@ -130,7 +130,7 @@ TEST_F(Device, ExposureCorrectionFromAKnownHistogram)
     sdksim::FeedFrames(dev, {KnownRaw({{255, 50}, {250, 100}, {200, 6000}, {50, 13850}})});
     sdksim::ScriptGrabResults(dev, {SDK_RAW_CORRECT_EXPOSURE});
     sdksim::SetCallLogging(true);
-    std::vector<BYTE> buffer(std::size_t(Buffer()));
+    std::vector<BYTE> buffer(Size());
     EXPECT_EQ(camera->GrabFrame(buffer.data()), GRAB_GUIDE_CORRECTED);
     const auto log = Calls();
     EXPECT_TRUE(Has(log, "SetExposure(7.5)"));
@@ -242,6 +242,7 @@ TEST_F(Device, GainsAndGammaReachTheSdk)
     EXPECT_EQ(camera->GetGain(&r, &g, &b), 1);
     EXPECT_EQ(r, 70);
     EXPECT_EQ(b, 80);
+    sdksim::ClearCallLog();
     camera->SetGamma(120);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SetGammaEx(120,0)", "SetGammaEx(120,1)", "SetGammaEx(120,2)"}));
     int v = 0;
@@ -269,8 +270,8 @@ TEST_F(Device, AreaLevelsAndWhiteBalance)
 {
     Bind("sensilo:5", 5, SENSOR_KIND_CMOS, USB_VID_FIRST, USB_PID_MODEL_5);
     Start();
-    std::vector<BYTE> raw(std::size_t(Buffer())), frame(std::size_t(Buffer()) * 3);
-    ASSERT_EQ(camera->GrabFrame(raw.data()), GRAB_FRAME);
+    std::vector<BYTE> raw(Size()), frame(Size(3));
+    ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
     ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0), 1);
     float o0 = 0, o1 = 0, o2 = 0, o3 = 0;
     const RECT empty{10, 10, 10, 20};

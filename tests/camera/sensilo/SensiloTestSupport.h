@@ -86,6 +86,15 @@ protected:
     {
         return std::find(log.begin(), log.end(), call) != log.end();
     }
+    // The next grab that delivers something (the simulation renders its specimen
+    // in the background after a resolution change).
+    int GrabNext(std::vector<BYTE>& raw)
+    {
+        int r = GRAB_NONE;
+        for (int i = 0; i < 50 && r == GRAB_NONE; ++i) r = camera->GrabFrame(raw.data());
+        return r;
+    }
+    std::size_t Size(int times = 1) const { return std::size_t(Buffer()) * std::size_t(times); }
     int Buffer() const
     {
         int n = 0;
