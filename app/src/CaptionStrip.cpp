@@ -3,12 +3,14 @@
 #include "Oscura.h"
 #include "ShellMessages.h"
 
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+
 #include "platform/DialogUnits.h"
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 
@@ -22,41 +24,6 @@ const DialogUnits& Units()
 
 } // namespace
 
-CCameraCombo::CCameraCombo(QWidget* parent) : QComboBox(parent), MessageReceiver(this)
-{
-}
-
-void CCameraCombo::ResetContent()
-{
-    clear();
-}
-
-int CCameraCombo::AddString(const QString& text)
-{
-    addItem(text);
-    return count() - 1;
-}
-
-int CCameraCombo::SetCurSel(int index)
-{
-    if (index < 0 || index >= count()) {
-        setCurrentIndex(-1);
-        return -1;
-    }
-    setCurrentIndex(index);
-    return index;
-}
-
-int CCameraCombo::GetCurSel() const
-{
-    return currentIndex();
-}
-
-int CCameraCombo::GetCount() const
-{
-    return count();
-}
-
 CCaptionStrip::CCaptionStrip(HWND frame, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_background(LoadSkinFile(QStringLiteral("title_bg.bmp")))
 {
@@ -64,15 +31,18 @@ CCaptionStrip::CCaptionStrip(HWND frame, QWidget* parent)
     const DialogUnits& du = Units();
     setFont(du.Font());
 
-    m_combo = new CCameraCombo(this);
+    m_combo = new CSkinComboBox(this);
+    m_combo->Create(CBS_DROPDOWNLIST, du.MapRect(RECT{30, 2, 30 + 94, 2 + 98}), this, IDC_CAMERA_COMBO);
     m_combo->setObjectName(QStringLiteral("cameraCombo"));
-    m_combo->setGeometry(du.MapRect(RECT{30, 2, 30 + 94, 2 + 12}).toQRect());
+    m_combo->SetBitmaps(624, 625, 627, 626);
+    m_combo->SetCenterText(TRUE);
 
-    m_name = new QLineEdit(this);
+    m_name = new CSkinEdit(this);
+    m_name->Create(0, du.MapRect(RECT{50, 3, 50 + 75, 3 + 12}), this, IDC_DEVICE_NAME);
     m_name->setObjectName(QStringLiteral("deviceName"));
     m_name->setReadOnly(true);
-    m_name->setFocusPolicy(Qt::NoFocus);
-    m_name->setGeometry(du.MapRect(RECT{50, 3, 50 + 75, 3 + 12}).toQRect());
+    m_name->SetBitmaps(368, 367);
+    m_name->SetPassFocusOnClick(TRUE, nullptr);
     m_name->hide();
 
     m_close = new QToolButton(this);

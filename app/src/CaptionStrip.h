@@ -4,27 +4,14 @@
 // device name field (1150) and a close button that asks the frame to close.
 #pragma once
 
-#include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 
-#include <QComboBox>
 #include <QImage>
 #include <QWidget>
 
-class QLineEdit;
+class CSkinComboBox;
+class CSkinEdit;
 class QToolButton;
-
-// A combo the library fills through its handle.
-class CCameraCombo : public QComboBox, public MessageReceiver, public IComboTarget {
-    Q_OBJECT
-public:
-    explicit CCameraCombo(QWidget* parent = nullptr);
-    void ResetContent() override;
-    int AddString(const QString& text) override;
-    int SetCurSel(int index) override;
-    int GetCurSel() const override;
-    int GetCount() const override;
-};
 
 class CCaptionStrip : public QWidget {
     Q_OBJECT
@@ -34,8 +21,8 @@ public:
 
     explicit CCaptionStrip(HWND frame, QWidget* parent = nullptr);
 
-    CCameraCombo* CameraCombo() const { return m_combo; }
-    QLineEdit* DeviceName() const { return m_name; }
+    CSkinComboBox* CameraCombo() const { return m_combo; }
+    CSkinEdit* DeviceName() const { return m_name; }
     // Height of the bar: 15 dialog units of its Arial 9 template.
     static int BarHeight();
     // Enables the camera combo only while the live preview is stopped.
@@ -48,7 +35,7 @@ protected:
 private:
     HWND m_frame;
     QImage m_background;
-    CCameraCombo* m_combo;
-    QLineEdit* m_name;
+    CSkinComboBox* m_combo;
+    CSkinEdit* m_name;
     QToolButton* m_close;
 };

@@ -8,12 +8,14 @@
 
 #include "Oscura.h"
 
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+
 #include "platform/Paths.h"
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
 
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QShortcut>
 
@@ -371,8 +373,8 @@ void CMainFrame::RefreshCameraList()
     int count = 0;
     OscuGetCameraCount(&count);
 
-    CCameraCombo* combo = m_caption->CameraCombo();
-    QLineEdit* name = m_caption->DeviceName();
+    CSkinComboBox* combo = m_caption->CameraCombo();
+    CSkinEdit* name = m_caption->DeviceName();
     if (count >= 1) {
         name->setText(displayName);
         combo->ResetContent();

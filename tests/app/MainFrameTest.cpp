@@ -5,6 +5,8 @@
 #include "ShellMessages.h"
 
 #include <QLineEdit>
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
 #include <QPointer>
 #include <QTest>
 #include <atomic>
@@ -109,7 +111,7 @@ TEST_F(MainFrameTest, CameraListWithCamerasFillsTheComboThroughTheLibrary)
     fakeoscura::Info().displayName = "Sensilo B";
     fakeoscura::Info().modelId = 25;
     CMainFrame& f = MakeFrame();
-    CCameraCombo* combo = f.CaptionBar()->CameraCombo();
+    CSkinComboBox* combo = f.CaptionBar()->CameraCombo();
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), "Sensilo B");
     EXPECT_FALSE(combo->isHidden());
@@ -139,7 +141,7 @@ TEST_F(MainFrameTest, CameraListWithoutCamerasShowsTheNameField)
         fakeoscura::MgrParameter().cameraType = r.cameraType;
         frame.reset();
         CMainFrame& f = MakeFrame();
-        CCameraCombo* combo = f.CaptionBar()->CameraCombo();
+        CSkinComboBox* combo = f.CaptionBar()->CameraCombo();
         EXPECT_EQ(f.CaptionBar()->DeviceName()->text(), r.shown);
         EXPECT_FALSE(f.CaptionBar()->DeviceName()->isHidden());
         EXPECT_TRUE(combo->isHidden());
