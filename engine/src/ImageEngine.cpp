@@ -42,7 +42,7 @@ CImageEngine::~CImageEngine()
 {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_current.reset();
+        SetCurrent(nullptr);
         m_base.reset();
     }
     if (m_measure) {
@@ -82,9 +82,9 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     }
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_current.reset();
+        SetCurrent(nullptr);
         if (!ok) return FALSE;
-        m_current = std::make_unique<LqImage>(std::move(loaded));
+        SetCurrent(std::make_unique<LqImage>(std::move(loaded)));
         m_revert = *m_current;
         m_base = std::make_unique<LqImage>(*m_current);
     }
@@ -99,17 +99,23 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     return TRUE;
 }
 
+void CImageEngine::SetCurrent(std::unique_ptr<LqImage> image)
+{
+    m_current = std::move(image);
+    m_hasImage = m_current != nullptr;
+}
+
 void CImageEngine::ReleaseImages()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_current.reset();
+    SetCurrent(nullptr);
     m_base.reset();
 }
 
 BOOL CImageEngine::HasImage() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_current != nullptr;
+    // Without the lock: the setters call it while a re-render may hold the lock.
+    return m_hasImage.load() ? TRUE : FALSE;
 }
 
 void CImageEngine::GetImageSize(int& width, int& height) const

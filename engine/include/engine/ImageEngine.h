@@ -248,6 +248,7 @@ private:
     // Saves by the extension's format (GIF warning, high-depth TIFF writer).
     BOOL SaveByExtension(const LqImage& image, const QString& path);
     bool WillBurnOverlays() const;
+    void SetCurrent(std::unique_ptr<LqImage> image); // with the lock held
     QString EffectiveDataFolder() const;
 
     // File information of the current picture.
@@ -267,8 +268,10 @@ private:
     BOOL m_rulerDragging = FALSE;
     POINT m_rulerCenter{-1, -1};
 
+    // Replace these only with the lock held, through SetCurrent for the current one.
     std::unique_ptr<LqImage> m_current;
     std::unique_ptr<LqImage> m_base;
+    std::atomic<bool> m_hasImage{false}; // m_current != null, readable without the lock
     LqImage m_revert;
 
     std::unique_ptr<IVexoMeasure> m_measure;
