@@ -52,7 +52,9 @@ LRESULT SendToParent(const QObject* control, UINT msg, WPARAM wParam, LPARAM lPa
 
 // Fixed system colours, so every machine draws the same.
 enum SysColorIndex {
+    COLOR_MENU = 4,
     COLOR_WINDOW = 5,
+    COLOR_MENUTEXT = 7,
     COLOR_WINDOWTEXT = 8,
     COLOR_HIGHLIGHT = 13,
     COLOR_HIGHLIGHTTEXT = 14,
