@@ -249,28 +249,26 @@ bool Registry::Replace(const std::string& spec, std::string* error)
 {
     std::vector<Entry> fresh;
     if (!ParseCameraSpec(spec, fresh, error)) return false;
+    Install(std::move(fresh));
+    return true;
+}
+
+void Registry::Install(std::vector<Entry> fresh)
+{
     std::vector<Entry> old;
     {
         std::lock_guard<std::mutex> lk(mu_);
         old.swap(entries_);
         entries_ = std::move(fresh);
     }
+    // Whoever still holds a camera of the old set sees it unplugged.
     for (Entry& e : old)
         if (e.camera) e.camera->Unplug();
-    return true;
 }
 
 void Registry::Reset()
 {
-    std::vector<Entry> fresh = LoadEnvironment();
-    std::vector<Entry> old;
-    {
-        std::lock_guard<std::mutex> lk(mu_);
-        old.swap(entries_);
-        entries_ = std::move(fresh);
-    }
-    for (Entry& e : old)
-        if (e.camera) e.camera->Unplug();
+    Install(LoadEnvironment());
     ClearFailures();
     SetLogging(false);
     ClearLog();

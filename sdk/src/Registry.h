@@ -54,6 +54,7 @@ public:
 private:
     Registry();
     std::vector<Entry> LoadEnvironment();
+    void Install(std::vector<Entry> fresh);
     std::mutex mu_;
     std::vector<Entry> entries_;
     bool initialised_[2] = {false, false};
