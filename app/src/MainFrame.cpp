@@ -121,19 +121,19 @@ CMainFrame* CMainFrame::GetMainFrame()
 void CMainFrame::CreateClient()
 {
     // Outer splitter: control pane | right splitter.
-    m_outer = new CShellSplitter(1, 2, this);
+    m_outer = new CFixedSplitterWnd(1, 2, this);
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_manageView = new CManageView(this);
     m_outer->SetPane(0, 0, m_manageView);
 
     // Right splitter: top-right splitter over the thumbnail view.
-    m_right = new CShellSplitter(2, 1, m_outer);
+    m_right = new CFixedSplitterWnd(2, 1, m_outer);
     m_right->setObjectName(QStringLiteral("rightSplitter"));
     m_outer->SetPane(0, 1, m_right);
     m_right->SetPane(1, 0, new CPlaceholderWnd(QStringLiteral("imageListView"), QColor(232, 232, 232), m_right));
 
     // Top-right splitter: image view | tool-bar view with the image tool bar.
-    m_topRight = new CShellSplitter(1, 2, m_right);
+    m_topRight = new CFixedSplitterWnd(1, 2, m_right);
     m_topRight->setObjectName(QStringLiteral("topRightSplitter"));
     m_right->SetPane(0, 0, m_topRight);
     auto* view = new CPlaceholderWnd(QStringLiteral("imageView"), QColor(189, 189, 189), m_topRight);
@@ -145,7 +145,7 @@ void CMainFrame::CreateClient()
                                          QStringLiteral("tool_bg.bmp"));
     m_imageToolBar->hide();
 
-    for (CShellSplitter* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
+    for (CFixedSplitterWnd* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
 }
 
 void CMainFrame::CreateOverlaidWindows()
@@ -167,16 +167,16 @@ void CMainFrame::CreateOverlaidWindows()
     m_focusMeter = new CPlaceholderWnd(QStringLiteral("focusMeter"), QColor(240, 240, 240), this);
     m_focusMeter->hide();
 
-    m_leftBar = new CShellColorPanel(this);
+    m_leftBar = new CColorPanelDlg(this);
     m_leftBar->setObjectName(QStringLiteral("leftColorBar"));
     m_leftBar->SetInnerColor(149, 149, 149);
     m_leftBar->SetLowerColor(189, 189, 189);
     m_leftBar->show();
-    m_stripBar = new CShellColorPanel(this);
+    m_stripBar = new CColorPanelDlg(this);
     m_stripBar->setObjectName(QStringLiteral("stripColorBar"));
     m_stripBar->SetColor(149, 149, 149);
     m_stripBar->show();
-    m_thirdBar = new CShellColorPanel(this);
+    m_thirdBar = new CColorPanelDlg(this);
     m_thirdBar->setObjectName(QStringLiteral("thirdColorBar"));
     m_thirdBar->hide();
 }

@@ -10,7 +10,7 @@
 // slots; the layout already places them and their class takes the slot over.
 #pragma once
 
-#include "ShellControls.h"
+#include "skin/SkinFrameControls.h"
 #include "ShellRoles.h"
 
 #include "platform/WinTimer.h"
@@ -57,9 +57,9 @@ public:
     CVantiroDoc* GetActiveDocument() const { return m_document; }
 
     // --- Pane tree ----------------------------------------------------------------
-    CShellSplitter* OuterSplitter() const { return m_outer; }
-    CShellSplitter* RightSplitter() const { return m_right; }
-    CShellSplitter* TopRightSplitter() const { return m_topRight; }
+    CFixedSplitterWnd* OuterSplitter() const { return m_outer; }
+    CFixedSplitterWnd* RightSplitter() const { return m_right; }
+    CFixedSplitterWnd* TopRightSplitter() const { return m_topRight; }
     CManageView* GetManageView() const { return m_manageView; }
     QWidget* ImageListView() const { return m_right ? m_right->GetPane(1, 0) : nullptr; }
     QWidget* ImageView() const { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
@@ -75,9 +75,9 @@ public:
     QWidget* MultiImageView() const { return m_multiImage; }
     QWidget* FocusMeter() const { return m_focusMeter; }
     QWidget* MeasurePalette() const { return m_measurePalette; }
-    CShellColorPanel* LeftColorBar() const { return m_leftBar; }
-    CShellColorPanel* StripColorBar() const { return m_stripBar; }
-    CShellColorPanel* ThirdColorBar() const { return m_thirdBar; }
+    CColorPanelDlg* LeftColorBar() const { return m_leftBar; }
+    CColorPanelDlg* StripColorBar() const { return m_stripBar; }
+    CColorPanelDlg* ThirdColorBar() const { return m_thirdBar; }
 
     // Windows built by other libraries of the program are created here: each
     // installed hook runs at the end of the frame's creation, builds its windows and
@@ -145,16 +145,16 @@ private:
     CVantiroDoc* m_document;
     ShellLinks m_links;
 
-    CShellSplitter* m_outer = nullptr;
-    CShellSplitter* m_right = nullptr;
-    CShellSplitter* m_topRight = nullptr;
+    CFixedSplitterWnd* m_outer = nullptr;
+    CFixedSplitterWnd* m_right = nullptr;
+    CFixedSplitterWnd* m_topRight = nullptr;
     CManageView* m_manageView = nullptr;
     QWidget* m_imageToolBar = nullptr;
     CCaptionStrip* m_caption = nullptr;
 
-    CShellColorPanel* m_leftBar = nullptr;
-    CShellColorPanel* m_stripBar = nullptr;
-    CShellColorPanel* m_thirdBar = nullptr;
+    CColorPanelDlg* m_leftBar = nullptr;
+    CColorPanelDlg* m_stripBar = nullptr;
+    CColorPanelDlg* m_thirdBar = nullptr;
     QWidget* m_livePreview = nullptr;
     QWidget* m_liveOverlay = nullptr;
     QWidget* m_liveToolBar = nullptr;

@@ -62,7 +62,7 @@ ModeWindows ComputeModeWindows(int tab, bool multiImageMode, bool comparisonMode
 CManageView::CManageView(CMainFrame* frame) : QWidget(nullptr), m_frame(frame)
 {
     setObjectName(QStringLiteral("manageView"));
-    m_tab = new CShellTabCtrl(this);
+    m_tab = new CSkinTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("tabCtrl"));
     m_tab->SetBitmaps(360, 361, 362);
     m_tab->InsertItem(TAB_CAPTURE, LumiqoString(61446));
@@ -112,7 +112,7 @@ void CManageView::OnTabSelChange()
     const int tab = m_tab->GetCurSel();
     const ModeWindows m = ComputeModeWindows(tab, m_frame->IsMultiImageView(), m_frame->IsComparisonMode());
 
-    if (CShellSplitter* topRight = m_frame->TopRightSplitter()) topRight->setVisible(m.topRightSplitter);
+    if (CFixedSplitterWnd* topRight = m_frame->TopRightSplitter()) topRight->setVisible(m.topRightSplitter);
     m_frame->MultiImageView()->setVisible(m.multiImage);
     m_frame->LivePreview()->setVisible(m.liveWindows);
     m_frame->LiveOverlay()->setVisible(m.liveWindows);

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class CMainFrame;
-class CShellTabCtrl;
+class CSkinTabCtrl;
 
 // What a working mode shows, as a pure function of the tab and the frame's flags.
 struct ModeWindows {
@@ -35,7 +35,7 @@ public:
     explicit CManageView(CMainFrame* frame);
     ~CManageView() override;
 
-    CShellTabCtrl* TabCtrl() const { return m_tab; }
+    CSkinTabCtrl* TabCtrl() const { return m_tab; }
     QWidget* CapturePage() const { return m_pages[0]; }
     QWidget* BrowsePage() const { return m_pages[1]; }
     QWidget* ImagePage() const { return m_pages[2]; }
@@ -54,6 +54,6 @@ private:
     void ApplyMeasurements(int tab);
 
     CMainFrame* m_frame;
-    CShellTabCtrl* m_tab = nullptr;
+    CSkinTabCtrl* m_tab = nullptr;
     QWidget* m_pages[3] = {};
 };

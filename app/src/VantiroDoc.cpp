@@ -2,7 +2,7 @@
 
 #include "MainFrame.h"
 #include "ManageView.h"
-#include "ShellControls.h"
+#include "skin/SkinFrameControls.h"
 #include "ShellEngine.h"
 
 #include "platform/StringTable.h"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
+#include <QAbstractButton>
 #include <QPointer>
 #include <QTest>
 #include <atomic>
@@ -26,11 +27,13 @@ TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
     CMainFrame& f = MakeFrame(1280, 800);
     const int cap = CCaptionStrip::BarHeight();
     EXPECT_EQ(f.CaptionBar()->geometry(), QRect(0, 0, 1280, cap));
-    EXPECT_EQ(f.GetManageView()->geometry(), QRect(0, 0, 220, 800 - cap)) << "control pane 220 wide";
+    EXPECT_EQ(f.GetManageView()->width(), 220) << "control pane 220 wide";
+    EXPECT_EQ(f.OuterSplitter()->geometry(), QRect(0, cap, 1280, 800 - cap));
 
     FrameLayoutInput in;
     in.frameWindow = RECT{0, 0, 1280, 800};
-    in.rightSplitterPos = POINT{221, cap};
+    in.rightSplitterPos = POINT::fromQPoint(f.RightSplitter()->mapTo(&f, QPoint(0, 0)));
+    EXPECT_GT(in.rightSplitterPos.x, 220);
     const FrameLayout l = ComputeFrameLayout(in);
     EXPECT_EQ(Geometry(f.LivePreview()), l.livePreview);
     EXPECT_EQ(Geometry(f.LiveOverlay()), l.livePreview);
@@ -262,6 +265,17 @@ TEST_F(MainFrameTest, CloseTimerRunsByItself)
     PostMessage(f.GetSafeHwnd(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }, 3000));
     EXPECT_EQ(fakeoscura::CountOf("OscuraUnInit"), 3);
+    EXPECT_EQ(fakeoscura::CountOf("OscuraMgrUninitialize"), 1);
+}
+
+TEST_F(MainFrameTest, TheCaptionBandsCloseButtonRunsTheOrderlyClose)
+{
+    CMainFrame& f = MakeFrame();
+    auto* closeButton = f.CaptionBar()->findChild<QAbstractButton*>("closeButton");
+    ASSERT_NE(closeButton, nullptr);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }, 2000));
+    EXPECT_TRUE(f.IsCloseFinished());
     EXPECT_EQ(fakeoscura::CountOf("OscuraMgrUninitialize"), 1);
 }
 

@@ -1,5 +1,5 @@
 #include "ManageView.h"
-#include "ShellControls.h"
+#include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
 #include "ShellMessages.h"
 
@@ -50,7 +50,7 @@ TEST_F(ManageViewTest, TabsHaveTheirTextsAndPagesFillTheTabControl)
 {
     CMainFrame& f = MakeFrame();
     CManageView* pane = f.GetManageView();
-    CShellTabCtrl* tabs = pane->TabCtrl();
+    CSkinTabCtrl* tabs = pane->TabCtrl();
     ASSERT_EQ(tabs->GetItemCount(), 3);
     EXPECT_EQ(tabs->GetItemText(0), "Capture");
     EXPECT_EQ(tabs->GetItemText(1), "Browse");

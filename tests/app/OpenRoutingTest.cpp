@@ -1,5 +1,5 @@
 #include "ManageView.h"
-#include "ShellControls.h"
+#include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
 #include "ShellMessages.h"
 
