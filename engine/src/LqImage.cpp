@@ -222,15 +222,29 @@ bool LqImage::Lut(const unsigned char table[256])
     return true;
 }
 
-bool LqImage::Light(int brightness, int contrast)
+void LqImage::LightTable(int brightness, int contrast, unsigned char table[256])
 {
-    if (!IsValid()) return false;
     const double c = (100.0 + contrast) / 100.0;
-    unsigned char table[256];
     for (int i = 0; i < 256; ++i) {
         const double v = (i - 128) * c + 128 + brightness;
         table[i] = static_cast<unsigned char>(std::clamp(static_cast<int>(std::floor(v + 0.5)), 0, 255));
     }
+}
+
+void LqImage::GammaTable(float gamma, unsigned char table[256])
+{
+    const double inv = gamma > 0.0f ? 1.0 / gamma : 1.0;
+    for (int i = 0; i < 256; ++i) {
+        const double v = 255.0 * std::pow(i / 255.0, inv);
+        table[i] = static_cast<unsigned char>(std::clamp(static_cast<int>(std::floor(v + 0.5)), 0, 255));
+    }
+}
+
+bool LqImage::Light(int brightness, int contrast)
+{
+    if (!IsValid()) return false;
+    unsigned char table[256];
+    LightTable(brightness, contrast, table);
     return Lut(table);
 }
 
@@ -238,11 +252,7 @@ bool LqImage::Gamma(float gamma)
 {
     if (!IsValid() || !(gamma > 0.0f)) return false;
     unsigned char table[256];
-    const double inv = 1.0 / gamma;
-    for (int i = 0; i < 256; ++i) {
-        const double v = 255.0 * std::pow(i / 255.0, inv);
-        table[i] = static_cast<unsigned char>(std::clamp(static_cast<int>(std::floor(v + 0.5)), 0, 255));
-    }
+    GammaTable(gamma, table);
     return Lut(table);
 }
 

@@ -237,6 +237,44 @@ public:
     void ResetAdjustments();
     const AdjustmentState& Adjustments() const { return m_adjust; }
 
+    // --- Re-render, commit, revert, turns ----------------------------------------
+    // Current := base with brightness, contrast, gamma, saturation, sharpening and
+    // levels applied, each request recorded as applied. Under the lock.
+    BOOL ApplyAdjustments();
+    void CommitAdjustments();
+    void RevertAdjustments();
+    // Turn the current and the base picture alike (the revert copy stays as opened).
+    BOOL Flip();
+    BOOL Mirror();
+    BOOL RotateLeft();
+    BOOL RotateRight();
+    // The unsharp mask with the requested sharpness, on the current picture.
+    BOOL Sharpen();
+    // Unsharp mask of the given strength (sharpness x 10) on a picture.
+    static bool SharpenImage(LqImage& image, int sharpness);
+    // The 11 taps for sigma (index 0 = offset -5).
+    static void SharpenTaps(float sigma, int taps[11]);
+
+    // --- Histogram and levels -----------------------------------------------------
+    void ComputeHistogram();
+    void ComputeAutoLevels(const BYTE* pixels, int width, int height);
+    const int* GetHistogram() const { return m_adjust.histogram; }
+    int GetAutoBlack() const { return m_adjust.autoBlack; }
+    int GetAutoWhite() const { return m_adjust.autoWhite; }
+    // Histogram bars and level markers of the Levels dialog; nothing without a picture.
+    void DrawHistogram(QPainter* painter, const RECT& area) const;
+    void DrawLevelMarkers(QPainter* painter, const RECT& area) const;
+    BOOL ApplyLevelsNow(short low, short high);
+    BOOL AutoLevels();
+    static void BuildLevelsTable(int low, int high, BYTE table[256]);
+    // Bitmap rows: bottom-up order does not matter here, each row padded to 4 bytes.
+    static BOOL ApplyLevels8(int low, int high, BYTE* pixels, int width, int height);
+    static BOOL ApplyLevels24(int low, int high, BYTE* pixels, int width, int height);
+    // range: minimum blue, green, red, then maximum blue, green, red.
+    static BOOL ApplyLevelsPerChannel(const WORD range[6], BYTE* pixels, int width, int height);
+    static BOOL FindMinMax8(const BYTE* pixels, int width, int height, WORD& minimum, WORD& maximum);
+    static BOOL FindChannelMinMax(const BYTE* pixels, int width, int height, WORD range[6]);
+
     // --- Measurement ------------------------------------------------------------
     void CreateMeasure(HWND view);
     IVexoMeasure* GetMeasure() const { return m_measure.get(); }

@@ -96,6 +96,9 @@ public:
     bool Saturate(int amount, int colorSpace = 1);
     // Applies one table to every sample (all three channels of a colour picture).
     bool Lut(const unsigned char table[256]);
+    // The tables of Light and Gamma, for callers that chain several tables into one.
+    static void LightTable(int brightness, int contrast, unsigned char table[256]);
+    static void GammaTable(float gamma, unsigned char table[256]);
 
     // A QImage view of the pixels (no copy; valid while this picture is unchanged),
     // Format_BGR888 or Format_Grayscale8.
