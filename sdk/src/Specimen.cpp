@@ -127,7 +127,12 @@ std::vector<std::uint16_t> RenderSpecimen(const SimModel& m, const SpecimenKey& 
     if (key.resolution < 0 || key.resolution >= int(m.resolutions.size())) return {};
     const SimResolution& r = m.resolutions[std::size_t(key.resolution)];
     const int w = r.width, h = r.height;
-    std::vector<float> t(std::size_t(w) * h * 3);   // picture rows from the top, per pixel b, g, r
+    // Transmission per picture pixel, rows from the top: colour sensors need only the
+    // Bayer channel each pixel sees, grey sensors all three (b, g, r) for their mix.
+    const int planes = m.colour ? 1 : 3;
+    std::vector<float> t(std::size_t(w) * h * planes);
+    // Channel of a picture pixel on a colour sensor (stored rows run bottom-up).
+    auto channelAt = [&](int x, int y) { return BayerChannel(h - 1 - y, x); };
     const float cxF = m.fullWidth * 0.5f, cyF = m.fullHeight * 0.5f;
     const float invR2 = 1.f / (cxF * cxF + cyF * cyF);
 
@@ -146,14 +151,17 @@ std::vector<std::uint16_t> RenderSpecimen(const SimModel& m, const SpecimenKey& 
     }
     const float tint[3] = {0.90f, 0.95f, 0.97f};
     for (int y = 0; y < h; ++y) {
-        float* row = &t[std::size_t(y) * w * 3];
+        float* row = &t[std::size_t(y) * w * planes];
         const float dy = fy[y] - cyF;
         for (int x = 0; x < w; ++x) {
             const float dx = fx[x] - cxF;
             const float vig = 1.f - 0.35f * (dx * dx + dy * dy) * invR2;
             const float grain = 1.f + 0.03f * (float(Hash(std::uint32_t(fx[x]), std::uint32_t(fy[y])) & 255) / 255.f - 0.5f);
             const float base = vig * (1.f + 0.04f * mottleX[x] * mottleY[y]) * grain;
-            for (int c = 0; c < 3; ++c) row[x * 3 + c] = base * tint[c];
+            if (planes == 1)
+                row[x] = base * tint[channelAt(x, y)];
+            else
+                for (int c = 0; c < 3; ++c) row[x * 3 + c] = base * tint[c];
         }
     }
 
@@ -192,12 +200,14 @@ std::vector<std::uint16_t> RenderSpecimen(const SimModel& m, const SpecimenKey& 
                 const float nucleus = 1.f - Smooth(0.85f, 1.f, nd);
                 const std::uint32_t g = Hash(std::uint32_t(fx[x] * 0.5f), std::uint32_t(fy[y] * 0.5f));
                 const float granule = (g & 31) == 0 ? 0.75f : 1.f;
-                float* p = &t[(std::size_t(y) * w + x) * 3];
-                for (int k = 0; k < 3; ++k) {
+                float* p = &t[(std::size_t(y) * w + x) * planes];
+                const int k0 = planes == 1 ? channelAt(x, y) : 0;
+                for (int i = 0; i < planes; ++i) {
+                    const int k = k0 + i;
                     float tr = 1.f + inside * (c.body.c[k] * granule - 1.f);
                     tr *= 1.f + rim * (c.rim.c[k] / c.body.c[k] - 1.f);
                     tr *= 1.f + nucleus * inside * (c.nucleus.c[k] - 1.f);
-                    p[k] *= tr;
+                    p[i] *= tr;
                 }
             }
         }
@@ -219,23 +229,24 @@ std::vector<std::uint16_t> RenderSpecimen(const SimModel& m, const SpecimenKey& 
                 for (int x = x0; x <= x1; ++x) {
                     const float dx = fx[x] - cx, dy = fy[y] - cy;
                     if (dx * dx + dy * dy > f.width * f.width) continue;
-                    float* p = &t[(std::size_t(y) * w + x) * 3];
+                    float* p = &t[(std::size_t(y) * w + x) * planes];
+                    const int k0 = planes == 1 ? channelAt(x, y) : 0;
                     // Stamps overlap along the curve: darken towards the fibre's colour only.
-                    for (int k = 0; k < 3; ++k) p[k] = std::min(p[k], fibre.c[k] * (1.f + 0.1f * k));
+                    for (int i = 0; i < planes; ++i) p[i] = std::min(p[i], fibre.c[k0 + i] * (1.f + 0.1f * (k0 + i)));
                 }
         }
     }
 
     std::vector<std::uint16_t> out(std::size_t(w) * h);
     for (int s = 0; s < h; ++s) {
-        const float* row = &t[std::size_t(h - 1 - s) * w * 3];
+        const float* row = &t[std::size_t(h - 1 - s) * w * planes];
         std::uint16_t* o = &out[std::size_t(s) * w];
         for (int x = 0; x < w; ++x) {
-            const float* p = row + x * 3;
+            const float* p = row + x * planes;
             float v;
             if (m.colour) {
                 const int ch = BayerChannel(s, x);
-                v = p[ch] * (ch == 2 ? m.responseRed : ch == 0 ? m.responseBlue : 1.f);
+                v = p[0] * (ch == 2 ? m.responseRed : ch == 0 ? m.responseBlue : 1.f);
             } else {
                 v = 0.11f * p[0] + 0.59f * p[1] + 0.30f * p[2];
             }
