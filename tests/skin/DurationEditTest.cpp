@@ -1,0 +1,234 @@
+#include "skin/DurationEdit.h"
+#include "skin/SkinMessages.h"
+
+#include "SkinTestUtil.h"
+
+using testsupport::MessageSpy;
+using namespace skintest;
+
+namespace {
+
+enum Field { MIN = 0, SEC = 1, MSEC = 2, USEC = 3 };
+
+class DurationEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFreshSkinFolder();
+        PlaceholderSize(319, 36, 19);
+        PlaceholderSize(318, 36, 19);
+        PlaceholderSize(320, 19, 19);
+        for (int id : {317, 314, 316, 315, 313, 310, 312, 311}) PlaceholderSize(id, 19, 9);
+        panel = MakePanel(400, 200);
+        spy = std::make_unique<MessageSpy>(panel->GetSafeHwnd());
+    }
+
+    template <class Entry>
+    Entry* Make(std::uint64_t min, std::uint64_t max, UINT id)
+    {
+        auto* e = new Entry(panel.get());
+        EXPECT_TRUE(e->Create(panel.get(), RECT{10, 10, 220, 40}, id, 319, 320));
+        e->SetEditBitmaps(319, 318);
+        e->SetUpButtonBitmaps(317, 314, 316, 315);
+        e->SetDownButtonBitmaps(313, 310, 312, 311);
+        e->SetTickButtonBitmaps(320, 320, 320, 320);
+        e->SetLimits(min, max);
+        return e;
+    }
+
+    // One step as a held spin button delivers it: a tick of its repeat timer.
+    void Spin(CDurationEntryBase* e, int field, bool up)
+    {
+        CRepeatButton* b = up ? e->UpButton(field) : e->DownButton(field);
+        b->OnTimer(CRepeatButton::kRepeatTimer);
+        testsupport::PumpEvents();
+    }
+
+    int Changes() const { return spy->Count(WM_DURATION_CHANGE); }
+
+    std::unique_ptr<CPanelDialog> panel;
+    std::unique_ptr<MessageSpy> spy;
+};
+
+TEST_F(DurationEditTest, LaysOutFieldsAndButtonsFromTheBitmapSizes)
+{
+    auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+    EXPECT_EQ(QRect(5, 5, 26, 16), e->Field(MIN)->geometry());
+    EXPECT_EQ(QRect(31, 3, 19, 9), e->UpButton(MIN)->geometry());
+    EXPECT_EQ(QRect(31, 13, 19, 9), e->DownButton(MIN)->geometry());
+    EXPECT_EQ(QRect(31, 3, 19, 19), e->TickButton(MIN)->geometry());
+    EXPECT_FALSE(e->TickButton(MIN)->isVisible());
+    EXPECT_EQ(QRect(56, 5, 26, 16), e->Field(SEC)->geometry());
+    EXPECT_EQ(82, e->UpButton(SEC)->x());
+    EXPECT_EQ(QRect(107, 5, 26, 16), e->Field(MSEC)->geometry());
+    EXPECT_EQ(133, e->DownButton(MSEC)->x());
+    EXPECT_EQ(2004, GetDlgCtrlID(e->DownButton(MIN)));
+    EXPECT_EQ(2011, GetDlgCtrlID(e->TickButton(MSEC)));
+    EXPECT_EQ((std::pair<int, int>{0, 60}), e->FieldRange(MIN));
+    EXPECT_EQ((std::pair<int, int>{0, 59}), e->FieldRange(SEC));
+    EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(MSEC));
+}
+
+struct StepCase {
+    const char* name;
+    UINT start;
+    int field;
+    bool up;
+    const char* shown;
+    bool notified;
+};
+
+TEST_F(DurationEditTest, MillisecondSpinStepsNeverCarry)
+{
+    const StepCase cases[] = {
+        {"minutes up reaches the maximum: the rest is zeroed", 59 * 60000 + 59999, MIN, true, "60:0:0", true},
+        {"minutes up at the maximum: no change, still notified", 3600000, MIN, true, "60:0:0", true},
+        {"seconds up stops at 59", 59000, SEC, true, "0:59:0", true},
+        {"milliseconds up stops at 999", 999, MSEC, true, "0:0:999", true},
+        {"seconds up from 58", 58000, SEC, true, "0:59:0", true},
+        {"milliseconds down to zero becomes one", 1, MSEC, false, "0:0:1", true},
+        {"down below zero is refused", 5000, MIN, false, "0:5:0", false},
+        {"minutes down", 120000, MIN, false, "1:0:0", true},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+        e->SetValue(c.start);
+        spy->Clear();
+        Spin(e, c.field, c.up);
+        EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
+        EXPECT_EQ(c.notified ? 1 : 0, Changes());
+        delete e;
+    }
+}
+
+TEST_F(DurationEditTest, NotificationIsSentWithTheEntrysId)
+{
+    auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+    e->SetValue(1000);
+    spy->Clear();
+    Spin(e, SEC, true);
+    const auto msgs = spy->MessagesOf(WM_DURATION_CHANGE);
+    ASSERT_EQ(1u, msgs.size());
+    EXPECT_EQ(1197u, msgs[0].wParam);
+    EXPECT_TRUE(msgs[0].sent);
+    EXPECT_EQ(2000u, e->GetValue());
+}
+
+TEST_F(DurationEditTest, ASpinReleasedBeforeItsFirstTickMakesNoStep)
+{
+    auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+    e->SetValue(1000);
+    spy->Clear();
+    QTest::mouseClick(e->UpButton(SEC), Qt::LeftButton, {}, QPoint(5, 4));
+    testsupport::PumpEvents();
+    EXPECT_EQ(QStringLiteral("0:1:0"), e->Shown());
+    EXPECT_EQ(0, Changes());
+    QTest::mousePress(e->UpButton(SEC), Qt::LeftButton, {}, QPoint(5, 4));
+    e->UpButton(SEC)->OnTimer(CRepeatButton::kRepeatTimer);
+    e->UpButton(SEC)->OnTimer(CRepeatButton::kRepeatTimer);
+    QTest::mouseRelease(e->UpButton(SEC), Qt::LeftButton, {}, QPoint(5, 4));
+    testsupport::PumpEvents();
+    EXPECT_EQ(QStringLiteral("0:3:0"), e->Shown());
+    EXPECT_EQ(2, Changes());
+}
+
+TEST_F(DurationEditTest, TypingShowsTheTickAndLeavingCommits)
+{
+    auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+    e->SetValue(1);
+    CNumberEdit* ms = e->Field(MSEC);
+    ms->setFocus();
+    ms->selectAll();
+    spy->Clear();
+    QTest::keyClick(ms, Qt::Key_0);
+    EXPECT_EQ(QStringLiteral("0"), ms->text());
+    EXPECT_TRUE(e->TickButton(MSEC)->isVisible());
+    EXPECT_FALSE(e->UpButton(MSEC)->isVisible());
+    EXPECT_GE(Changes(), 1);
+    EXPECT_EQ(1u, e->GetValue()); // not committed yet
+    spy->Clear();
+    e->Field(SEC)->setFocus(); // leave the field
+    EXPECT_EQ(QStringLiteral("0:0:1"), e->Shown());
+    EXPECT_FALSE(e->TickButton(MSEC)->isVisible());
+    EXPECT_TRUE(e->UpButton(MSEC)->isVisible());
+    EXPECT_EQ(1, Changes());
+}
+
+TEST_F(DurationEditTest, ACommitAboveTheMaximumShowsTheMaximum)
+{
+    auto* e = Make<CDurationEdit>(1, 3600000, 1197);
+    e->SetValue(3600000);
+    CNumberEdit* sec = e->Field(SEC);
+    sec->setFocus();
+    sec->selectAll();
+    QTest::keyClicks(sec, QStringLiteral("30"));
+    EXPECT_EQ(QStringLiteral("30"), sec->text());
+    e->Field(MIN)->setFocus();
+    EXPECT_EQ(QStringLiteral("60:0:0"), e->Shown());
+    EXPECT_EQ(3600000u, e->GetValue());
+    // Outside a field's own range nothing can be typed at all.
+    sec->setFocus();
+    sec->selectAll();
+    QTest::keyClicks(sec, QStringLiteral("75"));
+    EXPECT_EQ(QStringLiteral("7"), sec->text());
+}
+
+TEST_F(DurationEditTest, SetValueCutsPartsOrTheTotal)
+{
+    auto* ms = Make<CDurationEdit>(1, 3600000, 1197);
+    ms->SetValue(61 * 60000 + 1000);
+    EXPECT_EQ(QStringLiteral("60:1:0"), ms->Shown());
+    auto* us = Make<CDurationEditUs>(1, 3600000000ull, 1184);
+    us->SetValue(61ull * 60000000 + 1000000);
+    EXPECT_EQ(QStringLiteral("60:0:0:0"), us->Shown());
+    EXPECT_EQ(3600000000ull, us->GetValue());
+}
+
+TEST_F(DurationEditTest, MicrosecondSteps)
+{
+    const struct {
+        const char* name;
+        std::uint64_t max, start;
+        int field;
+        bool up;
+        const char* shown;
+        bool notified;
+    } cases[] = {
+        {"microseconds up past 999: nothing", 2000000, 1999900, USEC, true, "0:1:999:900", true},
+        {"microseconds up by 100", 2000000, 1999800, USEC, true, "0:1:999:900", true},
+        {"microseconds up over the maximum goes back", 1999850, 1999800, USEC, true, "0:1:999:800", true},
+        {"microseconds down to zero becomes one", 2000000, 100, USEC, false, "0:0:0:1", true},
+        {"microseconds down below zero is refused", 2000000, 1050, USEC, false, "0:0:1:50", false},
+        {"minutes up to the maximum zeroes below", 90000000, 59999999, MIN, true, "1:0:0:0", true},
+        {"milliseconds up at the maximum's seconds", 1500000, 1498700, MSEC, true, "0:1:499:700", true},
+        {"milliseconds up reaching MS zeroes larger microseconds", 1499500, 1498700, MSEC, true, "0:1:499:0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* e = Make<CDurationEditUs>(1, c.max, 1184);
+        e->SetValue(c.start);
+        spy->Clear();
+        Spin(e, c.field, c.up);
+        EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
+        EXPECT_EQ(c.notified ? 1 : 0, Changes());
+        delete e;
+    }
+}
+
+TEST_F(DurationEditTest, MicrosecondLimitsAndLongExposures)
+{
+    auto* e = Make<CDurationEditUs>(10, 5000000000ull, 1184); // 83 minutes: past 2^32 us
+    EXPECT_EQ((std::pair<int, int>{0, 83}), e->FieldRange(MIN));
+    EXPECT_EQ((std::pair<int, int>{0, 59}), e->FieldRange(SEC));
+    EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(MSEC));
+    EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(USEC));
+    e->SetValue(4500000123ull);
+    EXPECT_EQ(QStringLiteral("75:0:0:123"), e->Shown());
+    EXPECT_EQ(4500000123ull, e->GetValue());
+    e->EnableControls(FALSE);
+    EXPECT_FALSE(e->Field(USEC)->isEnabled());
+    EXPECT_FALSE(e->UpButton(MIN)->isEnabled());
+}
+
+} // namespace
