@@ -3,9 +3,19 @@
 // capture; histogram and levels of the shown channel.
 #include "SensiloTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
+
+// Waits (bounded) until the decoding thread has done a few more frames.
+void WaitForDecodes(const std::atomic<int>& decoded, int more)
+{
+    const int target = decoded + more;
+    for (int i = 0; i < 500 && decoded < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 struct Case {
     const char* spec;
@@ -174,6 +184,42 @@ TEST_F(Levels, DecodeWithoutBufferStillKeepsTheHistogram)
     std::int64_t total = 0;
     for (int v : counts) total += v;
     EXPECT_EQ(total, 1280 * 1024);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Levels, SettersRunWhileFramesDecode)
+{
+    Bind("sensilo:5", 5, SENSOR_KIND_CMOS, USB_VID_FIRST, USB_PID_MODEL_5);
+    Start();
+    std::vector<BYTE> raw(Size());
+    ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
+    std::atomic<bool> run{true};
+    std::atomic<int> decoded{0};
+    std::thread display([&] {
+        std::vector<BYTE> out(Size(3));
+        while (run) {
+            std::vector<BYTE> copy = raw;
+            if (camera->Decode(copy.data(), out.data(), 0, 0, 1) == 1) ++decoded;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        camera->SetShowChannel(i % 4);
+        camera->SetLevelsValues(i % 100, 100 + i % 150, i % 3);
+        int counts[256];
+        camera->GetLevelsCounts(counts);
+    }
+    camera->SetShowChannel(0);
+    ASSERT_EQ(camera->SetLevelsValues(12, 34, 0), 1);
+    WaitForDecodes(decoded, 3);
+    run = false;
+    display.join();
+    int low = -1, high = -1;
+    camera->GetLevelsValues(&low, &high, 0);
+    EXPECT_EQ(low, 12);   // manual levels are not overwritten by decoding
+    EXPECT_EQ(high, 34);
 }
 
 } // namespace
