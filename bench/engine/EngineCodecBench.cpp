@@ -62,15 +62,16 @@ double Once(const std::function<void()>& fn, Measure& m)
 }
 
 // The engine's call and the bare call take turns, so both see the same machine.
-// before runs untimed ahead of each call.
+// The before-calls run untimed ahead of each call.
 void Compare(int reps, const std::function<void()>& engine, const std::function<void()>& bare, Measure& e, Measure& b,
-             const std::function<void()>& afterEngine = {}, const std::function<void()>& before = {})
+             const std::function<void()>& afterEngine = {}, const std::function<void()>& beforeEngine = {},
+             const std::function<void()>& beforeBare = {})
 {
     for (int i = 0; i < reps; ++i) {
-        if (before) before();
+        if (beforeEngine) beforeEngine();
         Once(engine, e);
         if (afterEngine) afterEngine();
-        if (before) before();
+        if (beforeBare) beforeBare();
         Once(bare, b);
     }
 }
@@ -186,12 +187,10 @@ int main(int argc, char** argv)
             out.open(QIODevice::WriteOnly);
             out.write(static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length()));
             out.commit();
-        }, engineSave, bareSave, {}, [&] {
+        }, engineSave, bareSave, {},
             // Each save makes a new file: replacing one adds the file system's cost of
             // dropping the old one, the same for both.
-            QFile::remove(enginePath);
-            QFile::remove(barePath);
-        });
+            [&] { QFile::remove(enginePath); }, [&] { QFile::remove(barePath); });
 
         // Opens, both of the file the engine wrote.
         const std::string engineStd = QFile::encodeName(enginePath).toStdString();

@@ -22,12 +22,23 @@ public:
         for (int v = 0; v < 256; ++v) m_table[v] = next[m_table[v]];
         m_pending = true;
     }
-    void ApplyTo(LqImage& image)
+    // into: a buffer of the picture's size and type to write into (else a new one).
+    void ApplyTo(LqImage& image, cv::Mat into = cv::Mat())
     {
         if (!m_pending) return;
         bool identity = true;
         for (int v = 0; v < 256 && identity; ++v) identity = m_table[v] == v;
-        if (!identity) image.Lut(m_table);
+        if (!identity) {
+            if (into.size() == image.Pixels().size() && into.type() == image.Pixels().type() &&
+                into.data != image.Pixels().data) {
+                cv::LUT(image.Pixels(), cv::Mat(1, 256, CV_8UC1, m_table), into);
+                const cv::Mat alpha = image.Alpha();
+                image.SetPixels(into);
+                image.SetAlpha(alpha);
+            } else {
+                image.Lut(m_table);
+            }
+        }
         *this = TableChain();
     }
 
@@ -84,7 +95,19 @@ BOOL CImageEngine::ApplyAdjustments()
     BYTE levels[256];
     BuildLevelsTable(low, high, levels);
     tables.Add(levels);
-    tables.ApplyTo(work);
+    // The last pass writes into the engine's render buffer when only the engine and
+    // the shown picture hold it (we hold the lock): a large picture then needs no new
+    // buffer, and no fresh pages, per render.
+    const cv::Mat& shown = m_current->Pixels();
+    const bool reusable = !m_renderBuffer.empty() && m_renderBuffer.u &&
+                          (m_renderBuffer.u->refcount == 1 ||
+                           (m_renderBuffer.u->refcount == 2 && shown.data == m_renderBuffer.data)) &&
+                          m_renderBuffer.size() == work.Pixels().size() && m_renderBuffer.type() == work.Pixels().type();
+    if (!reusable) {
+        m_renderBuffer.release();
+        if (!work.Pixels().empty()) m_renderBuffer.create(work.Pixels().size(), work.Pixels().type());
+    }
+    tables.ApplyTo(work, m_renderBuffer);
 
     work.SetType(m_current->GetType());
     *m_current = std::move(work);
@@ -177,47 +200,53 @@ bool CImageEngine::SharpenImage(LqImage& image, int sharpness)
     const int w = src.cols;
     const int h = src.rows;
     const int cn = src.channels(); // a grey picture's three equal samples give one result
+    const int rowLen = w * cn;
     cv::Mat dst(h, w, src.type());
     // Border columns and rows mirror with the edge pixel repeated (column -1 is column 0).
     std::vector<int> colIndex(static_cast<size_t>(w + 10));
     for (int x = -5; x < w + 5; ++x) colIndex[x + 5] = cv::borderInterpolate(x, w, cv::BORDER_REFLECT);
+    // Taps that are 0 add nothing: leave them out of the loops.
+    std::vector<std::pair<int, int>> used; // offset 0..10, tap
+    for (int i = 0; i < 11; ++i)
+        if (taps[i] != 0) used.emplace_back(i, taps[i]);
 
     constexpr int kBand = 32;
     try {
         cv::parallel_for_(cv::Range(0, (h + kBand - 1) / kBand), [&](const cv::Range& bands) {
-            std::vector<int> horizontal(static_cast<size_t>(kBand + 10) * w * cn);
+            std::vector<int> horizontal(static_cast<size_t>(kBand + 10) * rowLen);
+            std::vector<int> padded(static_cast<size_t>(w + 10) * cn);
+            std::vector<int> acc(static_cast<size_t>(rowLen));
             for (int band = bands.start; band < bands.end; ++band) {
                 const int y0 = band * kBand;
                 const int y1 = std::min(h, y0 + kBand);
                 // Horizontal pass over the band's rows and the 5 mirrored ones around them.
                 for (int r = y0 - 5; r < y1 + 5; ++r) {
                     const uchar* row = src.ptr<uchar>(cv::borderInterpolate(r, h, cv::BORDER_REFLECT));
-                    int* out = horizontal.data() + static_cast<size_t>(r - (y0 - 5)) * w * cn;
-                    for (int x = 0; x < w; ++x) {
-                        for (int c = 0; c < cn; ++c) {
-                            int sum = 0;
-                            for (int i = 0; i < 11; ++i) sum += taps[i] * row[colIndex[x + i] * cn + c];
-                            out[x * cn + c] = sum / 1000;
-                        }
+                    for (int x = 0; x < w + 10; ++x)
+                        for (int c = 0; c < cn; ++c) padded[static_cast<size_t>(x) * cn + c] = row[colIndex[x] * cn + c];
+                    std::fill(acc.begin(), acc.end(), 0);
+                    for (const auto& [i, tap] : used) {
+                        const int* in = padded.data() + i * cn;
+                        for (int k = 0; k < rowLen; ++k) acc[k] += tap * in[k];
                     }
+                    int* out = horizontal.data() + static_cast<size_t>(r - (y0 - 5)) * rowLen;
+                    for (int k = 0; k < rowLen; ++k) out[k] = acc[k] / 1000;
                 }
                 // Vertical pass, difference and amount.
                 for (int y = y0; y < y1; ++y) {
+                    std::fill(acc.begin(), acc.end(), 0);
+                    for (const auto& [i, tap] : used) {
+                        const int* in = horizontal.data() + static_cast<size_t>(y - y0 + i) * rowLen;
+                        for (int k = 0; k < rowLen; ++k) acc[k] += tap * in[k];
+                    }
                     const uchar* in = src.ptr<uchar>(y);
                     uchar* out = dst.ptr<uchar>(y);
-                    const int base = y - (y0 - 5) - 5;
-                    for (int k = 0; k < w * cn; ++k) {
-                        int sum = 0;
-                        for (int i = 0; i < 11; ++i) sum += taps[i] * horizontal[static_cast<size_t>(base + i) * w * cn + k];
-                        const int blur = std::clamp(sum / 1000, 0, 255);
+                    for (int k = 0; k < rowLen; ++k) {
+                        const int blur = std::clamp(acc[k] / 1000, 0, 255);
                         const int v = in[k];
                         const int d = v - blur;
-                        if (d == 0) {
-                            out[k] = static_cast<uchar>(v);
-                        } else {
-                            const float r = sigma * static_cast<float>(d) + static_cast<float>(v);
-                            out[k] = static_cast<uchar>(std::clamp(static_cast<int>(r), 0, 255));
-                        }
+                        const float r = sigma * static_cast<float>(d) + static_cast<float>(v);
+                        out[k] = d == 0 ? static_cast<uchar>(v) : static_cast<uchar>(std::clamp(static_cast<int>(r), 0, 255));
                     }
                 }
             }

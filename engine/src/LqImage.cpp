@@ -262,15 +262,7 @@ bool LqImage::Saturate(int amount, int /*colorSpace*/)
     if (m_pixels.channels() == 1 || amount == 0) return true;
     cv::Mat hls;
     cv::cvtColor(m_pixels, hls, cv::COLOR_BGR2HLS_FULL);
-    const int rows = hls.rows;
-    const int cols = hls.cols;
-    for (int y = 0; y < rows; ++y) {
-        unsigned char* p = hls.ptr<unsigned char>(y);
-        for (int x = 0; x < cols; ++x) {
-            const int s = p[3 * x + 2] + amount;
-            p[3 * x + 2] = static_cast<unsigned char>(std::clamp(s, 0, 255));
-        }
-    }
+    cv::add(hls, cv::Scalar(0, 0, amount), hls); // saturating, both signs
     cv::Mat out;
     cv::cvtColor(hls, out, cv::COLOR_HLS2BGR_FULL);
     m_pixels = out;

@@ -310,6 +310,7 @@ private:
     std::unique_ptr<LqImage> m_current;
     std::unique_ptr<LqImage> m_base;
     std::atomic<bool> m_hasImage{false}; // m_current != null, readable without the lock
+    cv::Mat m_renderBuffer;              // target of the re-render's last table pass
     LqImage m_revert;
 
     std::unique_ptr<IVexoMeasure> m_measure;
