@@ -241,26 +241,23 @@ TEST(ImageEngine, SixteenBitTiffReportsItsDepth)
 TEST(ImageEngine, UneditedDeepTiffKeepsItsSamples)
 {
     auto engine = NewEngine();
-    const QString src = WriteDeepTiff("src48.tif", 5, 3, 3);
-    ASSERT_TRUE(engine->OpenImage(src, TRUE));
-    const QString out = Temp("out48.tif");
-    ASSERT_TRUE(engine->SaveImageAs(out));
-    const TiffRead back = ReadTiff(out);
-    EXPECT_EQ(back.bitsPerSample, 16);
-    EXPECT_EQ(back.samplesPerPixel, 3);
-    ASSERT_EQ(back.firstRow16.size(), 15u);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(back.firstRow16[i], 0x1000 * (i % 3 + 1) + i) << i;
-
-    const QString greySrc = WriteDeepTiff("src16.tif", 5, 3, 1);
-    ASSERT_TRUE(engine->OpenImage(greySrc, TRUE));
-    const QString greyOut = Temp("out16.tif");
-    ASSERT_TRUE(engine->SaveImageAs(greyOut));
-    const TiffRead grey = ReadTiff(greyOut);
-    EXPECT_EQ(grey.bitsPerSample, 16);
-    EXPECT_EQ(grey.samplesPerPixel, 1);
-    EXPECT_EQ(grey.photometric, PHOTOMETRIC_MINISBLACK);
-    ASSERT_EQ(grey.firstRow16.size(), 5u);
-    EXPECT_EQ(grey.firstRow16[1], 0x2000 + 1);
+    struct Case {
+        int samplesPerPixel;
+        uint16_t photometric;
+    };
+    for (const Case c : {Case{3, PHOTOMETRIC_RGB}, Case{1, PHOTOMETRIC_MINISBLACK}}) {
+        const QString src = WriteDeepTiff(QStringLiteral("src%1.tif").arg(c.samplesPerPixel), 5, 3, c.samplesPerPixel);
+        ASSERT_TRUE(engine->OpenImage(src, TRUE));
+        const QString out = Temp(QStringLiteral("out%1.tif").arg(c.samplesPerPixel));
+        ASSERT_TRUE(engine->SaveImageAs(out));
+        const TiffRead back = ReadTiff(out);
+        EXPECT_EQ(back.bitsPerSample, 16);
+        EXPECT_EQ(back.samplesPerPixel, c.samplesPerPixel);
+        EXPECT_EQ(back.photometric, c.photometric); // grey stays grey
+        const int n = 5 * c.samplesPerPixel;
+        ASSERT_EQ(back.firstRow16.size(), static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(back.firstRow16[i], 0x1000 * (i % 3 + 1) + i) << i;
+    }
 }
 
 TEST(ImageEngine, EditedDeepTiffIsWidenedFromEightBits)
