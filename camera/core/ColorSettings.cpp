@@ -1,0 +1,312 @@
+// Colour: channel gains, white and black balance, gamma/saturation/contrast in
+// device units and user values, flat field, fluorescence dye, guide and speed-up.
+#include "CameraManager.h"
+#include "SettingsForwarding.h"
+
+#include <algorithm>
+
+using settingsfwd::IsAnyOf;
+
+namespace {
+
+// Cameras whose white balance runs inside the camera, switched as a continuous mode.
+bool HasContinuousWhiteBalance(int model, int cameraType)
+{
+    return IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_32, CAMERA_MODEL_33, CAMERA_MODEL_34}) ||
+           cameraType == CAMERA_TYPE_SENSILO_B;
+}
+
+} // namespace
+
+int CCameraManager::SetGain(int red, int green, int blue)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    const int model = savedInfo.modelId;
+    const bool hd = mgr.sensorKind == SENSOR_KIND_HD;
+    params.gainRed = red & 0xFFFF;
+    params.gainGreen = green & 0xFFFF;
+    params.gainBlue = blue & 0xFFFF;
+    if (hd)
+        d.GetAWBState(&params.awbState);
+    const int result = d.SetGain(red, green, blue);
+    if (hd && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_32, CAMERA_MODEL_33, CAMERA_MODEL_34})) {
+        // Put the camera's automatic white balance back as it was.
+        BYTE mode = 1;
+        d.CalcWhiteBalance(params.awbState ? &mode : nullptr, nullptr);
+        d.GetAWBState(&params.awbState);
+        d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+        ClampGains();
+    }
+    if (IsAnyOf(model, {CAMERA_MODEL_32, CAMERA_MODEL_33})) {
+        if (!params.awbState)
+            d.CalcWhiteBalance(nullptr, nullptr);
+        if (hd)
+            d.GetAWBState(&params.awbState);
+    }
+    return result;
+}
+
+int CCameraManager::SetAWBState(int on)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    const int model = savedInfo.modelId;
+    const bool hd = mgr.sensorKind == SENSOR_KIND_HD;
+    int result = OSCU_OK;
+    if (mgr.isSdkDevice) {
+        if (HasContinuousWhiteBalance(model, mgr.cameraType)) {
+            // The switch toggles the camera's continuous white balance.
+            if (params.awbState) {
+                params.awbState = 0;
+                result = d.CalcWhiteBalance(nullptr, nullptr);
+            } else {
+                params.awbState = 1;
+                BYTE mode = 1;
+                result = d.CalcWhiteBalance(&mode, nullptr);
+            }
+        } else if (hd && params.awbState) {
+            result = d.SetGain(params.gainRed & 0xFFFF, params.gainGreen & 0xFFFF, params.gainBlue & 0xFFFF);
+        } else {
+            // One push on the newest frame, which only the running pipeline holds.
+            if (!PipelineReady())
+                return OSCU_ERROR;
+            result = WithProcessingFrame([&](BYTE* frame) { return d.CalcWhiteBalance(frame, nullptr); });
+        }
+    } else {
+        if (!PipelineReady())
+            return OSCU_ERROR;
+        d.SetAWBState(on);
+        if (!PollDevice([&](int* busy, int* ok) { return d.GetAWBStateResult(busy, ok); }))
+            result = OSCU_ERROR;
+    }
+    if (hd)
+        d.GetAWBState(&params.awbState);
+    d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+    d.GetColorTemperature(&params.colorTemperature);
+    ClampGains();
+    return result;
+}
+
+int CCameraManager::SetABBState()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    m_device->SetABBState();
+    m_device->GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+    return OSCU_OK;
+}
+
+int CCameraManager::SetAreaWBState(const RECT* clientRect)
+{
+    if (!m_device || !PipelineReady())
+        return OSCU_ERROR;
+    RECT area{};
+    if (!MapPreviewArea(clientRect, &area))
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    if (mgr.isSdkDevice) {
+        const int result = WithProcessingFrame([&](BYTE* frame) { return d.CalcWhiteBalance(frame, &area); });
+        d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+        ClampGains();
+        return result;
+    }
+    return DriverAreaWhiteBalance(area);
+}
+
+int CCameraManager::SetGamma(int gamma)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.gamma = gamma & 0xFF;
+    params.gammaValue = savedInfo.sensorKind == SENSOR_KIND_HD ? params.gamma : m_device->GammaToValue(params.gamma);
+    return m_device->SetGamma(gamma);
+}
+
+int CCameraManager::SetGammaValue(int value)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.gammaValue = value;
+    params.gamma = savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToGamma(value);
+    return m_device->SetGamma(params.gamma & 0xFF);
+}
+
+int CCameraManager::SetSaturation(int saturation)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.saturation = saturation & 0xFF;
+    params.saturationValue = savedInfo.sensorKind == SENSOR_KIND_HD
+                                 ? params.saturation
+                                 : m_device->SaturationToValue(params.saturation, mgr.isSdkDevice);
+    return m_device->SetSaturation(saturation);
+}
+
+int CCameraManager::SetSaturationValue(int value)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.saturationValue = value;
+    params.saturation =
+        savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToSaturation(value, mgr.isSdkDevice);
+    return m_device->SetSaturation(params.saturation & 0xFF);
+}
+
+int CCameraManager::SetContrast(int contrast)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.contrast = contrast & 0xFF;
+    params.contrastValue = savedInfo.sensorKind == SENSOR_KIND_HD
+                               ? params.contrast
+                               : m_device->ContrastToValue(params.contrast, mgr.isSdkDevice);
+    return m_device->SetContrast(contrast);
+}
+
+int CCameraManager::SetContrastValue(int value)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.contrastValue = value;
+    params.contrast = savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToContrast(value, mgr.isSdkDevice);
+    return m_device->SetContrast(params.contrast & 0xFF);
+}
+
+int CCameraManager::CalcFlatFielding()
+{
+    if (!m_device || !PipelineReady())
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    bool ok = false;
+    if (mgr.isSdkDevice) {
+        ok = WithProcessingFrame([&](BYTE* frame) { return d.CalcFlatField(frame); }) == OSCU_OK;
+        if (ok)
+            SetFlatFieldingState(1);
+    } else {
+        // The driver switches the correction on itself when it succeeds.
+        d.CalcFlatFielding();
+        ok = PollDevice([&](int* busy, int* succeeded) { return d.GetCalcFlatFieldingState(busy, succeeded); });
+    }
+    params.flatFieldState = ok ? 1 : 0;
+    savedInfo.flatFieldReady = ok ? 1 : 0;
+    return ok ? OSCU_OK : OSCU_ERROR;
+}
+
+int CCameraManager::SetFluorescenceDye(const FluorescenceDyeSetting* dye)
+{
+    if (!m_device || !dye)
+        return OSCU_ERROR;
+    mgr.dye = *dye;
+    return m_device->SetFluorescenceDye(&mgr.dye);
+}
+
+int CCameraManager::FluorescenceGuide(HWND notifyWnd, int mode)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    SetGuideWindow(notifyWnd);
+    return m_device->FluorescenceGuide(mode, 1);
+}
+
+int CCameraManager::FluoSpeedupRes(int on)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (savedInfo.modelId != CAMERA_MODEL_25)
+        return OSCU_OK;
+    CCameraDevice& d = *m_device;
+    if (on && !speedUpActive) {
+        speedUpActive = 1;
+        std::int64_t t = 0;
+        d.GetExposureTime(&t);
+        speedUpExposure = t;
+        const int bin = static_cast<int>(speedUpResolution) - 3;
+        const double divisor = std::max(static_cast<double>(bin) * bin * 4.0, 1.0);
+        d.SetExposureTime(static_cast<std::int64_t>(static_cast<double>(t) / divisor));
+        d.FluorescenceGuide(0, 1);
+        ChangeStreamResolution([&d, r = speedUpResolution] { return d.SetResolution(r); });
+    } else if (!on && speedUpActive) {
+        speedUpActive = 0;
+        d.GetResolution(&speedUpResolution);
+        ChangeStreamResolution([&d] { return d.SetResolution(1); });
+        // The exposure divided for the speed-up comes back with the resolution.
+        if (speedUpExposure > 0)
+            d.SetExposureTime(speedUpExposure);
+        d.FluorescenceGuide(0, 2);
+    }
+    return OSCU_OK;
+}
+
+// --- driver area white balance ----------------------------------------------------
+
+int CCameraManager::DriverAreaWhiteBalance(const RECT& area)
+{
+    CCameraDevice& d = *m_device;
+    int saved[3] = {params.gainRed, params.gainGreen, params.gainBlue};
+    d.GetGain(&saved[0], &saved[1], &saved[2]);
+    int enhancement = 0;
+    d.GetColorEnhancement(&enhancement);
+    BYTE gamma = 100;
+    d.GetGamma(&gamma);
+    BYTE contrast = 20;
+    d.GetContrast(&contrast);
+    auto restoreLook = [&] {
+        d.SetColorEnhancement(enhancement);
+        d.SetGamma(gamma);
+        d.SetContrast(contrast);
+    };
+
+    // The frame is measured without gains, gamma or contrast of its own.
+    const bool ran = PauseLiveThreads();
+    SetGain(64, 64, 64);
+    d.SetColorEnhancement(0);
+    d.SetGamma(100);
+    d.SetContrast(0);
+
+    // Decode the newest frame again and average the area's channels (display row y
+    // is stored row height - 1 - y of the bottom-up frame).
+    std::uint64_t sums[3] = {0, 0, 0};
+    std::uint64_t pixels = 0;
+    {
+        std::lock_guard<std::mutex> decode(decodeLock);
+        std::lock_guard<std::mutex> processing(processingLock);
+        const int width = imageWidth;
+        const int height = imageHeight;
+        const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
+        const bool fits = width > 0 && height > 0 && stride * static_cast<std::size_t>(height) <= bufferSize;
+        if (fits && processingCopy && decodedFrame &&
+            d.Decode(processingCopy.get(), decodedFrame.get(), width, height, 1) >= 1) {
+            const LONG right = std::min<LONG>(area.right, width);
+            const LONG bottom = std::min<LONG>(area.bottom, height);
+            for (LONG y = std::max<LONG>(area.top, 0); y < bottom; ++y) {
+                const BYTE* row = decodedFrame.get() + stride * static_cast<std::size_t>(height - 1 - y);
+                for (LONG x = std::max<LONG>(area.left, 0); x < right; ++x) {
+                    const BYTE* p = row + static_cast<std::size_t>(x) * 3;
+                    sums[0] += p[0];
+                    sums[1] += p[1];
+                    sums[2] += p[2];
+                    ++pixels;
+                }
+            }
+        }
+    }
+    const std::uint64_t blue = pixels ? sums[0] / pixels : 0;
+    const std::uint64_t green = pixels ? sums[1] / pixels : 0;
+    const std::uint64_t red = pixels ? sums[2] / pixels : 0;
+    if (red == 0 || green == 0 || blue == 0) {
+        ResumeLiveThreads(ran);
+        SetGain(saved[0], saved[1], saved[2]);
+        restoreLook();
+        return OSCU_ERROR;
+    }
+    const std::uint64_t top = std::max({red, green, blue});
+    auto gainFor = [top](std::uint64_t mean, int max) { return static_cast<int>(std::min<std::uint64_t>(64 * top / mean, std::max(max, 0))); };
+    SetGain(gainFor(red, savedInfo.gainRedMax), gainFor(green, savedInfo.gainGreenMax),
+            gainFor(blue, savedInfo.gainBlueMax));
+    restoreLook();
+    ResumeLiveThreads(ran);
+    return OSCU_OK;
+}

@@ -1,0 +1,236 @@
+// Exposure, gain, frame speed and data width. Exposure times are microseconds in
+// the mirror; the SDK devices take microseconds, the driver devices milliseconds,
+// and a driver's row time is in milliseconds.
+#include "CameraManager.h"
+#include "SettingsForwarding.h"
+
+using settingsfwd::IsAnyOf;
+using settingsfwd::RowsFor;
+using settingsfwd::WholeMilliseconds;
+
+int CCameraManager::SetAeState(int on)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    params.aeState = on;
+    d.SetAeState(on);
+    if (!on) {
+        // Auto exposure leaves the exposure and gain where it put them.
+        if (mgr.isSdkDevice) {
+            std::int64_t t = 1;
+            d.GetExposureTime(&t);
+            params.exposureTimeUs = std::max<std::int64_t>(t, 1);
+            params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+        } else {
+            ReadBackDriverExposure();
+        }
+        ReadBackAnalogGain();
+    }
+    const int model = savedInfo.modelId;
+    if (mgr.sensorKind == SENSOR_KIND_HD && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_32}))
+        SetAutoLevelsState(on); // auto levels follow auto exposure
+    return OSCU_OK;
+}
+
+int CCameraManager::SetAeTarget(int target)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    // One value for mirror and device: the target limited to the camera's range.
+    params.aeTarget = std::clamp(target, std::min(savedInfo.aeTargetMin, savedInfo.aeTargetMax),
+                                 std::max(savedInfo.aeTargetMin, savedInfo.aeTargetMax));
+    return m_device->SetAeTarget(params.aeTarget);
+}
+
+int CCameraManager::SetAnalogGain(int gain)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.analogGain = gain & 0xFFFF;
+    params.gainIndex = m_device->AnalogGainToIndex(params.analogGain);
+    params.gainValue = m_device->AnalogGainToValue(params.analogGain);
+    return m_device->SetAnalogGain(gain);
+}
+
+int CCameraManager::SetISO(int gainIndex)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.gainIndex = gainIndex;
+    params.analogGain = m_device->IndexToAnalogGain(gainIndex);
+    params.gainValue = m_device->AnalogGainToValue(params.analogGain);
+    m_device->SetAnalogGain(params.analogGain & 0xFFFF);
+    return OSCU_OK;
+}
+
+int CCameraManager::SetGainValue(int value)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    params.gainValue = value;
+    params.analogGain = m_device->ValueToAnalogGain(value);
+    params.gainIndex = m_device->AnalogGainToIndex(params.analogGain);
+    return m_device->SetAnalogGain(params.analogGain & 0xFFFF);
+}
+
+int CCameraManager::SetExposureTimeMS(std::int64_t microseconds, int apply)
+{
+    if (!m_device || params.aeState || gainTransferActive)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    if (microseconds != params.exposureTimeUs)
+        mgr.exposurePending = 1;
+    // A zero or negative time is kept, and sent, as the shortest one.
+    const std::int64_t t = std::max<std::int64_t>(microseconds, 1);
+    int result = OSCU_OK;
+    if (mgr.isSdkDevice) {
+        params.exposureTimeUs = t;
+        params.exposureValue = d.ExposureToIndex(WholeMilliseconds(t));
+        if (!apply)
+            return OSCU_OK; // stored only; still pending
+        result = d.SetExposureTime(t);
+    } else {
+        float rowTime = 1.0f;
+        d.GetRowTime(&rowTime);
+        const unsigned int ms = WholeMilliseconds(t);
+        params.exposureTimeUs = t;
+        params.exposureValue = d.ExposureToIndex(ms);
+        params.exposureLines = RowsFor(t, rowTime);
+        if (!apply)
+            return OSCU_OK;
+        result = d.SetExposureTime(ms);
+        ClearFrameSeen();
+        if (mgr.longExposure) // the running long exposure restarts with the new time
+            ResumeLiveThreads(PauseLiveThreads());
+    }
+    mgr.exposurePending = 0;
+    return result;
+}
+
+int CCameraManager::SetExposureLineTime(int lines)
+{
+    if (!m_device || params.aeState || gainTransferActive)
+        return OSCU_ERROR;
+    if (mgr.isSdkDevice)
+        return OSCU_OK;
+    if (lines < 1)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    float rowTime = 1.0f;
+    d.GetRowTime(&rowTime);
+    // Rows times the row time (milliseconds) is the exposure in milliseconds.
+    const double ms = static_cast<double>(lines) * settingsfwd::UsableRowTime(rowTime);
+    params.exposureLines = lines;
+    params.exposureTimeUs = std::max<std::int64_t>(static_cast<std::int64_t>(ms * 1000.0), 1);
+    params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+    int result = d.SetExposureLines(lines);
+    if (mgr.longExposure)
+        result = d.RestartLongExposure(0);
+    return result;
+}
+
+int CCameraManager::SetExposureValue(int index)
+{
+    // Refused exactly when the exposure setter refuses, before anything changes.
+    if (!m_device || params.aeState || gainTransferActive)
+        return OSCU_ERROR;
+    params.exposureValue = index;
+    params.exposureTimeUs = static_cast<std::int64_t>(m_device->IndexToExposure(index)) * 1000;
+    return SetExposureTimeMS(params.exposureTimeUs, 1);
+}
+
+int CCameraManager::ValueToTime(int* out, int index)
+{
+    if (!m_device || !out)
+        return OSCU_ERROR;
+    *out = 1;
+    if (mgr.sensorKind == SENSOR_KIND_CCD ||
+        IsAnyOf(savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
+        *out = static_cast<int>(m_device->IndexToExposure(index));
+    return OSCU_OK;
+}
+
+int CCameraManager::TimeToValue(int* out, int milliseconds)
+{
+    if (!m_device || !out)
+        return OSCU_ERROR;
+    *out = 1;
+    if (mgr.sensorKind == SENSOR_KIND_CCD ||
+        IsAnyOf(savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
+        *out = m_device->ExposureToIndex(static_cast<unsigned int>(std::max(milliseconds, 0)));
+    return OSCU_OK;
+}
+
+int CCameraManager::ReStartLongExpTime()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (mgr.isSdkDevice) {
+        ClearFrameSeen();
+        if (!mgr.longExposure)
+            return OSCU_OK;
+        SettleSleep(100);
+        return m_device->RestartLongExposure(0);
+    }
+    // A CCD camera's threads must not wait on the exposure being restarted.
+    const bool ran = mgr.sensorKind == SENSOR_KIND_CCD && PauseLiveThreads();
+    const int result = m_device->RestartLongExposure(0);
+    ResumeLiveThreads(ran);
+    return result;
+}
+
+int CCameraManager::SetFrameSpeed(int speed)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (speed < 0)
+        return OSCU_ERROR;
+    CCameraDevice& d = *m_device;
+    const int model = savedInfo.modelId;
+    if (mgr.isSdkDevice) {
+        if (IsAnyOf(model, {CAMERA_MODEL_2, CAMERA_MODEL_3, CAMERA_MODEL_5}) && speed == 0 && mgr.resPreview == 0)
+            return OSCU_ERROR;
+        params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
+        d.SetFrameSpeed(speed);
+        if (params.dataWide && speed < 2) {
+            params.dataWide = 0;
+            d.SetDataWide(0);
+        }
+        d.GetExposureRange(&savedInfo, mgr.longExposure);
+        std::int64_t t = 1;
+        d.GetExposureTime(&t);
+        params.exposureTimeUs = std::max<std::int64_t>(t, 1);
+        params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+        return OSCU_OK;
+    }
+    int sent = speed;
+    if (speed >= 2) {
+        if (mgr.cameraType == CAMERA_TYPE_DRIVER_13)
+            sent = 3;
+        else if (model == CAMERA_MODEL_8)
+            sent = 5;
+    }
+    if (params.dataWide && speed < 2) {
+        params.dataWide = 0;
+        d.SetDataWide(0);
+    }
+    params.frameSpeed = static_cast<std::uint8_t>(std::min(speed, 2));
+    d.SetFrameSpeed(sent);
+    ReadBackDriverExposure();
+    return OSCU_OK;
+}
+
+int CCameraManager::SetDataWide(int wide)
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    if (wide && params.frameSpeed < 2) {
+        // Sixteen-bit data needs the slower frame speed.
+        params.frameSpeed = 2;
+        SetFrameSpeed(mgr.cameraType == CAMERA_TYPE_DRIVER_13 ? 3 : 2);
+        SettleSleep(600);
+    }
+    params.dataWide = wide;
+    return m_device->SetDataWide(wide);
+}
