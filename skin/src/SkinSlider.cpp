@@ -95,41 +95,40 @@ void CSkinSlider::BuildMask(QImage& bitmap, QRegion& mask, COLORREF key, int x, 
     mask = RegionFromMask(bitmap, RGB(qRed(keyRgb), qGreen(keyRgb), qBlue(keyRgb)));
 }
 
+bool CSkinSlider::LoadPair(UINT id, UINT activeId, BOOL transparent, COLORREF key, int x, int y, QImage& bitmap,
+                          QRegion& mask, QImage& active, QRegion& activeMask, BOOL& hasActive)
+{
+    bitmap = QImage();
+    mask = QRegion();
+    active = QImage();
+    activeMask = QRegion();
+    hasActive = FALSE;
+    if (id == 0) return true;
+    QImage b = LoadSkinBitmapOrNull(id);
+    QImage a = activeId ? LoadSkinBitmapOrNull(activeId) : QImage();
+    // A second bitmap that fails takes the first one with it.
+    if (b.isNull() || (activeId && a.isNull())) return false;
+    if (transparent) {
+        BuildMask(b, mask, key, x, y);
+        if (!a.isNull()) BuildMask(a, activeMask, key, x, y);
+    }
+    bitmap = b;
+    active = a;
+    hasActive = activeId != 0;
+    return true;
+}
+
 BOOL CSkinSlider::SetChannelBitmaps(UINT channelId, UINT activeId, BOOL transparent, COLORREF key, int x, int y)
 {
-    if (channelId == 0) {
-        m_bmpChannel = QImage();
-        m_bmpChannelOn = QImage();
-        m_bmpChannelMask = QRegion();
-        m_bmpChannelOnMask = QRegion();
+    const bool loaded = LoadPair(channelId, activeId, transparent, key, x, y, m_bmpChannel, m_bmpChannelMask,
+                                 m_bmpChannelOn, m_bmpChannelOnMask, m_bHasActiveChannel);
+    if (!loaded || channelId == 0) {
         m_bHasChannel = FALSE;
-        m_bHasActiveChannel = FALSE;
         m_bChannelKeyed = FALSE;
         m_cxChannel = width();
         m_cyChannel = height();
         update();
-        return TRUE;
-    }
-    m_bmpChannel = LoadSkinBitmapOrNull(channelId);
-    m_bmpChannelMask = QRegion();
-    if (m_bmpChannel.isNull()) {
-        m_bHasChannel = FALSE;
-        return FALSE;
-    }
-    if (transparent) BuildMask(m_bmpChannel, m_bmpChannelMask, key, x, y);
-    m_bHasActiveChannel = FALSE;
-    m_bmpChannelOn = QImage();
-    m_bmpChannelOnMask = QRegion();
-    if (activeId) {
-        m_bmpChannelOn = LoadSkinBitmapOrNull(activeId);
-        if (m_bmpChannelOn.isNull()) {
-            m_bmpChannel = QImage();
-            m_bmpChannelMask = QRegion();
-            m_bHasChannel = FALSE;
-            return FALSE;
-        }
-        if (transparent) BuildMask(m_bmpChannelOn, m_bmpChannelOnMask, key, x, y);
-        m_bHasActiveChannel = TRUE;
+        return loaded ? TRUE : FALSE;
     }
     m_cxChannel = m_bmpChannel.width();
     m_cyChannel = m_bmpChannel.height();
@@ -143,38 +142,14 @@ BOOL CSkinSlider::SetChannelBitmaps(UINT channelId, UINT activeId, BOOL transpar
 
 BOOL CSkinSlider::SetThumbBitmaps(UINT thumbId, UINT activeId, BOOL transparent, COLORREF key, int x, int y)
 {
-    if (thumbId == 0) {
-        m_bmpThumb = QImage();
-        m_bmpThumbOn = QImage();
-        m_bmpThumbMask = QRegion();
-        m_bmpThumbOnMask = QRegion();
+    const bool loaded = LoadPair(thumbId, activeId, transparent, key, x, y, m_bmpThumb, m_bmpThumbMask, m_bmpThumbOn,
+                                 m_bmpThumbOnMask, m_bHasActiveThumb);
+    if (!loaded || thumbId == 0) {
         m_bHasThumb = FALSE;
-        m_bHasActiveThumb = FALSE;
         m_bThumbKeyed = FALSE;
         m_cxThumb = m_cyThumb = 0;
         update();
-        return TRUE;
-    }
-    m_bmpThumb = LoadSkinBitmapOrNull(thumbId);
-    m_bmpThumbMask = QRegion();
-    if (m_bmpThumb.isNull()) {
-        m_bHasThumb = FALSE;
-        return FALSE;
-    }
-    if (transparent) BuildMask(m_bmpThumb, m_bmpThumbMask, key, x, y);
-    m_bHasActiveThumb = FALSE;
-    m_bmpThumbOn = QImage();
-    m_bmpThumbOnMask = QRegion();
-    if (activeId) {
-        m_bmpThumbOn = LoadSkinBitmapOrNull(activeId);
-        if (m_bmpThumbOn.isNull()) {
-            m_bmpThumb = QImage();
-            m_bmpThumbMask = QRegion();
-            m_bHasThumb = FALSE;
-            return FALSE;
-        }
-        if (transparent) BuildMask(m_bmpThumbOn, m_bmpThumbOnMask, key, x, y);
-        m_bHasActiveThumb = TRUE;
+        return loaded ? TRUE : FALSE;
     }
     m_cxThumb = m_bmpThumb.width();
     m_cyThumb = m_bmpThumb.height();

@@ -10,6 +10,15 @@ namespace {
 
 enum Field { MIN = 0, SEC = 1, MSEC = 2, USEC = 3 };
 
+struct StepCase {
+    const char* name;
+    std::uint64_t max, start;
+    int field;
+    bool up;
+    const char* shown;
+    bool notified;
+};
+
 class DurationEditTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,6 +55,23 @@ protected:
 
     int Changes() const { return spy->Count(WM_DURATION_CHANGE); }
 
+    // Each case on a fresh entry: the value shown after one spin step and whether
+    // the parent was told.
+    template <class Entry, size_t N>
+    void RunSteps(const StepCase (&cases)[N])
+    {
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* e = Make<Entry>(1, c.max, 1197);
+            e->SetValue(c.start);
+            spy->Clear();
+            Spin(e, c.field, c.up);
+            EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
+            EXPECT_EQ(c.notified ? 1 : 0, Changes());
+            delete e;
+        }
+    }
+
     std::unique_ptr<CPanelDialog> panel;
     std::unique_ptr<MessageSpy> spy;
 };
@@ -69,37 +95,20 @@ TEST_F(DurationEditTest, LaysOutFieldsAndButtonsFromTheBitmapSizes)
     EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(MSEC));
 }
 
-struct StepCase {
-    const char* name;
-    UINT start;
-    int field;
-    bool up;
-    const char* shown;
-    bool notified;
-};
 
 TEST_F(DurationEditTest, MillisecondSpinStepsNeverCarry)
 {
     const StepCase cases[] = {
-        {"minutes up reaches the maximum: the rest is zeroed", 59 * 60000 + 59999, MIN, true, "60:0:0", true},
-        {"minutes up at the maximum: no change, still notified", 3600000, MIN, true, "60:0:0", true},
-        {"seconds up stops at 59", 59000, SEC, true, "0:59:0", true},
-        {"milliseconds up stops at 999", 999, MSEC, true, "0:0:999", true},
-        {"seconds up from 58", 58000, SEC, true, "0:59:0", true},
-        {"milliseconds down to zero becomes one", 1, MSEC, false, "0:0:1", true},
-        {"down below zero is refused", 5000, MIN, false, "0:5:0", false},
-        {"minutes down", 120000, MIN, false, "1:0:0", true},
+        {"minutes up reaches the maximum: the rest is zeroed", 3600000, 59 * 60000 + 59999, MIN, true, "60:0:0", true},
+        {"minutes up at the maximum: no change, still notified", 3600000, 3600000, MIN, true, "60:0:0", true},
+        {"seconds up stops at 59", 3600000, 59000, SEC, true, "0:59:0", true},
+        {"milliseconds up stops at 999", 3600000, 999, MSEC, true, "0:0:999", true},
+        {"seconds up from 58", 3600000, 58000, SEC, true, "0:59:0", true},
+        {"milliseconds down to zero becomes one", 3600000, 1, MSEC, false, "0:0:1", true},
+        {"down below zero is refused", 3600000, 5000, MIN, false, "0:5:0", false},
+        {"minutes down", 3600000, 120000, MIN, false, "1:0:0", true},
     };
-    for (const StepCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* e = Make<CDurationEdit>(1, 3600000, 1197);
-        e->SetValue(c.start);
-        spy->Clear();
-        Spin(e, c.field, c.up);
-        EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
-        EXPECT_EQ(c.notified ? 1 : 0, Changes());
-        delete e;
-    }
+    RunSteps<CDurationEdit>(cases);
 }
 
 TEST_F(DurationEditTest, NotificationIsSentWithTheEntrysId)
@@ -187,14 +196,7 @@ TEST_F(DurationEditTest, SetValueCutsPartsOrTheTotal)
 
 TEST_F(DurationEditTest, MicrosecondSteps)
 {
-    const struct {
-        const char* name;
-        std::uint64_t max, start;
-        int field;
-        bool up;
-        const char* shown;
-        bool notified;
-    } cases[] = {
+    const StepCase cases[] = {
         {"microseconds up past 999: nothing", 2000000, 1999900, USEC, true, "0:1:999:900", true},
         {"microseconds up by 100", 2000000, 1999800, USEC, true, "0:1:999:900", true},
         {"microseconds up over the maximum goes back", 1999850, 1999800, USEC, true, "0:1:999:800", true},
@@ -204,16 +206,7 @@ TEST_F(DurationEditTest, MicrosecondSteps)
         {"milliseconds up at the maximum's seconds", 1500000, 1498700, MSEC, true, "0:1:499:700", true},
         {"milliseconds up reaching MS zeroes larger microseconds", 1499500, 1498700, MSEC, true, "0:1:499:0", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* e = Make<CDurationEditUs>(1, c.max, 1184);
-        e->SetValue(c.start);
-        spy->Clear();
-        Spin(e, c.field, c.up);
-        EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
-        EXPECT_EQ(c.notified ? 1 : 0, Changes());
-        delete e;
-    }
+    RunSteps<CDurationEditUs>(cases);
 }
 
 TEST_F(DurationEditTest, MicrosecondLimitsAndLongExposures)

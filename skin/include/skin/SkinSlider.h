@@ -59,6 +59,10 @@ private:
     // Key pixels of bitmap become transparent (in Qt terms: the mask is the region
     // of the bitmap's other pixels, through which it is drawn).
     static void BuildMask(QImage& bitmap, QRegion& mask, COLORREF key, int x, int y);
+    // A bitmap and its optional second bitmap with their masks; id 0 clears them.
+    // False, with every slot empty, when one fails to load.
+    static bool LoadPair(UINT id, UINT activeId, BOOL transparent, COLORREF key, int x, int y, QImage& bitmap,
+                         QRegion& mask, QImage& active, QRegion& activeMask, BOOL& hasActive);
     void DrawBitmapPart(QPainter& p, int x, int y, int width, int height, const QImage& source, int sourceX,
                         int sourceY, const QRegion& mask, BOOL transparent);
     void Notify(UINT message);
