@@ -14,9 +14,14 @@
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
-#include <QFileInfo>
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
+#include <QShortcut>
+
+#ifdef LUMIQO_HAVE_ENGINE
+#include "engine/FileTypes.h"
+#endif
 
 namespace {
 
@@ -77,6 +82,10 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
         frame->close();
     });
 
+    // Ctrl+O opens a picture as the template's accelerator table did.
+    auto* open = new QShortcut(QKeySequence::Open, m_frame.get());
+    QObject::connect(open, &QShortcut::activated, m_frame.get(), [this] { OnFileOpen(); });
+
     // 6. Shown maximised (the frame is frameless; the screen's work area is its size).
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
@@ -116,6 +125,16 @@ int CVantiroApp::ExitInstance()
 {
     if (m_profile) m_profile->sync();
     return 0;
+}
+
+void CVantiroApp::OnFileOpen()
+{
+#ifdef LUMIQO_HAVE_ENGINE
+    QString path;
+    int format = -1; // all supported files
+    if (!PromptForFileName(path, QString(), 0, 0, TRUE, &format) || path.isEmpty()) return;
+    if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
+#endif
 }
 
 void CVantiroApp::OnAppAbout()

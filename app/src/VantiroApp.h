@@ -26,6 +26,8 @@ public:
     // the program name (a picture to open).
     BOOL InitInstance(const QStringList& arguments);
     int ExitInstance();
+    // The open command: the file dialog over the image file types, then the document.
+    void OnFileOpen();
     // Runs the About box modally.
     void OnAppAbout();
 

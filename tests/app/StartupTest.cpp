@@ -99,6 +99,24 @@ TEST_F(StartupTest, PictureOnTheCommandLineIsShownInBrowseModeAndRemembered)
     EXPECT_EQ(app.GetRecentFiles(), QStringList{picture});
 }
 
+TEST_F(StartupTest, OpenCommandAsksForAPictureAndOpensItThroughTheDocument)
+{
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const int opensBefore = engine->opened.size();
+    app.OnFileOpen(); // cancelled dialog: nothing opens
+    EXPECT_EQ(engine->opened.size(), opensBefore);
+    ASSERT_EQ(testsupport::Ui().CallsOf("GetOpenFileName").size(), 1u);
+
+    const QString picture = testsupport::TempRoot() + "/slide.png";
+    QFile(picture).open(QIODevice::WriteOnly);
+    testsupport::Ui().QueueFileName(picture);
+    app.OnFileOpen();
+    ASSERT_EQ(engine->opened.size(), opensBefore + 1);
+    EXPECT_EQ(engine->opened.last(), picture);
+    EXPECT_EQ(app.GetRecentFiles(), QStringList{picture});
+}
+
 TEST_F(StartupTest, RecentFileListKeepsTheFourNewestInTheProfile)
 {
     CVantiroApp app;
