@@ -136,7 +136,7 @@ int CSkinMenu::TrackPopupMenu(UINT flags, int x, int y, QWidget* owner)
 void CSkinMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
 {
     QMenu::initStyleOption(option, action);
-    m_styledAction = action;
+    m_styledAction = const_cast<QAction*>(action);
 }
 
 QSize CSkinMenu::MeasureItem(const QAction*) const

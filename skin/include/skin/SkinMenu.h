@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
     // The owner-draw steps, used by the menu's style.
     QSize MeasureItem(const QAction* action) const;
     void DrawItem(QPainter& p, const QRect& rect, const QAction* action, bool selected, bool grayed) const;
-    const QAction* CurrentStyledAction() const { return m_styledAction; }
+    const QAction* CurrentStyledAction() const { return m_styledAction.data(); }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
@@ -79,5 +80,5 @@ private:
     int m_cyIcon = 0;
     // The action the menu last described to its style (it does so right before it
     // measures or draws that item).
-    mutable const QAction* m_styledAction = nullptr;
+    mutable QPointer<QAction> m_styledAction;
 };
