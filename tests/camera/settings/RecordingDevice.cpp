@@ -4,6 +4,8 @@
 
 #include "sdk/UsbIds.h"
 
+#include <cstdlib>
+
 SettingsRig::SettingsRig(int model, int kind, int cameraType)
 {
     CCameraManager::Lists lists;
@@ -33,4 +35,35 @@ QStringList SettingsRig::Take()
     QStringList out = log;
     log.clear();
     return out;
+}
+
+void SettingsRig::ArmPipeline(int width, int height, int surfaceWidth)
+{
+    CCameraManager& m = *mgr;
+    const std::size_t bytes = std::size_t(width) * height * 3 + 4096;
+    auto block = [bytes] { return CCameraManager::FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1))); };
+    m.bufferSize = bytes;
+    m.processingCopy = block();
+    m.decodedFrame = block();
+    m.imageWidth = width;
+    m.imageHeight = height;
+    if (m.mgr.isSdkDevice) {
+        BYTE* f = m.processingCopy.get();
+        f[0] = 'S';
+        f[1] = 'L';
+        f[2] = 'F';
+        f[3] = '1';
+        f[9] = 3; // colour samples
+    }
+    surface = std::make_unique<FakeSurface>(RECT{0, 0, surfaceWidth, surfaceWidth});
+    m.previewWnd = surface->GetSafeHwnd();
+    m.initialised = 1;
+}
+
+BYTE* SettingsRig::DecodedPixel(int x, int y)
+{
+    const int width = mgr->imageWidth;
+    const int height = mgr->imageHeight;
+    const int stride = (width * 3 + 3) & ~3;
+    return mgr->decodedFrame.get() + std::size_t(stride) * (height - 1 - y) + std::size_t(x) * 3;
 }

@@ -6,7 +6,11 @@
 #include "CameraList.h"
 #include "CameraManager.h"
 
+#include "platform/WindowInterfaces.h"
+#include "platform/WindowRegistry.h"
+
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -41,6 +45,10 @@ public:
     int Suspend() override { return Rec(QStringLiteral("Suspend")); }
     int RegisterPixelClock(HWND) override { return Rec(QStringLiteral("RegisterPixelClock")); }
     int RegisterResolution(HWND, int p) override { return Rec(QStringLiteral("RegisterResolution"), {p}); }
+    int Decode(BYTE*, BYTE*, int w, int h, int forDisplay) override
+    {
+        return Rec(QStringLiteral("Decode"), {w, h, forDisplay});
+    }
     int LoadDefaultParameter(CameraParameter* p, BYTE mode) override
     {
         Rec(QStringLiteral("LoadDefaultParameter"), {mode});
@@ -201,6 +209,16 @@ private:
     QStringList* m_log;
 };
 
+// A preview surface of a given client size, found by its handle.
+class FakeSurface : public QObject, public MessageReceiver, public IDrawSurface {
+public:
+    explicit FakeSurface(RECT client) : MessageReceiver(this), client(client) {}
+    ~FakeSurface() override { DestroyWindowHandle(); }
+    void present(const QImage&) override {}
+    RECT surfaceClientRect() const override { return client; }
+    RECT client;
+};
+
 // A manager over an empty Pendric list and a Sensilo list holding one camera; the
 // device is a RecordingDevice of the given model and sensor kind, opened through
 // the list (cameraType 18) or created for a driver camera type.
@@ -213,6 +231,14 @@ public:
     RecordingDevice& d() { return *device; }
     // The calls logged since the last Take (and clears them).
     QStringList Take();
+    // Makes the manager look initialised without threads: frame buffers of a
+    // width x height frame, a processing copy that holds a frame (an SDK frame
+    // header for SDK cameras) and a preview surface of the given client width.
+    void ArmPipeline(int width, int height, int surfaceWidth);
+    // Pixel (x, y) of the picture in the bottom-up 24-bit decoded frame.
+    BYTE* DecodedPixel(int x, int y);
+
+    std::unique_ptr<FakeSurface> surface;
 
     QStringList log; // outlives the manager, whose device records into it
     std::vector<int> sleeps;
