@@ -1,0 +1,323 @@
+// Live pipeline benchmark: frames per second, CPU milliseconds per presented
+// frame, allocations per frame and peak memory, with the whole process pinned to
+// one core. Frames are made before timing starts:
+//
+//  pipeline  the library's own work only: a device that "receives" a frame without
+//            copying it and hands back one pre-decoded picture, so the figures are
+//            the hand-over between the threads, the crop/flip/scale into the
+//            presented image and the presentation itself;
+//  sensilo   the Sensilo device over the SDK stand-in fed with pre-rendered raw
+//            frames (the SDK's decode included), at the simulation's resolutions.
+//
+// Each configuration runs in a child process so its peak memory is its own.
+#include "LivePipeline.h"
+
+#include "platform/WindowInterfaces.h"
+#include "platform/WindowRegistry.h"
+#include "sdk/SdkFrame.h"
+#include "sdk/SimControl.h"
+#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
+#include "SensiloCamera.h"
+#endif
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// --- allocation counting ------------------------------------------------------
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+} // namespace
+extern "C" void* malloc(std::size_t n)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t n)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+#define BENCH_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Offers frames at a fixed rate, as a camera does; the grab blocks until one is due.
+class Pacer {
+public:
+    explicit Pacer(double fps) : m_interval(std::chrono::nanoseconds(std::int64_t(1e9 / fps))) {}
+    void Wait()
+    {
+        const auto now = Clock::now();
+        if (m_next < now)
+            m_next = now;
+        std::this_thread::sleep_until(m_next);
+        m_next += m_interval;
+    }
+
+private:
+    std::chrono::nanoseconds m_interval;
+    Clock::time_point m_next = Clock::now();
+};
+
+// A device that receives frames without copying them and decodes to one picture
+// made beforehand (the SDK frame layout: header, bottom-up BGR rows).
+class PreDecodedDevice : public CCameraDevice {
+public:
+    PreDecodedDevice(int w, int h, double fps) : m_w(w), m_h(h), m_pacer(fps)
+    {
+        m_picture.resize(std::size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE* p = m_picture.data() + (std::size_t(y) * w + x) * 3;
+                p[0] = BYTE(x * 255 / w);
+                p[1] = BYTE(y * 255 / h);
+                p[2] = BYTE((x ^ y) & 0xFF);
+            }
+    }
+    int Init(StatusCallback, int, HWND, HWND, int) override { return 1; }
+    int GetBufferSize(int* bytes) override
+    {
+        *bytes = int(sdkframe::DecodedFrameBytes(m_w, m_h, 3, 1) / 3 + 1);
+        return 1;
+    }
+    int GetImageSize(int* w, int* h) override
+    {
+        *w = m_w;
+        *h = m_h;
+        return 1;
+    }
+    int GrabFrame(BYTE*) override
+    {
+        m_pacer.Wait();
+        return GRAB_FRAME;
+    }
+    int Decode(BYTE*, BYTE* frame, int, int, int) override
+    {
+        SdkFrameHeader h;
+        h.width = std::uint16_t(m_w);
+        h.height = std::uint16_t(m_h);
+        h.bitsPerSample = 8;
+        h.samplesPerPixel = 3;
+        h.kind = SDK_FRAME_DECODED;
+        h.headerLength = SDK_FRAME_HEADER_BYTES;
+        h.rowLength = std::uint16_t(m_w * 3);
+        if (frame != m_filled) { // the decoded frame buffer is filled once
+            std::memcpy(frame + SDK_FRAME_HEADER_BYTES, m_picture.data(), m_picture.size());
+            m_filled = frame;
+        }
+        sdkframe::WriteHeader(frame, h);
+        return 1;
+    }
+
+private:
+    int m_w, m_h;
+    Pacer m_pacer;
+    std::vector<BYTE> m_picture;
+    BYTE* m_filled = nullptr;
+};
+
+#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
+class PacedSensilo : public CSensiloCamera {
+public:
+    explicit PacedSensilo(double fps) : m_pacer(fps) { resumeSettleMs = 0; }
+    int GrabFrame(BYTE* buffer) override
+    {
+        m_pacer.Wait();
+        return CSensiloCamera::GrabFrame(buffer);
+    }
+
+private:
+    Pacer m_pacer;
+};
+#endif
+
+// A drawing surface that keeps the newest frame, as the preview does.
+class BenchSurface : public QObject, public MessageReceiver, public IDrawSurface {
+public:
+    BenchSurface(int w, int h) : MessageReceiver(this), m_rect{0, 0, w, h} {}
+    ~BenchSurface() override { DestroyWindowHandle(); }
+    void present(const QImage& frame) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frame = frame;
+        ++presented;
+    }
+    RECT surfaceClientRect() const override { return m_rect; }
+    std::atomic<long> presented{0};
+
+private:
+    std::mutex m_mutex;
+    RECT m_rect;
+    QImage m_frame;
+};
+
+struct Config {
+    const char* mode;
+    int width;
+    int height;
+    int sensiloModel; // for the sensilo mode
+    bool fullSize;    // present at frame size, else into a 1280 x 960 preview
+};
+
+int RunConfig(const Config& c, double offeredFps)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+
+    int argc = 1;
+    char name[] = "LivePipelineBench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const bool sdkSim = std::strcmp(c.mode, "sensilo") == 0;
+    CCameraManager::Lists lists;
+    lists.sensilo = std::make_unique<CSensiloCameraList>();
+    lists.pendric = std::make_unique<CPendricCameraList>();
+    lists.third = std::make_unique<CSensiloCameraList2>();
+    CCameraManager::DeviceFactory factory = [&](int) -> std::unique_ptr<CCameraDevice> {
+#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
+        if (sdkSim)
+            return std::make_unique<PacedSensilo>(offeredFps);
+#endif
+        return std::make_unique<PreDecodedDevice>(c.width, c.height, offeredFps);
+    };
+    if (sdkSim) {
+        sdksim::SetCameras("sensilo:" + std::to_string(c.sensiloModel));
+        sdksim::SetPacing(false);
+    } else {
+        sdksim::SetCameras("sensilo:5");
+    }
+    CCameraManager m(std::move(lists), factory);
+    m.SetUsbScan([] { return CAMERA_TYPE_NONE; });
+    m.ReflashCamera();
+    if (!m.Device()) {
+        std::printf("%-9s %5dx%-5d  no camera\n", c.mode, c.width, c.height);
+        return 1;
+    }
+    if (sdkSim) {
+        const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
+        std::vector<std::vector<std::uint8_t>> frames(2);
+        for (auto& f : frames)
+            if (!sdksim::RenderRawFrame(dev, f)) {
+                std::printf("%-9s %5dx%-5d  no frame\n", c.mode, c.width, c.height);
+                return 1;
+            }
+        sdksim::FeedFrames(dev, std::move(frames));
+    }
+    const int showW = c.fullSize ? c.width : 1280, showH = c.fullSize ? c.height : 960;
+    BenchSurface surface(showW, showH);
+    if (m.Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK) {
+        std::printf("%-9s %5dx%-5d  init failed\n", c.mode, c.width, c.height);
+        return 1;
+    }
+    auto pump = [&](std::chrono::milliseconds d) {
+        const auto end = Clock::now() + d;
+        while (Clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    pump(std::chrono::milliseconds(700)); // warm-up: images, tables, caches
+
+    const int imagesBefore = LivePipelineOps::State(m).presenter.allocations;
+    const long framesBefore = surface.presented;
+    const double cpuBefore = CpuSeconds();
+    const auto t0 = Clock::now();
+#ifdef BENCH_COUNTS_ALLOCATIONS
+    g_allocations = 0;
+    g_counting = true;
+#endif
+    pump(std::chrono::milliseconds(2500));
+#ifdef BENCH_COUNTS_ALLOCATIONS
+    g_counting = false;
+    const double allocs = double(g_allocations.load());
+#else
+    const double allocs = -1;
+#endif
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpuBefore;
+    const long frames = surface.presented - framesBefore;
+    const int imagesAfter = LivePipelineOps::State(m).presenter.allocations;
+    m.UnInit();
+    m.MgrUninitialize();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double fps = frames / seconds;
+    const double cpuMs = frames ? cpu * 1000.0 / frames : 0.0;
+    std::printf("%-9s %5dx%-5d -> %4dx%-4d  offered %4.0f  presented %6.1f fps  CPU %6.2f ms/frame"
+                "  (one core: ~%5.0f fps)  allocations/frame %5.2f  new images %d  peak RSS %6.1f MiB\n",
+                c.mode, c.width, c.height, showW, showH, offeredFps, fps, cpuMs, cpuMs > 0 ? 1000.0 / cpuMs : 0.0,
+                frames ? allocs / double(frames) : 0.0, imagesAfter - imagesBefore, usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    const Config configs[] = {
+        {"pipeline", 1280, 1024, 0, true},
+        {"pipeline", 2592, 1944, 0, true},
+        {"pipeline", 5472, 3648, 0, true},
+        {"pipeline", 2592, 1944, 0, false},
+        {"pipeline", 5472, 3648, 0, false},
+        {"sensilo", 1280, 1024, 1, true},
+        {"sensilo", 2592, 1944, 5, true},
+        {"sensilo", 2592, 1944, 5, false},
+    };
+    std::printf("Live pipeline, whole process pinned to one core; presented = frames handed to the surface.\n"
+                "Allocations/frame exclude status messages (the surface has no parent window to post to).\n");
+    std::fflush(stdout);
+    for (const Config& c : configs) {
+        for (double offered : {60.0, 240.0}) {
+            const pid_t child = fork();
+            if (child == 0)
+                _exit(RunConfig(c, offered));
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+    }
+    std::printf("5472x3648 has no simulated Sensilo model: only the pipeline mode runs at that size.\n");
+    return 0;
+}
