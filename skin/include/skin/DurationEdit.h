@@ -23,6 +23,10 @@ public:
     ~CDurationEntryBase() override;
 
     BOOL Create(QWidget* parent, const RECT& rect, UINT id, UINT fieldBitmap, UINT tickBitmap);
+    BOOL Create(QWidget* parent, int left, int top, int right, int bottom, UINT id, UINT fieldBitmap, UINT tickBitmap)
+    {
+        return Create(parent, RECT{left, top, right, bottom}, id, fieldBitmap, tickBitmap);
+    }
     void SetEditBitmaps(UINT enabled, UINT disabled);
     void SetUpButtonBitmaps(UINT normal, UINT pressed, UINT hover, UINT disabled);
     void SetDownButtonBitmaps(UINT normal, UINT pressed, UINT hover, UINT disabled);

@@ -74,6 +74,11 @@ class CDualThumbSlider : public CRangeSliderBase {
 public:
     explicit CDualThumbSlider(QWidget* parent = nullptr);
     BOOL Create(QWidget* parent, const RECT& rect, UINT id, UINT barBitmap, UINT lowBitmap, UINT highBitmap);
+    BOOL Create(QWidget* parent, int left, int top, int right, int bottom, UINT id, UINT barBitmap, UINT lowBitmap,
+                UINT highBitmap)
+    {
+        return Create(parent, RECT{left, top, right, bottom}, id, barBitmap, lowBitmap, highBitmap);
+    }
 };
 
 class CTriThumbSlider : public CRangeSliderBase {
@@ -82,6 +87,11 @@ public:
     explicit CTriThumbSlider(QWidget* parent = nullptr);
     BOOL Create(QWidget* parent, const RECT& rect, UINT id, UINT barBitmap, UINT lowBitmap, UINT highBitmap,
                 UINT middleBitmap);
+    BOOL Create(QWidget* parent, int left, int top, int right, int bottom, UINT id, UINT barBitmap, UINT lowBitmap,
+                UINT highBitmap, UINT middleBitmap)
+    {
+        return Create(parent, RECT{left, top, right, bottom}, id, barBitmap, lowBitmap, highBitmap, middleBitmap);
+    }
     void SetMiddle(int middle) { SetMiddleBase(middle); }
     int GetMiddle() const { return m_middle; }
     QWidget* MiddleThumb() { return &m_middleThumb; }

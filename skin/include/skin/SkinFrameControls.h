@@ -139,6 +139,7 @@ public:
     void SetInnerColor(BYTE r, BYTE g, BYTE b);
     void SetLowerColor(BYTE r, BYTE g, BYTE b);
     void SetInnerRect(const RECT& rect) { m_rcInner = rect; }
+    void SetInnerRect(const RECT* rect) { m_rcInner = rect ? *rect : RECT{}; }
     RECT GetInnerRect() const { return m_rcInner; }
 
 protected:
