@@ -4,6 +4,7 @@
 #include "SettingsForwarding.h"
 
 #include <algorithm>
+#include <functional>
 
 using settingsfwd::IsAnyOf;
 
@@ -14,6 +15,28 @@ bool HasContinuousWhiteBalance(int model, int cameraType)
 {
     return IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_32, CAMERA_MODEL_33, CAMERA_MODEL_34}) ||
            cameraType == CAMERA_TYPE_SENSILO_B;
+}
+
+using Convert = std::function<int(int)>;
+
+// Gamma, saturation or contrast given in device units: the low byte is kept, the
+// user value follows (HD cameras take user values as they are), and the device
+// receives the value as given.
+int ToneFromDeviceUnits(int input, std::int32_t& device, std::int32_t& value, bool hd, const Convert& toValue,
+                        const Convert& send)
+{
+    device = input & 0xFF;
+    value = hd ? device : toValue(device);
+    return send(input);
+}
+
+// The same given as a user value: the device value follows and is sent.
+int ToneFromUserValue(int input, std::int32_t& device, std::int32_t& value, bool hd, const Convert& toDevice,
+                      const Convert& send)
+{
+    value = input;
+    device = hd ? input : toDevice(input);
+    return send(device & 0xFF);
 }
 
 } // namespace
@@ -120,59 +143,64 @@ int CCameraManager::SetGamma(int gamma)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.gamma = gamma & 0xFF;
-    params.gammaValue = savedInfo.sensorKind == SENSOR_KIND_HD ? params.gamma : m_device->GammaToValue(params.gamma);
-    return m_device->SetGamma(gamma);
+    CCameraDevice& d = *m_device;
+    return ToneFromDeviceUnits(
+        gamma, params.gamma, params.gammaValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d](int v) { return d.GammaToValue(v); }, [&d](int v) { return d.SetGamma(v); });
 }
 
 int CCameraManager::SetGammaValue(int value)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.gammaValue = value;
-    params.gamma = savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToGamma(value);
-    return m_device->SetGamma(params.gamma & 0xFF);
+    CCameraDevice& d = *m_device;
+    return ToneFromUserValue(
+        value, params.gamma, params.gammaValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d](int v) { return d.ValueToGamma(v); }, [&d](int v) { return d.SetGamma(v); });
 }
 
 int CCameraManager::SetSaturation(int saturation)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.saturation = saturation & 0xFF;
-    params.saturationValue = savedInfo.sensorKind == SENSOR_KIND_HD
-                                 ? params.saturation
-                                 : m_device->SaturationToValue(params.saturation, mgr.isSdkDevice);
-    return m_device->SetSaturation(saturation);
+    CCameraDevice& d = *m_device;
+    const int sdk = mgr.isSdkDevice;
+    return ToneFromDeviceUnits(
+        saturation, params.saturation, params.saturationValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d, sdk](int v) { return d.SaturationToValue(v, sdk); }, [&d](int v) { return d.SetSaturation(v); });
 }
 
 int CCameraManager::SetSaturationValue(int value)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.saturationValue = value;
-    params.saturation =
-        savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToSaturation(value, mgr.isSdkDevice);
-    return m_device->SetSaturation(params.saturation & 0xFF);
+    CCameraDevice& d = *m_device;
+    const int sdk = mgr.isSdkDevice;
+    return ToneFromUserValue(
+        value, params.saturation, params.saturationValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d, sdk](int v) { return d.ValueToSaturation(v, sdk); }, [&d](int v) { return d.SetSaturation(v); });
 }
 
 int CCameraManager::SetContrast(int contrast)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.contrast = contrast & 0xFF;
-    params.contrastValue = savedInfo.sensorKind == SENSOR_KIND_HD
-                               ? params.contrast
-                               : m_device->ContrastToValue(params.contrast, mgr.isSdkDevice);
-    return m_device->SetContrast(contrast);
+    CCameraDevice& d = *m_device;
+    const int sdk = mgr.isSdkDevice;
+    return ToneFromDeviceUnits(
+        contrast, params.contrast, params.contrastValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d, sdk](int v) { return d.ContrastToValue(v, sdk); }, [&d](int v) { return d.SetContrast(v); });
 }
 
 int CCameraManager::SetContrastValue(int value)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.contrastValue = value;
-    params.contrast = savedInfo.sensorKind == SENSOR_KIND_HD ? value : m_device->ValueToContrast(value, mgr.isSdkDevice);
-    return m_device->SetContrast(params.contrast & 0xFF);
+    CCameraDevice& d = *m_device;
+    const int sdk = mgr.isSdkDevice;
+    return ToneFromUserValue(
+        value, params.contrast, params.contrastValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        [&d, sdk](int v) { return d.ValueToContrast(v, sdk); }, [&d](int v) { return d.SetContrast(v); });
 }
 
 int CCameraManager::CalcFlatFielding()
