@@ -36,6 +36,7 @@ const MeasureFactory& GetMeasureFactory()
 CImageEngine::CImageEngine()
 {
     LoadRulerSettings();
+    BuildDyeCatalogue();
 }
 
 CImageEngine::~CImageEngine()

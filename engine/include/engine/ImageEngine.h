@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/FileTypes.h"
+#include "engine/Fluorescence.h"
 #include "engine/LqImage.h"
 #include "engine/MeasureInterface.h"
 #include "platform/WinCompat.h"
@@ -15,8 +16,10 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QPainter;
 
@@ -274,6 +277,40 @@ public:
     static BOOL ApplyLevelsPerChannel(const WORD range[6], BYTE* pixels, int width, int height);
     static BOOL FindMinMax8(const BYTE* pixels, int width, int height, WORD& minimum, WORD& maximum);
     static BOOL FindChannelMinMax(const BYTE* pixels, int width, int height, WORD range[6]);
+
+    // --- Dye catalogue -----------------------------------------------------------
+    // Copies of the process-wide catalogue: the dyes by name (byte order) and the
+    // names the dye sliders index. out keeps nothing of what it held.
+    void GetDyeMap(std::map<QString, DyeInfo>& out) const;
+    void GetDyeNames(std::vector<QString>& out) const;
+
+    // --- Fluorescence colouring and combining -------------------------------------
+    // Tints the target's current picture with the first dye's colour (after a level
+    // stretch when asked); dominantChannel takes a colour picture's intensity from its
+    // channel of the largest sum. 1 when the target's current picture was replaced.
+    int ApplyPseudoColor(PseudoColorParams* params, CImageEngine* target, BOOL dominantChannel);
+    // Adds the engines' current pictures byte by byte (saturating at 255), crops the
+    // sum to the area every shifted slot covers when a margin is set, and saves it.
+    // 1 saved, 0 nothing saved, -1 a picture's size differs from the first one's.
+    int CombineAll(std::vector<CImageEngine*>* engines, QString* outputPath, int maxRightShift, int maxUpShift,
+                   int maxLeftShift, int maxDownShift);
+    // Moves the target's current picture right by dx and up by dy, vacated pixels
+    // black. 0 (unchanged) when the shift is larger than the picture.
+    int ShiftImage(CImageEngine* target, int dx, int dy);
+    // This engine's current picture := one channel of the source's (0 red, 1 green,
+    // 2 blue, as grey) or, for another channel value, a full copy. 0 when the source
+    // has no picture.
+    int LoadChannelFrom(CImageEngine* source, int channel);
+    int CopyImageTo(LqImage* dst) const;
+
+    // --- HDR merge ----------------------------------------------------------------
+    // Averages three exposures in YUV and saves the result. 1 when it was saved.
+    int MergeHdr(HdrMergeParams* params);
+    // 8-bit 3-channel picture <-> three doubles (Y, U, V) a pixel. Bytes are taken in
+    // storage order as the transform's first, second and third input. False for a
+    // source of another type.
+    static bool RgbToYuv(const cv::Mat& src, cv::Mat& dst);
+    static bool YuvToRgb(const cv::Mat& src, cv::Mat& dst);
 
     // --- Measurement ------------------------------------------------------------
     void CreateMeasure(HWND view);
