@@ -1,7 +1,9 @@
 #include "MainFrame.h"
 
 #include "CaptionStrip.h"
+#include "FocusMeterBar.h"
 #include "FrameLayout.h"
+#include "LivePreviewWnd.h"
 #include "ManageView.h"
 #include "ShellEngine.h"
 #include "ShellMessages.h"
@@ -154,7 +156,9 @@ void CMainFrame::CreateOverlaidWindows()
     m_measurePalette = new CPlaceholderWnd(QStringLiteral("measurePalette"), QColor(216, 220, 227), this);
     m_measurePalette->hide();
 
-    m_livePreview = new CPlaceholderWnd(QStringLiteral("livePreview"), QColor(0, 0, 0), this);
+    auto* preview = new CLivePreviewWnd(this);
+    m_livePreview = preview;
+    m_links.livePreview = preview;
     m_livePreview->show();
     m_liveOverlay = new CPlaceholderWnd(QStringLiteral("liveOverlay"), QColor(), this);
     m_liveOverlay->show();
@@ -164,7 +168,7 @@ void CMainFrame::CreateOverlaidWindows()
     m_comparisonPane->hide();
     m_multiImage = new CPlaceholderWnd(QStringLiteral("multiImageView"), QColor(189, 189, 189), this);
     m_multiImage->hide();
-    m_focusMeter = new CPlaceholderWnd(QStringLiteral("focusMeter"), QColor(240, 240, 240), this);
+    m_focusMeter = new CFocusMeterBar(this);
     m_focusMeter->hide();
 
     m_leftBar = new CColorPanelDlg(this);
@@ -229,6 +233,16 @@ void CMainFrame::SetPrintDialog(QObject* dialog, HWND handle)
 HWND CMainFrame::PrintDialogHwnd() const
 {
     return m_pPrintDlg ? m_printDlgWnd : nullptr;
+}
+
+CLivePreviewWnd* CMainFrame::GetLivePreviewWnd() const
+{
+    return qobject_cast<CLivePreviewWnd*>(m_livePreview);
+}
+
+CFocusMeterBar* CMainFrame::GetFocusMeterBar() const
+{
+    return qobject_cast<CFocusMeterBar*>(m_focusMeter);
 }
 
 float CMainFrame::LivePreviewZoom() const

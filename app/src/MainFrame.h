@@ -24,6 +24,8 @@
 #include <vector>
 
 class CCaptionStrip;
+class CFocusMeterBar;
+class CLivePreviewWnd;
 class CManageView;
 class CVantiroDoc;
 class QShortcut;
@@ -74,6 +76,8 @@ public:
     QWidget* ComparisonPane() const { return m_comparisonPane; }
     QWidget* MultiImageView() const { return m_multiImage; }
     QWidget* FocusMeter() const { return m_focusMeter; }
+    CLivePreviewWnd* GetLivePreviewWnd() const;
+    CFocusMeterBar* GetFocusMeterBar() const;
     QWidget* MeasurePalette() const { return m_measurePalette; }
     CColorPanelDlg* LeftColorBar() const { return m_leftBar; }
     CColorPanelDlg* StripColorBar() const { return m_stripBar; }

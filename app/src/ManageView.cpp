@@ -1,5 +1,6 @@
 #include "ManageView.h"
 
+#include "CapturePage.h"
 #include "MainFrame.h"
 #include "ShellEngine.h"
 #include "ShellMessages.h"
@@ -75,7 +76,8 @@ CManageView::CManageView(CMainFrame* frame) : QWidget(nullptr), m_frame(frame)
 
     const char* roles[3] = {"capturePage", "browsePage", "imagePage"};
     for (int i = 0; i < 3; ++i) {
-        m_pages[i] = new CPagePlaceholder(QString::fromLatin1(roles[i]), m_tab);
+        if (i == TAB_CAPTURE) m_pages[i] = new CCapturePage(frame, m_tab);
+        else m_pages[i] = new CPagePlaceholder(QString::fromLatin1(roles[i]), m_tab);
         m_pages[i]->setVisible(i == TAB_CAPTURE);
     }
 }

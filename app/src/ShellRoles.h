@@ -28,10 +28,39 @@ public:
     virtual bool IsStripExpanded() const = 0;
 };
 
+// The thumbnail list of the strip: the pictures at hand, newest first.
+class IThumbnailListRole {
+public:
+    virtual ~IThumbnailListRole() = default;
+    // front: the new path goes to the front; its thumbnail is built at once.
+    virtual void AddFile(const QString& path, BOOL front) = 0;
+    // The strip's progress bar (1555) shown or hidden.
+    virtual void ShowProgressBar(BOOL show) = 0;
+};
+
 class ILivePreviewRole {
 public:
     virtual ~ILivePreviewRole() = default;
     virtual float GetZoom() const = 0;
+};
+
+// The see-through overlay laid over the live preview: it takes the mouse where it
+// draws nothing and zooms and scrolls together with the preview.
+class ILiveOverlayRole {
+public:
+    virtual ~ILiveOverlayRole() = default;
+    virtual void OnLButtonDblClk(UINT flags, POINT point) = 0;
+    virtual void OnLButtonDown(UINT flags, POINT point) = 0;
+    virtual void OnLButtonUp(UINT flags, POINT point) = 0;
+    virtual void OnMouseMove(UINT flags, POINT point) = 0;
+    // bar 0 horizontal, 1 vertical: range, page and positions of the overlay's bar.
+    virtual void GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const = 0;
+    virtual void SetScrollPos(int bar, int pos) = 0;
+    virtual void ZoomFit() = 0;
+    virtual void ZoomActualSize() = 0;
+    virtual void ApplyZoom() = 0;
+    virtual void UpdateScrollForImage() = 0;
+    virtual void GetScrollNeeded(int* horizontal, int* vertical) const = 0;
 };
 
 class IImageViewRole {
@@ -64,7 +93,9 @@ struct ShellLinks {
     HWND fileSavePanelWnd = nullptr; // receives the hot keys' requests
     HWND combinePanelWnd = nullptr;  // fluorescence combine panel
     IThumbnailBarRole* thumbnailBar = nullptr;
+    IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
+    ILiveOverlayRole* liveOverlay = nullptr;
     IImageViewRole* imageView = nullptr;
     IImageToolBarRole* imageToolBar = nullptr;
 };

@@ -1,0 +1,814 @@
+#include "LivePreviewWnd.h"
+
+#include "CapturePage.h"
+#include "FocusMeterBar.h"
+#include "FullScreenExitWnd.h"
+#include "LiveMessages.h"
+#include "MainFrame.h"
+#include "ManageView.h"
+#include "ShellEngine.h"
+#include "ShellMessages.h"
+#include "VantiroDoc.h"
+
+#include "Oscura.h"
+
+#include "platform/DialogUnits.h"
+#include "skin/SkinFrameControls.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <chrono>
+#include <cmath>
+
+// --- Geometry -----------------------------------------------------------------------
+
+void LiveImageSize(int& width, int& height)
+{
+    int w = 0, h = 0;
+    if (OscuraGetImageSize(&w, &h) == OSCU_OK && w > 0 && h > 0) {
+        width = w;
+        height = h;
+    } else {
+        width = 640;
+        height = 480;
+    }
+}
+
+LiveSurfaceRect ComputeFitToWindow(int clientWidth, int clientHeight, int imageWidth, int imageHeight)
+{
+    LiveSurfaceRect r;
+    const int availW = clientWidth - 6;
+    const int availH = clientHeight - 6;
+    const float rx = availW > 0 ? float(imageWidth) / float(availW) : float(imageWidth);
+    const float ry = availH > 0 ? float(imageHeight) / float(availH) : float(imageHeight);
+    if (rx < 1.0f && ry < 1.0f) {
+        r.width = imageWidth;
+        r.height = imageHeight;
+    } else {
+        const float ratio = rx > ry ? rx : ry;
+        if (ratio < 2.0f) {
+            r.width = int(float(imageWidth) / ratio);
+            r.height = int(float(imageHeight) / ratio);
+        } else {
+            const int n = std::max(1, int(ratio + 0.5f));
+            r.width = imageWidth / n;
+            r.height = imageHeight / n;
+        }
+    }
+    r.left = std::max(0, (clientWidth - r.width) / 2);
+    r.top = std::max(0, (clientHeight - r.height) / 2);
+    return r;
+}
+
+LiveSurfaceRect ComputeFitShowRect(int clientWidth, int clientHeight, int sourceWidth, int sourceHeight)
+{
+    LiveSurfaceRect r;
+    const float rx = clientWidth > 0 ? float(sourceWidth) / float(clientWidth) : 0.0f;
+    const float ry = clientHeight > 0 ? float(sourceHeight) / float(clientHeight) : 0.0f;
+    const float ratio = ry > rx ? ry : rx;
+    int width = clientWidth, height = clientHeight;
+    if (ratio > 0.0f) {
+        width = int(float(sourceWidth) / ratio);
+        height = int(float(sourceHeight) / ratio);
+        r.left = (clientWidth - width) / 2;
+        r.top = (clientHeight - height) / 2;
+    }
+    r.width = width - 2;
+    r.height = height;
+    return r;
+}
+
+int ZoomedExtent(int size, float zoom)
+{
+    int v = int(float(size) * zoom);
+    v -= v % 4;
+    return std::max(0, v);
+}
+
+float NextZoomIn(float zoom)
+{
+    if (zoom >= 4.0) return zoom;
+    if (zoom <= 0.3) return 0.5f;
+    if (zoom <= 0.5) return 0.75f;
+    if (zoom <= 0.75) return 1.0f;
+    if (zoom <= 1.0) return 1.5f;
+    if (zoom <= 1.5) return 2.0f;
+    return zoom * 2.0f;
+}
+
+float NextZoomOut(float zoom)
+{
+    if (double(zoom) <= 0.2) return zoom;
+    if (zoom >= 4.0) return 2.0f;
+    if (zoom >= 2.0) return 1.5f;
+    if (zoom >= 1.5) return 1.0f;
+    if (zoom >= 1.0) return 0.75f;
+    if (zoom >= 0.75) return 0.5f;
+    return zoom * 0.5f;
+}
+
+float ComputeZoomFit(int clientWidth, int clientHeight, int imageWidth, int imageHeight)
+{
+    float f = 1.0f;
+    if (!(imageWidth < clientWidth && imageHeight < clientHeight) && imageWidth > 0 && imageHeight > 0)
+        f = std::min(float(clientWidth) / float(imageWidth), float(clientHeight) / float(imageHeight));
+    int p = int(f * 100.0f);
+    p -= p % 5;
+    return float(p * 0.01);
+}
+
+int FocusMeterPosition(WPARAM focusValue)
+{
+    return int(std::sqrt(double(static_cast<unsigned int>(focusValue))));
+}
+
+// --- CLiveDrawSurface ----------------------------------------------------------------
+
+CLiveDrawSurface::CLiveDrawSurface(QWidget* parent) : QWidget(parent), MessageReceiver(this)
+{
+    setObjectName(QStringLiteral("liveDrawSurface"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // The overlay and the preview window take the mouse.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+CLiveDrawSurface::~CLiveDrawSurface()
+{
+    // No display thread may present into a half-destroyed surface.
+    DestroyWindowHandle();
+}
+
+void CLiveDrawSurface::present(const QImage& frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_frame = frame;
+    }
+    ++m_presented;
+    // One queued repaint at a time: a slow GUI thread sees the newest frame, never a
+    // backlog of old ones.
+    if (!m_repaintQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintQueued = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+RECT CLiveDrawSurface::surfaceClientRect() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_client;
+}
+
+void CLiveDrawSurface::SetBackground(const QColor& colour)
+{
+    m_background = colour;
+    update();
+}
+
+QImage CLiveDrawSurface::CurrentFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_frame;
+}
+
+void CLiveDrawSurface::ClearFrame()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_frame = QImage();
+    }
+    update();
+}
+
+void CLiveDrawSurface::paintEvent(QPaintEvent*)
+{
+    QImage frame;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        frame = m_frame;
+    }
+    QPainter p(this);
+    if (frame.isNull()) {
+        p.fillRect(rect(), m_background);
+        return;
+    }
+    p.drawImage(0, 0, frame);
+    // A frame made for an earlier size leaves part of the surface uncovered.
+    if (frame.width() < width()) p.fillRect(frame.width(), 0, width() - frame.width(), height(), m_background);
+    if (frame.height() < height())
+        p.fillRect(0, frame.height(), std::min(frame.width(), width()), height() - frame.height(), m_background);
+    ++m_painted;
+}
+
+void CLiveDrawSurface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_client = RECT{0, 0, width(), height()};
+}
+
+// --- CLivePreviewWnd -----------------------------------------------------------------
+
+namespace {
+
+DWORD SteadyTicks()
+{
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The display window handed to the library beside the drawing surface.
+class CDisplayStatic : public QWidget, public MessageReceiver {
+public:
+    explicit CDisplayStatic(QWidget* parent) : QWidget(parent), MessageReceiver(this) {}
+    ~CDisplayStatic() override { DestroyWindowHandle(); }
+};
+
+} // namespace
+
+CLivePreviewWnd::CLivePreviewWnd(QWidget* parent)
+    : QWidget(parent), MessageReceiver(this), TimerHost(this), m_ticks(&SteadyTicks)
+{
+    setObjectName(QStringLiteral("livePreview"));
+    setFocusPolicy(Qt::ClickFocus);
+    const DialogUnits units(QStringLiteral("MS Shell Dlg"), 8);
+    resize(units.ToPixelsX(213), units.ToPixelsY(142));
+    m_dwLastRatePost = m_ticks();
+
+    m_display = new CDisplayStatic(this);
+    SetDlgCtrlID(m_display, IDC_DISPLAY);
+    m_display->setGeometry(units.MapRect(RECT{7, 7, 27, 27}).toQRect());
+    m_display->hide();
+
+    for (int bar = 0; bar < 2; ++bar) {
+        m_bars[bar] = new QScrollBar(bar == 0 ? Qt::Horizontal : Qt::Vertical, this);
+        m_bars[bar]->hide();
+        connect(m_bars[bar], &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+            OnScrollBarAction(bar, action);
+        });
+    }
+    OnInitDialog();
+}
+
+CLivePreviewWnd::~CLivePreviewWnd()
+{
+    DestroyWindowHandle();
+}
+
+void CLivePreviewWnd::OnInitDialog()
+{
+    m_surface = new CLiveDrawSurface(this);
+    SetDlgCtrlID(m_surface, CLiveDrawSurface::IDC_DRAW_SURFACE);
+    m_surface->setGeometry(0, 0, 0, 0);
+    m_surface->SetBackground(m_bgColor);
+    m_surface->show();
+    m_exitWnd = new CFullScreenExitWnd(this);
+    m_exitWnd->hide();
+}
+
+HWND CLivePreviewWnd::DrawSurfaceHwnd() const
+{
+    return m_surface ? m_surface->GetSafeHwnd() : nullptr;
+}
+
+HWND CLivePreviewWnd::DisplayHwnd() const
+{
+    auto* display = dynamic_cast<MessageReceiver*>(m_display);
+    return display ? display->GetSafeHwnd() : nullptr;
+}
+
+void CLivePreviewWnd::SetTickSource(std::function<DWORD()> ticks)
+{
+    m_ticks = ticks ? std::move(ticks) : std::function<DWORD()>(&SteadyTicks);
+    m_dwLastRatePost = m_ticks();
+}
+
+QRect CLivePreviewWnd::ClientRect() const
+{
+    int w = width(), h = height();
+    if (m_bars[1] && m_bars[1]->isVisibleTo(this)) w -= m_bars[1]->sizeHint().width();
+    if (m_bars[0] && m_bars[0]->isVisibleTo(this)) h -= m_bars[0]->sizeHint().height();
+    return QRect(0, 0, std::max(0, w), std::max(0, h));
+}
+
+bool CLivePreviewWnd::IsScrollBarShown(int bar) const
+{
+    return m_bars[bar] && m_bars[bar]->isVisibleTo(this);
+}
+
+bool CLivePreviewWnd::IsPreviewRunning() const
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    return mgr.runState == RUN_STATE_PLAYING;
+}
+
+int CLivePreviewWnd::ViewMode() const
+{
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CVantiroDoc* doc = frame ? frame->GetActiveDocument() : nullptr;
+    return doc ? doc->m_nViewMode : VIEW_MODE_PAN;
+}
+
+ILiveOverlayRole* CLivePreviewWnd::Overlay() const
+{
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    return frame ? frame->Links().liveOverlay : nullptr;
+}
+
+CCapturePage* CLivePreviewWnd::CapturePage() const
+{
+    if (m_capturePage) return m_capturePage;
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CManageView* pane = frame ? frame->GetManageView() : nullptr;
+    return pane ? qobject_cast<CCapturePage*>(pane->CapturePage()) : nullptr;
+}
+
+CFocusMeterBar* CLivePreviewWnd::FocusMeter() const
+{
+    if (m_focusMeter) return m_focusMeter;
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    return frame ? qobject_cast<CFocusMeterBar*>(frame->FocusMeter()) : nullptr;
+}
+
+// --- Placing the surface ---------------------------------------------------------------
+
+void CLivePreviewWnd::PlaceSurface(int left, int top, int width, int height)
+{
+    m_surface->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    m_surface->show();
+    const RECT client = m_surface->surfaceClientRect();
+    OscuraSetShowRect(&client);
+}
+
+void CLivePreviewWnd::FitToWindow()
+{
+    const QRect client = ClientRect();
+    int w = 0, h = 0;
+    LiveImageSize(w, h);
+    const LiveSurfaceRect r = ComputeFitToWindow(client.width(), client.height(), w, h);
+    PlaceSurface(r.left, r.top, r.width, r.height);
+}
+
+void CLivePreviewWnd::FitShowRectToWindow()
+{
+    const QRect client = ClientRect();
+    RECT source{};
+    OscuraGetShowRect(&source);
+    const LiveSurfaceRect r = ComputeFitShowRect(client.width(), client.height(), source.Width(), source.Height());
+    PlaceSurface(r.left, r.top, r.width, r.height);
+}
+
+void CLivePreviewWnd::ApplyZoomFromSize(int width, int height)
+{
+    const int w = ZoomedExtent(width, m_fZoom);
+    const int h = ZoomedExtent(height, m_fZoom);
+    UpdateScrollRanges(w, h);
+    const QRect client = ClientRect(); // the bars may have changed it
+    const int left = std::max(0, (client.width() - w) / 2);
+    const int top = std::max(0, (client.height() - h) / 2);
+    UpdateScrollRanges(w, h);
+    PlaceSurface(left, top, w, h);
+}
+
+void CLivePreviewWnd::ApplyZoom()
+{
+    std::lock_guard<std::mutex> lock(m_zoomLock);
+    int w = 0, h = 0;
+    LiveImageSize(w, h);
+    ApplyZoomFromSize(w, h);
+}
+
+void CLivePreviewWnd::ApplyZoomToShowRect()
+{
+    std::lock_guard<std::mutex> lock(m_zoomLock);
+    RECT source{};
+    OscuraGetShowRect(&source);
+    ApplyZoomFromSize(source.Width(), source.Height());
+    m_nDragStartH = 0;
+    m_nDragStartV = 0;
+}
+
+// --- Scroll bars ------------------------------------------------------------------------
+
+void CLivePreviewWnd::ApplyScrollBars()
+{
+    m_settingBars = true;
+    for (int bar = 0; bar < 2; ++bar) {
+        const ScrollInfo& s = m_scroll[bar];
+        QScrollBar* q = m_bars[bar];
+        // A bar is shown while its page is smaller than its range.
+        const bool show = s.max >= s.min && s.page <= s.max - s.min;
+        q->setRange(s.min, std::max(s.min, s.max - s.page + 1));
+        q->setPageStep(std::max(1, s.page));
+        q->setValue(s.pos);
+        q->setVisible(show);
+    }
+    const int vw = m_bars[1]->sizeHint().width();
+    const int hh = m_bars[0]->sizeHint().height();
+    const bool hShown = m_bars[0]->isVisibleTo(this), vShown = m_bars[1]->isVisibleTo(this);
+    m_bars[0]->setGeometry(0, height() - hh, width() - (vShown ? vw : 0), hh);
+    m_bars[1]->setGeometry(width() - vw, 0, vw, height() - (hShown ? hh : 0));
+    m_settingBars = false;
+}
+
+void CLivePreviewWnd::SetScrollInfo(int bar, int min, int max, int page, int pos)
+{
+    m_scroll[bar] = ScrollInfo{min, max, page, pos, pos};
+    ApplyScrollBars();
+}
+
+void CLivePreviewWnd::SetScrollPos(int bar, int pos)
+{
+    m_scroll[bar].pos = pos;
+    m_scroll[bar].trackPos = pos;
+    m_settingBars = true;
+    m_bars[bar]->setValue(pos);
+    m_settingBars = false;
+}
+
+void CLivePreviewWnd::UpdateScrollRanges(int width, int height)
+{
+    const QRect client = ClientRect();
+    const int hMax = width / kScrollStep - 1;
+    const int hPage = client.width() / kScrollStep;
+    SetScrollInfo(0, 0, hMax, hPage, 0);
+    m_bHScroll = static_cast<unsigned>(hPage) <= static_cast<unsigned>(hMax) ? 1 : 0;
+
+    const QRect client2 = ClientRect();
+    const int vMax = height / kScrollStep - 1;
+    const int vPage = client2.height() / kScrollStep;
+    SetScrollInfo(1, 0, vMax, vPage, 0);
+    m_bVScroll = static_cast<unsigned>(vPage) <= static_cast<unsigned>(vMax) ? 1 : 0;
+}
+
+void CLivePreviewWnd::GetScrollState(int* horizontal, int* vertical) const
+{
+    if (horizontal) *horizontal = m_bHScroll;
+    if (vertical) *vertical = m_bVScroll;
+}
+
+void CLivePreviewWnd::ScrollContent(int dx, int dy)
+{
+    if (dx == 0 && dy == 0) return;
+    m_surface->move(m_surface->x() + dx, m_surface->y() + dy);
+}
+
+void CLivePreviewWnd::OnScrollBarAction(int bar, int action)
+{
+    if (m_settingBars) return;
+    int code = SB_ENDSCROLL;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    default: break;
+    }
+    const int track = m_bars[bar]->sliderPosition();
+    if (bar == 0) OnHScroll(code, track);
+    else OnVScroll(code, track);
+    m_bars[bar]->setSliderPosition(m_scroll[bar].pos);
+}
+
+namespace {
+
+// The new position of a scroll code; pos when the code moves nothing.
+int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos)
+{
+    switch (code) {
+    case SB_LINEUP: return pos > min ? pos - 1 : pos;
+    case SB_LINEDOWN: return pos < maxPos ? pos + 1 : pos;
+    case SB_PAGEUP: return pos - std::min(5, pos - min);
+    case SB_PAGEDOWN: return pos + std::min(5, maxPos - pos);
+    case SB_THUMBTRACK: return trackPos;
+    case SB_TOP: return min;
+    case SB_BOTTOM: return maxPos;
+    default: return pos;
+    }
+}
+
+} // namespace
+
+void CLivePreviewWnd::OnHScroll(int code, int trackPos)
+{
+    const ScrollInfo s = m_scroll[0];
+    const int maxPos = s.max - s.page + 1;
+    const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
+    if (target == s.pos) return;
+    SetScrollPos(0, target);
+    ScrollContent(-kScrollStep * (target - s.pos), 0);
+}
+
+CLivePreviewWnd::ScrollInfo CLivePreviewWnd::DragBarInfo(int bar) const
+{
+    if (ILiveOverlayRole* overlay = Overlay()) {
+        ScrollInfo s;
+        overlay->GetScrollInfo(bar, s.min, s.max, s.page, s.pos, s.trackPos);
+        return s;
+    }
+    return m_scroll[bar];
+}
+
+void CLivePreviewWnd::SetDragBarPos(int bar, int pos)
+{
+    if (ILiveOverlayRole* overlay = Overlay()) overlay->SetScrollPos(bar, pos);
+    else SetScrollPos(bar, pos);
+}
+
+void CLivePreviewWnd::OnVScroll(int code, int trackPos)
+{
+    // Range, page and positions are the overlay's: the two windows scroll together.
+    const ScrollInfo h = DragBarInfo(0);
+    const ScrollInfo s = DragBarInfo(1);
+    m_nDragStartH = h.pos;
+    m_nDragStartV = s.pos;
+    const int maxPos = s.max - s.page + 1;
+    const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
+    if (target == s.pos) return;
+    SetScrollPos(1, target);
+    if (code == SB_LINEUP || code == SB_LINEDOWN) SetDragBarPos(1, target);
+    ScrollContent(0, -kScrollStep * (target - s.pos));
+}
+
+// --- Zoom -------------------------------------------------------------------------------
+
+void CLivePreviewWnd::ZoomIn()
+{
+    if (!IsPreviewRunning()) {
+        update();
+        return;
+    }
+    const float next = NextZoomIn(m_fZoom);
+    if (next == m_fZoom) return;
+    m_fZoom = next;
+    ApplyZoomToShowRect();
+    update();
+}
+
+void CLivePreviewWnd::ZoomOut()
+{
+    if (!IsPreviewRunning()) {
+        update();
+        return;
+    }
+    const float next = NextZoomOut(m_fZoom);
+    if (next == m_fZoom) return;
+    m_fZoom = next;
+    ApplyZoomToShowRect();
+    update();
+}
+
+void CLivePreviewWnd::ZoomActualSize()
+{
+    if (!IsPreviewRunning()) {
+        update();
+        return;
+    }
+    m_fZoom = 1.0f;
+    ApplyZoomToShowRect();
+    update();
+}
+
+void CLivePreviewWnd::ZoomFit()
+{
+    if (!IsPreviewRunning()) {
+        update();
+        return;
+    }
+    const QRect client = ClientRect();
+    int w = 0, h = 0;
+    LiveImageSize(w, h);
+    m_fZoom = ComputeZoomFit(client.width(), client.height(), w, h);
+    ApplyZoomToShowRect();
+    ApplyZoom();
+    update();
+}
+
+// --- Full screen ------------------------------------------------------------------------
+
+void CLivePreviewWnd::ToggleFullScreen()
+{
+    if (!IsPreviewRunning()) {
+        update();
+        return;
+    }
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    if (frame) {
+        if (!frame->isMaximized() && !frame->isFullScreen()) frame->showMaximized();
+        frame->SetFullScreen(frame->IsFullScreen() ? FALSE : TRUE);
+    }
+    raise();
+    ZoomFit();
+    FitShowRectToWindow();
+    FitToWindow();
+    update();
+
+    const bool fullScreen = frame && frame->IsFullScreen();
+    if (fullScreen) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        m_exitWnd->move(screen.right() + 1 - m_exitWnd->width(), screen.bottom() + 1 - m_exitWnd->height());
+        m_exitWnd->show();
+        m_exitWnd->raise();
+    } else {
+        m_exitWnd->hide();
+    }
+    update();
+}
+
+void CLivePreviewWnd::SetBackgroundColor(BYTE r, BYTE g, BYTE b)
+{
+    m_bgColor = QColor(r, g, b);
+    m_surface->SetBackground(m_bgColor);
+}
+
+void CLivePreviewWnd::OnEscape()
+{
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    if (!frame || !frame->IsFullScreen()) return;
+    ToggleFullScreen();
+    Engine().SetZoom(m_fZoom);
+    if (IImageViewRole* view = frame->Links().imageView) view->UpdateScrollSizes();
+    if (QWidget* view = frame->ImageView()) view->update();
+}
+
+// --- Library notifications ------------------------------------------------------------
+
+LRESULT CLivePreviewWnd::OnCameraNotify(WPARAM wParam, LPARAM lParam)
+{
+    const DWORD now = m_ticks();
+    CCapturePage* page = CapturePage();
+    if (static_cast<DWORD>(now - m_dwLastRatePost) > 1000u) {
+        m_dwLastRatePost = now;
+        if (page) {
+            PostMessage(page->Panels().previewControl.hwnd, WM_FRAME_RATE, 1, lParam);
+            PostMessage(page->Panels().exposure.hwnd, WM_LEVELS_REFRESH, 0, 0);
+        }
+    }
+    if (wParam == static_cast<WPARAM>(CAMERA_STATUS_TRIGGER) && page)
+        PostMessage(page->Panels().fileSave.hwnd, WM_CAPTURE_REQUEST, 0, 0);
+    return 0;
+}
+
+LRESULT CLivePreviewWnd::OnFocusValue(WPARAM wParam, LPARAM)
+{
+    if (CFocusMeterBar* bar = FocusMeter()) bar->Meter()->SetPos(FocusMeterPosition(wParam));
+    return 0;
+}
+
+LRESULT CLivePreviewWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CAMERA_STATUS:
+        return OnCameraNotify(wParam, lParam);
+    case WM_CAMERA_FOCUS_VALUE:
+        return OnFocusValue(wParam, lParam);
+    case WM_HSCROLL:
+        OnHScroll(static_cast<int>(wParam & 0xFFFF), static_cast<int>(wParam >> 16));
+        return 0;
+    case WM_VSCROLL:
+        OnVScroll(static_cast<int>(wParam & 0xFFFF), static_cast<int>(wParam >> 16));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CLivePreviewWnd::OnTimer(UINT_PTR) {}
+
+// --- Painting and input -------------------------------------------------------------------
+
+void CLivePreviewWnd::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_bgColor);
+}
+
+void CLivePreviewWnd::resizeEvent(QResizeEvent* event)
+{
+    // Nothing is re-fitted here; only the bars follow the edges.
+    QWidget::resizeEvent(event);
+    ApplyScrollBars();
+}
+
+void CLivePreviewWnd::OnLButtonDown(UINT flags, POINT point)
+{
+    m_ptAnchor = point;
+    if (ILiveOverlayRole* overlay = Overlay()) overlay->OnLButtonDown(flags, point);
+    m_nDragStartV = DragBarInfo(1).pos;
+    m_nDragStartH = DragBarInfo(0).pos;
+}
+
+void CLivePreviewWnd::OnMouseMove(UINT flags, POINT point)
+{
+    if (ViewMode() == VIEW_MODE_MEASURE) {
+        if (ILiveOverlayRole* overlay = Overlay()) overlay->OnMouseMove(flags, point);
+        return;
+    }
+    if (!(flags & MK_LBUTTON)) return;
+    setCursor(Qt::SizeAllCursor);
+    // The picture follows the mouse: dragging down or right moves it down or right.
+    const auto drag = [this](int bar, int delta, int& start) {
+        const ScrollInfo s = DragBarInfo(bar);
+        const int maxPos = s.max - s.page + 1;
+        int target = start + (-delta / kScrollStep);
+        if (target > maxPos) target = maxPos;
+        if (target < 0) {
+            target = 0;
+            start = 0;
+        }
+        const int by = kScrollStep * (s.pos - target);
+        if (bar == 1) ScrollContent(0, by);
+        else ScrollContent(by, 0);
+        SetDragBarPos(bar, target);
+        if (Overlay()) SetScrollPos(bar, target);
+    };
+    drag(1, point.y - m_ptAnchor.y, m_nDragStartV);
+    drag(0, point.x - m_ptAnchor.x, m_nDragStartH);
+}
+
+void CLivePreviewWnd::OnLButtonUp(UINT flags, POINT point)
+{
+    if (ILiveOverlayRole* overlay = Overlay()) overlay->OnLButtonUp(flags, point);
+    unsetCursor();
+}
+
+void CLivePreviewWnd::OnLButtonDblClk(UINT flags, POINT point)
+{
+    if (ILiveOverlayRole* overlay = Overlay()) overlay->OnLButtonDblClk(flags, point);
+}
+
+namespace {
+
+UINT MouseFlags(const QMouseEvent* event)
+{
+    return (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+}
+
+POINT MousePoint(const QMouseEvent* event)
+{
+    return POINT::fromQPoint(event->position().toPoint());
+}
+
+} // namespace
+
+void CLivePreviewWnd::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonDown(MouseFlags(event), MousePoint(event));
+    QWidget::mousePressEvent(event);
+}
+
+void CLivePreviewWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(MouseFlags(event), MousePoint(event));
+    QWidget::mouseMoveEvent(event);
+}
+
+void CLivePreviewWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonUp(MouseFlags(event), MousePoint(event));
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CLivePreviewWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonDblClk(MouseFlags(event), MousePoint(event));
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CLivePreviewWnd::wheelEvent(QWheelEvent* event)
+{
+    PostMessage(GetSafeHwnd(), WM_VSCROLL, event->angleDelta().y() < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+    event->accept();
+}
+
+void CLivePreviewWnd::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Esc never close anything here; Esc leaves full screen.
+    if (event->key() == Qt::Key_Escape) {
+        OnEscape();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
