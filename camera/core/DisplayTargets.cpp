@@ -187,12 +187,7 @@ int CCameraManager::DrawImage()
         return OSCU_OK;
     RECT source, show;
     HDC dc;
-    {
-        std::lock_guard<std::mutex> rects(m_live->rectLock);
-        source = m_live->sourceRect;
-        show = m_live->showRect;
-        dc = m_live->drawDC;
-    }
+    m_live->Target(&source, &show, &dc);
     LivePipelineOps::Present(*this, m_live->lastFrame, source, show, dc);
     return OSCU_OK;
 }

@@ -116,7 +116,6 @@ std::size_t FrameBufferBytes(int cameraType, bool sdkDevice, const CameraInfo& i
 
 } // namespace
 
-// Allocates the five frame buffers of `bytes` each; all or nothing.
 bool LivePipelineOps::Allocate(CCameraManager& m, std::size_t bytes)
 {
     if (bytes == 0 || bytes > kMaxFrameBuffer)
@@ -586,12 +585,7 @@ void LivePipelineOps::DisplayLoop(CCameraManager& m, CCameraDevice* device)
             }
             RECT source, show;
             HDC dc;
-            {
-                std::lock_guard<std::mutex> rects(s.rectLock);
-                source = s.sourceRect;
-                show = s.showRect;
-                dc = s.drawDC;
-            }
+            s.Target(&source, &show, &dc);
             roi = m.roiActive != 0;
             if (roi) {
                 m.focusBusy = 1;

@@ -98,6 +98,14 @@ struct LivePipelineState {
     std::atomic<bool> temperatureRun{false};
 
     std::int64_t Now() const;
+    // The rectangles and drawing target as they stand, for one frame.
+    void Target(RECT* source, RECT* show, HDC* dc)
+    {
+        std::lock_guard<std::mutex> lock(rectLock);
+        *source = sourceRect;
+        *show = showRect;
+        *dc = drawDC;
+    }
 };
 
 // The pipeline's steps that reach the manager's private state.
