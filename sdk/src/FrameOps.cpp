@@ -108,7 +108,7 @@ bool WriteJpeg(const std::uint8_t* frame, const SdkFrameHeader& h, const std::st
 {
     File f(std::fopen(path.c_str(), "wb"));
     if (!f) return false;
-    const int c = h.samplesPerPixel, b = h.bytesPerSample();
+    const int c = h.samplesPerPixel;
     std::vector<std::uint8_t> row(std::size_t(h.width) * c);
     jpeg_compress_struct cinfo{};
     JpegError err{};
@@ -131,7 +131,7 @@ bool WriteJpeg(const std::uint8_t* frame, const SdkFrameHeader& h, const std::st
         const std::uint8_t* src = PictureRow(frame, h, y);
         for (int x = 0; x < h.width; ++x)
             for (int k = 0; k < c; ++k)
-                row[std::size_t(x) * c + k] = std::uint8_t(Sample8(src, x * c + (c == 3 ? 2 - k : 0), b));
+                row[std::size_t(x) * c + k] = std::uint8_t(Sample8(src, x * c + (c == 3 ? 2 - k : 0), h.bytesPerSample()));
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
