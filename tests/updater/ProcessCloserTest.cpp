@@ -10,8 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
+
+// True once the process ignores SIGTERM (its trap is set), from /proc/<pid>/status.
+bool IgnoresSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
 
 // A copy of a system program under the main program's name.
 QString CopyAs(const QString& source, const QString& folder)
@@ -84,7 +95,7 @@ TEST_F(RunningCopies, ProgramIgnoringSigtermIsKilledAfterTheGracePeriod)
     target.start(installed, {"-c", "trap '' TERM; read line"});
     ASSERT_TRUE(target.waitForStarted());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !FindProcessesByExecutable(installed).empty(); }));
-    testsupport::PumpEvents(100); // let the trap be set
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IgnoresSigterm(target.processId()); }, 5000));
 
     ProcessTerminator terminator;
     QSignalSpy finished(&terminator, &ProcessTerminator::finished);
