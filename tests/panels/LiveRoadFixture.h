@@ -1,0 +1,58 @@
+// A whole frame over the real camera library with the default simulated camera,
+// with the panels of the panels library installed into its Capture page.
+#pragma once
+
+#include "CameraControlPanel.h"
+#include "CapturePage.h"
+#include "LivePreviewWnd.h"
+#include "MainFrame.h"
+#include "ManageView.h"
+#include "VantiroDoc.h"
+
+#include "Oscura.h"
+#include "sdk/SimControl.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class LiveRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CMainFrame::ClearCreationHooks();
+        InstallLumiqoPanels();
+    }
+    void TearDown() override
+    {
+        OscuraUnInit();
+        frame.reset();
+        doc.reset();
+        CMainFrame::ClearCreationHooks();
+        sdksim::ResetAll();
+        OscuReflashCamera();
+    }
+    CMainFrame& MakeFrame(int w = 1280, int h = 860)
+    {
+        doc = std::make_unique<CVantiroDoc>();
+        frame = std::make_unique<CMainFrame>(doc.get());
+        doc->SetFrame(frame.get());
+        frame->resize(w, h);
+        frame->show();
+        frame->RecalcFrameLayout();
+        testsupport::PumpEvents(20);
+        return *frame;
+    }
+    CCameraControlPanel* Panel() const { return dynamic_cast<CCameraControlPanel*>(frame->Links().mainControl); }
+    CLivePreviewWnd* Preview() const { return frame->GetLivePreviewWnd(); }
+    CCapturePage* Page() const { return qobject_cast<CCapturePage*>(frame->GetManageView()->CapturePage()); }
+    static bool Playing()
+    {
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        return mgr.runState == RUN_STATE_PLAYING;
+    }
+
+    std::unique_ptr<CVantiroDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+};

@@ -1,0 +1,161 @@
+// Play and Stop end to end: the library's display thread presents frames of the
+// simulated camera to the preview's drawing surface, which paints them.
+#include "LiveRoadFixture.h"
+
+#include "FocusMeterBar.h"
+#include "LiveMessages.h"
+
+#include "platform/Paths.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+#include "skin/SkinSlider.h"
+#include "skin/SkinFrameControls.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace testsupport;
+
+namespace {
+
+const QColor kBackground(189, 189, 189);
+
+TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
+{
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr) << "the Main Control panel is hosted in the Capture page";
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
+    EXPECT_GT(panel->PreviewCombo()->GetCount(), 0) << "the library filled the resolutions";
+
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Stop"));
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000)) << "frames reach the surface";
+
+    const QImage shot = Grab(surface);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(RegionDiffersFrom(shot, QRect(0, 0, shot.width(), shot.height()), kBackground, 8))
+        << "the live picture, not the background, is on the surface";
+    EXPECT_EQ(surface->CurrentFrame().size(), surface->size()) << "the library draws at the surface's size";
+
+    // Fitted: the surface is the image at the fit zoom, centred in the client.
+    int w = 0, h = 0;
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+    const QRect client = Preview()->ClientRect();
+    const float zoom = ComputeZoomFit(client.width(), client.height(), w, h);
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), zoom);
+    EXPECT_EQ(surface->width(), ZoomedExtent(w, zoom));
+    EXPECT_EQ(surface->height(), ZoomedExtent(h, zoom));
+
+    // The measuring canvas has the camera's geometry.
+    const QImageReader canvas(GetDataFolder() + QStringLiteral("_Dynmeasure_.jpg"));
+    EXPECT_EQ(canvas.size(), QSize(w, h));
+
+    panel->OnPlay();
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
+    PumpEvents(100);
+    const long presented = surface->PresentedCount();
+    PumpEvents(400);
+    EXPECT_EQ(surface->PresentedCount(), presented) << "no frame arrives after Stop";
+    EXPECT_FALSE(panel->ExposureSlider()->isEnabled()) << "exposure is disabled while stopped";
+}
+
+TEST_F(LiveRoadTest, RefusedPlayShowsOneMessageAndChangesNothing)
+{
+    // No camera at all: the library refuses to initialise (-8).
+    ASSERT_TRUE(sdksim::SetCameras("none"));
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const QString canvasPath = GetDataFolder() + QStringLiteral("_Dynmeasure_.jpg");
+    QFile::remove(canvasPath);
+    testsupport::Ui().Clear();
+
+    panel->OnPlay();
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{QStringLiteral("Camera Initialization Failed!")});
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
+    EXPECT_FALSE(QFileInfo::exists(canvasPath)) << "no canvas without a started preview";
+    EXPECT_EQ(Preview()->DrawSurface()->PresentedCount(), 0);
+}
+
+TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
+{
+    MakeFrame();
+    CLivePreviewWnd* preview = Preview();
+    const float before = preview->GetZoom();
+    preview->ZoomIn();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), before) << "nothing changes while stopped";
+
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    const float fit = preview->GetZoom();
+    preview->ZoomIn();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), NextZoomIn(fit));
+    preview->ZoomActualSize();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), 1.0f);
+    int w = 0, h = 0;
+    OscuraGetImageSize(&w, &h);
+    EXPECT_EQ(preview->DrawSurface()->size(), QSize(ZoomedExtent(w, 1.0f), ZoomedExtent(h, 1.0f)));
+    int hBar = 0, vBar = 0;
+    preview->GetScrollState(&hBar, &vBar);
+    EXPECT_EQ(hBar, 1) << "a picture wider than the window needs the horizontal bar";
+    EXPECT_EQ(vBar, 1);
+    EXPECT_TRUE(preview->IsScrollBarShown(0));
+
+    // A line down moves the picture up by one step.
+    const int top = preview->DrawSurface()->y();
+    preview->OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(preview->DrawSurface()->y(), top - CLivePreviewWnd::kScrollStep);
+    EXPECT_EQ(preview->GetScrollInfo(1).pos, 1);
+
+    preview->ZoomFit();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), fit);
+}
+
+TEST_F(LiveRoadTest, ExposureSliderSetsTheCameraAndTheReadout)
+{
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    ASSERT_TRUE(mgr.isSdkDevice);
+
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    if (param.aeState) {
+        OscuraSetAeState(0);
+        panel->UpdateWhiteBalanceState();
+    }
+    const int position = std::min(panel->ExposureSlider()->GetRangeMax(), 20);
+    panel->ExposureSlider()->SetPos(position);
+    panel->OnExposureSlider(position);
+    OscuraGetCurParameter(&param);
+    const std::int64_t expected = SliderToMicroseconds(position, true, info.exposureUnit);
+    EXPECT_EQ(param.exposureTime, std::max<std::int64_t>(expected, 1));
+    EXPECT_EQ(panel->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(param.exposureTime)));
+}
+
+TEST_F(LiveRoadTest, CameraRemovalStopsThePreviewAndDeselects)
+{
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    SendMessage(panel->GetSafeHwnd(), WM_CAMERA_REMOVED, 0, 0);
+    EXPECT_FALSE(Playing());
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    EXPECT_EQ(mgr.cameraType, CAMERA_TYPE_NONE);
+    EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
+    EXPECT_FALSE(panel->PreviewCombo()->isEnabled()) << "no camera: the resolutions are disabled";
+}
+
+} // namespace
