@@ -194,23 +194,28 @@ int CCameraManager::DrawImage()
 
 // --- region of interest -----------------------------------------------------
 
-int CCameraManager::CropImage(const RECT* previewRect)
+int CCameraManager::CropImage(const RECT* screenRect)
 {
     const HWND preview = previewWnd.load();
     // Without a running stream there is no frame to map onto; a recording keeps
     // the region it started with.
-    if (!previewRect || !initialised || !preview || recording)
+    if (!screenRect || !initialised || !preview || recording)
         return OSCU_ERROR;
     RECT window{};
-    if (!VisitWindowAs<IDrawSurface>(preview, [&window](IDrawSurface& s) { window = s.surfaceClientRect(); }))
+    RECT screen{};
+    if (!VisitWindowAs<IDrawSurface>(preview, [&](IDrawSurface& s) {
+            window = s.surfaceClientRect();
+            screen = s.surfaceScreenRect();
+        }))
         return OSCU_ERROR;
     const int ww = Width(window), wh = Height(window);
     const int iw = imageWidth, ih = imageHeight;
     if (ww <= 0 || wh <= 0 || iw <= 0 || ih <= 0)
         return OSCU_ERROR;
 
-    // The rectangle is in the preview's own coordinates: clamp, normalise.
-    RECT r = *previewRect;
+    // The rectangle comes in screen coordinates: onto the surface, clamp, normalise.
+    RECT r = *screenRect;
+    r.OffsetRect(-screen.left, -screen.top);
     r.left = std::clamp(r.left, 0, ww);
     r.right = std::clamp(r.right, 0, ww);
     r.top = std::clamp(r.top, 0, wh);

@@ -17,6 +17,10 @@ public:
     virtual void present(const QImage& frame) = 0;
     // Client rectangle, readable from any thread (the surface keeps a copy).
     virtual RECT surfaceClientRect() const = 0;
+    // The client area in screen coordinates, readable from any thread; rectangles
+    // the user picks on screen are mapped onto the surface with it. A surface that
+    // does not track its place on screen reports its client rectangle.
+    virtual RECT surfaceScreenRect() const { return surfaceClientRect(); }
 };
 
 // A combo box filled by the library (camera lists, resolutions, pixel clocks).
