@@ -314,3 +314,92 @@ TEST(Adjust, RequestsDuringRendersAreNeverLost)
     ASSERT_TRUE(engine->ApplyAdjustments()); // a fresh render of the same requests
     EXPECT_EQ(MaxDifference(shown.Pixels(), engine->GetCurrentImage().Pixels()), 0);
 }
+
+namespace {
+
+// The unsharp mask written out plainly: mirrored planes, both passes, the amount.
+cv::Mat PlainSharpen(const cv::Mat& src, int sharpness)
+{
+    const float sigma = static_cast<float>(sharpness) * 0.1f;
+    int taps[11];
+    CImageEngine::SharpenTaps(sigma, taps);
+    const int w = src.cols, h = src.rows, cn = src.channels();
+    auto mirror = [](int i, int n) { return cv::borderInterpolate(i, n, cv::BORDER_REFLECT); };
+    cv::Mat out(src.size(), src.type());
+    for (int c = 0; c < cn; ++c) {
+        std::vector<int> H(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int i = -5; i <= 5; ++i) sum += taps[i + 5] * src.ptr<uchar>(y)[mirror(x + i, w) * cn + c];
+                H[static_cast<size_t>(y) * w + x] = sum / 1000;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int i = -5; i <= 5; ++i) sum += taps[i + 5] * H[static_cast<size_t>(mirror(y + i, h)) * w + x];
+                const int blur = std::clamp(sum / 1000, 0, 255);
+                const int v = src.ptr<uchar>(y)[x * cn + c];
+                const int d = v - blur;
+                out.ptr<uchar>(y)[x * cn + c] =
+                    d == 0 ? static_cast<uchar>(v)
+                           : static_cast<uchar>(std::clamp(static_cast<int>(sigma * static_cast<float>(d) + v), 0, 255));
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Sharpen, BandedPassesEqualThePlainAlgorithm)
+{
+    cv::RNG rng(7);
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 7}, {17, 33}, {1030, 9}, {6, 70}}) {
+        for (const int type : {CV_8UC1, CV_8UC3}) {
+            cv::Mat pixels(h, w, type);
+            rng.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+            for (const int sharpness : {1, 5, 10, 23, 30}) {
+                LqImage image(pixels.clone());
+                ASSERT_TRUE(CImageEngine::SharpenImage(image, sharpness));
+                EXPECT_EQ(MaxDifference(image.Pixels(), PlainSharpen(pixels, sharpness)), 0)
+                    << w << "x" << h << " channels " << CV_MAT_CN(type) << " sharpness " << sharpness;
+            }
+        }
+    }
+}
+
+TEST(Adjust, AllStepsTogetherEqualTheChainOfSteps)
+{
+    cv::RNG rng(11);
+    cv::Mat pixels(37, 53, CV_8UC3);
+    rng.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+    auto engine = EngineWith(pixels);
+    struct Case {
+        int brightness, contrast, gamma, saturation, sharpness, low, high;
+    };
+    const Case cases[] = {
+        {40, 30, 150, 40, 10, 20, 230}, {0, 0, 100, -60, 0, 0, 255}, {0, 0, 100, 0, 17, 0, 255},
+        {-20, 0, 80, 0, 30, 5, 250},    {0, -40, 100, 90, 0, 30, 200}, {0, 0, 100, 0, 0, 0, 255},
+    };
+    for (const Case& c : cases) {
+        engine->SetBrightness(c.brightness);
+        engine->SetContrast(c.contrast);
+        engine->SetGamma(c.gamma);
+        engine->SetSaturation(c.saturation);
+        engine->SetSharpness(c.sharpness);
+        engine->SetLevels(c.low, c.high);
+        ASSERT_TRUE(engine->ApplyAdjustments());
+        LqImage expected(pixels.clone());
+        expected.Light(c.brightness, 0);
+        expected.Light(0, c.contrast);
+        expected.Gamma(static_cast<float>(c.gamma) * 0.01f);
+        expected.Saturate(c.saturation, 1);
+        CImageEngine::SharpenImage(expected, c.sharpness);
+        BYTE table[256];
+        CImageEngine::BuildLevelsTable(c.low, c.high, table);
+        expected.Lut(table);
+        EXPECT_EQ(MaxDifference(engine->GetCurrentImage().Pixels(), expected.Pixels()), 0)
+            << c.brightness << " " << c.saturation << " " << c.sharpness;
+        EXPECT_EQ(MaxDifference(engine->GetBaseImage().Pixels(), pixels), 0);
+    }
+}

@@ -347,7 +347,8 @@ private:
     std::unique_ptr<LqImage> m_current;
     std::unique_ptr<LqImage> m_base;
     std::atomic<bool> m_hasImage{false}; // m_current != null, readable without the lock
-    cv::Mat m_renderBuffer;              // target of the re-render's last table pass
+    cv::Mat m_renderBuffer;              // target of the re-render's last pass
+    cv::Mat m_stageBuffer;               // the re-render's intermediate picture
     LqImage m_revert;
 
     std::unique_ptr<IVexoMeasure> m_measure;
