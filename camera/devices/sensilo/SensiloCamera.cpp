@@ -624,7 +624,9 @@ int CSensiloCamera::SetGamma(int gamma)
 
 int CSensiloCamera::GetGamma(BYTE* gamma)
 {
-    if (gamma) *gamma = BYTE(sensilo::GetGamma(Dev()));
+    // Read back where SetGamma wrote: off HD sensors that is the channel gamma, and
+    // the global value would read 0 and wipe the mirrored gamma on every read-back.
+    if (gamma) *gamma = BYTE(IsHd() ? sensilo::GetGamma(Dev()) : sensilo::GetGammaEx(1, Dev()));
     return 1;
 }
 

@@ -249,6 +249,10 @@ TEST_F(Device, GainsAndGammaReachTheSdk)
     camera->GetGammaEx(&v, 3);
     EXPECT_EQ(v, 120);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"GetGammaEx(1)"}));
+    BYTE whole = 0;
+    camera->GetGamma(&whole);
+    EXPECT_EQ(whole, 120) << "the gamma reads back where it was written";
+    sdksim::ClearCallLog();
     EXPECT_EQ(camera->SetGammaEx(1, 4), -5);
     camera->SetABBState();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SetChannelGain(59,64,97)"}));   // profile B's defaults
