@@ -1,0 +1,277 @@
+// Live road benchmark: the default simulated camera at its largest resolution,
+// previewed (1) by the library alone into a bare drawing surface that only counts
+// the frames handed to it, and (2) by the running program: the frame with its
+// Capture page, Main Control panel and live preview, started with Play. Both
+// present into the same destination size (the program's fitted surface).
+//
+// Figures: frames presented to the surface per second, frames painted per second
+// (program), the grab rate the library reports in its status messages (what the
+// program passes on as its frame-rate read-out), and the GUI thread's longest
+// stall while previewing (largest gap between ticks of a 1 ms timer, less 1 ms).
+// Each run is a child process. Paced: the simulation's real frame timing; unpaced:
+// a frame is ready at every grab.
+#include "CameraControlPanel.h"
+#include "LivePreviewWnd.h"
+#include "MainFrame.h"
+#include "VantiroDoc.h"
+
+#include "Oscura.h"
+#include "platform/WindowInterfaces.h"
+#include "platform/WindowRegistry.h"
+#include "sdk/SimControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWarmUpMs = 1000;
+constexpr int kMeasureMs = 5000;
+
+// The library's own benchmark surface: keeps the newest frame and counts it.
+class BareSurface : public QObject, public MessageReceiver, public IDrawSurface {
+public:
+    BareSurface(int w, int h) : MessageReceiver(this), m_rect{0, 0, w, h} {}
+    ~BareSurface() override { DestroyWindowHandle(); }
+    void present(const QImage& frame) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frame = frame;
+        ++presented;
+    }
+    RECT surfaceClientRect() const override { return m_rect; }
+    std::atomic<long> presented{0};
+
+private:
+    std::mutex m_mutex;
+    RECT m_rect;
+    QImage m_frame;
+};
+
+// Longest gap between ticks of a 1 ms timer on the GUI thread.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0) m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_last = -1;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double LongestStallMs() const { return std::max(0.0, m_longest / 1e6 - 1.0); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+};
+
+void Pump(int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+std::atomic<long> g_statusRate{0};
+std::atomic<long> g_statusCount{0};
+
+void WatchStatus()
+{
+    AddMessageObserver([](HWND, UINT message, WPARAM, LPARAM lParam, bool) {
+        if (message == WM_CAMERA_STATUS) {
+            g_statusRate = long(lParam);
+            ++g_statusCount;
+        }
+    });
+}
+
+// CPU seconds of this thread so far.
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Result {
+    double guiCpuMsPerFrame = 0;
+    double processCpuMsPerFrame = 0;
+    double presentedFps = 0;
+    double paintedFps = 0;
+    double reportedFps = 0;
+    double stallMs = 0;
+    int imageW = 0, imageH = 0, showW = 0, showH = 0;
+};
+
+int RunLibrary(bool paced, int showW, int showH, int out)
+{
+    int argc = 1;
+    char name[] = "LiveRoadBench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    sdksim::SetPacing(paced);
+    WatchStatus();
+    OscuReflashCamera();
+    BareSurface surface(showW, showH);
+    if (OscuraInit(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK) return 1;
+    Result r;
+    OscuraGetImageSize(&r.imageW, &r.imageH);
+    r.showW = showW;
+    r.showH = showH;
+    StallProbe probe;
+    probe.Start();
+    Pump(kWarmUpMs);
+    const long before = surface.presented;
+    probe.Start();
+    const double cpu0 = ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    Pump(kMeasureMs);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long presented = surface.presented - before;
+    r.presentedFps = presented / s;
+    r.processCpuMsPerFrame = presented ? (ProcessCpuSeconds() - cpu0) * 1000.0 / presented : 0.0;
+    r.stallMs = probe.LongestStallMs();
+    r.reportedFps = g_statusRate / 1000.0;
+    OscuraUnInit();
+    OscuraMgrUninitialize();
+    return write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
+}
+
+int RunProgram(bool paced, int out)
+{
+    int argc = 1;
+    char name[] = "LiveRoadBench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    sdksim::SetPacing(paced);
+    WatchStatus();
+    InstallLumiqoPanels();
+    CVantiroDoc doc;
+    CMainFrame frame(&doc);
+    doc.SetFrame(&frame);
+    frame.resize(1600, 1000);
+    frame.show();
+    Pump(200);
+    auto* panel = dynamic_cast<CCameraControlPanel*>(frame.Links().mainControl);
+    CLivePreviewWnd* preview = frame.GetLivePreviewWnd();
+    if (!panel || !preview) return 1;
+    StallProbe probe;
+    probe.Start();
+    panel->OnPlay();
+    Result r;
+    OscuraGetImageSize(&r.imageW, &r.imageH);
+    CLiveDrawSurface* surface = preview->DrawSurface();
+    r.showW = surface->width();
+    r.showH = surface->height();
+    Pump(kWarmUpMs);
+    const long presentedBefore = surface->PresentedCount();
+    const long paintedBefore = surface->PaintedCount();
+    probe.Start();
+    const double gui0 = ThreadCpuSeconds(), cpu0 = ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    Pump(kMeasureMs);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long painted = surface->PaintedCount() - paintedBefore;
+    r.guiCpuMsPerFrame = painted ? (ThreadCpuSeconds() - gui0) * 1000.0 / painted : 0.0;
+    r.processCpuMsPerFrame = painted ? (ProcessCpuSeconds() - cpu0) * 1000.0 / painted : 0.0;
+    r.presentedFps = (surface->PresentedCount() - presentedBefore) / s;
+    r.paintedFps = (surface->PaintedCount() - paintedBefore) / s;
+    r.stallMs = probe.LongestStallMs();
+    r.reportedFps = g_statusRate / 1000.0;
+    panel->OnPlay();
+    frame.close();
+    return write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
+}
+
+bool RunChild(const std::function<int(int)>& body, Result& r)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        _exit(body(fds[1]));
+    }
+    close(fds[1]);
+    const bool ok = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main()
+{
+    // Settings and data of its own; the default simulated camera.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("LUMIQO_SIM_CAMERAS", "");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::printf("Live road: default simulated camera, largest resolution; %d s measured after %d s warm-up.\n",
+                kMeasureMs / 1000, kWarmUpMs / 1000);
+    for (bool paced : {true, false}) {
+        Result program, library;
+        if (!RunChild([paced](int out) { return RunProgram(paced, out); }, program)) {
+            std::printf("%s: the program run failed\n", paced ? "paced" : "unpaced");
+            continue;
+        }
+        if (!RunChild([&](int out) { return RunLibrary(paced, program.showW, program.showH, out); }, library)) {
+            std::printf("%s: the library run failed\n", paced ? "paced" : "unpaced");
+            continue;
+        }
+        std::printf("%-8s %dx%d -> %dx%d\n", paced ? "paced" : "unpaced", program.imageW, program.imageH, program.showW,
+                    program.showH);
+        std::printf("  library alone : presented %6.1f fps  process CPU %5.2f ms/frame\n", library.presentedFps,
+                    library.processCpuMsPerFrame);
+        std::printf("  program       : presented %6.1f fps  painted %6.1f fps  frame rate shown %6.1f fps  "
+                    "process CPU %5.2f ms/frame  GUI thread CPU %5.2f ms/frame  longest GUI stall %5.1f ms\n",
+                    program.presentedFps, program.paintedFps, program.reportedFps, program.processCpuMsPerFrame,
+                    program.guiCpuMsPerFrame, program.stallMs);
+        std::printf("  program/library: presented %5.1f %%  painted %5.1f %%\n",
+                    library.presentedFps > 0 ? 100.0 * program.presentedFps / library.presentedFps : 0.0,
+                    library.presentedFps > 0 ? 100.0 * program.paintedFps / library.presentedFps : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
