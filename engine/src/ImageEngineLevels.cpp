@@ -1,6 +1,8 @@
 // Histogram, automatic and manual levels, and their drawing.
 #include "engine/ImageEngine.h"
 
+#include "AdjustKernels.h"
+
 #include "tiffwriter/TiffWriter.h"
 
 #include <QPainter>
@@ -190,7 +192,12 @@ BOOL CImageEngine::ApplyLevelsNow(short low, short high)
         LqImage work = *m_base;
         BYTE table[256];
         BuildLevelsTable(low, high, table);
-        work.Lut(table);
+        cv::Mat stretched;
+        // No memory for the stretched picture: a failure, the requested levels unchanged.
+        if (!LutPixels(work.Pixels(), stretched, table)) return FALSE;
+        const cv::Mat alpha = work.Alpha();
+        work.SetPixels(stretched);
+        work.SetAlpha(alpha);
         work.SetType(m_current->GetType());
         *m_current = std::move(work);
     }
