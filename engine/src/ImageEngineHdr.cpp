@@ -47,36 +47,36 @@ cv::Mat Load(const QString& path)
 
 } // namespace
 
-bool CImageEngine::RgbToYuv(const cv::Mat& src, cv::Mat& dst)
+namespace {
+
+// Every pixel of src (srcType) converted into dst (dstType) of the same size.
+template <typename In, typename Out, typename Fn>
+bool ConvertPixels(const cv::Mat& src, int srcType, cv::Mat& dst, int dstType, Fn convert)
 {
-    if (src.empty() || src.type() != CV_8UC3) return false;
+    if (src.empty() || src.type() != srcType) return false;
     try {
-        dst.create(src.rows, src.cols, CV_64FC3);
+        dst.create(src.rows, src.cols, dstType);
     } catch (const std::exception&) {
         return false;
     }
     for (int y = 0; y < src.rows; ++y) {
-        const uchar* in = src.ptr<uchar>(y);
-        double* out = dst.ptr<double>(y);
-        for (int x = 0; x < src.cols; ++x) ToYuv(in + 3 * x, out + 3 * x);
+        const In* in = src.ptr<In>(y);
+        Out* out = dst.ptr<Out>(y);
+        for (int x = 0; x < src.cols; ++x) convert(in + 3 * x, out + 3 * x);
     }
     return true;
 }
 
+} // namespace
+
+bool CImageEngine::RgbToYuv(const cv::Mat& src, cv::Mat& dst)
+{
+    return ConvertPixels<uchar, double>(src, CV_8UC3, dst, CV_64FC3, ToYuv);
+}
+
 bool CImageEngine::YuvToRgb(const cv::Mat& src, cv::Mat& dst)
 {
-    if (src.empty() || src.type() != CV_64FC3) return false;
-    try {
-        dst.create(src.rows, src.cols, CV_8UC3);
-    } catch (const std::exception&) {
-        return false;
-    }
-    for (int y = 0; y < src.rows; ++y) {
-        const double* in = src.ptr<double>(y);
-        uchar* out = dst.ptr<uchar>(y);
-        for (int x = 0; x < src.cols; ++x) FromYuv(in + 3 * x, out + 3 * x);
-    }
-    return true;
+    return ConvertPixels<double, uchar>(src, CV_64FC3, dst, CV_8UC3, FromYuv);
 }
 
 int CImageEngine::MergeHdr(HdrMergeParams* params)
