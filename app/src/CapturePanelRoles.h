@@ -36,6 +36,8 @@ public:
     virtual ~ICaptureSaveRole() = default;
     virtual void UpdateButtonStates() = 0;
     virtual void SetPlayCaption(const QString& caption) = 0;
+    // The Capture button's command.
+    virtual void StartCapture() = 0;
     virtual BOOL IsFeederRunning() const = 0;
     // Appends under the panel's saved-path lock; the feeder thread pops it.
     virtual void QueueSavedPath(const QString& path) = 0;

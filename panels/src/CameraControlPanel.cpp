@@ -7,6 +7,7 @@
 #include "LivePreviewWnd.h"
 #include "MainFrame.h"
 #include "ManageView.h"
+#include "PreviewControlPanel.h"
 #include "ShellEngine.h"
 #include "ShellMessages.h"
 #include "VantiroDoc.h"
@@ -829,6 +830,9 @@ void InstallLumiqoPanels()
         CManageView* pane = frame.GetManageView();
         auto* page = pane ? qobject_cast<CCapturePage*>(pane->CapturePage()) : nullptr;
         if (!page) return;
+        auto* preview = new CPreviewControlPanel(page);
+        page->AttachTopPanels(preview, nullptr);
+        page->Panels().previewControl = {preview, preview->GetSafeHwnd(), preview};
         auto* panel = new CCameraControlPanel(&frame, page);
         page->AttachSectionPanel(CCapturePage::SECTION_MAIN_CONTROL, panel);
         auto& link = page->Panels().mainControl;

@@ -18,6 +18,7 @@ namespace {
 struct FakeFileSave : ICaptureSaveRole {
     void UpdateButtonStates() override { calls << "UpdateButtonStates"; }
     void SetPlayCaption(const QString& c) override { calls << "Caption " + c; }
+    void StartCapture() override { calls << "StartCapture"; }
     BOOL IsFeederRunning() const override { return feeder; }
     void QueueSavedPath(const QString& p) override { calls << "Queue " + p; }
     void SetFeederStop() override { calls << "FeederStop"; }

@@ -4,6 +4,7 @@
 
 #include "FocusMeterBar.h"
 #include "LiveMessages.h"
+#include "PreviewControlPanel.h"
 
 #include "platform/Paths.h"
 #include "skin/SkinComboBox.h"
@@ -61,6 +62,39 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     PumpEvents(400);
     EXPECT_EQ(surface->PresentedCount(), presented) << "no frame arrives after Stop";
     EXPECT_FALSE(panel->ExposureSlider()->isEnabled()) << "exposure is disabled while stopped";
+}
+
+TEST_F(LiveRoadTest, ThePlayButtonStartsAndStopsAndTheRateIsShown)
+{
+    MakeFrame();
+    auto* controls = qobject_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
+    EXPECT_FALSE(controls->CaptureButton()->isEnabled());
+
+    controls->PlayButton()->click();
+    ASSERT_TRUE(Playing());
+    EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Stop"));
+    EXPECT_TRUE(controls->CaptureButton()->isEnabled());
+    // The preview passes the library's rate on once a second; the simulated camera
+    // runs at several frames a second.
+    const auto shown = [&] { return controls->RateLabel()->text().section(QLatin1Char(' '), 0, 0).toDouble(); };
+    EXPECT_TRUE(WaitUntil([&] { return shown() > 5.0; }, 8000)) << controls->RateLabel()->text().toStdString();
+
+    controls->PlayButton()->click();
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
+    EXPECT_FALSE(controls->CaptureButton()->isEnabled());
+}
+
+TEST(PreviewControlPanel, RateReadOutIsTheLibrarysRate)
+{
+    CPreviewControlPanel panel(nullptr);
+    panel.OnFrameRate(1, 29970);
+    EXPECT_EQ(panel.RateLabel()->text(), QStringLiteral("30.0 fps"));
+    panel.OnFrameRate(1, 12340);
+    EXPECT_EQ(panel.RateLabel()->text(), QStringLiteral("12.3 fps"));
 }
 
 TEST_F(LiveRoadTest, RefusedPlayShowsOneMessageAndChangesNothing)
