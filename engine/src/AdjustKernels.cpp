@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -24,13 +25,19 @@ template <typename Body>
 bool ForBands(int rows, int minRows, Body body)
 {
     const int bands = BandCount(rows, minRows);
-    bool ok = true;
+    std::atomic<bool> ok{true};
     try {
         cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-            for (int b = range.start; b < range.end; ++b) {
-                const int y0 = static_cast<int>(static_cast<long long>(rows) * b / bands);
-                const int y1 = static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands);
-                if (y1 > y0) body(y0, y1);
+            // Nothing is thrown across the worker threads: a band without memory
+            // fails the whole pass.
+            try {
+                for (int b = range.start; b < range.end && ok; ++b) {
+                    const int y0 = static_cast<int>(static_cast<long long>(rows) * b / bands);
+                    const int y1 = static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands);
+                    if (y1 > y0) body(y0, y1);
+                }
+            } catch (const std::exception&) {
+                ok = false;
             }
         });
     } catch (const std::exception&) {

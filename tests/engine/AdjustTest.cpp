@@ -403,3 +403,26 @@ TEST(Adjust, AllStepsTogetherEqualTheChainOfSteps)
         EXPECT_EQ(MaxDifference(engine->GetBaseImage().Pixels(), pixels), 0);
     }
 }
+
+TEST(Levels, ThresholdAtItsPixelCountEdges)
+{
+    // One dark pixel among pixels of 80: it sets the black point only while the
+    // threshold (pixels x 0.0001 in single precision, truncated) is at most 1.
+    struct Case {
+        int width, height, black, white;
+    };
+    const Case cases[] = {
+        {100, 100, 0, 255}, // threshold 0: the ends
+        {1, 10001, 10, 80}, // 1
+        {200, 100, 10, 80}, // 1 (20000 x 0.0001f is just below 2)
+        {1, 20001, 80, 80}, // 2: the single dark pixel no longer counts
+    };
+    for (const Case& c : cases) {
+        cv::Mat grey(c.height, c.width, CV_8UC1, cv::Scalar(80));
+        grey.at<uchar>(0, 0) = 10;
+        auto engine = EngineWith(grey);
+        engine->ComputeHistogram();
+        EXPECT_EQ(engine->GetAutoBlack(), c.black) << c.width << "x" << c.height;
+        EXPECT_EQ(engine->GetAutoWhite(), c.white) << c.width << "x" << c.height;
+    }
+}
