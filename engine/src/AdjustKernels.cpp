@@ -57,6 +57,8 @@ void MapRow(const uchar* in, uchar* out, size_t n, const uchar* table)
     for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
 }
 
+constexpr int kChunk = 1024; // samples per inner pass: the accumulators stay in L1
+
 struct Taps {
     int value[6] = {}; // centre, then offsets 1..5 (the kernel is symmetric)
     int count = 0;     // non-zero taps from the centre outward
@@ -70,38 +72,18 @@ struct Taps {
 #define LUMIQO_KERNEL
 #endif
 
-// finish(k, sum) for each of n samples, sum = the taps over the samples spaced step
-// apart around sample k (rows[0] the centre, rows[i] and rows[i + 5] the samples at
-// -i and +i). N taps from the centre outward, fixed so the loop keeps its sums in
-// registers. Inputs and taps are non-negative.
-template <int N, typename Finish>
-inline void ConvolveN(const int* t, const std::int16_t* const* rows, int step, int n, Finish finish)
+// Sum of the taps over samples spaced step apart around each of n samples. Inputs
+// and taps are non-negative.
+inline void Convolve(const Taps& taps, const std::int16_t* const* rows, int step, std::int32_t* __restrict acc, int n)
 {
     const std::int16_t* __restrict c = rows[0];
-    const std::int16_t* a[6] = {};
-    const std::int16_t* b[6] = {};
-    for (int i = 1; i < N; ++i) {
-        a[i] = rows[i] - step * i;
-        b[i] = rows[i + 5] + step * i;
-    }
-    for (int k = 0; k < n; ++k) {
-        int sum = N > 0 ? t[0] * c[k] : 0;
-        for (int i = 1; i < N; ++i) sum += t[i] * (a[i][k] + b[i][k]);
-        finish(k, sum);
-    }
-}
-
-template <typename Finish>
-inline void Convolve(const Taps& taps, const std::int16_t* const* rows, int step, int n, Finish finish)
-{
-    switch (taps.count) {
-    case 0: ConvolveN<0>(taps.value, rows, step, n, finish); break;
-    case 1: ConvolveN<1>(taps.value, rows, step, n, finish); break;
-    case 2: ConvolveN<2>(taps.value, rows, step, n, finish); break;
-    case 3: ConvolveN<3>(taps.value, rows, step, n, finish); break;
-    case 4: ConvolveN<4>(taps.value, rows, step, n, finish); break;
-    case 5: ConvolveN<5>(taps.value, rows, step, n, finish); break;
-    default: ConvolveN<6>(taps.value, rows, step, n, finish); break;
+    const int t0 = taps.value[0];
+    for (int k = 0; k < n; ++k) acc[k] = t0 * c[k];
+    for (int i = 1; i < taps.count; ++i) {
+        const int t = taps.value[i];
+        const std::int16_t* __restrict a = rows[i] - step * i;
+        const std::int16_t* __restrict b = rows[i + 5] + step * i;
+        for (int k = 0; k < n; ++k) acc[k] += t * (a[k] + b[k]);
     }
 }
 
@@ -110,11 +92,15 @@ inline void Convolve(const Taps& taps, const std::int16_t* const* rows, int step
 LUMIQO_KERNEL void HorizontalRow(const Taps& taps, const std::int16_t* in, int cn, std::int16_t* __restrict out,
                                  int len)
 {
-    const std::int16_t* rows[11];
-    for (int i = 0; i < 11; ++i) rows[i] = in;
-    Convolve(taps, rows, cn, len, [out](int k, int sum) {
-        out[k] = static_cast<std::int16_t>(static_cast<std::uint32_t>(sum) / 1000u);
-    });
+    alignas(32) std::int32_t acc[kChunk];
+    for (int k0 = 0; k0 < len; k0 += kChunk) {
+        const int n = std::min(kChunk, len - k0);
+        const std::int16_t* rows[11];
+        for (int i = 0; i < 11; ++i) rows[i] = in + k0;
+        Convolve(taps, rows, cn, acc, n);
+        for (int k = 0; k < n; ++k)
+            out[k0 + k] = static_cast<std::int16_t>(static_cast<std::uint32_t>(acc[k]) / 1000u);
+    }
 }
 
 // Vertical pass over 11 horizontal rows (rows[0] the centre, rows[i] i above,
@@ -122,15 +108,24 @@ LUMIQO_KERNEL void HorizontalRow(const Taps& taps, const std::int16_t* in, int c
 LUMIQO_KERNEL void VerticalRow(const Taps& taps, const std::int16_t* const* rows, const uchar* __restrict v,
                                uchar* __restrict out, int len, float sigma)
 {
-    Convolve(taps, rows, 0, len, [v, out, sigma](int k, int sum) {
-        int blur = static_cast<int>(static_cast<std::uint32_t>(sum) / 1000u);
-        blur = blur > 255 ? 255 : blur;
-        const int d = v[k] - blur;
-        // sigma x d + input in single precision, truncated: d = 0 keeps the input.
-        int r = static_cast<int>(sigma * static_cast<float>(d) + static_cast<float>(v[k]));
-        r = r < 0 ? 0 : (r > 255 ? 255 : r);
-        out[k] = static_cast<uchar>(r);
-    });
+    alignas(32) std::int32_t acc[kChunk];
+    for (int k0 = 0; k0 < len; k0 += kChunk) {
+        const int n = std::min(kChunk, len - k0);
+        const std::int16_t* chunkRows[11];
+        for (int i = 0; i < 11; ++i) chunkRows[i] = rows[i] + k0;
+        Convolve(taps, chunkRows, 0, acc, n);
+        const uchar* __restrict in = v + k0;
+        uchar* __restrict o = out + k0;
+        for (int k = 0; k < n; ++k) {
+            int blur = static_cast<int>(static_cast<std::uint32_t>(acc[k]) / 1000u);
+            blur = blur > 255 ? 255 : blur;
+            const int d = in[k] - blur;
+            // sigma x d + input in single precision, truncated: d = 0 keeps the input.
+            int r = static_cast<int>(sigma * static_cast<float>(d) + static_cast<float>(in[k]));
+            r = r < 0 ? 0 : (r > 255 ? 255 : r);
+            o[k] = static_cast<uchar>(r);
+        }
+    }
 }
 
 } // namespace
