@@ -26,7 +26,6 @@ constexpr int kSectionGap = 5;
 constexpr int kTopPanelX = 5;
 constexpr int kTopPanelY = 22;
 constexpr int kLogoCentre = 100;
-constexpr int kPageStep = 5;
 
 const UINT kSectionCaptions[CCapturePage::SECTION_COUNT] = {61450, 61454, 61451, 61452, 61624, 61453};
 
@@ -73,17 +72,7 @@ void CCapturePage::OnInitDialog()
     m_bar->setObjectName(QStringLiteral("capturePageScrollBar"));
     connect(m_bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (m_settingBar) return;
-        int code = SB_ENDSCROLL;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        default: break;
-        }
+        const int code = ScrollCodeOfSliderAction(action);
         const int track = m_bar->sliderPosition();
         OnVScroll(code, track);
         m_bar->setSliderPosition(m_scroll.pos);
@@ -130,8 +119,10 @@ void CCapturePage::AttachSectionPanel(int section, QWidget* panel)
     frame->SetChild(panel);
     m_sections[section] = frame;
     if (!expanded) frame->SetExpanded(FALSE);
-    if (old) old->deleteLater();
-    if (old) old->hide();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     LayoutSections();
 }
 
@@ -247,34 +238,8 @@ void CCapturePage::ScrollContent(int dy)
 
 void CCapturePage::OnVScroll(int code, int trackPos)
 {
-    const int last = m_scroll.max - m_scroll.page + 1;
     const int pos = m_scroll.pos;
-    int target = pos;
-    switch (code) {
-    case SB_LINEUP:
-        if (pos > m_scroll.min) target = pos - 1;
-        break;
-    case SB_LINEDOWN:
-        if (pos < last) target = pos + 1;
-        break;
-    case SB_PAGEUP:
-        target = pos - std::min(kPageStep, pos - m_scroll.min);
-        break;
-    case SB_PAGEDOWN:
-        target = pos + std::min(kPageStep, last - pos);
-        break;
-    case SB_THUMBTRACK:
-        target = trackPos;
-        break;
-    case SB_TOP:
-        target = m_scroll.min;
-        break;
-    case SB_BOTTOM:
-        target = last;
-        break;
-    default:
-        break;
-    }
+    const int target = ScrollTarget(code, trackPos, m_scroll.min, m_scroll.max - m_scroll.page + 1, pos);
     if (target != pos) {
         ScrollContent((pos - target) * kScrollUnit);
         SetScrollPos(target);

@@ -38,5 +38,11 @@ constexpr int SB_BOTTOM = 7;
 constexpr int SB_RIGHT = 7;
 constexpr int SB_ENDSCROLL = 8;
 
+// The scroll code of a scroll bar's user action (SB_ENDSCROLL for none).
+int ScrollCodeOfSliderAction(int sliderAction);
+// The position a scroll code leads to, on a bar whose last position is maxPos;
+// page steps move 5 positions at most. pos when the code moves nothing.
+int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos);
+
 // Mouse-key flags of the mouse handlers.
 constexpr UINT MK_LBUTTON = 0x0001;

@@ -27,6 +27,37 @@
 #include <chrono>
 #include <cmath>
 
+// --- Scrolling ----------------------------------------------------------------------
+
+int ScrollCodeOfSliderAction(int sliderAction)
+{
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    default: return SB_ENDSCROLL;
+    }
+}
+
+int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos)
+{
+    constexpr int kPageStep = 5;
+    switch (code) {
+    case SB_LINEUP: return pos > min ? pos - 1 : pos;
+    case SB_LINEDOWN: return pos < maxPos ? pos + 1 : pos;
+    case SB_PAGEUP: return pos - std::min(kPageStep, pos - min);
+    case SB_PAGEDOWN: return pos + std::min(kPageStep, maxPos - pos);
+    case SB_THUMBTRACK: return trackPos;
+    case SB_TOP: return min;
+    case SB_BOTTOM: return maxPos;
+    default: return pos;
+    }
+}
+
 // --- Geometry -----------------------------------------------------------------------
 
 void LiveImageSize(int& width, int& height)
@@ -470,41 +501,12 @@ void CLivePreviewWnd::ScrollContent(int dx, int dy)
 void CLivePreviewWnd::OnScrollBarAction(int bar, int action)
 {
     if (m_settingBars) return;
-    int code = SB_ENDSCROLL;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: break;
-    }
+    const int code = ScrollCodeOfSliderAction(action);
     const int track = m_bars[bar]->sliderPosition();
     if (bar == 0) OnHScroll(code, track);
     else OnVScroll(code, track);
     m_bars[bar]->setSliderPosition(m_scroll[bar].pos);
 }
-
-namespace {
-
-// The new position of a scroll code; pos when the code moves nothing.
-int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos)
-{
-    switch (code) {
-    case SB_LINEUP: return pos > min ? pos - 1 : pos;
-    case SB_LINEDOWN: return pos < maxPos ? pos + 1 : pos;
-    case SB_PAGEUP: return pos - std::min(5, pos - min);
-    case SB_PAGEDOWN: return pos + std::min(5, maxPos - pos);
-    case SB_THUMBTRACK: return trackPos;
-    case SB_TOP: return min;
-    case SB_BOTTOM: return maxPos;
-    default: return pos;
-    }
-}
-
-} // namespace
 
 void CLivePreviewWnd::OnHScroll(int code, int trackPos)
 {
@@ -737,7 +739,6 @@ void CLivePreviewWnd::OnMouseMove(UINT flags, POINT point)
         if (bar == 1) ScrollContent(0, by);
         else ScrollContent(by, 0);
         SetDragBarPos(bar, target);
-        if (Overlay()) SetScrollPos(bar, target);
     };
     drag(1, point.y - m_ptAnchor.y, m_nDragStartV);
     drag(0, point.x - m_ptAnchor.x, m_nDragStartH);

@@ -139,17 +139,20 @@ struct Result {
     int imageW = 0, imageH = 0, showW = 0, showH = 0;
 };
 
+int g_argc = 1;
+char g_name[] = "LiveRoadBench";
+char* g_argv[] = {g_name, nullptr};
+
 int RunLibrary(bool paced, int showW, int showH, int out)
 {
-    int argc = 1;
-    char name[] = "LiveRoadBench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    QApplication app(g_argc, g_argv);
     sdksim::SetPacing(paced);
     WatchStatus();
     OscuReflashCamera();
     BareSurface surface(showW, showH);
     if (OscuraInit(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK) return 1;
+    // The camera's stored settings, as Play applies them: the same frames as the program's.
+    OscuraParameterInit();
     Result r;
     OscuraGetImageSize(&r.imageW, &r.imageH);
     r.showW = showW;
@@ -175,10 +178,7 @@ int RunLibrary(bool paced, int showW, int showH, int out)
 
 int RunProgram(bool paced, int out)
 {
-    int argc = 1;
-    char name[] = "LiveRoadBench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    QApplication app(g_argc, g_argv);
     sdksim::SetPacing(paced);
     WatchStatus();
     InstallLumiqoPanels();
@@ -250,6 +250,7 @@ int main()
 
     std::printf("Live road: default simulated camera, largest resolution; %d s measured after %d s warm-up.\n",
                 kMeasureMs / 1000, kWarmUpMs / 1000);
+    std::fflush(stdout);
     for (bool paced : {true, false}) {
         Result program, library;
         if (!RunChild([paced](int out) { return RunProgram(paced, out); }, program)) {
