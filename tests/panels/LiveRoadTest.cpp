@@ -3,6 +3,7 @@
 #include "LiveRoadFixture.h"
 
 #include "FocusMeterBar.h"
+#include "FullScreenExitWnd.h"
 #include "LiveMessages.h"
 #include "PreviewControlPanel.h"
 
@@ -148,6 +149,45 @@ TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
 
     preview->ZoomFit();
     EXPECT_FLOAT_EQ(preview->GetZoom(), fit);
+}
+
+TEST_F(LiveRoadTest, FullScreenWithItsExitButtonAndEscape)
+{
+    MakeFrame();
+    CLivePreviewWnd* preview = Preview();
+    preview->OnEscape();
+    EXPECT_FALSE(frame->IsFullScreen()) << "Escape outside full screen changes nothing";
+    preview->ToggleFullScreen();
+    EXPECT_FALSE(frame->IsFullScreen()) << "no full screen while stopped";
+
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    preview->ToggleFullScreen();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_TRUE(preview->ExitWnd()->isVisible());
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, frame->width(), frame->height()));
+
+    preview->OnEscape();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_FALSE(preview->ExitWnd()->isVisible());
+
+    preview->ToggleFullScreen();
+    preview->ExitWnd()->ExitButton()->click();
+    EXPECT_FALSE(frame->IsFullScreen()) << "the Exit button leaves full screen";
+}
+
+TEST_F(LiveRoadTest, ContentNarrowerThanOneStepCountsAsNeedingBars)
+{
+    MakeFrame();
+    int h = 0, v = 0;
+    Preview()->UpdateScrollRanges(5, 5);
+    Preview()->GetScrollState(&h, &v);
+    EXPECT_EQ(h, 1) << "range maximum -1 is larger than any page when compared unsigned";
+    EXPECT_EQ(v, 1);
+    Preview()->UpdateScrollRanges(100, 100);
+    Preview()->GetScrollState(&h, &v);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(v, 0);
 }
 
 TEST_F(LiveRoadTest, ExposureSliderSetsTheCameraAndTheReadout)
