@@ -65,9 +65,14 @@ struct Taps {
 };
 
 // The hot loops are built for AVX2 as well as the baseline and picked at load time.
-// No FMA: sigma x d + input must round twice, as written.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default")))
+// No FMA: sigma x d + input must round twice, as written. Unroll-and-jam would pair
+// the taps into one inner loop that GCC then leaves scalar (three times slower).
+#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default"), optimize("no-loop-unroll-and-jam")))
+#else
+#define LUMIQO_KERNEL __attribute__((optimize("no-loop-unroll-and-jam")))
+#endif
 #else
 #define LUMIQO_KERNEL
 #endif
