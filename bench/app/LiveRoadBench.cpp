@@ -36,6 +36,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -251,28 +253,38 @@ int main()
     std::printf("Live road: default simulated camera, largest resolution; %d s measured after %d s warm-up.\n",
                 kMeasureMs / 1000, kWarmUpMs / 1000);
     std::fflush(stdout);
+    // Unpaced runs depend on how busy the machine's cores are: three alternating
+    // pairs, and the median of their ratios.
     for (bool paced : {true, false}) {
-        Result program, library;
-        if (!RunChild([paced](int out) { return RunProgram(paced, out); }, program)) {
-            std::printf("%s: the program run failed\n", paced ? "paced" : "unpaced");
-            continue;
+        std::vector<double> ratios;
+        const int pairs = paced ? 1 : 3;
+        for (int i = 0; i < pairs; ++i) {
+            Result program, library;
+            if (!RunChild([paced](int out) { return RunProgram(paced, out); }, program)) {
+                std::printf("%s: the program run failed\n", paced ? "paced" : "unpaced");
+                continue;
+            }
+            if (!RunChild([&](int out) { return RunLibrary(paced, program.showW, program.showH, out); }, library)) {
+                std::printf("%s: the library run failed\n", paced ? "paced" : "unpaced");
+                continue;
+            }
+            std::printf("%-8s %dx%d -> %dx%d\n", paced ? "paced" : "unpaced", program.imageW, program.imageH,
+                        program.showW, program.showH);
+            std::printf("  library alone : presented %6.1f fps  process CPU %5.2f ms/frame\n", library.presentedFps,
+                        library.processCpuMsPerFrame);
+            std::printf("  program       : presented %6.1f fps  painted %6.1f fps  frame rate shown %6.1f fps  "
+                        "process CPU %5.2f ms/frame  GUI thread CPU %5.2f ms/frame  longest GUI stall %5.1f ms\n",
+                        program.presentedFps, program.paintedFps, program.reportedFps, program.processCpuMsPerFrame,
+                        program.guiCpuMsPerFrame, program.stallMs);
+            const double ratio = library.presentedFps > 0 ? 100.0 * program.paintedFps / library.presentedFps : 0.0;
+            std::printf("  painted by the program / presented by the library alone: %5.1f %%\n", ratio);
+            std::fflush(stdout);
+            ratios.push_back(ratio);
         }
-        if (!RunChild([&](int out) { return RunLibrary(paced, program.showW, program.showH, out); }, library)) {
-            std::printf("%s: the library run failed\n", paced ? "paced" : "unpaced");
-            continue;
+        if (ratios.size() > 1) {
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("%s median: %5.1f %%\n", paced ? "paced" : "unpaced", ratios[ratios.size() / 2]);
         }
-        std::printf("%-8s %dx%d -> %dx%d\n", paced ? "paced" : "unpaced", program.imageW, program.imageH, program.showW,
-                    program.showH);
-        std::printf("  library alone : presented %6.1f fps  process CPU %5.2f ms/frame\n", library.presentedFps,
-                    library.processCpuMsPerFrame);
-        std::printf("  program       : presented %6.1f fps  painted %6.1f fps  frame rate shown %6.1f fps  "
-                    "process CPU %5.2f ms/frame  GUI thread CPU %5.2f ms/frame  longest GUI stall %5.1f ms\n",
-                    program.presentedFps, program.paintedFps, program.reportedFps, program.processCpuMsPerFrame,
-                    program.guiCpuMsPerFrame, program.stallMs);
-        std::printf("  program/library: presented %5.1f %%  painted %5.1f %%\n",
-                    library.presentedFps > 0 ? 100.0 * program.presentedFps / library.presentedFps : 0.0,
-                    library.presentedFps > 0 ? 100.0 * program.paintedFps / library.presentedFps : 0.0);
-        std::fflush(stdout);
     }
     return 0;
 }
