@@ -2,6 +2,7 @@
 // sliders index. Built once per process and read-only afterwards.
 #include "engine/ImageEngine.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -545,6 +546,9 @@ void DyeColorForEmission(int L, int& red, int& green, int& blue)
         red = 255;
         blue = (L - 645) * 255 / 155;
     }
+    // Outside 380..800 nm the formulas leave 0..255: keep a colour a colour.
+    red = std::clamp(red, 0, 255);
+    blue = std::clamp(blue, 0, 255);
 }
 
 void BuildDyeCatalogue()

@@ -477,7 +477,8 @@ TEST(DyeCatalogue, ColoursFollowTheEmissionExceptListedDyes)
         EXPECT_EQ(cv::Vec3i(info.red, info.green, info.blue), c) << name.toStdString();
     }
     for (const auto& [L, rgb] : std::vector<std::pair<int, cv::Vec3i>>{
-             {510, {0, 255, 0}}, {645, {255, 0, 0}}, {647, {255, 0, 3}}, {380, {255, 0, 255}}, {489, {0, 249, 255}}}) {
+             {510, {0, 255, 0}}, {645, {255, 0, 0}}, {647, {255, 0, 3}}, {380, {255, 0, 255}}, {489, {0, 249, 255}},
+             {300, {255, 0, 255}}, {900, {255, 0, 255}}}) {
         int r = -1, g = -1, b = -1;
         DyeColorForEmission(L, r, g, b);
         EXPECT_EQ(cv::Vec3i(r, g, b), rgb) << L;
