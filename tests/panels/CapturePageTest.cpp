@@ -9,7 +9,10 @@
 #include "skin/CollapsiblePanelDlg.h"
 #include "skin/SkinFrameControls.h"
 
+#include "platform/StringTable.h"
+
 #include <QCoreApplication>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -162,6 +165,18 @@ TEST_F(CapturePageTest, CheckUpdateStartsTheUpdaterWithThisProgramsPath)
     testsupport::Ui().SetShellResult(false);
     Page()->OnCheckUpdate();
     EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{QStringLiteral("Open the program of update failed!")});
+}
+
+TEST_F(CapturePageTest, AClickOnTheLogoOpensTheMakersPage)
+{
+    MakeFrame();
+    testsupport::Ui().Clear();
+    QTest::mouseClick(Page(), Qt::LeftButton, {}, Page()->Logo()->geometry().center());
+    const auto opened = testsupport::Ui().CallsOf(QStringLiteral("OpenDocument"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].text, LumiqoString(61576));
+    QTest::mouseClick(Page(), Qt::LeftButton, {}, QPoint(2, Page()->height() - 2));
+    EXPECT_EQ(testsupport::Ui().CallsOf(QStringLiteral("OpenDocument")).size(), 1u) << "elsewhere nothing opens";
 }
 
 TEST_F(CapturePageTest, RateAndLevelsPassOnAtMostOncePerSecondTriggersEveryTime)
