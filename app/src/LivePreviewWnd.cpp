@@ -203,6 +203,15 @@ RECT CLiveDrawSurface::surfaceClientRect() const
     return m_client;
 }
 
+RECT CLiveDrawSurface::surfaceScreenRect() const
+{
+    // The library maps rectangles picked on screen through this; it asks from the
+    // GUI thread (the exports are called there). Elsewhere the place is unknown.
+    if (!IsGuiThread()) return surfaceClientRect();
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    return RECT{origin.x(), origin.y(), origin.x() + width(), origin.y() + height()};
+}
+
 void CLiveDrawSurface::SetBackground(const QColor& colour)
 {
     m_background = colour;

@@ -68,6 +68,7 @@ public:
     // IDrawSurface (any thread)
     void present(const QImage& frame) override;
     RECT surfaceClientRect() const override;
+    RECT surfaceScreenRect() const override;
 
     // Colour painted where no frame lies.
     void SetBackground(const QColor& colour);

@@ -65,6 +65,32 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     EXPECT_FALSE(panel->ExposureSlider()->isEnabled()) << "exposure is disabled while stopped";
 }
 
+TEST_F(LiveRoadTest, ARegionPickedOnScreenCropsThatPartOfThePicture)
+{
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    int w = 0, h = 0;
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+
+    // The right half of the surface, in screen coordinates (the surface does not sit
+    // at the screen's origin).
+    const QPoint origin = surface->mapToGlobal(QPoint(0, 0));
+    ASSERT_NE(origin, QPoint(0, 0));
+    const RECT picked{origin.x() + surface->width() / 2, origin.y(), origin.x() + surface->width(), origin.y() + surface->height()};
+    ASSERT_EQ(OscuraCropImage(&picked), OSCU_OK);
+    RECT shown{};
+    ASSERT_EQ(OscuraGetShowRect(&shown), OSCU_OK);
+    EXPECT_NEAR(shown.left, w / 2, 8) << "the right half of the picture, not a rectangle shifted by the window's place";
+    EXPECT_NEAR(shown.right, w, 8);
+    EXPECT_NEAR(shown.top, 0, 8);
+    EXPECT_NEAR(shown.bottom, h, 8);
+    panel->OnPlay();
+}
+
 TEST_F(LiveRoadTest, ThePlayButtonStartsAndStopsAndTheRateIsShown)
 {
     MakeFrame();
