@@ -1,0 +1,203 @@
+#include "ImageWriters.h"
+
+#include "Oscura.h"
+#include "ReplacingFile.h"
+#include "tiffwriter/TiffWriter.h"
+
+#include <QFile>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace oscura_writers {
+namespace {
+
+// a x b (x c) without wrapping; false when the product does not fit.
+bool Multiply(std::size_t a, std::size_t b, std::size_t* out)
+{
+    return !__builtin_mul_overflow(a, b, out);
+}
+
+std::size_t BytesPerPixel(SampleDepth depth)
+{
+    return depth == SampleDepth::Bits16 ? 6 : 3;
+}
+
+// One frame row to 8-bit blue, green, red: a copy, or the high byte of each
+// little-endian 16-bit sample.
+void RowTo24(const unsigned char* src, unsigned char* dst, std::size_t width, SampleDepth depth)
+{
+    if (depth == SampleDepth::Bits8) {
+        std::memcpy(dst, src, width * 3);
+        return;
+    }
+    for (std::size_t i = 0; i < width * 3; ++i) dst[i] = src[2 * i + 1];
+}
+
+void PutLe16(unsigned char* p, std::uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void PutLe32(unsigned char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The page goes into a copy of an existing file, so a failed page never damages the
+// pages already there.
+bool OpenTiffPage(ReplacingFile& file, const char* path)
+{
+    if (file.Open(path, true)) return true;
+    std::fputs("Cannot open file for output.\n", stderr);
+    return false;
+}
+
+} // namespace
+
+int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned height, SampleDepth depth)
+{
+    if (!data || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+    const std::uint64_t padded = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
+    const std::uint64_t fileSize = 54 + padded * height;
+    if (fileSize > UINT32_MAX) return 0; // the header cannot describe it
+
+    std::vector<unsigned char> row;
+    try {
+        row.assign(static_cast<std::size_t>(padded), 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+
+    ReplacingFile file;
+    if (!file.Open(path)) return 0;
+
+    unsigned char header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(header + 2, static_cast<std::uint32_t>(fileSize));
+    PutLe32(header + 10, 54);
+    PutLe32(header + 14, 40);
+    PutLe32(header + 18, width);
+    PutLe32(header + 22, height); // positive: bottom-up, as the frame is
+    PutLe16(header + 26, 1);
+    PutLe16(header + 28, 24);
+    if (!file.Write(header, sizeof header)) return 0;
+
+    const auto* src = static_cast<const unsigned char*>(data);
+    const std::size_t srcRow = static_cast<std::size_t>(width) * BytesPerPixel(depth);
+    for (unsigned r = 0; r < height; ++r) {
+        RowTo24(src + r * srcRow, row.data(), width, depth);
+        if (!file.Write(row.data(), row.size())) return 0;
+    }
+    return file.Commit() ? 1 : 0;
+}
+
+int SaveRawBytes(const char* path, const void* data, std::size_t size)
+{
+    if (!data && size > 0) return 0;
+    ReplacingFile file;
+    if (!file.Open(path)) return 0;
+    if (!file.Write(data, size)) return 0;
+    return file.Commit() ? 1 : 0;
+}
+
+} // namespace oscura_writers
+
+using namespace oscura_writers;
+
+int SaveImageFile(unsigned type, const char* path, const void* data, int width, int height, int wide,
+                  int samplesPerPixel)
+{
+    const SampleDepth depth = wide ? SampleDepth::Bits16 : SampleDepth::Bits8;
+    switch (type) {
+    case CAPTURE_FILE_JPEG:
+        return SaveJpegFrame(path, data, width, height, depth);
+    case CAPTURE_FILE_BMP:
+        if (width <= 0 || height <= 0) return 0;
+        return SaveBmpFrame(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height), depth);
+    case CAPTURE_FILE_RAW: {
+        if (width <= 0 || height <= 0 || samplesPerPixel <= 0) return 0;
+        std::size_t size = 0;
+        if (!Multiply(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &size)
+            || !Multiply(size, static_cast<std::size_t>(samplesPerPixel) * (wide ? 2 : 1), &size))
+            return 0;
+        return SaveRawBytes(path, data, size);
+    }
+    case CAPTURE_FILE_TIFF:
+        if (wide) return SaveTiff48(path, data, width, height);
+        if (width <= 0 || height <= 0) return 0;
+        return SaveTiffRgb(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    default:
+        return 0; // nothing written
+    }
+}
+
+int SaveBmpFile(const char* path, const void* data, unsigned width, unsigned height)
+{
+    return SaveBmpFrame(path, data, width, height, SampleDepth::Bits8);
+}
+
+int SaveRawFile(const char* path, const void* data, int size)
+{
+    if (size < 0) return 0;
+    return SaveRawBytes(path, data, static_cast<std::size_t>(size));
+}
+
+int SaveTiffRgb(const char* path, const void* data, unsigned width, unsigned height)
+{
+    if (!data || width == 0 || height == 0 || width > INT_MAX / 3 || height > INT_MAX) return 0;
+    ReplacingFile file;
+    if (!OpenTiffPage(file, path)) return 0;
+    // The shared writer reads the bottom-up blue-green-red rows itself, row by row.
+    tiffwriter::RowLayout layout;
+    layout.stride = static_cast<std::ptrdiff_t>(width) * 3;
+    layout.bottomUp = true;
+    layout.bgr = true;
+    const int result = tiffwriter::WriteTiff8(QFile::decodeName(file.TempName()), static_cast<int>(width),
+                                              static_cast<int>(height), tiffwriter::kPhotometricRgb, 24,
+                                              tiffwriter::kCompressionNone, 1, nullptr, 0,
+                                              static_cast<const std::uint8_t*>(data), layout, tiffwriter::kModeAppend);
+    if (result != tiffwriter::kWriteOk) return 0;
+    return file.Commit() ? 1 : 0;
+}
+
+int SaveTiff48(const char* path, const void* data, int width, int height)
+{
+    if (!data || width <= 0 || height <= 0) return 0;
+    std::size_t samples = 0;
+    if (!Multiply(static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height), &samples)) return 0;
+
+    // Top-down red-green-blue copy of the bottom-up blue-green-red frame.
+    std::vector<std::uint16_t> copy;
+    try {
+        copy.resize(samples);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    const auto* src = static_cast<const unsigned char*>(data);
+    const std::size_t rowSamples = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = src + static_cast<std::size_t>(height - 1 - y) * rowSamples * 2;
+        std::uint16_t* out = copy.data() + static_cast<std::size_t>(y) * rowSamples;
+        for (std::size_t x = 0; x < rowSamples; x += 3) {
+            for (int c = 0; c < 3; ++c) {
+                const unsigned char* s = in + 2 * (x + 2 - c);
+                out[x + c] = static_cast<std::uint16_t>(s[0] | (s[1] << 8));
+            }
+        }
+    }
+
+    ReplacingFile file;
+    if (!OpenTiffPage(file, path)) return 0;
+    const int result = tiffwriter::WriteTiff16(QFile::decodeName(file.TempName()), width, height,
+                                               tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone, 1,
+                                               copy.data(), 0, tiffwriter::kModeAppend);
+    if (result != tiffwriter::kWriteOk) return 0;
+    return file.Commit() ? 1 : 0;
+}

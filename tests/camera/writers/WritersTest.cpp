@@ -1,0 +1,488 @@
+// The library's picture writers, read back with independent readers: BMP bytes
+// directly, JPEG through QImage, TIFF through libtiff.
+#include "ImageWriters.h"
+
+#include "Oscura.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString Folder()
+{
+    return testsupport::TempRoot() + QStringLiteral("/pictures");
+}
+
+QByteArray PathIn(const QString& name)
+{
+    QDir().mkpath(Folder());
+    return QFile::encodeName(Folder() + QLatin1Char('/') + name);
+}
+
+QByteArray ReadAll(const QByteArray& path)
+{
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// Files in the pictures folder, hidden ones included (a left-over temporary shows).
+QStringList FolderEntries()
+{
+    return QDir(Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+std::uint32_t Le32(const QByteArray& b, int at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint16_t Le16(const QByteArray& b, int at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+// A bottom-up BGR 8-bit frame; pixel (x, stored row r) gets distinct values.
+std::vector<unsigned char> Frame8(int w, int h)
+{
+    std::vector<unsigned char> f(static_cast<std::size_t>(w) * h * 3);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) f[(r * w + x) * 3 + c] = static_cast<unsigned char>(r * 50 + x * 10 + c);
+    return f;
+}
+
+// Bottom-up BGR 16-bit little-endian frame: sample = (r*50 + x*10 + c) * 256 + 0xAB.
+std::vector<unsigned char> Frame16(int w, int h)
+{
+    std::vector<unsigned char> f(static_cast<std::size_t>(w) * h * 6);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t at = ((static_cast<std::size_t>(r) * w + x) * 3 + c) * 2;
+                f[at] = 0xAB;
+                f[at + 1] = static_cast<unsigned char>(r * 50 + x * 10 + c);
+            }
+    return f;
+}
+
+// ---------------------------------------------------------------------------- BMP
+
+TEST(BmpWriter, ThreeByTwoFrameGivesPaddedBottomUpRows)
+{
+    const auto frame = Frame8(3, 2);
+    const QByteArray path = PathIn(QStringLiteral("a.bmp"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_BMP, path.constData(), frame.data(), 3, 2, 0), 1);
+
+    const QByteArray b = ReadAll(path);
+    ASSERT_EQ(b.size(), 78);
+    EXPECT_EQ(b.left(2), QByteArray("BM"));
+    EXPECT_EQ(Le32(b, 2), 78u);
+    EXPECT_EQ(Le32(b, 6), 0u);
+    EXPECT_EQ(Le32(b, 10), 54u);
+    EXPECT_EQ(Le32(b, 14), 40u);
+    EXPECT_EQ(Le32(b, 18), 3u);
+    EXPECT_EQ(Le32(b, 22), 2u);
+    EXPECT_EQ(Le16(b, 26), 1);
+    EXPECT_EQ(Le16(b, 28), 24);
+    for (int at = 30; at < 54; ++at) EXPECT_EQ(b[at], 0) << "header byte " << at;
+    for (int r = 0; r < 2; ++r) {
+        const int row = 54 + r * 12;
+        EXPECT_EQ(b.mid(row, 9), QByteArray(reinterpret_cast<const char*>(frame.data()) + r * 9, 9)) << "row " << r;
+        EXPECT_EQ(b.mid(row + 9, 3), QByteArray(3, '\0')) << "padding of row " << r;
+    }
+    // A reader of its own agrees: the first stored row is the bottom of the picture.
+    const QImage img(QFile::decodeName(path));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 1), qRgb(2, 1, 0));
+    EXPECT_EQ(img.pixel(2, 0), qRgb(50 + 20 + 2, 50 + 20 + 1, 50 + 20));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("a.bmp")});
+}
+
+TEST(BmpWriter, WideFrameKeepsHighByteAndLeavesCallerFrameAlone)
+{
+    std::vector<unsigned char> frame(6 * 2, 0);
+    for (int i = 0; i < 6; ++i) {
+        frame[2 * i] = 0xAB;
+        frame[2 * i + 1] = static_cast<unsigned char>(0x12 + i);
+    }
+    const auto before = frame;
+    const QByteArray path = PathIn(QStringLiteral("w.bmp"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_BMP, path.constData(), frame.data(), 2, 1, 1), 1);
+    const QByteArray b = ReadAll(path);
+    ASSERT_EQ(b.size(), 54 + 8);
+    EXPECT_EQ(b.mid(54, 8), QByteArray("\x12\x13\x14\x15\x16\x17\0\0", 8));
+    EXPECT_EQ(frame, before);
+}
+
+TEST(BmpWriter, ReplacesAnExistingFile)
+{
+    const QByteArray path = PathIn(QStringLiteral("r.bmp"));
+    const auto big = Frame8(8, 8);
+    const auto small = Frame8(1, 1);
+    ASSERT_EQ(SaveBmpFile(path.constData(), big.data(), 8, 8), 1);
+    ASSERT_EQ(SaveBmpFile(path.constData(), small.data(), 1, 1), 1);
+    EXPECT_EQ(ReadAll(path).size(), 58);
+}
+
+// ---------------------------------------------------------------------------- RAW
+
+TEST(RawWriter, WritesTheBytesAsTheyAreAndReplaces)
+{
+    const QByteArray path = PathIn(QStringLiteral("a.raw"));
+    const std::vector<unsigned char> data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_RAW, path.constData(), data.data(), 3, 2, 0), 1);
+    EXPECT_EQ(ReadAll(path), QByteArray("\x01\x02\x03\x04\x05\x06", 6));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_RAW, path.constData(), data.data(), 3, 2, 1), 1);
+    EXPECT_EQ(ReadAll(path), QByteArray(reinterpret_cast<const char*>(data.data()), 12));
+    // A decoded (three-sample) crop keeps all of its samples.
+    std::vector<unsigned char> crop(2 * 1 * 3 * 2, 0x5A);
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_RAW, path.constData(), crop.data(), 2, 1, 1, 3), 1);
+    EXPECT_EQ(ReadAll(path).size(), 12);
+    EXPECT_EQ(SaveRawFile(path.constData(), data.data(), -1), 0);
+    EXPECT_EQ(ReadAll(path).size(), 12);
+}
+
+// ---------------------------------------------------------------------------- JPEG
+
+TEST(JpegWriter, BottomRowRedShowsRedAtTheBottom)
+{
+    const int w = 16, h = 16;
+    std::vector<unsigned char> frame(static_cast<std::size_t>(w) * h * 3, 0);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &frame[(r * w + x) * 3];
+            if (r < h / 2) p[2] = 255; // stored first = bottom half: red (B, G, R order)
+            else p[0] = 255;           // top half: blue
+        }
+    const QByteArray path = PathIn(QStringLiteral("a.jpg"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_JPEG, path.constData(), frame.data(), w, h, 0), 1);
+    const QImage img(QFile::decodeName(path));
+    ASSERT_FALSE(img.isNull());
+    ASSERT_EQ(img.size(), QSize(w, h));
+    const QColor bottom = img.pixelColor(8, h - 2);
+    const QColor top = img.pixelColor(8, 1);
+    EXPECT_GT(bottom.red(), 200);
+    EXPECT_LT(bottom.blue(), 60);
+    EXPECT_GT(top.blue(), 200);
+    EXPECT_LT(top.red(), 60);
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("a.jpg")});
+}
+
+TEST(JpegWriter, WideFrameUsesTheHighBytes)
+{
+    const int w = 8, h = 8;
+    std::vector<unsigned char> frame(static_cast<std::size_t>(w) * h * 6);
+    for (std::size_t i = 0; i < frame.size(); i += 6) {
+        // blue 0x10xx, green 0x80xx, red 0xF0xx
+        frame[i] = 0xFF; frame[i + 1] = 0x10;
+        frame[i + 2] = 0xFF; frame[i + 3] = 0x80;
+        frame[i + 4] = 0xFF; frame[i + 5] = 0xF0;
+    }
+    const auto before = frame;
+    const QByteArray path = PathIn(QStringLiteral("w.jpg"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_JPEG, path.constData(), frame.data(), w, h, 1), 1);
+    const QImage img(QFile::decodeName(path));
+    ASSERT_FALSE(img.isNull());
+    const QColor c = img.pixelColor(4, 4);
+    EXPECT_NEAR(c.red(), 0xF0, 4);
+    EXPECT_NEAR(c.green(), 0x80, 4);
+    EXPECT_NEAR(c.blue(), 0x10, 4);
+    EXPECT_EQ(frame, before);
+}
+
+TEST(JpegWriter, GreyFromRedGreenBlue)
+{
+    const int w = 8, h = 8;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200; rgb[i + 1] = 100; rgb[i + 2] = 50; // grey 0.299*200+0.587*100+0.114*50 = 124.2
+    }
+    const QByteArray path = PathIn(QStringLiteral("g.jpg"));
+    ASSERT_EQ(WriteJpegFile(path.constData(), rgb.data(), w, h, 0, 90), 1);
+    const QImage img(QFile::decodeName(path));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.isGrayscale());
+    EXPECT_NEAR(qGray(img.pixel(3, 3)), 124, 2);
+}
+
+TEST(JpegWriter, NoImageAndBadSizes)
+{
+    const QByteArray path = PathIn(QStringLiteral("n.jpg"));
+    EXPECT_EQ(SaveJpegFile(path.constData(), nullptr, 4, 4), 0);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{QStringLiteral("No Image!")});
+    testsupport::Ui().Clear();
+    const auto frame = Frame8(2, 2);
+    EXPECT_EQ(SaveJpegFile(path.constData(), frame.data(), 0, 2), 0);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{QStringLiteral("Write Error")});
+    EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 2, 0, 1, 75), 0);
+    EXPECT_EQ(WriteJpegFile(path.constData(), nullptr, 2, 2, 1, 75), 0);
+    // Beyond libjpeg's largest dimension: refused before anything is read.
+    EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 70000, 1, 1, 75), 0);
+    EXPECT_TRUE(FolderEntries().isEmpty());
+}
+
+// ---------------------------------------------------------------------------- TIFF
+
+struct TiffPage {
+    uint32_t width = 0, height = 0;
+    uint16_t spp = 0, bps = 0, photometric = 0, compression = 0, orientation = 0;
+    std::vector<std::vector<unsigned char>> rows;
+};
+
+std::vector<TiffPage> ReadTiff(const QByteArray& path)
+{
+    std::vector<TiffPage> pages;
+    TIFF* tif = TIFFOpen(path.constData(), "r");
+    if (!tif) return pages;
+    do {
+        TiffPage p;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+        TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &p.spp);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &p.bps);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &p.compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &p.orientation);
+        const tmsize_t line = TIFFScanlineSize(tif);
+        for (uint32_t y = 0; y < p.height; ++y) {
+            std::vector<unsigned char> row(static_cast<std::size_t>(line));
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0) break;
+            p.rows.push_back(std::move(row));
+        }
+        pages.push_back(std::move(p));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+TEST(TiffWriter, RgbPageIsTopDownRedGreenBlue)
+{
+    const auto frame = Frame8(3, 2);
+    const QByteArray path = PathIn(QStringLiteral("a.tif"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_TIFF, path.constData(), frame.data(), 3, 2, 0), 1);
+    const auto pages = ReadTiff(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const TiffPage& p = pages[0];
+    EXPECT_EQ(p.width, 3u);
+    EXPECT_EQ(p.height, 2u);
+    EXPECT_EQ(p.spp, 3);
+    EXPECT_EQ(p.bps, 8);
+    EXPECT_EQ(p.photometric, PHOTOMETRIC_RGB);
+    EXPECT_EQ(p.compression, COMPRESSION_NONE);
+    EXPECT_EQ(p.orientation, ORIENTATION_TOPLEFT);
+    ASSERT_EQ(p.rows.size(), 2u);
+    // Top row of the picture = last stored row (r = 1); red first.
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(p.rows[0][x * 3 + 0], 50 + x * 10 + 2);
+        EXPECT_EQ(p.rows[0][x * 3 + 1], 50 + x * 10 + 1);
+        EXPECT_EQ(p.rows[0][x * 3 + 2], 50 + x * 10 + 0);
+        EXPECT_EQ(p.rows[1][x * 3 + 0], x * 10 + 2);
+    }
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("a.tif")});
+}
+
+TEST(TiffWriter, WidePageIs48BitTopDownRedGreenBlue)
+{
+    const auto frame = Frame16(2, 3);
+    const QByteArray path = PathIn(QStringLiteral("w.tif"));
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_TIFF, path.constData(), frame.data(), 2, 3, 1), 1);
+    const auto pages = ReadTiff(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const TiffPage& p = pages[0];
+    EXPECT_EQ(p.bps, 16);
+    EXPECT_EQ(p.spp, 3);
+    EXPECT_EQ(p.photometric, PHOTOMETRIC_RGB);
+    ASSERT_EQ(p.rows.size(), 3u);
+    for (int y = 0; y < 3; ++y) {
+        const int r = 2 - y; // stored row
+        for (int x = 0; x < 2; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::uint16_t v;
+                std::memcpy(&v, &p.rows[y][(x * 3 + c) * 2], 2); // libtiff gives native order
+                const int stored = 2 - c; // red first in the file, last in the frame
+                EXPECT_EQ(v, ((r * 50 + x * 10 + stored) << 8) | 0xAB) << y << "," << x << "," << c;
+            }
+    }
+}
+
+TEST(TiffWriter, SecondWriteAppendsAPage)
+{
+    const QByteArray path = PathIn(QStringLiteral("s.tif"));
+    const auto a = Frame8(3, 2);
+    const auto b = Frame16(4, 5);
+    ASSERT_EQ(SaveTiffRgb(path.constData(), a.data(), 3, 2), 1);
+    ASSERT_EQ(SaveTiff48(path.constData(), b.data(), 4, 5), 1);
+    ASSERT_EQ(SaveTiffRgb(path.constData(), a.data(), 3, 2), 1);
+    const auto pages = ReadTiff(path);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].bps, 8);
+    EXPECT_EQ(pages[1].bps, 16);
+    EXPECT_EQ(pages[1].width, 4u);
+    EXPECT_EQ(pages[1].height, 5u);
+    EXPECT_EQ(pages[2].rows, pages[0].rows);
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("s.tif")});
+}
+
+TEST(TiffWriter, ForeignFileUnderTheNameStaysUntouched)
+{
+    const QByteArray path = PathIn(QStringLiteral("x.tif"));
+    {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    const auto a = Frame8(3, 2);
+    EXPECT_EQ(SaveTiffRgb(path.constData(), a.data(), 3, 2), 0);
+    EXPECT_EQ(ReadAll(path), QByteArray("not a picture"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("x.tif")});
+}
+
+// ---------------------------------------------------------------------------- dispatch and failures
+
+TEST(SaveImageFile, UnknownTypeWritesNothingAndFails)
+{
+    const auto frame = Frame8(2, 2);
+    for (unsigned type : {0u, 3u, 16u, 32u, 255u}) {
+        const QByteArray path = PathIn(QStringLiteral("u.bin"));
+        EXPECT_EQ(SaveImageFile(type, path.constData(), frame.data(), 2, 2, 0), 0) << type;
+    }
+    EXPECT_TRUE(FolderEntries().isEmpty());
+}
+
+struct BadTarget {
+    const char* what;
+    QByteArray path;
+};
+
+std::vector<BadTarget> BadTargets()
+{
+    QDir().mkpath(Folder() + QStringLiteral("/sub"));
+    QFile plain(Folder() + QStringLiteral("/plain"));
+    (void)plain.open(QIODevice::WriteOnly);
+    return {
+        {"missing folder", PathIn(QStringLiteral("nowhere/x.pic"))},
+        {"a file as folder", PathIn(QStringLiteral("plain/x.pic"))},
+        {"folder as file", PathIn(QStringLiteral("sub"))},
+        {"trailing separator", PathIn(QStringLiteral("sub/"))},
+        {"empty name", QByteArray("")},
+        {"unwritable system folder", QByteArray("/proc/oscura-test.pic")},
+    };
+}
+
+TEST(SaveImageFile, BadTargetsFailForEveryTypeAndLeaveNothing)
+{
+    const auto frame = Frame16(4, 4);
+    for (const BadTarget& t : BadTargets()) {
+        for (unsigned type : {1u, 2u, 4u, 8u}) {
+            for (int wide : {0, 1}) {
+                EXPECT_EQ(SaveImageFile(type, t.path.constData(), frame.data(), 4, 4, wide), 0)
+                    << t.what << " type " << type << " wide " << wide;
+            }
+        }
+    }
+    EXPECT_EQ(SaveImageFile(CAPTURE_FILE_BMP, nullptr, frame.data(), 4, 4, 0), 0);
+    QStringList left = FolderEntries();
+    left.removeAll(QStringLiteral("plain"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/sub")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST(SaveImageFile, JpegFailureIsShownAndReported)
+{
+    const auto frame = Frame8(2, 2);
+    const QByteArray path = PathIn(QStringLiteral("nowhere/x.jpg"));
+    EXPECT_EQ(SaveImageFile(CAPTURE_FILE_JPEG, path.constData(), frame.data(), 2, 2, 0), 0);
+    const QStringList texts = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("JpegFile :\nCan't open %1\n").arg(QFile::decodeName(path)));
+    EXPECT_EQ(texts[1], QStringLiteral("Write Error"));
+}
+
+TEST(SaveImageFile, UnwritableFolderFails)
+{
+    const QString locked = Folder() + QStringLiteral("/locked");
+    QDir().mkpath(locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(locked + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) { // privileged user: permissions do not bind
+        probe.remove();
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "folder permissions do not apply to this user (the /proc case covers it)";
+    }
+    const auto frame = Frame8(2, 2);
+    for (unsigned type : {1u, 2u, 4u, 8u}) {
+        const QByteArray path = QFile::encodeName(locked + QStringLiteral("/x.pic"));
+        EXPECT_EQ(SaveImageFile(type, path.constData(), frame.data(), 2, 2, 0), 0) << type;
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A full disk, simulated with a file-size limit: the writes fail part way.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(SaveImageFile, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
+{
+    const auto small = Frame8(4, 4);
+    std::vector<unsigned char> big(static_cast<std::size_t>(256) * 256 * 6);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>((i * 7919) >> 3);
+
+    struct Case {
+        unsigned type;
+        const char* name;
+    };
+    for (const Case& c : {Case{1, "f.jpg"}, Case{2, "f.bmp"}, Case{4, "f.raw"}, Case{8, "f.tif"}}) {
+        const QByteArray path = PathIn(QString::fromLatin1(c.name));
+        ASSERT_EQ(SaveImageFile(c.type, path.constData(), small.data(), 4, 4, 0), 1) << c.name;
+        const QByteArray before = ReadAll(path);
+        {
+            FullDisk full(static_cast<rlim_t>(before.size()) + 2048);
+            EXPECT_EQ(SaveImageFile(c.type, path.constData(), big.data(), 256, 256, 1, 3), 0) << c.name;
+        }
+        EXPECT_EQ(ReadAll(path), before) << c.name;
+    }
+    QStringList expected{QStringLiteral("f.bmp"), QStringLiteral("f.jpg"), QStringLiteral("f.raw"),
+                         QStringLiteral("f.tif")};
+    EXPECT_EQ(FolderEntries(), expected);
+    // The TIFF still holds its one good page.
+    EXPECT_EQ(ReadTiff(PathIn(QStringLiteral("f.tif"))).size(), 1u);
+}
+
+} // namespace
