@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -21,6 +22,8 @@ bool Multiply(std::size_t a, std::size_t b, std::size_t* out)
 {
     return !__builtin_mul_overflow(a, b, out);
 }
+
+constexpr std::size_t kMaxTiffBytes = 0xFFFFFFFFu;
 
 std::size_t BytesPerPixel(SampleDepth depth)
 {
@@ -152,6 +155,7 @@ int SaveRawFile(const char* path, const void* data, int size)
 int SaveTiffRgb(const char* path, const void* data, unsigned width, unsigned height)
 {
     if (!data || width == 0 || height == 0 || width > INT_MAX / 3 || height > INT_MAX) return 0;
+    if (static_cast<std::uint64_t>(width) * 3 * height > kMaxTiffBytes) return 0;
     ReplacingFile file;
     if (!OpenTiffPage(file, path)) return 0;
     // The shared writer reads the bottom-up blue-green-red rows itself, row by row.
@@ -172,12 +176,14 @@ int SaveTiff48(const char* path, const void* data, int width, int height)
     if (!data || width <= 0 || height <= 0) return 0;
     std::size_t samples = 0;
     if (!Multiply(static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height), &samples)) return 0;
+    // A classic TIFF file cannot hold more; refuse before copying anything.
+    if (samples > kMaxTiffBytes / 2) return 0;
 
     // Top-down red-green-blue copy of the bottom-up blue-green-red frame.
     std::vector<std::uint16_t> copy;
     try {
         copy.resize(samples);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     const auto* src = static_cast<const unsigned char*>(data);

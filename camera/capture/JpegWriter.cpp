@@ -163,7 +163,10 @@ bool Compress(jpeg_compress_struct* cinfo, ErrorManager* err, Destination* dest,
 JpegResult WriteJpeg(const char* path, const RowSource& src, int quality)
 {
     if (!src.data || src.width == 0 || src.height == 0) return JpegResult::Failed;
-    if (src.width > JPEG_MAX_DIMENSION || src.height > JPEG_MAX_DIMENSION) return JpegResult::Failed;
+    // libjpeg itself refuses sides over JPEG_MAX_DIMENSION (through the error exit);
+    // this bound only keeps the row buffer sane and the sizes within JDIMENSION.
+    constexpr std::size_t kMaxSide = std::size_t{1} << 20;
+    if (src.width > kMaxSide || src.height > kMaxSide) return JpegResult::Failed;
     const int components = src.kind == RowKind::TopDownGrey ? 1 : 3;
 
     std::vector<JSAMPLE> row;

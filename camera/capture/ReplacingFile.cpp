@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <new>
 #include <unistd.h>
-#include <vector>
 
 namespace oscura_writers {
 
@@ -52,15 +52,20 @@ bool ReplacingFile::Open(const char* path, bool keepExisting)
             m_failed = true;
             return false;
         }
-        std::vector<char> chunk(64 * 1024);
+        constexpr qint64 kChunk = 64 * 1024;
+        const std::unique_ptr<char[]> chunk(new (std::nothrow) char[kChunk]);
+        if (!chunk) {
+            m_failed = true;
+            return false;
+        }
         for (;;) {
-            const qint64 n = existing.read(chunk.data(), static_cast<qint64>(chunk.size()));
+            const qint64 n = existing.read(chunk.get(), kChunk);
             if (n < 0) {
                 m_failed = true;
                 return false;
             }
             if (n == 0) break;
-            if (!Write(chunk.data(), static_cast<std::size_t>(n))) return false;
+            if (!Write(chunk.get(), static_cast<std::size_t>(n))) return false;
         }
     }
     return true;

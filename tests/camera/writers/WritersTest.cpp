@@ -234,8 +234,11 @@ TEST(JpegWriter, NoImageAndBadSizes)
     EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{QStringLiteral("Write Error")});
     EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 2, 0, 1, 75), 0);
     EXPECT_EQ(WriteJpegFile(path.constData(), nullptr, 2, 2, 1, 75), 0);
-    // Beyond libjpeg's largest dimension: refused before anything is read.
+    // Beyond libjpeg's largest dimension: libjpeg's error exit returns here before
+    // any row is read, and the started file is dropped.
     EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 70000, 1, 1, 75), 0);
+    EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 1, 70000, 0, 75), 0);
+    EXPECT_EQ(WriteJpegFile(path.constData(), frame.data(), 5000000, 1, 1, 75), 0);
     EXPECT_TRUE(FolderEntries().isEmpty());
 }
 
@@ -356,6 +359,30 @@ TEST(TiffWriter, ForeignFileUnderTheNameStaysUntouched)
 }
 
 // ---------------------------------------------------------------------------- dispatch and failures
+
+TEST(SaveImageFile, SizesBeyondWhatTheFormatHoldsAreRefusedUnread)
+{
+    // The frame is tiny: a writer that read it for these sizes would overrun it.
+    const auto frame = Frame8(2, 2);
+    struct Case {
+        unsigned type;
+        int width, height, wide;
+    };
+    for (const Case& c : {Case{CAPTURE_FILE_BMP, 0x7FFFFFFF, 3, 0}, Case{CAPTURE_FILE_TIFF, 100000, 100000, 1},
+                          Case{CAPTURE_FILE_TIFF, 100000, 100000, 0}, Case{CAPTURE_FILE_TIFF, 0x7FFFFFFF, 0x7FFFFFFF, 1},
+                          Case{CAPTURE_FILE_JPEG, 70000, 2, 0}, Case{CAPTURE_FILE_RAW, 0x7FFFFFFF, 0x7FFFFFFF, 1},
+                          Case{CAPTURE_FILE_BMP, -2, 2, 0}, Case{CAPTURE_FILE_TIFF, 2, -2, 1}}) {
+        const QByteArray path = PathIn(QStringLiteral("big.pic"));
+        if (c.type == CAPTURE_FILE_RAW) {
+            // Raw bytes are taken as they are; only a byte count that overflows is refused here.
+            EXPECT_EQ(SaveImageFile(c.type, path.constData(), frame.data(), c.width, c.height, c.wide, 0x7FFFFFFF), 0);
+            continue;
+        }
+        EXPECT_EQ(SaveImageFile(c.type, path.constData(), frame.data(), c.width, c.height, c.wide), 0)
+            << c.type << " " << c.width << "x" << c.height;
+    }
+    EXPECT_TRUE(FolderEntries().isEmpty());
+}
 
 TEST(SaveImageFile, UnknownTypeWritesNothingAndFails)
 {
