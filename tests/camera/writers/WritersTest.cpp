@@ -131,14 +131,24 @@ TEST(BmpWriter, WideFrameKeepsHighByteAndLeavesCallerFrameAlone)
     EXPECT_EQ(frame, before);
 }
 
-TEST(BmpWriter, ReplacesAnExistingFile)
+TEST(SaveImageFile, BmpRawAndJpegReplaceAnExistingFile)
 {
-    const QByteArray path = PathIn(QStringLiteral("r.bmp"));
     const auto big = Frame8(8, 8);
     const auto small = Frame8(1, 1);
-    ASSERT_EQ(SaveBmpFile(path.constData(), big.data(), 8, 8), 1);
-    ASSERT_EQ(SaveBmpFile(path.constData(), small.data(), 1, 1), 1);
-    EXPECT_EQ(ReadAll(path).size(), 58);
+    for (unsigned type : {CAPTURE_FILE_BMP, CAPTURE_FILE_RAW, CAPTURE_FILE_JPEG}) {
+        const QByteArray path = PathIn(QStringLiteral("r.pic"));
+        ASSERT_EQ(SaveImageFile(type, path.constData(), big.data(), 8, 8, 0), 1) << type;
+        ASSERT_EQ(SaveImageFile(type, path.constData(), small.data(), 1, 1, 0), 1) << type;
+        const QByteArray b = ReadAll(path);
+        if (type == CAPTURE_FILE_BMP) {
+            EXPECT_EQ(b.size(), 58);
+        } else if (type == CAPTURE_FILE_RAW) {
+            EXPECT_EQ(b, QByteArray(1, '\0'));
+        } else {
+            EXPECT_EQ(QImage::fromData(b, "JPG").size(), QSize(1, 1));
+        }
+    }
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("r.pic")});
 }
 
 // ---------------------------------------------------------------------------- RAW
