@@ -90,6 +90,7 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
         m_base = std::make_unique<LqImage>(*m_current);
     }
     m_zoom = 1.0f;
+    UpdateRulerTicks();
     m_stamp.showDate = FALSE;
     m_stamp.showTime = FALSE;
     m_stamp.text.clear();
@@ -151,12 +152,6 @@ LqImage CImageEngine::GetRevertImage() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_revert;
-}
-
-void CImageEngine::SetZoom(float zoom)
-{
-    if (!HasImage()) return;
-    m_zoom = zoom;
 }
 
 // --- Ruler settings ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/Fluorescence.h"
 #include "engine/LqImage.h"
 #include "engine/MeasureInterface.h"
+#include "engine/ViewGeometry.h"
 #include "platform/WinCompat.h"
 
 #include <QColor>
@@ -169,7 +170,88 @@ public:
 
     // --- Zoom -------------------------------------------------------------------
     float GetZoom() const { return m_zoom; }
+    // Only with a current picture; a zoom that is not a positive finite number is
+    // ignored (every mapping divides by it). Recomputes the ruler spacing.
     void SetZoom(float zoom);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    // Largest zoom at which the picture fits the area; nothing for an empty area.
+    void ZoomToFit(const RECT& area);
+    // The zoom ladder: 0.5, 0.75, 1, 1.5, 2 as steps, doubled or halved elsewhere,
+    // unchanged at 16 and above (in) or 1/16 and below (out).
+    static float ZoomInStep(float zoom);
+    static float ZoomOutStep(float zoom);
+
+    // --- View geometry ------------------------------------------------------------
+    // Where a picture of w x h at zoom sits in a client area of cw x ch: centred when
+    // smaller, from 0 otherwise (the drawing and the mapping share this rule).
+    static RECT CalcImageRect(int clientWidth, int clientHeight, int width, int height, float zoom);
+    // The rectangle for this engine's picture in the view's client area (empty
+    // without a picture).
+    RECT CalcImageRect(const RECT& client) const;
+    // The image rectangle of the last drawing: ruler hits and measurement points use it.
+    void SetImageRect(const RECT& rect) { m_imageRect = rect; }
+    RECT GetImageRect() const { return m_imageRect; }
+    // View client point -> image pixel (may lie outside the picture); nothing without
+    // a picture or a view.
+    void ViewToImage(IScrollView* view, int& x, int& y) const;
+
+    // --- Crop -------------------------------------------------------------------------
+    // Rubber band, or moving/resizing the crop rectangle when the point hits it; the
+    // picture's selection follows. A cancelled gesture empties the crop rectangle.
+    void TrackSelection(IScrollView* view, int x, int y);
+    void SetSelectionFromView(IScrollView* view, const RECT& r);
+    // Crops the current picture to its selection, the width cut down to a multiple of
+    // 4; the base and revert pictures stay.
+    void CropToSelection();
+    void ClearSelection();
+    // The crop rectangle in the view's client pixels; empty when there is none.
+    RECT GetCropRect() const { return m_cropRect; }
+    void SetCropRect(const RECT& rect) { m_cropRect = rect; }
+
+    // --- Panning ------------------------------------------------------------------
+    void BeginPan(IScrollView* view, int x, int y);
+    void PanTo(IScrollView* view, int x, int y);
+
+    // --- Cross ruler ----------------------------------------------------------------
+    // Centre := ((x - image left) / zoom, (y - image top) / zoom) in image pixels,
+    // document coordinates in. A negative x or y returns the centre to the middle of
+    // the picture (the Default of the ruler properties passes -1, -1).
+    void SetRulerCenter(int x, int y);
+    POINT GetRulerCenter() const { return m_rulerCenter; }
+    // The centre in document coordinates of the last drawing.
+    POINT GetRulerCenterInView() const;
+    // Press, drag and release of the ruler, points in document coordinates (the view
+    // adds its scroll position; the overloads with a view do that).
+    BOOL BeginRulerDrag(int x, int y);
+    BOOL BeginRulerDrag(IScrollView* view, int x, int y);
+    BOOL DragRuler(int x, int y);
+    BOOL DragRuler(IScrollView* view, int x, int y);
+    BOOL EndRulerDrag();
+    BOOL IsRulerDragging() const { return m_rulerDragging; }
+    // Client point plus the measurement target's offset on either band of the ruler.
+    BOOL IsOverRuler(IScrollView* view, int x, int y, int overlayX, int overlayY) const;
+    // Major and minor spacings of the ruler style from the zoom.
+    void UpdateRulerTicks();
+    static void CalcRulerSpacing(float zoom, int& majorSpacing, int minorSpacing[10]);
+
+    // --- Measurement routing ----------------------------------------------------------
+    // Client point -> measurement point; nothing without a picture, a view or a
+    // measurement object, or outside the image rectangle of the last drawing.
+    void MeasureLButtonDown(IScrollView* view, int x, int y, int overlayX, int overlayY);
+    void MeasureMouseMove(IScrollView* view, int x, int y, int overlayX, int overlayY);
+    void MeasureLButtonUp(IScrollView* view, int x, int y, int overlayX, int overlayY);
+    void MeasureLButtonDblClk(IScrollView* view, int x, int y, int overlayX, int overlayY);
+    void SetOverlayWindow(HWND overlay) { m_overlayWindow = overlay; }
+    HWND GetOverlayWindow() const { return m_overlayWindow; }
+    HWND GetMainView() const { return m_mainView; }
+    // With a measurement object and the target's window: binds the library to it.
+    void SetMeasureTarget(int target);
+    // MEASURE_TARGET_VIEW without a measurement object.
+    int GetMeasureTarget() const;
+    // Repaints the target window's client area (nothing without an object or window).
+    void InvalidateMeasureTarget();
 
     // --- Stamp ------------------------------------------------------------------
     void SetStampDate(BOOL show) { m_stamp.showDate = show; }
@@ -320,6 +402,12 @@ public:
     std::recursive_mutex& ImageLock() const { return m_lock; }
 
 private:
+    enum class MeasureEvent { Down, Move, Up, DoubleClick };
+    void RouteMeasure(MeasureEvent event, IScrollView* view, int x, int y, int overlayX, int overlayY);
+    POINT MeasureTargetOffset(IScrollView* view, int overlayX, int overlayY) const;
+    BOOL IsOnRulerBands(int x, int y) const;
+    HWND MeasureTargetWindow(int target) const;
+
     // Saves by the extension's format (GIF warning, high-depth TIFF writer).
     BOOL SaveByExtension(const LqImage& image, const QString& path);
     bool WillBurnOverlays() const;
@@ -361,7 +449,7 @@ private:
     float m_zoom = 1.0f;
     POINT m_panStartMouse{};
     POINT m_panStartScroll{};
-    QRect m_cropRect;
+    RECT m_cropRect{};
 
     QColor m_background{189, 189, 189};
     AdjustmentState m_adjust;
