@@ -8,6 +8,9 @@
 #define OSCURA_HAVE_SENSILO_DEVICE_2
 #endif
 #endif
+#ifdef OSCURA_HAVE_PENDRIC_DEVICE
+#include "PendricCamera.h"
+#endif
 
 std::unique_ptr<CCameraDevice> CreateCameraDevice(int cameraType)
 {
@@ -19,6 +22,10 @@ std::unique_ptr<CCameraDevice> CreateCameraDevice(int cameraType)
 #ifdef OSCURA_HAVE_SENSILO_DEVICE_2
     case CAMERA_TYPE_SENSILO_B:
         return std::make_unique<CSensiloCamera2>();
+#endif
+#ifdef OSCURA_HAVE_PENDRIC_DEVICE
+    case CAMERA_TYPE_PENDRIC:
+        return std::make_unique<CPendricCamera>();
 #endif
     default:
         // Device classes of the other families are not part of this build yet.

@@ -1,0 +1,105 @@
+// The camera device over the Pendric SDK: every camera of the Pendric camera list.
+// It maps the device operations onto the SDK's Hd calls, applies the capability
+// profile of the camera's product id, turns decoded frames into the 24-bit picture
+// the manager draws, and keeps the histogram and display levels of the shown
+// channel.
+#pragma once
+
+#include "CameraDevice.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CPendricCamera : public CCameraDevice {
+public:
+    CPendricCamera();
+    ~CPendricCamera() override;
+
+    int Resume(int resolutionIndex) override;
+    int Suspend() override;
+    int RegisterResolution(HWND comboBox, int forPreview) override;
+    int Init(StatusCallback callback, int resolutionIndex, HWND displayWnd, HWND displayWnd2, int flag) override;
+    int UnInit() override;
+    int GetBufferSize(int* bytes) override;
+    int LoadDefaultParameter(CameraParameter* p, BYTE mode) override;
+    int GrabFrame(BYTE* buffer) override;
+    int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay) override;
+    int CaptureFile(const QString& basePath, int fileType, int resolutionIndex) override;
+    int GetImageSize(int* width, int* height) override;
+    int SaveFile(BYTE* frame, const QString& path, int fileType) override;
+    int SetAeState(int on) override;
+    int GetAeState(int* on) override;
+    int GetAWBState(int* on) override;
+    int SetABBState() override;
+    int CalcWhiteBalance(BYTE* frameOrMode, const RECT* area) override;
+    int CalcAreaLevels(BYTE* frame, const RECT* area, float* out0, float* out1, float* out2, float* out3) override;
+    int SetAeTarget(int target) override;
+    int GetAeTarget(BYTE* target) override;
+    int SetExposureTime(std::int64_t microseconds) override;
+    int GetExposureTime(std::int64_t* microseconds) override;
+    int SetAnalogGain(int gain) override;
+    int GetAnalogGain(WORD* gain) override;
+    int SetGain(int red, int green, int blue) override;
+    int GetGain(int* red, int* green, int* blue) override;
+    int SetGamma(int gamma) override;
+    int GetGamma(BYTE* gamma) override;
+    int SetSaturation(int saturation) override;
+    int GetSaturation(BYTE* saturation) override;
+    int SetContrast(int contrast) override;
+    int GetContrast(BYTE* contrast) override;
+    int SetMirror(int axis, int on) override;
+    int GetMirror(int axis, int* on) override;
+    int SetMonochrome(int on) override;
+    int GetMonochrome(int* on) override;
+    int SetResolution(int index) override;
+    int GetResolution(BYTE* index) override;
+    int SaveParameter(int slot) override;
+    int ReadParameter(int slot) override;
+    int GetCurrentParameterTeam(BYTE* slot) override;
+    int CalcFlatField(BYTE* frame) override;
+    int SetFlatFieldingState(int on) override;
+    int GetFlatFieldingState(int* on) override;
+    int SetGammaEx(int value, int channel) override;
+    int GetGammaEx(int* value, int channel) override;
+    int SetLevelsValues(int low, int high, int channel) override;
+    int GetLevelsValues(int* low, int* high, int channel) override;
+    int SetAutoLevelsState(int on, int channel) override;
+    int GetAutoLevelsState(int* on, int channel) override;
+    int GetLevelsCounts(int* counts256) override;
+    int SetShowChannel(int channel) override;
+    int ResizeImage(BYTE* source, BYTE* destination, int width, int height) override;
+    int GetExposureRange(CameraInfo* out, int longExposure) override;
+    BYTE OpenEntry(const CameraListEntry& entry) override;
+
+    // Which capability profile variant OpenEntry applied.
+    enum class Variant { None, A, B, C };
+    Variant appliedVariant = Variant::None;
+
+protected:
+    const char* Dev() const { return sdkName_.data(); }
+
+    std::unique_ptr<BYTE[]> rgbBuffer;
+    std::size_t rgbBufferSize = 0;
+
+    // The histogram and display levels: written by Decode on the display thread and
+    // by the level setters on the caller's thread. levelsMutex guards them and is
+    // never held across an SDK call.
+    mutable std::mutex levelsMutex;
+    BYTE showChannel = 3;
+    std::array<std::int32_t, 256> histogram{};
+    std::array<std::int32_t, 4> autoLevels{};
+    std::array<std::int32_t, 4> levelsLow{};
+    std::array<std::int32_t, 4> levelsHigh{255, 255, 255, 255};
+
+private:
+    void ApplyVariant(Variant v);
+    int SdkSize() const;
+    // The SDK of this product counts exposure in half milliseconds.
+    bool HalfMs() const;
+
+    QByteArray sdkName_;   // deviceName as the SDK's C string
+};
