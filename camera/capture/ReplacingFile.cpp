@@ -30,6 +30,8 @@ bool ReplacingFile::Open(const char* path, bool keepExisting)
     if (m_target.isEmpty()) return false;
     const QFileInfo target(m_target);
     if (target.isDir()) return false;
+    // A write-protected picture stays as it is, as when it were opened for writing.
+    if (target.exists() && !target.isWritable()) return false;
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) return false;
 

@@ -4,6 +4,7 @@
 
 #include "Oscura.h"
 #include "testsupport/TestSupport.h"
+#include "tiffwriter/TiffWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,6 +355,29 @@ TEST(TiffWriter, SecondWriteAppendsAPage)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("s.tif")});
 }
 
+TEST(TiffWriter, PageAppendedToAFileOfTheImageEngine)
+{
+    // The engine replaces files in big-endian order; the appended page follows the
+    // file's order.
+    const QByteArray path = PathIn(QStringLiteral("e.tif"));
+    const std::vector<std::uint16_t> grey{0x0102, 0x0304, 0x0506, 0x0708};
+    ASSERT_EQ(tiffwriter::WriteTiff16(QFile::decodeName(path), 2, 2, tiffwriter::kPhotometricGrey, 16,
+                                      tiffwriter::kCompressionNone, 1, grey.data()),
+              tiffwriter::kWriteOk);
+    const auto frame = Frame16(1, 1);
+    ASSERT_EQ(SaveImageFile(CAPTURE_FILE_TIFF, path.constData(), frame.data(), 1, 1, 1), 1);
+    const auto pages = ReadTiff(path);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].spp, 1);
+    EXPECT_EQ(pages[1].spp, 3);
+    ASSERT_EQ(pages[1].rows.size(), 1u);
+    std::uint16_t red, blue;
+    std::memcpy(&red, &pages[1].rows[0][0], 2);
+    std::memcpy(&blue, &pages[1].rows[0][4], 2);
+    EXPECT_EQ(red, 0x02AB);
+    EXPECT_EQ(blue, 0x00AB);
+}
+
 TEST(TiffWriter, ForeignFileUnderTheNameStaysUntouched)
 {
     const QByteArray path = PathIn(QStringLiteral("x.tif"));
@@ -453,7 +477,7 @@ TEST(SaveImageFile, JpegFailureIsShownAndReported)
     EXPECT_EQ(texts[1], QStringLiteral("Write Error"));
 }
 
-TEST(SaveImageFile, UnwritableFolderFails)
+TEST(SaveImageFile, UnwritableFolderAndProtectedFileFail)
 {
     const QString locked = Folder() + QStringLiteral("/locked");
     QDir().mkpath(locked);
@@ -471,6 +495,18 @@ TEST(SaveImageFile, UnwritableFolderFails)
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A write-protected picture in a writable folder is not replaced either.
+    const QByteArray kept = PathIn(QStringLiteral("kept.pic"));
+    {
+        QFile f(QFile::decodeName(kept));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(QFile::decodeName(kept), QFile::ReadOwner));
+    for (unsigned type : {1u, 2u, 4u, 8u})
+        EXPECT_EQ(SaveImageFile(type, kept.constData(), frame.data(), 2, 2, 0), 0) << type;
+    EXPECT_EQ(ReadAll(kept), QByteArray("old"));
 }
 
 // A full disk, simulated with a file-size limit: the writes fail part way.
