@@ -460,6 +460,11 @@ TEST(SaveImageFile, BadTargetsFailForEveryTypeAndLeaveNothing)
         }
     }
     EXPECT_EQ(SaveImageFile(CAPTURE_FILE_BMP, nullptr, frame.data(), 4, 4, 0), 0);
+    // Only JPEG tells the user (cannot open, then write error); BMP, RAW and TIFF are silent.
+    const QStringList texts = testsupport::Ui().MessageTexts();
+    const auto targets = static_cast<qsizetype>(BadTargets().size());
+    EXPECT_EQ(texts.size(), targets * 2 * 2);
+    EXPECT_EQ(texts.count(QStringLiteral("Write Error")), targets * 2);
     QStringList left = FolderEntries();
     left.removeAll(QStringLiteral("plain"));
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
