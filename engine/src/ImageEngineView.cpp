@@ -154,11 +154,18 @@ void CImageEngine::TrackSelection(IScrollView* view, int x, int y)
     const POINT start{x, y};
     const int hit = CropTrackerHitTest(m_cropRect, start);
     RECT rect = hit >= 0 ? m_cropRect : RECT{};
-    if (!view->TrackCropRect(start, rect, hit)) {
+    const BOOL tracked = view->TrackCropRect(start, rect, hit);
+    FinishSelectionTrack(view, rect, tracked);
+}
+
+void CImageEngine::FinishSelectionTrack(IScrollView* view, RECT rect, BOOL tracked)
+{
+    rect.NormalizeRect();
+    // A band of no size counts as cancelled: it would select nothing.
+    if (!tracked || rect.IsRectEmpty()) {
         m_cropRect = RECT{};
         return;
     }
-    rect.NormalizeRect();
     m_cropRect = rect;
     SetSelectionFromView(view, rect);
 }

@@ -345,6 +345,19 @@ TEST(ViewGeometry, RubberBandSetsCropRectangleAndSelection)
     EXPECT_EQ(engine->GetCurrentImage().SelectionGetBox(), QRect(20, 20, 100, 70));
 }
 
+TEST(ViewGeometry, EventDrivenTrackerFinishesTheGesture)
+{
+    EnginePtr engine = EngineWithPicture(200, 100);
+    FakeView view(500, 400);
+    view.scroll = POINT{0, 0};
+    engine->FinishSelectionTrack(&view, RECT{250, 200, 170, 160}, TRUE);
+    EXPECT_TRUE(SameRect(engine->GetCropRect(), RECT{170, 160, 250, 200}));
+    EXPECT_EQ(engine->GetCurrentImage().SelectionGetBox(), QRect(20, 10, 80, 40));
+    engine->FinishSelectionTrack(&view, RECT{170, 160, 250, 200}, FALSE);
+    EXPECT_TRUE(engine->GetCropRect().IsRectEmpty());
+    EXPECT_EQ(engine->GetCurrentImage().SelectionGetBox(), QRect(20, 10, 80, 40));
+}
+
 TEST(ViewGeometry, SelectionIsClippedToThePicture)
 {
     EnginePtr engine = EngineWithPicture(200, 100);
@@ -366,6 +379,15 @@ TEST(ViewGeometry, CancelledRubberBandLeavesNoCropRectangleAndSelection)
 
     view.cancel = true;
     engine->TrackSelection(&view, 400, 300); // a fresh band elsewhere, cancelled
+    EXPECT_TRUE(engine->GetCropRect().IsRectEmpty());
+    EXPECT_EQ(engine->GetCurrentImage().SelectionGetBox(), before);
+
+    // A click without a drag gives a band of no size: the same as a cancel.
+    view.result = RECT{160, 160, 200, 200};
+    view.cancel = false;
+    engine->TrackSelection(&view, 160, 160);
+    view.result = RECT{300, 300, 300, 340};
+    engine->TrackSelection(&view, 300, 300);
     EXPECT_TRUE(engine->GetCropRect().IsRectEmpty());
     EXPECT_EQ(engine->GetCurrentImage().SelectionGetBox(), before);
 }
@@ -461,9 +483,9 @@ TEST(ViewGeometry, TrackerHitTest)
     const Case cases[] = {
         {{150, 130}, TRACKER_HIT_MIDDLE},         {{100, 100}, TRACKER_HIT_MIDDLE},
         {{100 - s, 100 - s}, TRACKER_HIT_TOP_LEFT}, {{200, 99}, TRACKER_HIT_TOP_RIGHT},
-        {{200, 160}, TRACKER_HIT_BOTTOM_RIGHT},   {{99, 165}, TRACKER_HIT_BOTTOM_LEFT},
+        {{200, 160}, TRACKER_HIT_BOTTOM_RIGHT},   {{99, 163}, TRACKER_HIT_BOTTOM_LEFT},
         {{150, 99}, TRACKER_HIT_TOP},             {{201, 130}, TRACKER_HIT_RIGHT},
-        {{150, 160}, TRACKER_HIT_BOTTOM},         {{98, 130}, TRACKER_HIT_LEFT},
+        {{150, 160}, TRACKER_HIT_BOTTOM},         {{96, 130}, TRACKER_HIT_LEFT},          {{95, 130}, TRACKER_HIT_NOTHING},
         {{120, 99}, TRACKER_HIT_NOTHING},         {{300, 300}, TRACKER_HIT_NOTHING},
     };
     for (const Case& c : cases) EXPECT_EQ(CropTrackerHitTest(r, c.p), c.hit) << c.p.x << "," << c.p.y;

@@ -201,6 +201,9 @@ public:
     // Rubber band, or moving/resizing the crop rectangle when the point hits it; the
     // picture's selection follows. A cancelled gesture empties the crop rectangle.
     void TrackSelection(IScrollView* view, int x, int y);
+    // The end of a crop gesture: a tracked rectangle of some size becomes the crop
+    // rectangle and the selection; a cancelled or empty one empties the crop rectangle.
+    void FinishSelectionTrack(IScrollView* view, RECT rect, BOOL tracked);
     void SetSelectionFromView(IScrollView* view, const RECT& r);
     // Crops the current picture to its selection, the width cut down to a multiple of
     // 4; the base and revert pictures stay.

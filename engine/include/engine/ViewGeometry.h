@@ -21,7 +21,10 @@ public:
     // The four-way "move" cursor shown while panning.
     virtual void SetPanCursor() = 0;
     // Runs the interactive rectangle gesture from the pressed point `start` until the
-    // button is released. hit < 0: a fresh rubber band, rect receives it. Otherwise
+    // button is released (a local event loop, as a modal tracker does). A view whose
+    // tracker is event-driven does not call CImageEngine::TrackSelection: it hit-tests
+    // CImageEngine::GetCropRect with CropTrackerHitTest, runs its gesture and hands
+    // the outcome to CImageEngine::FinishSelectionTrack. hit < 0: a fresh rubber band, rect receives it. Otherwise
     // rect is the crop rectangle and hit the part grabbed (CropTrackerHit) that moves
     // or resizes it. FALSE when the user cancelled (Escape, or a band of no size).
     virtual BOOL TrackCropRect(POINT start, RECT& rect, int hit) = 0;
@@ -41,8 +44,9 @@ enum CropTrackerHit {
     TRACKER_HIT_MIDDLE = 8,
 };
 
-// Side of the square tracker handles in pixels.
-constexpr int kCropTrackerHandleSize = 6;
+// Side of the square tracker handles in pixels (the platform's default tracker
+// handle, as the skin's area tracker uses without a user setting).
+constexpr int kCropTrackerHandleSize = 4;
 
 // Which part of the crop tracker around rect the point hits; TRACKER_HIT_NOTHING
 // for an empty rectangle.
