@@ -625,6 +625,11 @@ TEST(ViewGeometry, MeasureRoutingByTarget)
     EXPECT_EQ(m.events[2].kind, 'C');
     EXPECT_EQ(m.events[2].p, (POINT{17, 29}));
 
+    // The ruler's double-click test takes the overlay's offset on the overlay.
+    engine->ShowRuler(TRUE);
+    EXPECT_TRUE(engine->IsOverRuler(&view, 170, 160, 0, 40)); // (170, 200): horizontal band
+    EXPECT_FALSE(engine->IsOverRuler(&view, 170, 160, 0, 0));
+
     engine->MeasureMouseMove(nullptr, 160, 170, 0, 0);
     EXPECT_EQ(m.events.size(), 3u) << "no view";
     engine->SetMeasureTarget(MEASURE_TARGET_VIEW);
