@@ -6,6 +6,7 @@
 #include "sdk/SdkFrame.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -585,6 +586,35 @@ TEST_F(Device, AreaCallsCheckTheirArguments)
     EXPECT_EQ(camera->CalcWhiteBalance(nullptr, &area), -4);
     sdksim::ScriptFailure(dev, "CalcWhiteBalance", SDK_ERR_FAILED);
     EXPECT_EQ(camera->CalcWhiteBalance(frame.data(), &area), -8);
+}
+
+TEST_F(Device, StatusCallsReportSdkFailure)
+{
+    BindModel27();
+    ASSERT_EQ(camera->Resume(0), 1);
+    BYTE frame[16] = {};
+    int w = 0, h = 0;
+    struct Case {
+        const char* function;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"SaveConfiguration", [&] { return camera->SaveParameter(1); }},
+        {"LoadConfiguration", [&] { return camera->ReadParameter(1); }},
+        {"CalcFlatfield", [&] { return camera->CalcFlatField(frame); }},
+        {"ResizeImage", [&] { return camera->ResizeImage(frame, frame, 2, 2); }},
+        {"GetRawSize", [&] { return camera->GetImageSize(&w, &h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        sdksim::ScriptFailure("", c.function, SDK_ERR_FAILED);
+        EXPECT_EQ(c.call(), 0);
+        sdksim::ScriptFailure("", c.function, 0);
+        EXPECT_EQ(c.call(), 1);
+    }
+    EXPECT_EQ(camera->GetImageSize(&w, &h), 1);
+    EXPECT_EQ(w, sdksim::State(dev).width);
+    EXPECT_EQ(h, sdksim::State(dev).height);
 }
 
 TEST_F(Device, DefaultParameterGroups)
