@@ -41,10 +41,14 @@ constexpr int TAB_CAPTURE = 0;
 constexpr int TAB_BROWSE = 1;
 constexpr int TAB_IMAGE = 2;
 
-// Interaction modes of the image view (CVantiroDoc::m_nViewMode).
+// Interaction modes of the image view (CVantiroDoc::m_nViewMode): the engine's.
+#ifdef LUMIQO_HAVE_ENGINE
+#include "engine/ViewModes.h"
+#else
 constexpr int VIEW_MODE_PAN = 0;
 constexpr int VIEW_MODE_CROP = 1;
 constexpr int VIEW_MODE_MEASURE = 2;
+#endif
 
 // The blank canvas measured on during live video, in the per-user data folder.
 inline constexpr const char* kMeasureCanvasName = "_Dynmeasure_.jpg";
