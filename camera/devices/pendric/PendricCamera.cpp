@@ -39,8 +39,6 @@ template <class Getter> int ByteGetter(Getter get, int* out)
     return Status(r);
 }
 
-bool ValidChannel(int channel) { return channel >= 0 && channel <= 3; }
-
 } // namespace
 
 CPendricCamera::CPendricCamera()
@@ -62,12 +60,16 @@ CPendricCamera::CPendricCamera()
     param.gammaValue = 2;
     param.contrastValue = 8;
     param.saturationValue = 6;
-    sdkName_ = deviceName.toUtf8();
 }
 
 CPendricCamera::~CPendricCamera() = default;
 
 int CPendricCamera::SdkSize() const { return pendric::HdRecvMemSize(Dev()); }
+
+bool CPendricCamera::SetStretch(int low, int high, int autoOn, int channel)
+{
+    return pendric::HdSetStretchEx(low, high, autoOn, channel, Dev()) == kOk;
+}
 
 bool CPendricCamera::HalfMs() const { return info.productId == USB_PID_MODEL_29; }
 
@@ -116,33 +118,11 @@ int CPendricCamera::RegisterResolution(HWND comboBox, int forPreview)
 int CPendricCamera::Init(StatusCallback, int, HWND displayWnd, HWND, int)
 {
     GetExposureRange(&info, 0);
-    rgbBuffer.reset();
-    rgbBufferSize = 0;
+    ReleaseRgbBuffer();
     pendric::HdSetDisplayHWND(displayWnd, Dev());
     pendric::HdSetHistogramState(1, Dev());
-    const int size = SdkSize();
-    if (size > 0) {
-        rgbBufferSize = std::size_t(size) * 3;
-        rgbBuffer.reset(new (std::nothrow) BYTE[rgbBufferSize]);
-        if (!rgbBuffer) {
-            rgbBufferSize = 0;
-            return -2;
-        }
-    }
+    if (!AllocateRgbBuffer()) return -2;
     return active ? 1 : 0;
-}
-
-int CPendricCamera::UnInit()
-{
-    rgbBuffer.reset();
-    rgbBufferSize = 0;
-    return 1;
-}
-
-int CPendricCamera::GetBufferSize(int* bytes)
-{
-    if (bytes) *bytes = SdkSize();
-    return 1;
 }
 
 // ---------------------------------------------------------------- defaults
@@ -208,33 +188,20 @@ int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
 {
     if (!raw || !frame) return 0;
     if (pendric::HdDecodeRaw2Image(raw, frame, Dev()) != kOk) return 0;
-    const SdkFrameHeader h = sdkframe::ReadHeader(frame);
-    const int c = h.samplesPerPixel;
-    const int b = h.bitsPerSample == 8 ? 1 : 2;
-    const std::uint64_t n = std::uint64_t(h.width) * h.height;
-    // The manager's frame buffers hold three times the SDK's raw size.
-    const std::uint64_t capacity = std::uint64_t(std::max(0, SdkSize())) * 3;
-    const std::uint64_t pixelEnd = std::uint64_t(h.headerLength) + n * std::uint64_t(c) * std::uint64_t(b);
-    if (h.headerLength < 16 || pixelEnd + 4ull * SDK_HISTOGRAM_BLOCK_BYTES > capacity)
-        return 0;   // not a frame we can read safely
+    const DecodedLayout l(frame);
+    const SdkFrameHeader& h = l.h;
+    const int c = l.c;
+    const int b = l.b;
+    const std::uint64_t n = l.n;
+    if (h.headerLength < 16 || !FitsFrameBuffer(l)) return 0;   // not a frame we can read safely
 
     BYTE channel;
     {
         std::lock_guard<std::mutex> lk(levelsMutex);
         channel = showChannel;
     }
-    const BYTE* block = frame + pixelEnd + (channel == 3 ? 0 : std::size_t(channel + 1) * SDK_HISTOGRAM_BLOCK_BYTES);
-    std::array<std::int32_t, 256> counts;
-    for (int i = 0; i < 256; ++i) counts[std::size_t(i)] = std::int32_t(sdkframe::rd32(block + 4 * i));
-    const std::int32_t autoHigh = std::int32_t(sdkframe::rd32(block + 1028));
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        histogram = counts;
-        if (autoLevels[channel]) {
-            levelsLow[channel] = 0;
-            levelsHigh[channel] = autoHigh;
-        }
-    }
+    // Automatic levels here run from 0 to the block's high level.
+    TakeHistogram(HistogramBlock(frame, l, channel), channel, false);
 
     if (!forDisplay || !rgbBuffer || (c != 1 && c != 3) || n * 3 > rgbBufferSize) return 1;
     BYTE* pix = frame + h.headerLength;
@@ -246,10 +213,7 @@ int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
         for (std::uint64_t i = 0; i < n * 3; ++i) out[i] = byteOf(i);
     }
     std::memcpy(pix, out, n * 3);
-    // The header now describes what the pixels are: 8 bits, 3 samples.
-    frame[8] = 8;
-    frame[9] = 3;
-    sdkframe::wr16(frame + 14, std::uint16_t(h.width * 3));
+    MarkAs24Bit(frame, h);
     return 1;
 }
 
@@ -494,91 +458,6 @@ int CPendricCamera::GetGammaEx(int* value, int channel)
     return 1;
 }
 
-// ---------------------------------------------------------------- levels
-
-int CPendricCamera::SetLevelsValues(int low, int high, int channel)
-{
-    if (!ValidChannel(channel)) return -5;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        if (autoLevels[std::size_t(channel)]) return -8;
-    }
-    low = std::min(low, 255);
-    high = std::min(high, 255);
-    if (low > high) return -4;
-    if (channel == 3) {
-        for (int k = 0; k < 3; ++k)
-            if (pendric::HdSetStretchEx(low, high, 0, k, Dev()) != kOk) return 0;
-    } else if (pendric::HdSetStretchEx(low, high, 0, channel, Dev()) != kOk) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    levelsLow[std::size_t(channel)] = low;
-    levelsHigh[std::size_t(channel)] = high;
-    return 1;
-}
-
-int CPendricCamera::GetLevelsValues(int* low, int* high, int channel)
-{
-    if (!ValidChannel(channel)) return -5;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    if (low) *low = levelsLow[std::size_t(channel)];
-    if (high) *high = levelsHigh[std::size_t(channel)];
-    return 1;
-}
-
-int CPendricCamera::SetAutoLevelsState(int on, int channel)
-{
-    if (!ValidChannel(channel)) return -5;
-    int low, high;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        low = levelsLow[std::size_t(channel)];
-        high = levelsHigh[std::size_t(channel)];
-    }
-    bool ok = true;
-    if (channel == 3) {
-        for (int k = 0; k < 3 && ok; ++k) ok = pendric::HdSetStretchEx(low, high, on ? 1 : 0, k, Dev()) == kOk;
-    } else {
-        ok = pendric::HdSetStretchEx(low, high, on ? 1 : 0, channel, Dev()) == kOk;
-    }
-    if (!ok) return 0;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    autoLevels[std::size_t(channel)] = on;
-    return 1;
-}
-
-int CPendricCamera::GetAutoLevelsState(int* on, int channel)
-{
-    if (!ValidChannel(channel)) return -5;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    if (on) *on = autoLevels[std::size_t(channel)];
-    return 1;
-}
-
-int CPendricCamera::GetLevelsCounts(int* counts256)
-{
-    if (!counts256) return -4;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    std::copy(histogram.begin(), histogram.end(), counts256);
-    return 1;
-}
-
-int CPendricCamera::SetShowChannel(int channel)
-{
-    if (!ValidChannel(channel)) return -5;
-    SetAutoLevelsState(0, 3);
-    int on;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        on = autoLevels[std::size_t(channel)];
-    }
-    SetAutoLevelsState(on, channel);
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    showChannel = BYTE(channel);
-    return 1;
-}
-
 // ---------------------------------------------------------------- misc
 
 int CPendricCamera::ResizeImage(BYTE* source, BYTE* destination, int width, int height)
@@ -646,13 +525,7 @@ void CPendricCamera::ApplyVariant(Variant v)
 
 BYTE CPendricCamera::OpenEntry(const CameraListEntry& entry)
 {
-    deviceName = entry.sdkDeviceName;
-    sdkName_ = deviceName.toUtf8();
-    info.sdkDeviceName = entry.sdkDeviceName;
-    info.modelId = entry.modelId;
-    info.productId = entry.productId;
-    info.sensorKind = entry.sensorKind;
-    info.displayName = entry.displayName;
+    TakeEntry(entry);
 
     // The list entry is the manager's and stays as the list made it; the device
     // records the outcome in its own identity.

@@ -5,16 +5,11 @@
 // channel.
 #pragma once
 
-#include "CameraDevice.h"
+#include "../common/SdkCameraBase.h"
 
-#include <QByteArray>
-
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
-class CPendricCamera : public CCameraDevice {
+class CPendricCamera : public CSdkCameraBase {
 public:
     CPendricCamera();
     ~CPendricCamera() override;
@@ -23,8 +18,6 @@ public:
     int Suspend() override;
     int RegisterResolution(HWND comboBox, int forPreview) override;
     int Init(StatusCallback callback, int resolutionIndex, HWND displayWnd, HWND displayWnd2, int flag) override;
-    int UnInit() override;
-    int GetBufferSize(int* bytes) override;
     int LoadDefaultParameter(CameraParameter* p, BYTE mode) override;
     int GrabFrame(BYTE* buffer) override;
     int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay) override;
@@ -65,12 +58,6 @@ public:
     int GetFlatFieldingState(int* on) override;
     int SetGammaEx(int value, int channel) override;
     int GetGammaEx(int* value, int channel) override;
-    int SetLevelsValues(int low, int high, int channel) override;
-    int GetLevelsValues(int* low, int* high, int channel) override;
-    int SetAutoLevelsState(int on, int channel) override;
-    int GetAutoLevelsState(int* on, int channel) override;
-    int GetLevelsCounts(int* counts256) override;
-    int SetShowChannel(int channel) override;
     int ResizeImage(BYTE* source, BYTE* destination, int width, int height) override;
     int GetExposureRange(CameraInfo* out, int longExposure) override;
     BYTE OpenEntry(const CameraListEntry& entry) override;
@@ -79,27 +66,10 @@ public:
     enum class Variant { None, A, B, C };
     Variant appliedVariant = Variant::None;
 
-protected:
-    const char* Dev() const { return sdkName_.data(); }
-
-    std::unique_ptr<BYTE[]> rgbBuffer;
-    std::size_t rgbBufferSize = 0;
-
-    // The histogram and display levels: written by Decode on the display thread and
-    // by the level setters on the caller's thread. levelsMutex guards them and is
-    // never held across an SDK call.
-    mutable std::mutex levelsMutex;
-    BYTE showChannel = 3;
-    std::array<std::int32_t, 256> histogram{};
-    std::array<std::int32_t, 4> autoLevels{};
-    std::array<std::int32_t, 4> levelsLow{};
-    std::array<std::int32_t, 4> levelsHigh{255, 255, 255, 255};
-
 private:
     void ApplyVariant(Variant v);
-    int SdkSize() const;
+    int SdkSize() const override;
+    bool SetStretch(int low, int high, int autoOn, int channel) override;
     // The SDK of this product counts exposure in half milliseconds.
     bool HalfMs() const;
-
-    QByteArray sdkName_;   // deviceName as the SDK's C string
 };

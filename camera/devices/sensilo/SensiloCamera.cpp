@@ -56,12 +56,16 @@ CSensiloCamera::CSensiloCamera()
     param.awbState = 0;
     param.blackLevel = 0;
     param.filter = 0;
-    sdkName_ = deviceName.toUtf8();
 }
 
 CSensiloCamera::~CSensiloCamera() = default;
 
 int CSensiloCamera::SdkSize() const { return sensilo::RecvMemSize(Dev()); }
+
+bool CSensiloCamera::SetStretch(int low, int high, int autoOn, int channel)
+{
+    return sensilo::SetStretchEx(low, high, autoOn, channel, Dev()) == SDK_OK;
+}
 
 // ---------------------------------------------------------------- stream
 
@@ -157,32 +161,10 @@ int CSensiloCamera::Init(StatusCallback, int, HWND, HWND, int)
         info.gainRedMin = info.gainGreenMin = info.gainBlueMin = lo;
         info.gainRedMax = info.gainGreenMax = info.gainBlueMax = hi;
     }
-    rgbBuffer.reset();
-    rgbBufferSize = 0;
+    ReleaseRgbBuffer();
     sensilo::SetHistogramState(1, Dev());
-    const int size = SdkSize();
-    if (size > 0) {
-        rgbBufferSize = std::size_t(size) * 3;
-        rgbBuffer.reset(new (std::nothrow) BYTE[rgbBufferSize]);
-        if (!rgbBuffer) {
-            rgbBufferSize = 0;
-            return -2;
-        }
-    }
+    if (!AllocateRgbBuffer()) return -2;
     return active ? 1 : 0;
-}
-
-int CSensiloCamera::UnInit()
-{
-    rgbBuffer.reset();
-    rgbBufferSize = 0;
-    return 1;
-}
-
-int CSensiloCamera::GetBufferSize(int* bytes)
-{
-    if (bytes) *bytes = SdkSize();
-    return 1;
 }
 
 // ---------------------------------------------------------------- defaults
@@ -343,13 +325,12 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
 {
     if (!raw || !frame) return 0;
     if (sensilo::DecodeRaw2Image(raw, frame, Dev()) != SDK_OK) return 0;
-    const SdkFrameHeader h = sdkframe::ReadHeader(frame);
-    const int c = h.samplesPerPixel;
-    const int b = h.bitsPerSample == 8 ? 1 : 2;
-    const std::uint64_t n = std::uint64_t(h.width) * h.height;
-    const std::uint64_t capacity = std::uint64_t(std::max(0, SdkSize())) * 3;
-    const std::uint64_t pixelEnd = std::uint64_t(h.headerLength) + n * std::uint64_t(c) * std::uint64_t(b);
-    if (!h.valid() || pixelEnd + 4 * SDK_HISTOGRAM_BLOCK_BYTES > capacity) return 0;   // not a frame we can read safely
+    const DecodedLayout l(frame);
+    const SdkFrameHeader& h = l.h;
+    const int c = l.c;
+    const int b = l.b;
+    const std::uint64_t n = l.n;
+    if (!h.valid() || !FitsFrameBuffer(l)) return 0;   // not a frame we can read safely
 
     // Histogram and levels of the shown channel.
     BYTE channel;
@@ -359,22 +340,9 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
         channel = showChannel;
         refresh = levelsRefresh;
     }
-    const BYTE* block = frame + pixelEnd + (channel == 3 ? 0 : std::size_t(channel + 1) * SDK_HISTOGRAM_BLOCK_BYTES);
-    std::array<std::int32_t, 256> counts;
-    for (int i = 0; i < 256; ++i) counts[std::size_t(i)] = std::int32_t(sdkframe::rd32(block + 4 * i));
-    const std::int32_t autoLow = std::int32_t(sdkframe::rd32(block + 1024));
-    const std::int32_t autoHigh = std::int32_t(sdkframe::rd32(block + 1028));
-    bool readBack = false;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        histogram = counts;
-        if (autoLevels[channel]) {
-            levelsLow[channel] = autoLow;
-            levelsHigh[channel] = autoHigh;
-        } else {
-            readBack = refresh != 0;
-        }
-    }
+    const bool automatic = TakeHistogram(HistogramBlock(frame, l, channel), channel, true);
+    // Manual levels the guide moved are read back from the SDK.
+    const bool readBack = !automatic && refresh != 0;
     if (readBack) {
         int low = 0, high = 255, state = 0;
         const int sdkChannel = channel == 3 ? 1 : channel;
@@ -431,10 +399,7 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
             }
             std::memcpy(pix, out, n * 3);
         }
-        // The header now describes what the pixels are: 8 bits, 3 samples.
-        frame[8] = 8;
-        frame[9] = 3;
-        sdkframe::wr16(frame + 14, std::uint16_t(h.width * 3));
+        MarkAs24Bit(frame, h);
         return 1;
     }
 
@@ -771,7 +736,7 @@ int CSensiloCamera::GetFlatFieldingState(int* on)
 
 int CSensiloCamera::SetGammaEx(int value, int channel)
 {
-    if (channel < 0 || channel > 3) return -5;
+    if (!ValidChannel(channel)) return -5;
     if (IsHd() && info.modelId != CAMERA_MODEL_32)
         sensilo::SetGamma(std::uint8_t(value), Dev());
     else if (channel == 3)
@@ -783,7 +748,7 @@ int CSensiloCamera::SetGammaEx(int value, int channel)
 
 int CSensiloCamera::GetGammaEx(int* value, int channel)
 {
-    if (channel < 0 || channel > 3) return -5;
+    if (!ValidChannel(channel)) return -5;
     int v;
     if (!IsHd() || info.modelId == CAMERA_MODEL_32)
         v = sensilo::GetGammaEx(channel == 3 ? 1 : channel, Dev());
@@ -791,91 +756,6 @@ int CSensiloCamera::GetGammaEx(int* value, int channel)
         v = sensilo::GetGamma(Dev());
     if (v < 20 || v > 150) v = 100;
     if (value) *value = v;
-    return 1;
-}
-
-// ---------------------------------------------------------------- levels
-
-int CSensiloCamera::SetLevelsValues(int low, int high, int channel)
-{
-    if (channel < 0 || channel > 3) return -5;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        if (autoLevels[std::size_t(channel)]) return -8;
-    }
-    low = std::min(low, 255);
-    high = std::min(high, 255);
-    if (low > high) return -4;
-    if (channel == 3) {
-        for (int k = 0; k < 3; ++k)
-            if (sensilo::SetStretchEx(low, high, 0, k, Dev()) != SDK_OK) return 0;
-    } else if (sensilo::SetStretchEx(low, high, 0, channel, Dev()) != SDK_OK) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    levelsLow[std::size_t(channel)] = low;
-    levelsHigh[std::size_t(channel)] = high;
-    return 1;
-}
-
-int CSensiloCamera::GetLevelsValues(int* low, int* high, int channel)
-{
-    if (channel < 0 || channel > 3) return -5;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    if (low) *low = levelsLow[std::size_t(channel)];
-    if (high) *high = levelsHigh[std::size_t(channel)];
-    return 1;
-}
-
-int CSensiloCamera::SetAutoLevelsState(int on, int channel)
-{
-    if (channel < 0 || channel > 3) return -5;
-    int low, high;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        low = levelsLow[std::size_t(channel)];
-        high = levelsHigh[std::size_t(channel)];
-    }
-    bool ok = true;
-    if (channel == 3) {
-        for (int k = 0; k < 3 && ok; ++k) ok = sensilo::SetStretchEx(low, high, on != 0, k, Dev()) == SDK_OK;
-    } else {
-        ok = sensilo::SetStretchEx(low, high, on != 0, channel, Dev()) == SDK_OK;
-    }
-    if (!ok) return 0;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    autoLevels[std::size_t(channel)] = on;
-    return 1;
-}
-
-int CSensiloCamera::GetAutoLevelsState(int* on, int channel)
-{
-    if (channel < 0 || channel > 3) return -5;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    if (on) *on = autoLevels[std::size_t(channel)];
-    return 1;
-}
-
-int CSensiloCamera::GetLevelsCounts(int* counts256)
-{
-    if (!counts256) return -4;
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    std::copy(histogram.begin(), histogram.end(), counts256);
-    return 1;
-}
-
-int CSensiloCamera::SetShowChannel(int channel)
-{
-    if (channel < 0 || channel > 3) return -5;
-    SetAutoLevelsState(0, 3);
-    int on;
-    {
-        std::lock_guard<std::mutex> lk(levelsMutex);
-        on = autoLevels[std::size_t(channel)];
-    }
-    SetAutoLevelsState(on, channel);
-    std::lock_guard<std::mutex> lk(levelsMutex);
-    showChannel = BYTE(channel);
     return 1;
 }
 
@@ -987,17 +867,6 @@ int CSensiloCamera::GetFilter(int* on)
 }
 
 // ---------------------------------------------------------------- binding
-
-void CSensiloCamera::TakeEntry(const CameraListEntry& entry)
-{
-    deviceName = entry.sdkDeviceName;
-    sdkName_ = deviceName.toUtf8();
-    info.sdkDeviceName = entry.sdkDeviceName;
-    info.modelId = entry.modelId;
-    info.productId = entry.productId;
-    info.sensorKind = entry.sensorKind;
-    info.displayName = entry.displayName;
-}
 
 BYTE CSensiloCamera::OpenEntry(const CameraListEntry& entry)
 {

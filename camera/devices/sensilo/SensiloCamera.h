@@ -5,16 +5,11 @@
 // of the shown channel, and corrects the exposure when the fluorescence guide asks.
 #pragma once
 
-#include "CameraDevice.h"
+#include "../common/SdkCameraBase.h"
 
-#include <QByteArray>
-
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
-class CSensiloCamera : public CCameraDevice {
+class CSensiloCamera : public CSdkCameraBase {
 public:
     CSensiloCamera();
     ~CSensiloCamera() override;
@@ -24,8 +19,6 @@ public:
     int RegisterPixelClock(HWND comboBox) override;
     int RegisterResolution(HWND comboBox, int forPreview) override;
     int Init(StatusCallback callback, int resolutionIndex, HWND displayWnd, HWND displayWnd2, int flag) override;
-    int UnInit() override;
-    int GetBufferSize(int* bytes) override;
     int LoadDefaultParameter(CameraParameter* p, BYTE mode) override;
     int GrabFrame(BYTE* buffer) override;
     int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay) override;
@@ -80,12 +73,6 @@ public:
     int GetFlatFieldingState(int* on) override;
     int SetGammaEx(int value, int channel) override;
     int GetGammaEx(int* value, int channel) override;
-    int SetLevelsValues(int low, int high, int channel) override;
-    int GetLevelsValues(int* low, int* high, int channel) override;
-    int SetAutoLevelsState(int on, int channel) override;
-    int GetAutoLevelsState(int* on, int channel) override;
-    int GetLevelsCounts(int* counts256) override;
-    int SetShowChannel(int channel) override;
     int SetFluorescenceDye(const FluorescenceDyeSetting* dye) override;
     int GetFluorescenceDye(FluorescenceDyeSetting* dye) override;
     int FluorescenceGuide(int mode, int step) override;
@@ -108,29 +95,13 @@ public:
     int resumeSettleMs = 400;
 
 protected:
-    // Copies the entry's identity into the device (not its vendor id).
-    void TakeEntry(const CameraListEntry& entry);
-    const char* Dev() const { return sdkName_.data(); }
-
-    std::unique_ptr<BYTE[]> rgbBuffer;
-    std::size_t rgbBufferSize = 0;
     FluorescenceDyeSetting dyeSetting;
-
-    // The histogram and display levels: written by Decode on the display thread and
-    // by the level setters on the caller's thread. levelsMutex guards them and is
-    // never held across an SDK call.
-    mutable std::mutex levelsMutex;
-    BYTE showChannel = 3;
-    std::array<std::int32_t, 256> histogram{};
-    std::array<std::int32_t, 4> autoLevels{};
-    std::array<std::int32_t, 4> levelsLow{};
-    std::array<std::int32_t, 4> levelsHigh{255, 255, 255, 255};
+    // Set when the fluorescence guide moved the levels; guarded by levelsMutex.
     std::int32_t levelsRefresh = 0;
 
 private:
     void CorrectExposure(const BYTE* raw);
-    int SdkSize() const;
+    int SdkSize() const override;
+    bool SetStretch(int low, int high, int autoOn, int channel) override;
     bool IsHd() const { return info.sensorKind == SENSOR_KIND_HD; }
-
-    QByteArray sdkName_;   // deviceName as the SDK's C string
 };
