@@ -45,7 +45,7 @@ TEST_F(Device, Model27BindsWithCaptureOnlyExtraResolution)
     QStringList sdkNames;
     for (int i = 0; i < n; ++i) sdkNames << QString::fromUtf8(pendric::HdGetResItemName(i, dev.c_str()));
 
-    PendricTestCombo preview, capture;
+    TestCombo preview, capture;
     capture.items << QStringLiteral("stale");
     capture.ResetContent();
     EXPECT_EQ(camera->RegisterResolution(preview.GetSafeHwnd(), 1), 1);

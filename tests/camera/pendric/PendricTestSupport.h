@@ -2,16 +2,12 @@
 // the calls it receives.
 #pragma once
 
+#include "../sensilo/DeviceTestSupport.h"
 #include "PendricCamera.h"
 
-#include "platform/WindowInterfaces.h"
-#include "platform/WindowRegistry.h"
 #include "sdk/Pendric.h"
 #include "sdk/SimControl.h"
 #include "sdk/UsbIds.h"
-
-#include <QObject>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -19,36 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A combo box window the device fills through its handle.
-class PendricTestCombo : public QObject, public MessageReceiver, public IComboTarget {
-public:
-    PendricTestCombo() : MessageReceiver(this) {}
-    ~PendricTestCombo() override { DestroyWindowHandle(); }
-    void ResetContent() override { items.clear(); }
-    int AddString(const QString& text) override
-    {
-        items.append(text);
-        return int(items.size()) - 1;
-    }
-    int SetCurSel(int index) override { return selection = index; }
-    int GetCurSel() const override { return selection; }
-    int GetCount() const override { return int(items.size()); }
-    QStringList items;
-    int selection = -1;
-};
-
-inline CameraListEntry PendricEntry(int model, int kind, int vendor, int product, const std::string& name)
-{
-    CameraListEntry e;
-    e.modelId = model;
-    e.sensorKind = std::uint8_t(kind);
-    e.vendorId = vendor;
-    e.productId = product;
-    e.sdkDeviceName = QString::fromStdString(name);
-    e.displayName = QStringLiteral("Camera #1");
-    return e;
-}
 
 class PendricDeviceTest : public ::testing::Test {
 protected:
@@ -62,7 +28,7 @@ protected:
         ASSERT_GT(pendric::HdDeviceCount(), 0);
         dev = pendric::HdDeviceName(0);
         camera = std::make_unique<CPendricCamera>();
-        kindReturned = camera->OpenEntry(PendricEntry(model, kind, vendor, product, dev));
+        kindReturned = camera->OpenEntry(Entry(model, kind, vendor, product, dev.c_str()));
     }
     // The model 27 camera as the list classifies it.
     void BindModel27() { Bind("pendric:27", CAMERA_MODEL_27, SENSOR_KIND_HD, USB_VID_PENDRIC, USB_PID_MODEL_29); }

@@ -2,16 +2,12 @@
 // the calls it receives.
 #pragma once
 
+#include "DeviceTestSupport.h"
 #include "SensiloCamera.h"
 
-#include "platform/WindowInterfaces.h"
-#include "platform/WindowRegistry.h"
 #include "sdk/Sensilo.h"
 #include "sdk/SimControl.h"
 #include "sdk/UsbIds.h"
-
-#include <QObject>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -19,36 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A combo box window the device fills through its handle.
-class TestCombo : public QObject, public MessageReceiver, public IComboTarget {
-public:
-    TestCombo() : MessageReceiver(this) {}
-    ~TestCombo() override { DestroyWindowHandle(); }
-    void ResetContent() override { items.clear(); }
-    int AddString(const QString& text) override
-    {
-        items.append(text);
-        return int(items.size()) - 1;
-    }
-    int SetCurSel(int index) override { return selection = index; }
-    int GetCurSel() const override { return selection; }
-    int GetCount() const override { return int(items.size()); }
-    QStringList items;
-    int selection = -1;
-};
-
-inline CameraListEntry Entry(int model, int kind, int vendor, int product, const char* name)
-{
-    CameraListEntry e;
-    e.modelId = model;
-    e.sensorKind = std::uint8_t(kind);
-    e.vendorId = vendor;
-    e.productId = product;
-    e.sdkDeviceName = QString::fromUtf8(name);
-    e.displayName = QStringLiteral("Camera #1");
-    return e;
-}
 
 class SensiloDeviceTest : public ::testing::Test {
 protected:
