@@ -10,6 +10,7 @@
 // stall while previewing (largest gap between ticks of a 1 ms timer, less 1 ms).
 // Each run is a child process. Paced: the simulation's real frame timing; unpaced:
 // a frame is ready at every grab.
+#include "BenchSurface.h"
 #include "CameraControlPanel.h"
 #include "LivePreviewWnd.h"
 #include "MainFrame.h"
@@ -44,26 +45,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
-
-// The library's own benchmark surface: keeps the newest frame and counts it.
-class BareSurface : public QObject, public MessageReceiver, public IDrawSurface {
-public:
-    BareSurface(int w, int h) : MessageReceiver(this), m_rect{0, 0, w, h} {}
-    ~BareSurface() override { DestroyWindowHandle(); }
-    void present(const QImage& frame) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_frame = frame;
-        ++presented;
-    }
-    RECT surfaceClientRect() const override { return m_rect; }
-    std::atomic<long> presented{0};
-
-private:
-    std::mutex m_mutex;
-    RECT m_rect;
-    QImage m_frame;
-};
 
 // Longest gap between ticks of a 1 ms timer on the GUI thread.
 class StallProbe {
@@ -151,7 +132,7 @@ int RunLibrary(bool paced, int showW, int showH, int out)
     sdksim::SetPacing(paced);
     WatchStatus();
     OscuReflashCamera();
-    BareSurface surface(showW, showH);
+    BenchSurface surface(showW, showH);
     if (OscuraInit(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK) return 1;
     // The camera's stored settings, as Play applies them: the same frames as the program's.
     OscuraParameterInit();

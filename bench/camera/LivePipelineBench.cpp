@@ -10,6 +10,7 @@
 //            frames (the SDK's decode included), at the simulation's resolutions.
 //
 // Each configuration runs in a child process so its peak memory is its own.
+#include "BenchSurface.h"
 #include "LivePipeline.h"
 
 #include "platform/WindowInterfaces.h"
@@ -167,26 +168,6 @@ private:
     Pacer m_pacer;
 };
 #endif
-
-// A drawing surface that keeps the newest frame, as the preview does.
-class BenchSurface : public QObject, public MessageReceiver, public IDrawSurface {
-public:
-    BenchSurface(int w, int h) : MessageReceiver(this), m_rect{0, 0, w, h} {}
-    ~BenchSurface() override { DestroyWindowHandle(); }
-    void present(const QImage& frame) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_frame = frame;
-        ++presented;
-    }
-    RECT surfaceClientRect() const override { return m_rect; }
-    std::atomic<long> presented{0};
-
-private:
-    std::mutex m_mutex;
-    RECT m_rect;
-    QImage m_frame;
-};
 
 struct Config {
     const char* mode;
