@@ -1,5 +1,6 @@
 // Shared by the device tests of each camera family: a combo box window the device
-// fills through its handle, and a camera list entry.
+// fills through its handle, a camera list entry, and the fixture over the SDK
+// stand-in's simulation.
 #pragma once
 
 #include "CameraDevice.h"
@@ -7,10 +8,18 @@
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 
+#include "sdk/SimControl.h"
+
 #include <QObject>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 // A combo box window the device fills through its handle.
 class TestCombo : public QObject, public MessageReceiver, public IComboTarget {
@@ -41,3 +50,58 @@ inline CameraListEntry Entry(int model, int kind, int vendor, int product, const
     e.displayName = QStringLiteral("Camera #1");
     return e;
 }
+
+// A device of one family on the simulated cameras; the family's fixture opens and
+// closes its SDK.
+template <class Device> class DeviceTestBase : public ::testing::Test {
+protected:
+    // Starts the simulation of `spec` afresh.
+    void Simulate(const std::string& spec)
+    {
+        sdksim::ResetAll();
+        ASSERT_TRUE(sdksim::SetCameras(spec));
+        sdksim::SetPacing(false);
+    }
+    virtual void ExitSdk() = 0;
+    // Opens the stream and prepares it as the manager does before a preview.
+    void Start(int resolution = 0)
+    {
+        ASSERT_EQ(camera->Resume(resolution), 1);
+        ASSERT_EQ(camera->Init(nullptr, resolution, nullptr, nullptr, 1), 1);
+    }
+    void TearDown() override
+    {
+        camera.reset();
+        ExitSdk();
+        sdksim::ResetAll();
+    }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> log = sdksim::CallLog();
+        sdksim::ClearCallLog();
+        return log;
+    }
+    static bool Has(const std::vector<std::string>& log, const std::string& call)
+    {
+        return std::find(log.begin(), log.end(), call) != log.end();
+    }
+    // The next grab that delivers something (the simulation renders its specimen
+    // in the background after a resolution change).
+    int GrabNext(std::vector<BYTE>& raw)
+    {
+        int r = GRAB_NONE;
+        for (int i = 0; i < 50 && r == GRAB_NONE; ++i) r = camera->GrabFrame(raw.data());
+        return r;
+    }
+    // The device's raw frame size in bytes.
+    int Buffer() const
+    {
+        int n = 0;
+        camera->GetBufferSize(&n);
+        return n;
+    }
+
+    std::string dev;
+    std::unique_ptr<Device> camera;
+    BYTE kindReturned = 0;
+};
