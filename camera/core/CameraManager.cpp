@@ -80,13 +80,7 @@ void CCameraManager::Construct()
     savedInfo = CameraInfo{};
     savedInfo.modelId = CAMERA_MODEL_NONE;
     savedInfo.displayName = OscuraString(IDS_UNKNOWN_DEVICE);
-    mgr.showChannel = SHOW_CHANNEL_ALL;
-    for (int c = 0; c < 4; ++c) {
-        mgr.gammaEx[c] = 100;
-        mgr.levelsLow[c] = 0;
-        mgr.levelsHigh[c] = 255;
-        mgr.autoLevels[c] = 0;
-    }
+    ResetLevelsMirror();
     m_comparison = ComparisonParam{};
     firstUseApplied = 0;
     lastSessionLoaded = 0;
@@ -485,4 +479,15 @@ int CCameraManager::GetComparisonParam(ComparisonParam* out)
     std::lock_guard<std::mutex> lock(m_comparisonLock);
     *out = m_comparison;
     return OSCU_OK;
+}
+
+void CCameraManager::ResetLevelsMirror()
+{
+    mgr.showChannel = SHOW_CHANNEL_ALL;
+    for (int c = 0; c < 4; ++c) {
+        mgr.gammaEx[c] = 100;
+        mgr.levelsLow[c] = 0;
+        mgr.levelsHigh[c] = 255;
+        mgr.autoLevels[c] = 0;
+    }
 }

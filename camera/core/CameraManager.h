@@ -192,6 +192,9 @@ public:
     int SaveSettings();
     int ApplyParameters();
     void ReadManagerSettings();
+    // All channels shown, neutral gamma, full levels, automatic levels off (the
+    // manager's mirror only; the device is told by the caller).
+    void ResetLevelsMirror();
 
     // --- access for the worker threads and capture code ---
     CCameraDevice* Device() const { return m_device.get(); }

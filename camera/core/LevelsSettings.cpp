@@ -82,12 +82,8 @@ int CCameraManager::LevelsDefault()
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    mgr.showChannel = SHOW_CHANNEL_ALL;
+    ResetLevelsMirror();
     for (int i = 0; i < 4; ++i) {
-        mgr.autoLevels[i] = 0;
-        mgr.levelsLow[i] = 0;
-        mgr.levelsHigh[i] = 255;
-        mgr.gammaEx[i] = 100;
         d.SetGammaEx(100, SHOW_CHANNEL_ALL);
         d.SetAutoLevelsState(0, i);
         d.SetLevelsValues(0, 255, SHOW_CHANNEL_ALL);

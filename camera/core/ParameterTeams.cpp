@@ -167,13 +167,7 @@ int CCameraManager::ParameterDefault(int mode)
     CCameraDevice& d = *m_device;
     const BYTE m = static_cast<BYTE>(mode & 0xFF);
     if (m == 0 || m == 3) {
-        mgr.showChannel = SHOW_CHANNEL_ALL;
-        for (int c = 0; c < 4; ++c) {
-            mgr.gammaEx[c] = 100;
-            mgr.levelsLow[c] = 0;
-            mgr.levelsHigh[c] = 255;
-            mgr.autoLevels[c] = 0;
-        }
+        ResetLevelsMirror();
         mgr.dye = FluorescenceDyeSetting{};
     }
     d.LoadDefaultParameter(&params, m);
