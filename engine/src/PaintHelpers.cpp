@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,22 @@ void DrawImagePart(QPainter* painter, const LqImage& image, const QRect& target,
                         visible.height() * ky);
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(QRectF(visible), image.HasAlpha() ? image.ToQImage() : image.AsQImage(), source);
+    if (image.HasAlpha()) {
+        painter->drawImage(QRectF(visible), image.ToQImage(), source);
+    } else if (kx < 1.0 && ky < 1.0) {
+        // Enlarged: the few source pixels go to 32 bits first, which Qt scales several
+        // times faster than 24-bit ones. The whole pixels around the source part,
+        // with the part shifted to match, keep the mapping unchanged.
+        const QRect whole = source.toAlignedRect().intersected(QRect(0, 0, image.GetWidth(), image.GetHeight()));
+        const cv::Mat part = image.Pixels()(cv::Rect(whole.x(), whole.y(), whole.width(), whole.height()));
+        QImage part32(whole.width(), whole.height(), QImage::Format_RGB32);
+        cv::Mat wrapped(part32.height(), part32.width(), CV_8UC4, part32.bits(),
+                        static_cast<std::size_t>(part32.bytesPerLine()));
+        cv::cvtColor(part, wrapped, part.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
+        painter->drawImage(QRectF(visible), part32, source.translated(-whole.topLeft()));
+    } else {
+        painter->drawImage(QRectF(visible), image.AsQImage(), source);
+    }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
