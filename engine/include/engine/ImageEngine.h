@@ -528,8 +528,8 @@ private:
 
     StampSettings m_stamp;
 
-    PrintSettings m_print;                  // GUI thread only
-    std::function<QDate()> m_printDate;     // null: the clock
+    PrintSettings m_print;              // GUI thread only
+    std::function<QDate()> m_printDate; // null: the clock
 
     mutable std::recursive_mutex m_lock;
     QString m_dataFolder;

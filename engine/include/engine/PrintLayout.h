@@ -63,6 +63,7 @@ struct PrintPageMetrics {
     static PrintPageMetrics FromDevice(const QPaintDevice& device);
 };
 
-// Laid-out size of a picture side at a percentage: the side x percent / 100, one
-// pixel short when exact, (side x percent - 1) div 100 in integers; 0 for nothing.
+// Laid-out length of a picture side at a percentage: (side x percent - 1) div 100,
+// so an exact product comes out one pixel short, as the layout always had it; 0
+// when the product is under 1.
 int PrintScaledSize(int side, int percent);
