@@ -50,6 +50,7 @@ CImageEngine::~CImageEngine()
         m_measure->ReleaseSingleton();
         m_measure.reset();
     }
+    ClearPrintImages();
     SaveRulerSettings();
 }
 

@@ -8,21 +8,25 @@
 #include "engine/Fluorescence.h"
 #include "engine/LqImage.h"
 #include "engine/MeasureInterface.h"
+#include "engine/PrintLayout.h"
 #include "engine/ViewGeometry.h"
 #include "platform/WinCompat.h"
 
 #include <QColor>
+#include <QDate>
 #include <QRect>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 
 // Pen and brush records of the ruler style, with the values the engine uses.
 constexpr UINT PS_SOLID = 0;
@@ -95,6 +99,8 @@ inline constexpr const char* kNoteFolder = "PicRecord";
 inline constexpr const char* kNoteKey = "Note";
 // A note is read back at most this long.
 constexpr int kNoteMaxLength = 259;
+// "Unit:", the cross ruler's label.
+constexpr UINT IDS_RULER_UNIT = 61578;
 
 class CImageEngine {
 public:
@@ -148,10 +154,15 @@ public:
     BOOL IsFluoCombineActive() const { return m_fluoCombineActive; }
 
     // --- Ruler style and its settings file --------------------------------------
-    void SetRulerStyle(const RulerStyle& style) { m_rulerStyle = style; }
+    // The spacings follow the zoom: they are recomputed, never taken from the record.
+    void SetRulerStyle(const RulerStyle& style)
+    {
+        m_rulerStyle = style;
+        UpdateRulerTicks();
+    }
     void SetRulerStyle(const RulerStyle* style)
     {
-        if (style) m_rulerStyle = *style;
+        if (style) SetRulerStyle(*style);
     }
     void GetRulerStyle(RulerStyle& out) const { out = m_rulerStyle; }
     void GetRulerStyle(RulerStyle* out) const
@@ -268,6 +279,50 @@ public:
     // Renders the stamp and the measurements into the current picture at 1:1 and
     // sets the zoom to 1.0. Called with the lock held. Null without a picture.
     LqImage* BurnOverlays();
+
+    // --- Drawing ------------------------------------------------------------------
+    // The main view's paint, the painter in the view's document coordinates (the view
+    // translates it by its scroll position): the background over the client area
+    // widened to the total size, the picture, stamp, cross ruler, measurements and
+    // crop tracker. On a printer's painter (IsPrintingDevice) the print page instead.
+    // Qt's widgets paint double-buffered, so no off-screen bitmap of our own is needed.
+    void DrawView(IScrollView* view, QPainter* painter);
+    // The same with printing decided by the caller: with metrics, the print page.
+    void DrawView(IScrollView* view, QPainter* painter, const PrintPageMetrics* printing);
+    // Image panes: picture, stamp, measurements and crop tracker placed in the client
+    // area (0, 0, width, height) of the pane's drawing surface.
+    void DrawToWindow(const RECT& client, QPainter* painter);
+    // The picture alone, placed by the size of rect with its origin at (0, 0).
+    void DrawImageInRect(const RECT& rect, QPainter* painter);
+    // The live overlay: ruler, measurements and crop tracker without the picture (the
+    // picture only gives the size), for a window scrolled by (scrollX, scrollY).
+    void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY);
+    // The cross ruler over a picture drawn into imageRect: bands, lines, ticks, label.
+    void DrawCrossRuler(QPainter* painter, const QRect& imageRect) const;
+    // A printer or PDF device: DrawView prints on it.
+    static bool IsPrintingDevice(const QPaintDevice* device);
+
+    // --- Print layout -------------------------------------------------------------
+    // The one-page layout of up to four pictures that the print dialog edits. The
+    // record lives on the GUI thread. AddPrintImage: FALSE (nothing added) without an
+    // extension or for a file that does not load.
+    BOOL AddPrintImage(const QString& path);
+    // Empties the list and resets the settings; the preview area stays.
+    void ClearPrintImages();
+    // The preview page in the dialog's client pixels (normally 400 x 574).
+    void SetPrintArea(const RECT& area);
+    void GetPrintSettings(PrintSettings& out) const { out = m_print; }
+    PrintSettings GetPrintSettings() const { return m_print; }
+    void SetPrintSettings(const PrintSettings& settings) { m_print = settings; }
+    int GetPrintImageCount() const { return static_cast<int>(m_print.items.size()); }
+    // Fits and lays out when dirty, then draws borders, pictures, captions and the
+    // date. Nothing without 1 to 4 pictures or with an unset preview area.
+    void DrawPrintPreview(QPainter* painter);
+    // The preview's layout scaled onto the printer page (fitting and laying out the
+    // preview first when dirty); the painter's origin is the page's printable corner.
+    void DrawPrintPage(QPainter* painter, const PrintPageMetrics& metrics);
+    // Today's date for the date caption (tests fix it); null restores the clock.
+    void SetPrintDateSource(std::function<QDate()> source);
 
     // --- Data folder and notes --------------------------------------------------
     void SetDataFolder(const QString& folder);
@@ -411,6 +466,15 @@ private:
     BOOL IsOnRulerBands(int x, int y) const;
     HWND MeasureTargetWindow(int target) const;
 
+    // Drawing and print layout.
+    void DrawMeasurements(QPainter* painter, POINT origin);
+    void DrawCropTracker(QPainter* painter, POINT shift) const;
+    // The picture (and the stamp) under the lock; false without a picture.
+    bool DrawCurrentImage(QPainter* painter, const RECT& imageRect, bool withStamp) const;
+    // Fit and layout of the preview when dirty; false when nothing can be drawn.
+    bool PreparePrintLayout();
+    void FitPrintImages(int cellWidth, int cellHeight);
+
     // Saves by the extension's format (GIF warning, high-depth TIFF writer).
     BOOL SaveByExtension(const LqImage& image, const QString& path);
     bool WillBurnOverlays() const;
@@ -463,6 +527,9 @@ private:
     HWND m_lastDrawWindow = nullptr;
 
     StampSettings m_stamp;
+
+    PrintSettings m_print;              // GUI thread only
+    std::function<QDate()> m_printDate; // null: the clock
 
     mutable std::recursive_mutex m_lock;
     QString m_dataFolder;
