@@ -4,7 +4,7 @@
 
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
-#include "LiveMessages.h"
+#include "app/LiveMessages.h"
 #include "PreviewControlPanel.h"
 
 #include "platform/Paths.h"

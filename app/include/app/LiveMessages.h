@@ -16,33 +16,3 @@ constexpr UINT WM_CAPTURE_BAR_STOP = WM_USER + 1799;  // 0xB07
 constexpr UINT WM_WB_WIZARD_CLOSED = WM_USER + 1808; // 0xB10
 // To the Exposure panel: re-read the levels.
 constexpr UINT WM_LEVELS_REFRESH = WM_USER + 2048; // 0xC00
-
-// Standard messages the live windows handle (Win32 values).
-constexpr UINT WM_HSCROLL = 0x0114;
-constexpr UINT WM_VSCROLL = 0x0115;
-
-// Scroll-bar codes (wParam low word of WM_HSCROLL / WM_VSCROLL).
-constexpr int SB_LINEUP = 0;
-constexpr int SB_LINELEFT = 0;
-constexpr int SB_LINEDOWN = 1;
-constexpr int SB_LINERIGHT = 1;
-constexpr int SB_PAGEUP = 2;
-constexpr int SB_PAGELEFT = 2;
-constexpr int SB_PAGEDOWN = 3;
-constexpr int SB_PAGERIGHT = 3;
-constexpr int SB_THUMBPOSITION = 4;
-constexpr int SB_THUMBTRACK = 5;
-constexpr int SB_TOP = 6;
-constexpr int SB_LEFT = 6;
-constexpr int SB_BOTTOM = 7;
-constexpr int SB_RIGHT = 7;
-constexpr int SB_ENDSCROLL = 8;
-
-// The scroll code of a scroll bar's user action (SB_ENDSCROLL for none).
-int ScrollCodeOfSliderAction(int sliderAction);
-// The position a scroll code leads to, on a bar whose last position is maxPos;
-// page steps move 5 positions at most. pos when the code moves nothing.
-int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos);
-
-// Mouse-key flags of the mouse handlers.
-constexpr UINT MK_LBUTTON = 0x0001;
