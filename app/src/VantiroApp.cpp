@@ -10,6 +10,8 @@
 
 #include "Oscura.h"
 
+#include "engine/FileTypes.h"
+
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/StringTable.h"
@@ -19,8 +21,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QShortcut>
-
-#include "engine/FileTypes.h"
 
 namespace {
 
