@@ -1,7 +1,8 @@
 #include "CaptionStrip.h"
 
+#include "app/ShellMessages.h"
+
 #include "Oscura.h"
-#include "ShellMessages.h"
 
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"

@@ -4,6 +4,8 @@
 // device name field (1150) and a close button that asks the frame to close.
 #pragma once
 
+#include "app/ShellRoles.h"
+
 #include "platform/WindowRegistry.h"
 
 #include <QImage>
@@ -13,7 +15,7 @@ class CSkinComboBox;
 class CSkinEdit;
 class QToolButton;
 
-class CCaptionStrip : public QWidget {
+class CCaptionStrip : public QWidget, public ICaptionBarRole {
     Q_OBJECT
 public:
     static constexpr int IDC_CAMERA_COMBO = 1148;
@@ -26,7 +28,7 @@ public:
     // Height of the bar: 15 dialog units of its Arial 9 template.
     static int BarHeight();
     // Enables the camera combo only while the live preview is stopped.
-    void UpdateCameraState();
+    void UpdateCameraState() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,9 @@
 #include "CapturePage.h"
 
-#include "LiveMessages.h"
 #include "MainFrame.h"
+#include "ScrollSteps.h"
+
+#include "app/LiveMessages.h"
 
 #include "Oscura.h"
 

@@ -5,7 +5,7 @@
 // in the thumbnail strip and drives the progress read-outs.
 #pragma once
 
-#include "CapturePanelRoles.h"
+#include "app/CapturePageHost.h"
 
 #include "skin/PanelDialog.h"
 #include "skin/SkinButton.h"
@@ -17,29 +17,27 @@ class CCollapsiblePanelDlg;
 class CMainFrame;
 class QScrollBar;
 
-class CCapturePage : public CPanelDialog {
+class CCapturePage : public CPanelDialog, public ICapturePageHost {
     Q_OBJECT
 public:
     enum { IDD = 131, IDC_LOGO = 1374, IDC_MAKER = 1375, IDC_CHECK_UPDATE = 1376 };
-    enum { SECTION_MAIN_CONTROL = 0, SECTION_FILE_SAVE = 1, SECTION_EXPOSURE = 2, SECTION_COLOR = 3,
-           SECTION_FLUO_MODE = 4, SECTION_PARAMETER = 5, SECTION_COUNT = 6 };
     static constexpr int kScrollUnit = 10;
 
     // frame: where the thumbnail strip is found (may be null in tests).
     CCapturePage(CMainFrame* frame, QWidget* parent);
     ~CCapturePage() override;
 
-    // Links of the page's panels; a panel attaches itself when it is created.
-    CapturePanels& Panels() { return m_panels; }
-    const CapturePanels& Panels() const { return m_panels; }
-    // Hosts a panel in its section: the section is sized to header + panel + 2 and
-    // keeps its folded state (only Main Control starts unfolded).
-    void AttachSectionPanel(int section, QWidget* panel);
-    // The preview control panel and the capture progress panel above the sections.
-    void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress);
-    CCollapsiblePanelDlg* Section(int id) const;
+    // --- ICapturePageHost ---------------------------------------------------------
+    QWidget* PageWindow() override { return this; }
+    CapturePanels& Panels() override { return m_panels; }
+    const CapturePanels& Panels() const override { return m_panels; }
+    // The section is sized to header + panel + 2 and keeps its folded state (only
+    // Main Control starts unfolded).
+    void AttachSectionPanel(int section, QWidget* panel) override;
+    void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress) override;
+    void RefreshAllPanels() override;
 
-    void RefreshAllPanels();
+    CCollapsiblePanelDlg* Section(int id) const;
     void LayoutSections();
 
     // Message handlers (callable from tests).

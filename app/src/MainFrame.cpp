@@ -1,12 +1,15 @@
 #include "MainFrame.h"
 
 #include "CaptionStrip.h"
+#include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
 #include "LivePreviewWnd.h"
 #include "ManageView.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
+#include "VantiroDoc.h"
+
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
 
 #include "Oscura.h"
 
@@ -25,9 +28,9 @@ namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
-std::vector<CMainFrame::CreationHook>& CreationHooks()
+std::vector<ShellCreationHook>& CreationHooks()
 {
-    static std::vector<CMainFrame::CreationHook> hooks;
+    static std::vector<ShellCreationHook> hooks;
     return hooks;
 }
 
@@ -78,6 +81,7 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     // The caption bar's band: the frame has no title bar and no menu.
     m_caption = new CCaptionStrip(GetSafeHwnd(), this);
     m_caption->show();
+    m_links.captionBar = m_caption;
 
     CreateClient();
     CreateOverlaidWindows();
@@ -90,15 +94,15 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     RegisterHotKeys();
     resize(1024, 768);
 
-    for (const CreationHook& hook : CreationHooks()) hook(*this);
+    for (const ShellCreationHook& hook : CreationHooks()) hook(*this);
 }
 
-void CMainFrame::AddCreationHook(CreationHook hook)
+void AddShellCreationHook(ShellCreationHook hook)
 {
     if (hook) CreationHooks().push_back(std::move(hook));
 }
 
-void CMainFrame::ClearCreationHooks()
+void ClearShellCreationHooks()
 {
     CreationHooks().clear();
 }
@@ -168,7 +172,9 @@ void CMainFrame::CreateOverlaidWindows()
     m_comparisonPane->hide();
     m_multiImage = new CPlaceholderWnd(QStringLiteral("multiImageView"), QColor(189, 189, 189), this);
     m_multiImage->hide();
-    m_focusMeter = new CFocusMeterBar(this);
+    auto* meter = new CFocusMeterBar(this);
+    m_focusMeter = meter;
+    m_links.focusMeter = meter;
     m_focusMeter->hide();
 
     m_leftBar = new CColorPanelDlg(this);
@@ -238,6 +244,16 @@ HWND CMainFrame::PrintDialogHwnd() const
 CLivePreviewWnd* CMainFrame::GetLivePreviewWnd() const
 {
     return qobject_cast<CLivePreviewWnd*>(m_livePreview);
+}
+
+ICapturePageHost* CMainFrame::CapturePageHost()
+{
+    return m_manageView ? qobject_cast<CCapturePage*>(m_manageView->CapturePage()) : nullptr;
+}
+
+BOOL CMainFrame::OpenDocument(const QString& path)
+{
+    return m_document ? m_document->OnOpenDocument(path) : FALSE;
 }
 
 CFocusMeterBar* CMainFrame::GetFocusMeterBar() const

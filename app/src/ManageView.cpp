@@ -2,9 +2,10 @@
 
 #include "CapturePage.h"
 #include "MainFrame.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
 #include "VantiroDoc.h"
+
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

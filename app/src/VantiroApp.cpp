@@ -3,11 +3,14 @@
 #include "AboutBoxDlg.h"
 #include "MainFrame.h"
 #include "ManageView.h"
-#include "ShellMessages.h"
 #include "TerminationWatcher.h"
 #include "VantiroDoc.h"
 
+#include "app/ShellMessages.h"
+
 #include "Oscura.h"
+
+#include "engine/FileTypes.h"
 
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -18,10 +21,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QShortcut>
-
-#ifdef LUMIQO_HAVE_ENGINE
-#include "engine/FileTypes.h"
-#endif
 
 namespace {
 
@@ -129,12 +128,10 @@ int CVantiroApp::ExitInstance()
 
 void CVantiroApp::OnFileOpen()
 {
-#ifdef LUMIQO_HAVE_ENGINE
     QString path;
     int format = -1; // all supported files
     if (!PromptForFileName(path, QString(), 0, 0, TRUE, &format) || path.isEmpty()) return;
     if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
-#endif
 }
 
 void CVantiroApp::OnAppAbout()

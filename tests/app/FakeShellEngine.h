@@ -2,7 +2,7 @@
 // holds just the state the shell reads back.
 #pragma once
 
-#include "ShellEngine.h"
+#include "app/ShellEngine.h"
 
 #include <QString>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "ManageView.h"
 #include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
-#include "ShellMessages.h"
+#include "app/ShellMessages.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
     };
     testsupport::MessageSpy combine;
     testsupport::MessageSpy print;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().combinePanelWnd = combine.GetSafeHwnd(); });
+    AddShellCreationHook([&](IShellFrame& f) { f.Links().combinePanelWnd = combine.GetSafeHwnd(); });
     CMainFrame& f = MakeFrame();
     QObject printDialog;
 
@@ -110,7 +110,7 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
 TEST_F(OpenRoutingTest, SaveGoesThroughTheImageToolBarsSaveAsAndAsksOncePerEdit)
 {
     FakeImageToolBar* toolBar = nullptr;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+    AddShellCreationHook([&](IShellFrame& f) {
         static FakeImageToolBar bar(*engine);
         bar.saves = 0;
         toolBar = &bar;

@@ -34,8 +34,20 @@ struct FakeThumbnailBar : IThumbnailBarRole {
     bool expanded = false;
 };
 
+// Only the zoom read-out matters to the shell; the rest of the role drives a real
+// preview window, which the panels' tests use.
 struct FakeLivePreview : ILivePreviewRole {
     float GetZoom() const override { return zoom; }
+    HWND DrawSurfaceHwnd() const override { return nullptr; }
+    HWND DisplayHwnd() const override { return nullptr; }
+    void ZoomActualSize() override {}
+    void ZoomFit() override {}
+    void ApplyZoom() override {}
+    void ApplyZoomToShowRect() override {}
+    void GetScrollState(int* horizontal, int* vertical) const override { *horizontal = *vertical = 0; }
+    QRect SurfaceScreenRect() const override { return {}; }
+    QRect WindowScreenRect() const override { return {}; }
+    void Invalidate() override {}
     float zoom = 0.5f;
 };
 
@@ -62,7 +74,7 @@ protected:
     {
         frame.reset();
         doc.reset();
-        CMainFrame::ClearCreationHooks();
+        ClearShellCreationHooks();
         engine.reset();
         fakeoscura::Reset();
     }

@@ -3,8 +3,8 @@
 #include "LiveRoadFixture.h"
 
 #include "FocusMeterBar.h"
-#include "LiveMessages.h"
-#include "ShellMessages.h"
+#include "app/LiveMessages.h"
+#include "app/ShellMessages.h"
 
 #include "skin/CollapsiblePanelDlg.h"
 #include "skin/SkinFrameControls.h"

@@ -266,6 +266,8 @@ public:
     int GetMeasureTarget() const;
     // Repaints the target window's client area (nothing without an object or window).
     void InvalidateMeasureTarget();
+    // Deletes every measurement item (nothing without a measurement object).
+    void ClearMeasurements();
 
     // --- Stamp ------------------------------------------------------------------
     void SetStampDate(BOOL show) { m_stamp.showDate = show; }

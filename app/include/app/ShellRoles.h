@@ -1,12 +1,14 @@
-// What the frame, the control pane and the document call on windows that other
-// parts of the program provide (the Main Control panel, the thumbnail bar, the live
-// preview, the image view and its tool bar, the hot-plug listener). Each of those
-// windows implements its role and is linked into the frame's ShellLinks when it is
-// created; until then the link is null and the call is skipped.
+// What the frame, the control pane, the document and the panels call on the windows
+// of the program (the Main Control panel, the thumbnail bar, the live preview and
+// its overlay, the focus meter, the caption bar, the image view and its tool bar,
+// the hot-plug listener). Each of those windows implements its role and is linked
+// into the frame's ShellLinks when it is created; until then the link is null and
+// the call is skipped.
 #pragma once
 
 #include "platform/WinCompat.h"
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -38,10 +40,45 @@ public:
     virtual void ShowProgressBar(BOOL show) = 0;
 };
 
+// The live preview: the window over the image area that shows the camera's picture.
 class ILivePreviewRole {
 public:
     virtual ~ILivePreviewRole() = default;
     virtual float GetZoom() const = 0;
+    // The window the library presents frames to and the display window handed to
+    // OscuraInit.
+    virtual HWND DrawSurfaceHwnd() const = 0;
+    virtual HWND DisplayHwnd() const = 0;
+    virtual void ZoomActualSize() = 0;
+    virtual void ZoomFit() = 0;
+    // Sizes and places the drawing surface for the zoom (whole image, or the
+    // library's show rectangle after a crop).
+    virtual void ApplyZoom() = 0;
+    virtual void ApplyZoomToShowRect() = 0;
+    // Whether each of the preview's scroll bars is needed (1) or not (0).
+    virtual void GetScrollState(int* horizontal, int* vertical) const = 0;
+    // In screen coordinates: the drawing surface and the whole preview window.
+    virtual QRect SurfaceScreenRect() const = 0;
+    virtual QRect WindowScreenRect() const = 0;
+    // Repaints the preview.
+    virtual void Invalidate() = 0;
+};
+
+// The focus meter strip laid over the image area while a region of interest is set.
+class IFocusMeterRole {
+public:
+    virtual ~IFocusMeterRole() = default;
+    // Shown above the live windows with its peak marker cleared.
+    virtual void ShowCleared() = 0;
+    virtual void HideMeter() = 0;
+};
+
+// The caption bar at the top of the frame with the camera list.
+class ICaptionBarRole {
+public:
+    virtual ~ICaptionBarRole() = default;
+    // The camera list is enabled only while the live preview is stopped.
+    virtual void UpdateCameraState() = 0;
 };
 
 // The see-through overlay laid over the live preview: it takes the mouse where it
@@ -96,6 +133,8 @@ struct ShellLinks {
     IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
     ILiveOverlayRole* liveOverlay = nullptr;
+    IFocusMeterRole* focusMeter = nullptr;
+    ICaptionBarRole* captionBar = nullptr;
     IImageViewRole* imageView = nullptr;
     IImageToolBarRole* imageToolBar = nullptr;
 };

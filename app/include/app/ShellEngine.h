@@ -3,16 +3,11 @@
 // that records the calls.
 #pragma once
 
+#include "engine/MeasureInterface.h" // MEASURE_TARGET_*
+
 #include "platform/WinCompat.h"
 
 #include <QString>
-
-#ifdef LUMIQO_HAVE_ENGINE
-#include "engine/MeasureInterface.h"
-#else
-constexpr int MEASURE_TARGET_OVERLAY = 0;
-constexpr int MEASURE_TARGET_VIEW = 1;
-#endif
 
 class ShellEngine {
 public:

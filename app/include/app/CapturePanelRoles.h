@@ -3,7 +3,7 @@
 // to the page when it is created; until then the page skips it.
 #pragma once
 
-#include "ShellRoles.h"
+#include "app/ShellRoles.h"
 
 #include "platform/WinCompat.h"
 

@@ -4,13 +4,6 @@
 
 #include "platform/WinCompat.h"
 
-// Standard window messages the shell handles or posts (Win32 values).
-constexpr UINT WM_SIZE = 0x0005;
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_POWERBROADCAST = 0x0218;
-constexpr UINT WM_HOTKEY = 0x0312;
-constexpr WPARAM PBT_APMRESUMEAUTOMATIC = 0x12;
-
 // Handled by the main frame.
 constexpr UINT WM_CAMERA_ARRIVED = WM_USER + 246;   // 0x4F6
 constexpr UINT WM_CAMERA_REMOVED = WM_USER + 247;   // 0x4F7
@@ -40,15 +33,6 @@ constexpr UINT kCloseRetryMs = 100;
 constexpr int TAB_CAPTURE = 0;
 constexpr int TAB_BROWSE = 1;
 constexpr int TAB_IMAGE = 2;
-
-// Interaction modes of the image view (CVantiroDoc::m_nViewMode): the engine's.
-#ifdef LUMIQO_HAVE_ENGINE
-#include "engine/ViewModes.h"
-#else
-constexpr int VIEW_MODE_PAN = 0;
-constexpr int VIEW_MODE_CROP = 1;
-constexpr int VIEW_MODE_MEASURE = 2;
-#endif
 
 // The blank canvas measured on during live video, in the per-user data folder.
 inline constexpr const char* kMeasureCanvasName = "_Dynmeasure_.jpg";
