@@ -1,5 +1,8 @@
 #include "VantiroApp.h"
 
+#include "engine/MeasureInterface.h"
+#include "mensoria/VexoMeasure.h"
+#include "mensoria/WidgetMensoriaUi.h"
 #include "platform/UiServices.h"
 #include "platform/WidgetUiServices.h"
 
@@ -10,6 +13,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumiqo"));
     InstallUiServices(std::make_unique<WidgetUiServices>());
+    // The measurement library with its dialogs; the engine makes its object with it.
+    InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
+    SetMeasureFactory([](HWND view) -> std::unique_ptr<IVexoMeasure> { return std::make_unique<CVexoMeasure>(view); });
 
     CVantiroApp theApp;
     if (!theApp.InitInstance(QCoreApplication::arguments().mid(1))) return 0;
