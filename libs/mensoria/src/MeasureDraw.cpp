@@ -160,9 +160,10 @@ void Handles(const DrawContext& c, const MeasureItem& item)
     }
 }
 
-QPointF LabelTopLeft(const DrawContext& c, QPointF anchor, double height)
+// Labels sit above and to the right of their anchor.
+QPointF LabelBaseline(const DrawContext& c, QPointF anchor)
 {
-    return Map(c, anchor) + QPointF(kLabelGap, -kLabelGap - height);
+    return Map(c, anchor) + QPointF(kLabelGap, -kLabelGap - c.labelDescent);
 }
 
 void CachedLabels(const DrawContext& c, const MeasureItem& item)
@@ -171,19 +172,14 @@ void CachedLabels(const DrawContext& c, const MeasureItem& item)
     if (item.labelStamp != c.labelGeneration) {
         item.labelCache.clear();
         item.labelAnchors.clear();
-        for (const Label& l : Labels(item, c.format)) {
-            QStaticText text(l.text);
-            text.setTextFormat(Qt::PlainText);
-            text.setPerformanceHint(QStaticText::AggressiveCaching);
-            item.labelCache.push_back(text);
+        for (Label& l : Labels(item, c.format)) {
+            item.labelCache.push_back(std::move(l.text));
             item.labelAnchors.push_back(l.anchor);
         }
         item.labelStamp = c.labelGeneration;
     }
-    for (std::size_t i = 0; i < item.labelCache.size(); ++i) {
-        const QStaticText& text = item.labelCache[i];
-        c.painter->drawStaticText(LabelTopLeft(c, item.labelAnchors[i], text.size().height()), text);
-    }
+    for (std::size_t i = 0; i < item.labelCache.size(); ++i)
+        c.painter->drawText(LabelBaseline(c, item.labelAnchors[i]), item.labelCache[i]);
 }
 
 } // namespace
@@ -231,9 +227,7 @@ void DrawPending(const DrawContext& context, const MeasureItem& item)
 {
     Shape(context, item);
     if (!IsComplete(item) || item.kind == ItemKind::ClassMark) return;
-    const QFontMetricsF metrics(context.painter->font());
-    for (const Label& l : Labels(item, context.format))
-        context.painter->drawText(LabelTopLeft(context, l.anchor, metrics.height()) + QPointF(0, metrics.ascent()), l.text);
+    for (const Label& l : Labels(item, context.format)) context.painter->drawText(LabelBaseline(context, l.anchor), l.text);
 }
 
 double RoundLengthBelow(double value)

@@ -20,6 +20,7 @@ struct DrawContext {
     double scale = 1.0;
     LabelFormat format;
     std::uint64_t labelGeneration = 1; // labels cached under another value are rebuilt
+    double labelDescent = 0.0;         // of the label font
 };
 
 // Item colour, the selected item's colour, the counting classes' colours.

@@ -5,7 +5,6 @@
 #include "platform/WinCompat.h"
 
 #include <QPointF>
-#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -87,7 +86,7 @@ struct MeasureItem {
 
     // Labels prepared for drawing; valid while labelStamp equals the object's label
     // generation (0: stale).
-    mutable std::vector<QStaticText> labelCache;
+    mutable std::vector<QString> labelCache;
     mutable std::vector<QPointF> labelAnchors;
     mutable std::uint64_t labelStamp = 0;
 

@@ -9,6 +9,7 @@
 #include "mensoria/MensoriaUi.h"
 #include "platform/WindowRegistry.h"
 
+#include <QFontMetricsF>
 #include <QMetaObject>
 #include <QPainter>
 #include <QVariant>
@@ -46,7 +47,7 @@ bool UsableScale(double scale)
     return std::isfinite(scale) && scale >= 1e-3 && scale <= 1e4;
 }
 
-void DrawLayers(const DrawContext& context, const MeasureState& s, bool interactive)
+void DrawLayers(DrawContext context, const MeasureState& s, bool interactive)
 {
     QPainter* painter = context.painter;
     if (!painter || !painter->isActive()) return;
@@ -55,6 +56,7 @@ void DrawLayers(const DrawContext& context, const MeasureState& s, bool interact
     painter->setPen(QPen(ItemColor(), 0));
     painter->setBrush(Qt::NoBrush);
     painter->setFont(LabelFont());
+    context.labelDescent = QFontMetricsF(painter->font()).descent();
     for (int l = 0; l < static_cast<int>(s.set.layers.size()); ++l) {
         const MeasureLayer& layer = s.set.layers[l];
         if (!layer.visible) continue;
