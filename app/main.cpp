@@ -2,6 +2,9 @@
 // installed into its frame, over the camera library.
 #include "VantiroApp.h"
 
+#include "engine/MeasureInterface.h"
+#include "mensoria/VexoMeasure.h"
+#include "mensoria/WidgetMensoriaUi.h"
 #include "panels/PanelsInstall.h"
 #include "tools/ToolsInstall.h"
 
@@ -18,6 +21,9 @@ int main(int argc, char** argv)
     // Before the frame is built, so its Capture page hosts the panels from the start.
     InstallLumiqoPanels();
     InstallLumiqoTools();
+    // The measurement library with its dialogs; the engine makes its object with it.
+    InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
+    SetMeasureFactory([](HWND view) -> std::unique_ptr<IVexoMeasure> { return std::make_unique<CVexoMeasure>(view); });
 
     CVantiroApp theApp;
     if (!theApp.InitInstance(QCoreApplication::arguments().mid(1))) return 0;

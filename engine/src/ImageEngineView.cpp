@@ -380,12 +380,6 @@ void CImageEngine::InvalidateMeasureTarget()
     });
 }
 
-void CImageEngine::ClearMeasurements()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_measure) m_measure->DeleteAllUnit();
-}
-
 POINT CImageEngine::MeasureTargetOffset(IScrollView* view, int overlayX, int overlayY) const
 {
     if (GetMeasureTarget() == MEASURE_TARGET_OVERLAY) return POINT{overlayX, overlayY};

@@ -101,8 +101,8 @@ public:
     void SetLayerVisible(int, int) override {}
     int IsLayerVisible(int) override { return 0; }
     void GetLayersName(std::vector<QString>&) override {}
-    void SaveLayersAndMsrs(const QString&) override {}
-    void LoadLayersAndMsrs(const QString&) override {}
+    int SaveLayersAndMsrs(const QString&) override { return 0; }
+    int LoadLayersAndMsrs(const QString&) override { return 0; }
 };
 
 // Installs a factory handing out one FakeMeasure and gives it to the engine.

@@ -266,8 +266,6 @@ public:
     int GetMeasureTarget() const;
     // Repaints the target window's client area (nothing without an object or window).
     void InvalidateMeasureTarget();
-    // Deletes every measurement item (nothing without a measurement object).
-    void ClearMeasurements();
 
     // --- Stamp ------------------------------------------------------------------
     void SetStampDate(BOOL show) { m_stamp.showDate = show; }
@@ -455,8 +453,76 @@ public:
     static bool YuvToRgb(const cv::Mat& src, cv::Mat& dst);
 
     // --- Measurement ------------------------------------------------------------
+    // The main view makes the engine's measurement object once (a second call, or
+    // one without an installed library, does nothing). Tool, item and counter
+    // operations need a current picture and the object; layer operations and
+    // ClearMeasurements need only the object. Without what they need they do
+    // nothing, call nothing and answer 0. GUI thread only.
     void CreateMeasure(HWND view);
     IVexoMeasure* GetMeasure() const { return m_measure.get(); }
+    // Every item and every counting mark; the layers stay.
+    void ClearMeasurements();
+    // The library's current item, kept as the current item.
+    int GetSelectedMeasureItem();
+    void ShowScaleLine(int show);
+    float GetPixelLength();
+    int SetKeepItem(int keep);
+    // The tools: 1 when the library takes the command; its code then becomes the
+    // current tool and the library's item the current item.
+    int UseSelectTool();
+    int UseLineTool();
+    int UseParallelTool();
+    int UsePerpendicularTool();
+    int UsePolylineTool();
+    int UseRectangleTool();
+    int UseCircle2PointTool();
+    int UseCircle3PointTool();
+    int UseCircleDiameterTool();
+    int UseCircleConcentricTool();
+    int UsePolygonTool();
+    int UseAngleTool();
+    int UseCountTool();
+    int UseArcTool();
+    int UseAnnotateTool();
+    int UseDeleteTool();
+    int UseDecimalTool();
+    int UseClassCountTool();
+    // The library's dialogs: its result; the current tool stays.
+    int UseCalibrateTool();
+    int UseCalibrateTableTool();
+    int ShowMeasurementList();
+    int GetMeasureTool() const { return m_currentTool; }
+    int GetMeasureItem() const { return m_currentItem; }
+    int GetScaleLineFlag() const { return m_scaleLine; }
+    int GetKeepItemFlag() const { return m_keepItem; }
+    // Counters: the library posts WM_COUNTER_UPDATE to the counter window.
+    void SetCounterWindow(HWND wnd);
+    void ClearCounters();
+    int SetCounterClass(int classIndex);
+    void SetCounterNames(const std::vector<QString>& names);
+    int ExportCounters(const QString& path);
+    void GetCounterInfo(std::vector<QString>& names, std::vector<int>& counts, std::vector<float>& fractions,
+                        BYTE* currentClass);
+    // Layers, forwarded unchanged. Save and load answer 1 when the whole file was
+    // written or read (a bad file changes no layer).
+    int GetLayerCount();
+    int NewLayer(const QString& name);
+    int DeleteLayer(int index);
+    int RenameLayer(int index, const QString& name);
+    void SetCurrentLayer(int index);
+    void SetLayerVisible(int index, int visible);
+    void GetLayerNames(std::vector<QString>& names);
+    int GetCurrentLayerIndex();
+    int IsLayerVisible(int index);
+    int SaveLayers(const QString& path);
+    int LoadLayers(const QString& path);
+
+private:
+    // The object when there is also a current picture, else null.
+    IVexoMeasure* MeasureWithImage() const;
+    int UseRecordingTool(UINT code);
+
+public:
 
     // The engine's lock, held by every change of its images.
     std::recursive_mutex& ImageLock() const { return m_lock; }
