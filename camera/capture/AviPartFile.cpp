@@ -37,7 +37,6 @@ constexpr std::int64_t kChunkHeaderBytes = 8;
 constexpr std::int64_t kReserveStep = 32 * 1024 * 1024;
 // MPEG-4 fixed quantiser: near-transparent for microscope pictures.
 constexpr int kQuantiser = 3;
-constexpr int kEncoderThreads = 4;
 
 std::int64_t IndexBytes(std::int64_t frames)
 {
@@ -113,16 +112,12 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         m_encoder->max_b_frames = 0;
         m_encoder->flags |= AV_CODEC_FLAG_QSCALE;
         m_encoder->global_quality = FF_QP2LAMBDA * kQuantiser;
-        // The MPEG-4 encoders thread by slices, at most one per macroblock row.
-        m_encoder->thread_count = std::clamp((height + 15) / 16, 1, kEncoderThreads);
+        // One thread: measured at 2592 x 1944 on a busy machine, the encoders' own
+        // frame and slice threads ran slower than one thread, and huffyuv's frame
+        // threads cost some 80 MB each.
+        m_encoder->thread_count = 1;
         if ((result = avcodec_open2(m_encoder, encoder, nullptr)) < 0) return Fail(result);
 
-        m_frame = av_frame_alloc();
-        if (m_frame == nullptr) return Fail(AVERROR(ENOMEM));
-        m_frame->format = format;
-        m_frame->width = width;
-        m_frame->height = height;
-        if ((result = av_frame_get_buffer(m_frame, 0)) < 0) return Fail(result);
         m_convert = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, format, SWS_BILINEAR, nullptr,
                                    nullptr, nullptr);
         if (m_convert == nullptr) return Fail(AVERROR(EINVAL));
@@ -150,6 +145,10 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         par->extradata_size = sizeof kBottomUp;
     }
     m_stream->codecpar->codec_tag = codec.tag;
+    if (codec.uncompressed) {
+        m_rawBuffer = av_buffer_alloc(m_paddedRowBytes * height + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (m_rawBuffer == nullptr) return Fail(AVERROR(ENOMEM));
+    }
 
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
@@ -203,8 +202,17 @@ int AviPartFile::Write(const std::uint8_t* pixels)
 
     if (m_encoder == nullptr) {
         const int size = m_paddedRowBytes * m_height;
-        int result = av_new_packet(m_packet, size);
-        if (result < 0) return NoteError(result);
+        // The muxer is done with a packet when av_write_frame returns, so the buffer
+        // is normally ours again; should it still hold it, take a fresh one.
+        if (!av_buffer_is_writable(m_rawBuffer)) {
+            av_buffer_unref(&m_rawBuffer);
+            m_rawBuffer = av_buffer_alloc(size + AV_INPUT_BUFFER_PADDING_SIZE);
+            if (m_rawBuffer == nullptr) return NoteError(AVERROR(ENOMEM));
+        }
+        m_packet->buf = av_buffer_ref(m_rawBuffer);
+        if (m_packet->buf == nullptr) return NoteError(AVERROR(ENOMEM));
+        m_packet->data = m_packet->buf->data;
+        m_packet->size = size;
         // Rows stay bottom-up as the file stores them; only the padding is added.
         std::uint8_t* out = m_packet->data;
         for (int y = 0; y < m_height; ++y) {
@@ -216,21 +224,39 @@ int AviPartFile::Write(const std::uint8_t* pixels)
         m_packet->duration = 1;
         m_packet->flags |= AV_PKT_FLAG_KEY;
         av_packet_rescale_ts(m_packet, m_timeBase, m_stream->time_base);
-        result = Mux(m_packet);
+        const int result = Mux(m_packet);
         av_packet_unref(m_packet);
         return result;
     }
 
-    int result = av_frame_make_writable(m_frame);
-    if (result < 0) return NoteError(result);
+    AVFrame* frame = FreeInput();
+    if (frame == nullptr) return NoteError(AVERROR(ENOMEM));
     // The encoders take top-down pictures: start at the last stored row and step back.
     const std::uint8_t* source[1] = {pixels + static_cast<std::ptrdiff_t>(m_height - 1) * m_rowBytes};
     const int sourceStride[1] = {-m_rowBytes};
-    sws_scale(m_convert, source, sourceStride, 0, m_height, m_frame->data, m_frame->linesize);
-    m_frame->pts = m_nextPts++;
-    m_frame->pict_type = AV_PICTURE_TYPE_I;
-    m_frame->quality = m_encoder->global_quality;
-    return Encode(m_frame);
+    sws_scale(m_convert, source, sourceStride, 0, m_height, frame->data, frame->linesize);
+    frame->pts = m_nextPts++;
+    frame->pict_type = AV_PICTURE_TYPE_I;
+    frame->quality = m_encoder->global_quality;
+    return Encode(frame);
+}
+
+AVFrame* AviPartFile::FreeInput()
+{
+    for (AVFrame* frame : m_inputs) {
+        if (av_frame_is_writable(frame)) return frame;
+    }
+    AVFrame* frame = av_frame_alloc();
+    if (frame == nullptr) return nullptr;
+    frame->format = m_encoder->pix_fmt;
+    frame->width = m_width;
+    frame->height = m_height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    m_inputs.push_back(frame);
+    return frame;
 }
 
 int AviPartFile::Encode(AVFrame* frame)
@@ -356,7 +382,9 @@ void AviPartFile::Release()
     avcodec_free_context(&m_encoder);
     sws_freeContext(m_convert);
     m_convert = nullptr;
-    av_frame_free(&m_frame);
+    for (AVFrame*& frame : m_inputs) av_frame_free(&frame);
+    m_inputs.clear();
+    av_buffer_unref(&m_rawBuffer);
     av_packet_free(&m_packet);
     m_headerWritten = false;
 }

@@ -9,11 +9,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -62,6 +64,8 @@ public:
 
 private:
     int Encode(AVFrame* frame);
+    // A frame of the encoder's format that the encoder no longer holds.
+    AVFrame* FreeInput();
     int Mux(AVPacket* packet);
     // Makes sure the file has `end` bytes allocated on disk.
     int Reserve(std::int64_t end);
@@ -82,7 +86,10 @@ private:
 
     AVCodecContext* m_encoder = nullptr; // null for uncompressed frames
     SwsContext* m_convert = nullptr;
-    AVFrame* m_frame = nullptr;
+    // Pictures for the encoder, reused once it lets go of them (frame threads hold
+    // a few), so a recording does not allocate per frame.
+    std::vector<AVFrame*> m_inputs;
+    AVBufferRef* m_rawBuffer = nullptr; // uncompressed: the packet's bytes, reused
     AVPacket* m_packet = nullptr;
     AVFormatContext* m_format = nullptr;
     AVStream* m_stream = nullptr;

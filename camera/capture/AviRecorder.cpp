@@ -15,8 +15,10 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -30,6 +32,7 @@ QString PartName(const QString& first, int number)
 
 // Part numbers tried before the recording gives up finding a free name.
 constexpr int kMaxPartNumber = 100000;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -82,11 +85,17 @@ int CAviRecorder::Open(const QString& name, WORD newWidth, WORD newHeight)
     try {
         pool.clear();
         pool.resize(count);
-        // Not zeroed: pages are touched only when frames arrive.
-        for (Slot& slot : pool) slot.pixels.reset(new std::uint8_t[frameBytes]);
+        for (Slot& slot : pool) {
+            slot.pixels.reset(AllocateSlot(frameBytes));
+            if (!slot.pixels) throw std::bad_alloc();
+        }
+        // A slot's first touch costs page faults, which must not land on the display
+        // thread: the first slot is touched here, the others by a helper thread that
+        // hands each over when it is ready.
+        std::memset(pool[0].pixels.get(), 0, static_cast<std::size_t>(frameBytes));
         freeSlots.clear();
         freeSlots.reserve(count);
-        for (int i = count - 1; i >= 0; --i) freeSlots.push_back(i);
+        freeSlots.push_back(0);
         readySlots.assign(count, -1);
     } catch (const std::bad_alloc&) {
         pool.clear();
@@ -123,6 +132,8 @@ int CAviRecorder::Open(const QString& name, WORD newWidth, WORD newHeight)
         stopNotifyWnd = nullptr;
     }
     stopEvent.Reset();
+    touchRun = true;
+    toucher = std::thread([this] { TouchSlots(); });
     writer = std::thread([this] { WriterLoop(); });
     return 1;
 }
@@ -198,6 +209,8 @@ int CAviRecorder::Close()
         stopRequested = true;
     }
     wake.notify_one();
+    touchRun = false;
+    if (toucher.joinable()) toucher.join();
     if (writer.joinable()) writer.join();
     part.reset();
     pool.clear();
@@ -264,6 +277,29 @@ int CAviRecorder::LastError() const
     return lastError;
 }
 
+void CAviRecorder::FreeSlotMemory::operator()(std::uint8_t* p) const
+{
+    std::free(p);
+}
+
+std::uint8_t* CAviRecorder::AllocateSlot(std::int64_t bytes)
+{
+    // Huge pages where the system offers them: far fewer faults on the first touch.
+    const std::size_t size = (static_cast<std::size_t>(bytes) + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, size);
+    if (memory != nullptr) madvise(memory, size, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(memory);
+}
+
+void CAviRecorder::TouchSlots()
+{
+    for (std::size_t i = 1; i < pool.size() && touchRun; ++i) {
+        std::memset(pool[i].pixels.get(), 0, static_cast<std::size_t>(slotBytes));
+        std::lock_guard<std::mutex> guard(lock);
+        freeSlots.push_back(static_cast<int>(i));
+    }
+}
+
 void CAviRecorder::WriterLoop()
 {
     for (;;) {
@@ -271,7 +307,8 @@ void CAviRecorder::WriterLoop()
         std::function<void()> hook;
         {
             std::unique_lock<std::mutex> guard(lock);
-            wake.wait(guard, [this] { return readyCount > 0 || (stopRequested && writing == 0); });
+            const auto work = [this] { return readyCount > 0 || (stopRequested && writing == 0); };
+            wake.wait(guard, work);
             if (readyCount == 0) break;
             slot = readySlots[readyHead];
             readyHead = (readyHead + 1) % static_cast<int>(readySlots.size());

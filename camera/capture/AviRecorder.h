@@ -108,10 +108,15 @@ public:
     int LastError() const;
 
 private:
+    struct FreeSlotMemory {
+        void operator()(std::uint8_t* p) const;
+    };
     struct Slot {
-        std::unique_ptr<std::uint8_t[]> pixels;
+        std::unique_ptr<std::uint8_t[], FreeSlotMemory> pixels;
     };
 
+    static std::uint8_t* AllocateSlot(std::int64_t bytes);
+    void TouchSlots();
     void WriterLoop();
     void WriteSlot(const std::uint8_t* pixels);
     int NextPart();
@@ -142,8 +147,8 @@ private:
     int recordRate = 10;
     std::int64_t framesPerPart = 0; // uncompressed recordings only
     std::vector<Slot> pool;
-    int poolFrames = 0;         // [lock] copy of pool.size() for Stats
-    std::int64_t slotBytes = 0; // [lock]
+    std::int64_t slotBytes = 0;
+    int poolFrames = 0; // [lock] pool.size() for Stats from any thread
 
     // Pool bookkeeping, [lock]: indexes into pool.
     std::vector<int> freeSlots;
@@ -159,6 +164,8 @@ private:
     std::int64_t framesInEarlierParts = 0;
 
     std::thread writer;
+    std::thread toucher; // first touch of the pool's slots, off the display thread
+    std::atomic<bool> touchRun{false};
     std::function<void(int)> faultHandler; // [lock]
     std::function<void()> writeHook;       // [lock]
     QStringList files;                     // [lock]

@@ -144,6 +144,7 @@ TEST(AviRecorder, FullPoolDropsTheFrameWithoutWaiting)
     CAviRecorder recorder;
     WriterGate gate(recorder);
     ASSERT_EQ(recorder.Open(path, 16, 8), 1);
+    ASSERT_TRUE(WaitPoolReady(recorder));
     const int pool = recorder.Stats().poolFrames;
     EXPECT_EQ(pool, CAviRecorder::kPoolFrames);
     EXPECT_EQ(Feed(recorder, 16, 8, 1), 1);
@@ -173,6 +174,7 @@ TEST(AviRecorder, FramesOfAnotherSizeAreNeverWrittenAndRegionsComeByStride)
     const QString path = PathIn(QStringLiteral("sizes.avi"));
     CAviRecorder recorder;
     ASSERT_EQ(recorder.Open(path, 16, 8), 1);
+    ASSERT_TRUE(WaitPoolReady(recorder));
     EXPECT_EQ(Feed(recorder, 16, 8, 2), 2);
     for (const QSize& other : {QSize(32, 8), QSize(16, 9), QSize(8, 8)}) {
         const auto frame = MakeFrame(other.width(), other.height(), 7);
@@ -186,6 +188,7 @@ TEST(AviRecorder, FramesOfAnotherSizeAreNeverWrittenAndRegionsComeByStride)
             for (int k = 0; k < 3; ++k)
                 big[(static_cast<std::size_t>(y) * 40 + x) * 3 + k] = static_cast<std::uint8_t>((y * 40 + x) * 3 + k);
     const std::uint8_t* region = big.data() + (static_cast<std::size_t>(20 - 3 - 8) * 40 + 5) * 3;
+    ASSERT_TRUE(WaitPoolReady(recorder));
     EXPECT_EQ(recorder.WriteFrame(region, 16, 8, 40 * 3), 1);
     EXPECT_EQ(recorder.WriteFrame(region, 16, 8, 10), 0); // stride shorter than a row
     ASSERT_TRUE(StopAndWait(recorder));

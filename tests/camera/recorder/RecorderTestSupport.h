@@ -55,6 +55,16 @@ inline std::vector<std::uint8_t> MakeFrame(int width, int height, int index)
     return frame;
 }
 
+// Waits until the whole pool takes frames (its slots are made ready in the
+// background after Open).
+inline bool WaitPoolReady(CAviRecorder& recorder)
+{
+    return testsupport::WaitUntil([&] {
+        const CAviRecorder::Statistics s = recorder.Stats();
+        return s.poolFrames > 0 && s.freeFrames == s.poolFrames;
+    });
+}
+
 // Hands `count` frames over, numbered from `first`, waiting for a free slot before
 // each so nothing is dropped. Returns the number taken (fewer once the recorder
 // stops taking frames).
