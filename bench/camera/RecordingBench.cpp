@@ -149,7 +149,11 @@ int Run(const Config& c, const std::vector<std::vector<std::uint8_t>>& frames)
     const long peak = StatusKb("VmHWM");
 
     qint64 bytes = 0;
-    for (const QString& file : files) bytes += QFileInfo(file).size();
+    qint64 largest = 0;
+    for (const QString& file : files) {
+        bytes += QFileInfo(file).size();
+        largest = std::max(largest, QFileInfo(file).size());
+    }
     std::sort(handOver.begin(), handOver.end());
     const double cpuMax = *std::max_element(handOverCpu.begin(), handOverCpu.end());
     std::printf("%-6s %-8s %8ld %8lld %6.1f%% %8lld %8.1f %8.2f %8.2f %8.2f %8ld %8lld %6lld %5lld\n", c.label,
@@ -159,7 +163,8 @@ int Run(const Config& c, const std::vector<std::vector<std::uint8_t>>& frames)
                 handOver[handOver.size() / 2], handOver.back(), cpuMax, (peak - before) / 1024,
                 static_cast<long long>(stats.poolBytes / (1024 * 1024)), static_cast<long long>(bytes / (1024 * 1024)),
                 static_cast<long long>(files.size()));
-    return recorder.LastError() == 0 ? 0 : 1;
+    if (largest >= CAviRecorder::kPartBudget) std::printf("       a part of %lld bytes is over 2 GiB\n", largest);
+    return recorder.LastError() == 0 && largest < CAviRecorder::kPartBudget ? 0 : 1;
 }
 
 } // namespace
