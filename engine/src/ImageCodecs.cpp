@@ -13,7 +13,6 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -126,24 +125,28 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
 }
 
 // A JPEG that stops before its end marker decodes with a grey tail and no error;
-// such a file counts as damaged.
-bool JpegLooksComplete(const QByteArray& bytes)
+// such a file counts as damaged. Only the file's last few bytes are read.
+bool JpegLooksComplete(const QString& path)
 {
-    if (bytes.size() < 4) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size < 4) return false;
     // Some writers leave padding after the end marker: look at the last few bytes.
-    const qsizetype tail = std::min<qsizetype>(bytes.size(), 4096);
-    return QByteArrayView(bytes).last(tail).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= 0;
+    const qint64 tail = std::min<qint64>(size, 4096);
+    if (!f.seek(size - tail)) return false;
+    return f.read(tail).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= 0;
 }
 
-bool DecodeWithOpenCv(const QByteArray& bytes, LqImage& out, QString* error)
+// imgcodecs reads the file itself, streaming: decoding from a copy in memory would
+// double the time and peak memory of opening an uncompressed picture.
+bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
-    if (bytes.size() > INT_MAX) return Fail(error, QStringLiteral("The file is too large."));
     cv::Mat decoded;
     try {
-        const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<char*>(bytes.constData()));
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
         // IMREAD_IGNORE_ORIENTATION, leaves the EXIF orientation alone.
-        decoded = cv::imdecode(buffer, cv::IMREAD_UNCHANGED);
+        decoded = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception& e) {
         return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromStdString(e.msg)));
     } catch (const std::exception& e) {
@@ -151,6 +154,20 @@ bool DecodeWithOpenCv(const QByteArray& bytes, LqImage& out, QString* error)
     }
     if (decoded.empty()) return Fail(error, QStringLiteral("The file is damaged or not in the expected format."));
     return FromDecoded(decoded, out, error);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return Fail(error, QStringLiteral("Not enough memory to read the file."));
+    }
+    if (file.error() != QFileDevice::NoError) return Fail(error, QStringLiteral("Cannot read the file."));
+    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
+    return true;
 }
 
 // Converts the decoded pixel cache to 8-bit samples on all cores (Magick's own export
@@ -349,29 +366,18 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (!format->openCv && !coder)
         return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
 
-    // The file is read once; every decoder below works on these bytes.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
-    QByteArray bytes;
-    try {
-        bytes = file.readAll();
-    } catch (const std::bad_alloc&) {
-        return Fail(error, QStringLiteral("Not enough memory to read the file."));
-    }
-    if (file.error() != QFileDevice::NoError) return Fail(error, QStringLiteral("Cannot read the file."));
-    file.close();
-    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
-
+    // Each decoder reads the file once. Magick++ gets the bytes with an explicit
+    // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit
+    // grey TIFF); OpenCV's message stays when Magick++ refuses it too.
     bool ok = false;
+    QByteArray bytes;
     if (format->openCv) {
-        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(bytes))
+        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
             return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
-        ok = DecodeWithOpenCv(bytes, out, error);
-        // Variants imgcodecs refuses (a Sun raster in RGB order, say) may still be
-        // Magick++'s; its message stays with OpenCV's when it refuses too.
-        if (!ok && coder) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+        ok = DecodeWithOpenCv(path, out, error);
+        if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
     } else {
-        ok = DecodeWithMagick(bytes, coder, out, error);
+        ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
     }
     if (!ok) out.Clear();
     return ok;

@@ -1,7 +1,7 @@
 // Codec front end of the image container. The format rows (ImageFormats.h) say which
 // back end handles a format: OpenCV's imgcodecs, with Magick++ taking over a file
-// imgcodecs refuses, or Magick++ alone. Each open reads the file once and decodes
-// from those bytes; Magick++ always gets bytes and an explicit coder, never a name.
+// imgcodecs refuses, or Magick++ alone. The decoder reads the file once; Magick++
+// always gets the file's bytes and an explicit coder, never a name.
 #pragma once
 
 #include <QString>
