@@ -59,7 +59,7 @@ bool OnMagickThread(Fn&& fn, QString* error)
         });
         worker.join();
     } catch (const std::system_error&) {
-        return Fail(error, QStringLiteral("Cannot start the image decoder."));
+        return Fail(error, QStringLiteral("Cannot start the image codec."));
     }
     return ok;
 }
