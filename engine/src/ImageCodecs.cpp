@@ -1,10 +1,10 @@
 #include "ImageCodecs.h"
 
+#include "ImageFormats.h"
 #include "engine/FileTypes.h"
 #include "engine/LqImage.h"
 
 #include <Magick++.h>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace codecs {
@@ -32,44 +34,34 @@ QString LowerExtension(const QString& path)
     return FindExtension(path).toLower();
 }
 
-// Magick++ coder of a format id; rows that hold two formats decide by extension.
-const char* MagickFormat(int formatId, const QString& ext)
-{
-    switch (formatId) {
-    case IMAGE_FORMAT_JP2: return ext.startsWith(QLatin1String("j2k")) ? "J2K" : "JP2";
-    case IMAGE_FORMAT_GIF: return "GIF";
-    case IMAGE_FORMAT_MNG: return ext.startsWith(QLatin1String("jng")) ? "JNG" : "MNG";
-    case IMAGE_FORMAT_ICO: return ext.startsWith(QLatin1String("cur")) ? "CUR" : "ICO";
-    case IMAGE_FORMAT_TGA: return "TGA";
-    case IMAGE_FORMAT_PCX: return "PCX";
-    case IMAGE_FORMAT_WBMP: return "WBMP";
-    case IMAGE_FORMAT_WMF: return "WMF";
-    case IMAGE_FORMAT_JPC: return ext.startsWith(QLatin1String("j2c")) ? "J2C" : "JPC";
-    case IMAGE_FORMAT_PGX: return "PGX";
-    case IMAGE_FORMAT_JBG: return "JBG";
-    default: return nullptr;
-    }
-}
-
-// OpenCV encoder of a format id, named by the extension imgcodecs knows it by.
-const char* OpenCvExtension(int formatId)
-{
-    switch (formatId) {
-    case IMAGE_FORMAT_BMP: return ".bmp";
-    case IMAGE_FORMAT_JPG: return ".jpg";
-    case IMAGE_FORMAT_PNG: return ".png";
-    case IMAGE_FORMAT_TIF: return ".tif";
-    case IMAGE_FORMAT_PNM: return ".pnm";
-    case IMAGE_FORMAT_RAS: return ".ras";
-    case IMAGE_FORMAT_JP2: return ".jp2";
-    default: return nullptr;
-    }
-}
-
 bool Fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
+}
+
+// Runs a Magick++ call on a short-lived thread of its own. Magick++'s TIFF coder
+// points libtiff's process-wide message handlers at the calling thread's exception
+// slot and leaves that slot dangling after the call, so a later libtiff message on
+// the same thread (an OpenCV decode, the TIFF writer) would reach freed memory; the
+// slot dies with the thread. The call itself reports through its result and error.
+template <typename Fn>
+bool OnMagickThread(Fn&& fn, QString* error)
+{
+    bool ok = false;
+    try {
+        std::thread worker([&] {
+            try {
+                ok = fn();
+            } catch (...) {
+                ok = false;
+            }
+        });
+        worker.join();
+    } catch (const std::system_error&) {
+        return Fail(error, QStringLiteral("Cannot start the image codec."));
+    }
+    return ok;
 }
 
 // 16-bit samples to their high byte.
@@ -133,7 +125,7 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
 }
 
 // A JPEG that stops before its end marker decodes with a grey tail and no error;
-// such a file counts as damaged.
+// such a file counts as damaged. Only the file's last few bytes are read.
 bool JpegLooksComplete(const QString& path)
 {
     QFile f(path);
@@ -142,15 +134,14 @@ bool JpegLooksComplete(const QString& path)
     if (size < 4) return false;
     // Some writers leave padding after the end marker: look at the last few bytes.
     const qint64 tail = std::min<qint64>(size, 4096);
-    f.seek(size - tail);
-    const QByteArray bytes = f.read(tail);
-    return bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0;
+    if (!f.seek(size - tail)) return false;
+    return f.read(tail).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= 0;
 }
 
-bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* error)
+// imgcodecs reads the file itself, streaming: decoding from a copy in memory would
+// double the time and peak memory of opening an uncompressed picture.
+bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
-    if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
-        return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
     cv::Mat decoded;
     try {
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
@@ -163,6 +154,20 @@ bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* er
     }
     if (decoded.empty()) return Fail(error, QStringLiteral("The file is damaged or not in the expected format."));
     return FromDecoded(decoded, out, error);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return Fail(error, QStringLiteral("Not enough memory to read the file."));
+    }
+    if (file.error() != QFileDevice::NoError) return Fail(error, QStringLiteral("Cannot read the file."));
+    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
+    return true;
 }
 
 // Converts the decoded pixel cache to 8-bit samples on all cores (Magick's own export
@@ -199,18 +204,8 @@ bool ExportPixels(const Magick::Image& image, cv::Mat& pixels, cv::Mat& alpha)
     return true;
 }
 
-bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* error)
+bool DecodeWithMagickHere(const QByteArray& bytes, const char* coder, LqImage& out, QString* error)
 {
-    const QString ext = LowerExtension(path);
-    const char* format = MagickFormat(formatId, ext);
-    if (!format) return Fail(error, QStringLiteral("Unknown file format."));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
-
     InitMagick();
     Magick::Image image;
     try {
@@ -218,7 +213,7 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
         image.quiet(false);
         image.subImage(0); // the first frame of an animation or icon file
         image.subRange(1);
-        image.magick(format);
+        image.magick(coder);
         image.read(blob);
     } catch (const Magick::WarningCorruptImage& e) {
         return Fail(error, QStringLiteral("The file is damaged: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -251,11 +246,16 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
     return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
 }
 
-bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QString* error)
+bool DecodeWithMagick(const QByteArray& bytes, const char* coder, LqImage& out, QString* error)
 {
-    const char* ext = OpenCvExtension(formatId);
+    return OnMagickThread([&] { return DecodeWithMagickHere(bytes, coder, out, error); }, error);
+}
+
+bool SaveWithOpenCv(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
+{
+    const QByteArray ext = QByteArray(".") + format.openCv;
     cv::Mat pixels = image.Pixels();
-    if (image.HasAlpha() && (formatId == IMAGE_FORMAT_PNG || formatId == IMAGE_FORMAT_TIF)) {
+    if (image.HasAlpha() && (format.traits & formats::kSavesAlpha)) {
         cv::Mat bgra(pixels.size(), CV_8UC4);
         cv::Mat colour = pixels;
         if (colour.channels() == 1) cv::merge(std::vector<cv::Mat>{colour, colour, colour}, colour);
@@ -310,19 +310,16 @@ bool SavePgx(const LqImage& image, const QString& path, QString* error)
     return WriteFileBytes(path, bytes.constData(), bytes.size(), error);
 }
 
-bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QString* error)
+bool EncodeWithMagickHere(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
 {
-    if (formatId == IMAGE_FORMAT_PGX) return SavePgx(image, path, error);
-    const char* format = MagickFormat(formatId, LowerExtension(path));
-    if (!format || formatId == IMAGE_FORMAT_WMF) return Fail(error, QStringLiteral("This format cannot be written."));
+    const char* coder = formats::MagickCoder(format, LowerExtension(path));
+    if (!coder) return Fail(error, QStringLiteral("This format cannot be written."));
     InitMagick();
     Magick::Blob blob;
     try {
         cv::Mat pixels = image.Pixels().isContinuous() ? image.Pixels() : image.Pixels().clone();
         const bool grey = pixels.channels() == 1;
-        const bool keepAlpha = image.HasAlpha() &&
-                               (formatId == IMAGE_FORMAT_TGA || formatId == IMAGE_FORMAT_ICO ||
-                                formatId == IMAGE_FORMAT_MNG || formatId == IMAGE_FORMAT_GIF);
+        const bool keepAlpha = image.HasAlpha() && (format.traits & formats::kSavesAlpha);
         cv::Mat packed = pixels;
         std::string map = grey ? "I" : "BGR";
         if (keepAlpha) {
@@ -338,8 +335,8 @@ bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QSt
                           Magick::CharPixel, packed.data);
         out.quiet(true);
         if (grey && !keepAlpha) out.type(Magick::GrayscaleType);
-        if (formatId == IMAGE_FORMAT_JPC || formatId == IMAGE_FORMAT_JP2) out.quality(100); // lossless code stream
-        out.magick(format);
+        if (format.traits & formats::kLosslessAt100) out.quality(100);
+        out.magick(coder);
         out.write(&blob);
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -348,12 +345,13 @@ bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QSt
     return WriteFileBytes(path, static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length()), error);
 }
 
-} // namespace
-
-bool UsesMagick(int formatId)
+bool SaveWithMagick(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
 {
-    return OpenCvExtension(formatId) == nullptr && MagickFormat(formatId, QString()) != nullptr;
+    if (format.id == IMAGE_FORMAT_PGX) return SavePgx(image, path, error);
+    return OnMagickThread([&] { return EncodeWithMagickHere(image, path, format, error); }, error);
 }
+
+} // namespace
 
 bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
 {
@@ -361,15 +359,26 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
-    if (formatId == IMAGE_FORMAT_WMF && LowerExtension(path).startsWith(QLatin1String("emf")))
-        return Fail(error, QStringLiteral("EMF pictures (Windows enhanced metafiles) cannot be opened on this system."));
+    const formats::Format* format = formats::ById(formatId);
+    if (!format || !format->canOpen) return Fail(error, QStringLiteral("Unknown file format."));
+    const QString ext = LowerExtension(path);
+    const char* coder = formats::MagickCoder(*format, ext);
+    if (!format->openCv && !coder)
+        return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
+
+    // Each decoder reads the file once. Magick++ gets the bytes with an explicit
+    // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit
+    // grey TIFF); OpenCV's message stays when Magick++ refuses it too.
     bool ok = false;
-    if (OpenCvExtension(formatId))
-        ok = LoadWithOpenCv(path, formatId, out, error);
-    else if (UsesMagick(formatId))
-        ok = LoadWithMagick(path, formatId, out, error);
-    else
-        return Fail(error, QStringLiteral("Unknown file format."));
+    QByteArray bytes;
+    if (format->openCv) {
+        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
+            return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
+        ok = DecodeWithOpenCv(path, out, error);
+        if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+    } else {
+        ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
+    }
     if (!ok) out.Clear();
     return ok;
 }
@@ -378,14 +387,13 @@ bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QStr
 {
     if (!image.IsValid()) return Fail(error, QStringLiteral("There is no image to save."));
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
-    if (OpenCvExtension(formatId)) {
-        if (SaveWithOpenCv(image, path, formatId, error)) return true;
-        // OpenCV's JPEG 2000 encoder refuses pictures smaller than 32 pixels a side.
-        if (formatId != IMAGE_FORMAT_JP2) return false;
-        return SaveWithMagick(image, path, formatId, error);
-    }
-    if (MagickFormat(formatId, QString())) return SaveWithMagick(image, path, formatId, error);
-    return Fail(error, QStringLiteral("Unknown file format."));
+    const formats::Format* format = formats::ById(formatId);
+    if (!format) return Fail(error, QStringLiteral("Unknown file format."));
+    if (!format->canSave) return Fail(error, QStringLiteral("This format cannot be written."));
+    if (!format->openCv) return SaveWithMagick(image, path, *format, error);
+    if (SaveWithOpenCv(image, path, *format, error)) return true;
+    // OpenCV's JPEG 2000 encoder, for one, refuses pictures smaller than 32 pixels a side.
+    return SaveWithMagick(image, path, *format, error);
 }
 
 } // namespace codecs

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <opencv2/imgproc.hpp>
-#include <tiffio.h>
 
 #include <cstring>
 #include <new>
@@ -143,14 +142,17 @@ QString CImageEngine::FormatSizeText(qint64 size)
 
 void CImageEngine::ReadImageFileInfo(const QString& path)
 {
-    int width = 0, height = 0, bpp = 0, type = IMAGE_FORMAT_UNKNOWN;
+    int width = 0, height = 0, bpp = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_current) return;
         width = m_current->GetWidth();
         height = m_current->GetHeight();
         bpp = m_current->GetBpp();
-        type = m_current->GetType();
+        // A TIFF reports the depth of its samples as decoded (48 for 16-bit RGB),
+        // which the TIFF writer keeps on saving.
+        if (m_current->GetType() == IMAGE_FORMAT_TIF && m_current->GetSourceBpp() > 0)
+            bpp = m_current->GetSourceBpp();
     }
 
     const QFileInfo info(path);
@@ -168,19 +170,6 @@ void CImageEngine::ReadImageFileInfo(const QString& path)
     m_width = width;
     m_height = height;
     m_bitsPerPixel = bpp;
-
-    if (type == IMAGE_FORMAT_TIF) {
-        TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
-        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
-            uint16_t bitsPerSample = 24;
-            uint16_t samplesPerPixel = 1;
-            if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample)) bitsPerSample = 24;
-            if (!TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel)) samplesPerPixel = 1;
-            m_bitsPerPixel = bitsPerSample * samplesPerPixel;
-            TIFFClose(tif);
-        }
-        TIFFSetWarningHandler(oldWarning);
-    }
 }
 
 void CImageEngine::GetImageFileInfo(ImageFileInfo& out) const
