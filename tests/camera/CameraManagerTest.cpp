@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A manager over scripted SDKs and fake devices, with its start and stop counts.
@@ -283,6 +285,33 @@ TEST(CameraManager, SavedFileNameBounds)
     EXPECT_EQ(name, QStringLiteral("keep"));
     EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 1), OSCU_OK);
     EXPECT_EQ(name, QStringLiteral("/p/b.tif"));
+}
+
+TEST(CameraManager, CaptureStateIsSharedWithTheCaptureThread)
+{
+    // A capture thread appends names and ends while the caller reads them back
+    // and copies the record out.
+    Rig rig;
+    CStillCaptureState& capture = rig.mgr->StillCapture();
+    capture.Begin();
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            capture.AppendName(QStringLiteral("/p/%1.tif").arg(i));
+        capture.End();
+    });
+    CameraMgrParameter p;
+    QString name;
+    while (rig.mgr->GetMgrParameter(&p) == OSCU_OK && p.capturing) {
+        if (rig.mgr->GetSaveImageFileName(&name, 0) == OSCU_OK) {
+            EXPECT_EQ(name, QStringLiteral("/p/0.tif"));
+        }
+    }
+    worker.join();
+    EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 199), OSCU_OK);
+    EXPECT_EQ(name, QStringLiteral("/p/199.tif"));
+    EXPECT_TRUE(capture.StopAndWait(std::chrono::milliseconds(0))) << "no capture runs";
+    capture.ClearNames();
+    EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 0), OSCU_ERROR);
 }
 
 TEST(CameraManager, SettersWithoutDevice)
