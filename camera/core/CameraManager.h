@@ -275,12 +275,12 @@ private:
     // dye, so it changes hands under the pipeline's decode lock.
     int HandDyeToDevice();
 
-    CameraManagerState m_state; // caller's thread only
-    Lists m_lists;              // caller's thread only
-    DeviceFactory m_factory;
-    std::function<int()> m_usbScan;
-    std::function<void(int)> m_settleSleep;
-    int m_devicePollLimit = 500;
+    CameraManagerState m_state;             // caller's thread only
+    Lists m_lists;                          // caller's thread only
+    DeviceFactory m_factory;                // caller's thread only
+    std::function<int()> m_usbScan;         // caller's thread only
+    std::function<void(int)> m_settleSleep; // caller's thread only
+    int m_devicePollLimit = 500;            // caller's thread only
     // The open device. Created, replaced and deleted on the caller's thread with the
     // worker threads stopped; the live and temperature threads get it at start.
     std::unique_ptr<CCameraDevice> m_device;
