@@ -95,6 +95,8 @@ public:
     int resumeSettleMs = 400;
 
 protected:
+    // Written by SetFluorescenceDye, which the manager calls under the live
+    // pipeline's decode lock, and read by Decode under it.
     FluorescenceDyeSetting dyeSetting;
     // Set when the fluorescence guide moved the levels; guarded by levelsMutex.
     std::int32_t levelsRefresh = 0;

@@ -378,3 +378,52 @@ TEST(LivePipeline, CcdDriverCamerasAreKickedOutOfALongExposure)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LivePipeline, AnAttachedRecorderIsFedEveryDecodedFrame)
+{
+    LiveRig rig(8, 8);
+    rig.device->FillPictureRow(7, 11, 22, 33); // the first stored row
+    ASSERT_EQ(rig.Open(8, 8), OSCU_OK);
+    const RECT area{0, 2, 8, 6};
+    ASSERT_EQ(rig.mgr->CropImage(&area), OSCU_OK);
+    RECT region{};
+    ASSERT_TRUE(rig.mgr->Live().RegionOfInterest(&region));
+    CountingRecorder recorder;
+    rig.mgr->Live().StartFeeding(&recorder);
+    EXPECT_TRUE(rig.mgr->Live().Recording());
+
+    rig.device->Script({GRAB_FRAME});
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() >= 1; }));
+    {
+        std::lock_guard<std::mutex> lock(recorder.mu);
+        EXPECT_EQ(recorder.width, 8);
+        EXPECT_EQ(recorder.height, 8);
+        EXPECT_EQ(recorder.region.top, region.top);
+        EXPECT_EQ(recorder.region.bottom, region.bottom);
+        EXPECT_EQ(recorder.regionBytes, rig.mgr->Live().RegionBufferSize());
+        EXPECT_EQ(recorder.firstPixel, 11);
+    }
+
+    // A frame decoded but not shown still reaches the recording.
+    rig.device->decodeResult = 5;
+    const int fed = recorder.Frames();
+    const int presented = rig.surface->presented;
+    rig.device->Script({GRAB_FRAME});
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > fed; }));
+    EXPECT_EQ(rig.surface->presented, presented);
+
+    // Detached: nothing more arrives.
+    rig.mgr->Live().StopFeeding();
+    EXPECT_FALSE(rig.mgr->Live().Recording());
+    const int after = recorder.Frames();
+    const int decodes = rig.device->decodes;
+    rig.device->decodeResult = 1;
+    rig.device->Script({GRAB_FRAME});
+    ASSERT_TRUE(WaitUntil([&] { return rig.device->decodes > decodes; }));
+    rig.mgr->StopThreads(0);
+    EXPECT_EQ(recorder.Frames(), after);
+}
+
+} // namespace
