@@ -1,3 +1,4 @@
+// The base bodies of the camera device interface, its step tables and unit conversions.
 #include "CameraDevice.h"
 
 #include "OscuraStrings.h"

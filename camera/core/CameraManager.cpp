@@ -1,3 +1,5 @@
+// The camera manager's start-up and shutdown, the copy-out of its record, camera
+// discovery and choice, and the settings that need no device.
 #include "CameraManager.h"
 
 #include "OscuraStrings.h"

@@ -1,3 +1,4 @@
+// The comparison image record and the library's copy of the image.
 #include "ComparisonImage.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Conversion of the shown part of a decoded frame into a presented image.
 #include "FramePresenter.h"
 
 #include <algorithm>

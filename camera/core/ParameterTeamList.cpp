@@ -1,3 +1,4 @@
+// The named parameter-team list: reset, add, remove, rename.
 #include "ParameterTeamList.h"
 
 #include "OscuraStrings.h"

@@ -1,3 +1,4 @@
+// The still-capture state shared with the capture thread.
 #include "StillCaptureState.h"
 
 void CStillCaptureState::Begin()

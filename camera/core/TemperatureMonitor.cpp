@@ -1,3 +1,4 @@
+// The temperature monitor: the thread loop and the history it keeps.
 #include "TemperatureMonitor.h"
 
 #include "CameraDevice.h"
