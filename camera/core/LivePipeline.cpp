@@ -395,6 +395,14 @@ int CLivePipeline::RedecodeProcessingFrame(CCameraDevice& device, const std::fun
     return OSCU_OK;
 }
 
+int CLivePipeline::WithShownFrame(const std::function<int(const LiveFrame&)>& fn)
+{
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    if (!m_lastFrameValid)
+        return OSCU_ERROR;
+    return fn(LiveFrame{m_lastFrame, SourceRect(), m_roiBuffer.get(), m_roiBufferSize});
+}
+
 void CLivePipeline::WithDecodeLock(const std::function<void()>& fn)
 {
     std::lock_guard<std::mutex> decode(m_decodeLock);

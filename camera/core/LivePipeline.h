@@ -133,6 +133,10 @@ public:
     // hands the result to fn, under decodeLock and processingLock. OSCU_ERROR when
     // there is no frame or the decode failed or does not fit the buffers.
     int RedecodeProcessingFrame(CCameraDevice& device, const std::function<void(const DecodedFrame&)>& fn);
+    // Runs fn on the newest shown frame with the shown region and the region
+    // buffer, under decodeLock (the still capture crops from it); OSCU_ERROR
+    // before the first shown frame.
+    int WithShownFrame(const std::function<int(const LiveFrame& frame)>& fn);
     // Runs fn under decodeLock: nothing is decoded meanwhile (hands settings that
     // Decode reads over to the device).
     void WithDecodeLock(const std::function<void()>& fn);

@@ -29,6 +29,7 @@ TEST(LivePipeline, InitNeedsADeviceThatAcceptsIt)
     EXPECT_EQ(rig.Open(), OSCU_ERROR);
     EXPECT_FALSE(rig.mgr->Live().Initialised());
     EXPECT_FALSE(rig.mgr->Live().HasBuffers());
+    EXPECT_EQ(rig.mgr->Live().WithShownFrame([](const LiveFrame&) { return OSCU_OK; }), OSCU_ERROR);
     EXPECT_EQ(rig.device->lastCallbackAnswer, 1);
 
     rig.mgr->SetCamera(CAMERA_TYPE_NONE);
@@ -405,6 +406,13 @@ TEST(LivePipeline, AnAttachedRecorderIsFedEveryDecodedFrame)
         EXPECT_EQ(recorder.regionBytes, rig.mgr->Live().RegionBufferSize());
         EXPECT_EQ(recorder.firstPixel, 11);
     }
+    // The still capture reaches the same frame and region.
+    EXPECT_EQ(rig.mgr->Live().WithShownFrame([&](const LiveFrame& f) {
+        EXPECT_EQ(f.picture.pixels[0], 11);
+        EXPECT_EQ(f.region.top, region.top);
+        EXPECT_NE(f.regionBuffer, nullptr);
+        return OSCU_OK;
+    }), OSCU_OK);
 
     // A frame decoded but not shown still reaches the recording.
     rig.device->decodeResult = 5;
