@@ -397,13 +397,15 @@ TEST(LivePipeline, AnAttachedRecorderIsFedEveryDecodedFrame)
 
     rig.device->Script({GRAB_FRAME});
     ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() >= 1; }));
+    const std::size_t regionBytes = rig.mgr->Live().RegionBufferSize();
     {
+        // The recorder's lock is taken under the decode lock: no pipeline call here.
         std::lock_guard<std::mutex> lock(recorder.mu);
         EXPECT_EQ(recorder.width, 8);
         EXPECT_EQ(recorder.height, 8);
         EXPECT_EQ(recorder.region.top, region.top);
         EXPECT_EQ(recorder.region.bottom, region.bottom);
-        EXPECT_EQ(recorder.regionBytes, rig.mgr->Live().RegionBufferSize());
+        EXPECT_EQ(recorder.regionBytes, regionBytes);
         EXPECT_EQ(recorder.firstPixel, 11);
     }
     // The still capture reaches the same frame and region.
