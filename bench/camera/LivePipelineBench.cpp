@@ -11,7 +11,7 @@
 //
 // Each configuration runs in a child process so its peak memory is its own.
 #include "BenchSurface.h"
-#include "LivePipeline.h"
+#include "CameraManager.h"
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
@@ -129,7 +129,7 @@ public:
         m_pacer.Wait();
         return GRAB_FRAME;
     }
-    int Decode(BYTE*, BYTE* frame, int, int, int) override
+    int Decode(BYTE*, BYTE* frame, int, int, int, DecodedFrame& out) override
     {
         SdkFrameHeader h;
         h.width = std::uint16_t(m_w);
@@ -144,6 +144,11 @@ public:
             m_filled = frame;
         }
         sdkframe::WriteHeader(frame, h);
+        out.pixels = frame + SDK_FRAME_HEADER_BYTES;
+        out.width = m_w;
+        out.height = m_h;
+        out.stride = m_w * 3;
+        out.resolutionIndex = 0;
         return 1;
     }
 
@@ -239,7 +244,7 @@ int RunConfig(const Config& c, double offeredFps)
     };
     pump(std::chrono::milliseconds(700)); // warm-up: images, tables, caches
 
-    const int imagesBefore = LivePipelineOps::State(m).presenter.allocations;
+    const int imagesBefore = m.Live().PresentedImageAllocations();
     const long framesBefore = surface.presented;
     const double cpuBefore = CpuSeconds();
     const auto t0 = Clock::now();
@@ -257,7 +262,7 @@ int RunConfig(const Config& c, double offeredFps)
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpuBefore;
     const long frames = surface.presented - framesBefore;
-    const int imagesAfter = LivePipelineOps::State(m).presenter.allocations;
+    const int imagesAfter = m.Live().PresentedImageAllocations();
     m.UnInit();
     m.MgrUninitialize();
 

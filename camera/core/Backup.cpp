@@ -7,7 +7,7 @@
 // (known names, well-formed values), writes them into the store at once, copies
 // back the data files the manifest names, and reloads the manager's settings so
 // the restored values are in force immediately. Nothing is ever run.
-#include "CameraManager.h"
+#include "CameraSettingsStore.h"
 #include "RegistryKey.h"
 
 #include "platform/Paths.h"
@@ -166,7 +166,7 @@ bool SameFolder(const QString& a, const QString& b)
 
 } // namespace
 
-int CCameraManager::BackupParameter(const QString* folder)
+int CCameraSettingsStore::Backup(const QString* folder, const CameraManagerState& state, const CCameraDevice* device)
 {
     if (!folder || folder->isEmpty())
         return OSCU_ERROR;
@@ -179,7 +179,7 @@ int CCameraManager::BackupParameter(const QString* folder)
         return OSCU_ERROR;
 
     // The backup holds what the user sees now, not what was last written.
-    SaveSettings();
+    Save(state, device);
 
     bool ok = true;
     const QString exportPath = target.filePath(ExportFileName());
@@ -188,7 +188,7 @@ int CCameraManager::BackupParameter(const QString* folder)
     if (QFileInfo::exists(manifestPath) && !QFile::remove(manifestPath))
         return OSCU_ERROR;
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         std::unique_ptr<QSettings> store = CreateSettings();
         store->sync();
         QSettings exported(exportPath, QSettings::IniFormat);
@@ -232,7 +232,7 @@ int CCameraManager::BackupParameter(const QString* folder)
     return ok ? OSCU_OK : OSCU_ERROR;
 }
 
-int CCameraManager::RecoverParameter(const QString* folder)
+int CCameraSettingsStore::Restore(const QString* folder, CameraManagerState& state, const CCameraDevice* device)
 {
     if (!folder || folder->isEmpty())
         return OSCU_ERROR;
@@ -269,7 +269,7 @@ int CCameraManager::RecoverParameter(const QString* folder)
 
     bool ok = true;
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         std::unique_ptr<QSettings> store = CreateSettings();
         for (const auto& [key, value] : keys)
             store->setValue(key, value);
@@ -289,8 +289,8 @@ int CCameraManager::RecoverParameter(const QString* folder)
     }
 
     // The restored values are in force at once.
-    ReadManagerSettings();
-    if (m_device)
-        LoadCameraSettings();
+    ReadManagerSettings(state);
+    if (device)
+        LoadCameraSettings(state, *device);
     return ok ? OSCU_OK : OSCU_ERROR;
 }

@@ -1,23 +1,28 @@
 // The camera manager: the one object behind the exported interface. It owns the
-// camera lists, the open camera device, the parameter teams, the capture
-// configuration and the manager state copied out to the main program.
+// camera lists and the open camera device, and holds its collaborators: the live
+// pipeline (threads, buffers, drawing target), the settings store, the
+// temperature monitor, the parameter team list, the still-capture state and the
+// comparison image. Its own record (CameraManagerState) is kept on the caller's
+// thread; everything the worker threads share lives in the collaborators, each
+// with its own locks.
 #pragma once
 
 #include "CameraDevice.h"
 #include "CameraList.h"
+#include "CameraManagerState.h"
+#include "CameraSettingsStore.h"
+#include "ComparisonImage.h"
+#include "LivePipeline.h"
 #include "Oscura.h"
+#include "ParameterTeamList.h"
+#include "StillCaptureState.h"
+#include "TemperatureMonitor.h"
 
 #include <QString>
-#include <array>
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
-
-class CRegistryKey;
-struct LivePipelineState;
-struct LivePipelineOps;
 
 class CCameraManager {
 public:
@@ -196,132 +201,40 @@ public:
     // manager's mirror only; the device is told by the caller).
     void ResetLevelsMirror();
 
-    // --- access for the worker threads and capture code ---
-    CCameraDevice* Device() const { return m_device.get(); }
-    // The USB bus scan run by ReflashCamera (replaceable for tests).
-    void SetUsbScan(std::function<int()> scan) { m_usbScan = std::move(scan); }
-    const CameraMgrParameter& State() const { return mgr; }
-
-    // Manager state, copied out by GetMgrParameter.
-    CameraMgrParameter mgr;
-    // The manager's mirror of the device parameters (the kept parameters).
-    CameraParameter params;
-    // Camera information taken when the camera was opened or initialised.
-    CameraInfo savedInfo;
-    std::vector<QString> savedFileNames;
-    QString currentFileName;
-    std::atomic<int> initialised{0};
-    std::atomic<std::uint8_t> threadState{RUN_STATE_STOPPED};
-    int showCross = 0;
-    COLORREF crossColor = 255;
-    std::atomic<int> coolingTarget{-30};
-    // Half degrees, oldest first; written by the temperature thread under
-    // temperatureLock, read by the chart under it.
-    std::array<int, 172> temperatureHistory{};
-    std::mutex temperatureLock;
-    std::atomic<HWND> temperatureWnd{nullptr};
-    int firstUseApplied = 0;
-    int lastSessionLoaded = 0;
-
-    // --- live pipeline (LivePipeline.cpp, DisplayTargets.cpp, Charts.cpp, Temperature.cpp) ---
-    // The grab thread fills grabBuffer and swaps it with readyBuffer under swapLock;
-    // the display thread swaps readyBuffer with displayBuffer, decodes it into
-    // decodedFrame under decodeLock, then swaps displayBuffer with processingCopy
-    // under processingLock. No raw frame is ever copied: processingCopy is the
-    // newest raw frame and may be used only while processingLock is held.
-    // Lock order: decodeLock before processingLock; swapLock alone.
-    struct FreeBlock {
-        void operator()(BYTE* p) const;
-    };
-    using FrameBlock = std::unique_ptr<BYTE[], FreeBlock>;
+    // --- live threads (used by the capture code and the settings setters) ---
     // Starts the grab and display threads; 1, or -8 when not initialised. Idempotent.
     int StartThreads();
-    // Stops them (bounded waits); pause 1 keeps the run state playing. Always 1.
+    // Stops them (bounded waits); pause 1 keeps the run state playing (a still
+    // capture pauses the preview this way and restarts it with StartThreads). Always 1.
     int StopThreads(int pause);
-    // Counts one frame of the grab (0) or display (1) thread.
-    void UpdateFrameRate(int display);
     // Stops the threads, runs apply (a resolution change on the device), reallocates
     // the frame buffers when the device now needs more and restarts the threads
     // that ran. Returns apply's result, or -2 when the buffers could not grow.
     int ChangeStreamResolution(const std::function<int()>& apply);
-    // Population variance of the luminance over region (picture rows, top first)
-    // of a bottom-up 24-bit frame of frameHeight rows.
-    static double CalcFocusValue(const BYTE* pixels, const RECT& region, int stride, int frameHeight);
-    // The millisecond clock of the frame-rate counters (tests inject one).
-    void SetTickSource(std::function<std::int64_t()> ticks);
-    // Allocation of the frame buffers (tests inject failures); zero-filled blocks.
-    void SetFrameAllocator(std::function<FrameBlock(std::size_t)> allocate);
+    // The run state the main program sees (RUN_STATE_*).
+    std::uint8_t RunState() const { return m_live.RunState(); }
+    // Starts the temperature thread for the cooled models; stops it.
     void StartTemperatureThread();
     void StopTemperatureThread();
-    // Period of the temperature thread (tests shorten it).
-    std::atomic<int> temperaturePeriodMs{1740};
 
-    std::atomic<int> imageWidth{0};
-    std::atomic<int> imageHeight{0};
-    std::size_t bufferSize = 0;
-    FrameBlock grabBuffer, readyBuffer, displayBuffer, decodedFrame, processingCopy, roiBuffer;
-    std::size_t roiBufferSize = 0;
-    std::atomic<int> newFrame{0};
-    std::mutex swapLock;
-    std::mutex decodeLock;
-    std::mutex processingLock;
-    std::atomic<HWND> previewWnd{nullptr};
-    std::atomic<HWND> guideWnd{nullptr};
-    std::atomic<int> roiActive{0};
-    std::atomic<int> focusBusy{0};
-    std::atomic<float> grabFps{1.0f};
-    std::atomic<float> displayFps{1.0f};
-    std::atomic<int> triggerArmed{0};
-    std::atomic<int> frameSeen{0};
-    std::atomic<int> capturePending{0};
-    std::atomic<int> resolutionSwitched{0};
-    // A recording runs (set and cleared by the recorder).
-    std::atomic<int> recording{0};
-    std::atomic<float> lastFocusValue{0.0f};
+    // --- collaborators and the manager's own record ---
+    CCameraDevice* Device() const { return m_device.get(); }
+    CLivePipeline& Live() { return m_live; }
+    const CLivePipeline& Live() const { return m_live; }
+    CTemperatureMonitor& Temperature() { return m_temperature; }
+    // Shared by Capture, its capture thread and OscuraReleaseCapture.
+    CStillCaptureState& StillCapture() { return m_capture; }
+    // The manager's record: caller's thread only.
+    CameraManagerState& State() { return m_state; }
+    const CameraManagerState& State() const { return m_state; }
 
-    // --- settings forwarding: shared steps and state ---
-    // Limits the mirrored channel gains to the camera's ranges; nothing is sent.
-    void ClampGains();
-    // Reads a driver device's exposure back: time, exposure value and rows.
-    void ReadBackDriverExposure();
-    // Reads the analog gain back with its gain index and gain value.
-    void ReadBackAnalogGain();
-    // Models whose frame speed must follow the preview resolution.
-    void FollowFrameSpeedRule();
-    // Waits that let the device settle; replaceable so tests do not wait.
-    void SettleSleep(int milliseconds);
+    // --- seams for tests ---
+    // The USB bus scan run by ReflashCamera.
+    void SetUsbScan(std::function<int()> scan) { m_usbScan = std::move(scan); }
+    // Waits that let the device settle.
     void SetSettleSleep(std::function<void(int)> sleep) { m_settleSleep = std::move(sleep); }
-    // Polls a device's busy/succeeded pair every 10 ms until it is no longer busy;
-    // false when it failed or stayed busy past the timeout.
-    bool PollDevice(const std::function<int(int* busy, int* succeeded)>& poll);
-    // True while the live pipeline holds frames for processing.
-    bool PipelineReady() const;
-    // Runs fn on the newest frame under the processing lock; -8 without a pipeline.
-    int WithProcessingFrame(const std::function<int(BYTE* frame)>& fn);
-    // Maps a rectangle in the preview window's client coordinates onto the frame:
-    // normalised, clamped to the frame; false when empty or the window has no width.
-    bool MapPreviewArea(const RECT* clientRect, RECT* area) const;
-    // Stops the live threads around a device change; true when they ran. Resume
-    // restarts them only then.
-    bool PauseLiveThreads();
-    void ResumeLiveThreads(bool ran);
-    // An exposure was set or a long exposure restarted: no frame seen since.
-    void ClearFrameSeen();
-    // The window that receives the fluorescence guide's step notices.
-    void SetGuideWindow(HWND wnd);
-    // White balance of a driver camera computed here from the area's colour means.
-    int DriverAreaWhiteBalance(const RECT& area);
     // Bounded number of 10 ms polls of a device computation.
-    int devicePollLimit = 500;
-    // Gain-to-exposure transfer applied (exposure changes are refused meanwhile).
-    int gainTransferActive = 0;
-    // Fluorescence speed-up: on, the resolution and the exposure it replaced.
-    int speedUpActive = 0;
-    std::uint8_t speedUpResolution = 0;
-    std::int64_t speedUpExposure = 0;
-
-private:
-    std::function<void(int)> m_settleSleep;
+    void SetDevicePollLimit(int polls) { m_devicePollLimit = polls; }
 
 private:
     void Construct();
@@ -330,25 +243,58 @@ private:
     void CloseDevice();
     // Creates the device of an SDK type and binds it to the list's current entry.
     void OpenSdkDevice(int cameraType, CCameraList* list);
+    // Camera change and shutdown: a still capture ends, threads stop, stream closes.
     void StopStream();
-    void ResetTeams();
+    // Bytes of each frame buffer for the open device, 0 when it cannot be sized.
+    std::size_t FrameBufferBytes(int width, int height) const;
 
-    Lists m_lists;
-    DeviceFactory m_factory;
-    std::function<int()> m_usbScan;
+    // --- settings forwarding: shared steps ---
+    // Limits the mirrored channel gains to the camera's ranges; nothing is sent.
+    void ClampGains();
+    // Reads a driver device's exposure back: time, exposure value and rows.
+    void ReadBackDriverExposure();
+    // Reads the analog gain back with its gain index and gain value.
+    void ReadBackAnalogGain();
+    // Models whose frame speed must follow the preview resolution.
+    void FollowFrameSpeedRule();
+    void SettleSleep(int milliseconds);
+    // Polls a device's busy/succeeded pair every 10 ms until it is no longer busy;
+    // false when it failed or stayed busy past the poll limit.
+    bool PollDevice(const std::function<int(int* busy, int* succeeded)>& poll);
+    // True while the live pipeline holds frames for processing.
+    bool PipelineReady() const { return m_live.Initialised(); }
+    // Runs fn on the newest frame under the processing lock; -8 without a pipeline.
+    int WithProcessingFrame(const std::function<int(BYTE* frame)>& fn);
+    // Stops the live threads around a device change; true when they ran. Resume
+    // restarts them only then.
+    bool PauseLiveThreads();
+    void ResumeLiveThreads(bool ran);
+    // White balance of a driver camera computed here from the area's colour means.
+    int DriverAreaWhiteBalance(const RECT& area);
+    // Gives the device the kept dye. The display thread's Decode reads the device's
+    // dye, so it changes hands under the pipeline's decode lock.
+    int HandDyeToDevice();
+
+    CameraManagerState m_state;             // caller's thread only
+    Lists m_lists;                          // caller's thread only
+    DeviceFactory m_factory;                // caller's thread only
+    std::function<int()> m_usbScan;         // caller's thread only
+    std::function<void(int)> m_settleSleep; // caller's thread only
+    int m_devicePollLimit = 500;            // caller's thread only
+    // The open device. Created, replaced and deleted on the caller's thread with the
+    // worker threads stopped; the live and temperature threads get it at start.
     std::unique_ptr<CCameraDevice> m_device;
-    // Live pipeline: threads, events, drawing target and presented images.
-    std::shared_ptr<LivePipelineState> m_live = MakeLivePipelineState();
-    static std::shared_ptr<LivePipelineState> MakeLivePipelineState();
-    friend struct LivePipelineOps;
-    ComparisonParam m_comparison;
-    std::vector<BYTE> m_comparisonImage;
-    std::mutex m_comparisonLock;
+    // Declared behind the device: destroyed first, so their threads end before it goes.
+    CLivePipeline m_live;
+    CTemperatureMonitor m_temperature;
+    CCameraSettingsStore m_settings;
+    CParameterTeamList m_teams{m_state};
+    CStillCaptureState m_capture;
+    CComparisonImage m_comparison;
+    // Serialises starting and stopping a recording (the recorder's own lock
+    // serialises a frame write against the stop notice).
     std::recursive_mutex m_recordingLock;
-    // Settings are read and written from the GUI thread and from whichever thread
-    // stops the live threads: one at a time, each with its own settings object.
-    mutable std::mutex m_settingsLock;
-    bool m_shutDown = false;
+    bool m_shutDown = false; // caller's thread only
 };
 
 // The singleton behind the exports, built on the first call.
