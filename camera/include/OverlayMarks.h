@@ -94,11 +94,11 @@ public:
             const int hx0 = x0 + m.scaledHX - m.scaledWidth / 2, hx1 = x0 + m.scaledHX + m.scaledWidth / 2;
             const int hy = y0 + m.scaledHY;
             if (hx1 > hx0)
-                painter->drawLine(hx0, hy, hx1 - 1, hy);
+                painter->drawLine(hx0, hy, hx1, hy); // Qt leaves out the end point too
             const int vy0 = y0 + m.scaledVY - m.scaledHeight / 2, vy1 = y0 + m.scaledVY + m.scaledHeight / 2;
             const int vx = x0 + m.scaledVX;
             if (vy1 > vy0)
-                painter->drawLine(vx, vy0, vx, vy1 - 1);
+                painter->drawLine(vx, vy0, vx, vy1);
         }
         painter->restore();
     }

@@ -188,6 +188,7 @@ TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)
     ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1, 30000));
     sdksim::Unplug(name);
     ASSERT_TRUE(rig.WaitDone());
+    rig.spy.WaitFor(WM_CAPTURE_SAVED, 2, 10000);
     const QStringList names = rig.Names();
     EXPECT_GE(names.size(), 1);
     EXPECT_LT(names.size(), 5);
