@@ -16,6 +16,11 @@ namespace mosaika {
 
 namespace {
 
+// The blender keeps its pyramids in 16-bit integers and truncates at every level:
+// fed at 8-bit values it darkens by about a level and loses fine contrast. Fed
+// with three fractional bits it keeps both (levels stay far inside 16 bits).
+constexpr double kBlendScale = 8.0;
+
 cv::Mat ScaledK(const cv::detail::CameraParams& camera, double aspect)
 {
     cv::Mat_<float> k;
@@ -102,7 +107,7 @@ int Compose(const Tiles& tiles, Placement placement, Run& run, double from, doub
         cv::Mat mask(tiles.full[i].size(), CV_8U, cv::Scalar(255));
         warper->warp(mask, k, cameras[i].R, cv::INTER_NEAREST, cv::BORDER_CONSTANT, maskWarped);
         compensator.apply(i, corners[i], tileWarped, maskWarped);
-        tileWarped.convertTo(tileS, CV_16S);
+        tileWarped.convertTo(tileS, CV_16S, kBlendScale);
         tileWarped.release();
         cv::dilate(masksWarped[i], dilated, cv::Mat());
         cv::resize(dilated, seamMask, maskWarped.size(), 0, 0, cv::INTER_LINEAR_EXACT);
@@ -113,7 +118,7 @@ int Compose(const Tiles& tiles, Placement placement, Run& run, double from, doub
     if (run.Cancelled()) return MO_ERR_CANCELLED;
     cv::Mat result, resultMask;
     blender.blend(result, resultMask);
-    result.convertTo(mosaic, CV_8U);
+    result.convertTo(mosaic, CV_8U, 1.0 / kBlendScale);
     run.Reach(to);
     return MO_OK;
 }

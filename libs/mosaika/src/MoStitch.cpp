@@ -21,6 +21,7 @@ using namespace mosaika;
 
 // Shares of the run, for the progress a caller polls.
 constexpr double kReadEnd = 0.08;
+constexpr double kFeaturesEnd = 0.38;
 constexpr double kRegisterEnd = 0.45;
 constexpr double kComposeEnd = 0.96;
 
@@ -80,12 +81,15 @@ int Stitch(int count, const char* const* paths, const char* output, Run& run)
     if (rc != MO_OK) return rc;
 
     Placement placement;
-    rc = RegisterByFeatures(tiles, run, kReadEnd, kRegisterEnd, placement);
-    if (rc == MO_ERR_NOT_REGISTERED) {
+    rc = RegisterByFeatures(tiles, run, kReadEnd, kFeaturesEnd, placement);
+    if (rc == MO_OK) {
+        // Features place tiles to about a pixel; the overlaps themselves do better.
+        rc = RefineByOverlaps(tiles, run, kFeaturesEnd, kRegisterEnd, placement);
+        if (rc == MO_ERR_NOT_REGISTERED) rc = MO_OK;
+        if (rc == MO_OK) run.SetRegistration(MO_REGISTERED_FEATURES);
+    } else if (rc == MO_ERR_NOT_REGISTERED) {
         rc = RegisterByPhase(tiles, run, kReadEnd, kRegisterEnd, placement);
         if (rc == MO_OK) run.SetRegistration(MO_REGISTERED_PHASE);
-    } else if (rc == MO_OK) {
-        run.SetRegistration(MO_REGISTERED_FEATURES);
     }
     if (rc != MO_OK) return rc;
     tiles.work.clear();

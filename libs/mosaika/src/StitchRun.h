@@ -26,7 +26,7 @@ struct Tiles {
 };
 
 // Camera per tile at the working scale: R is the 3x3 affine (32-bit float) taking
-// tile pixels to mosaic pixels, focal 1, as OpenCV's affine warper expects.
+// mosaic pixels to tile pixels, focal 1, as OpenCV's affine warper expects.
 struct Placement {
     std::vector<cv::detail::CameraParams> cameras;
 };
@@ -36,10 +36,13 @@ class Run {
 public:
     explicit Run(MoStitchControl& control) : m_control(control) {}
     bool Cancelled() const { return m_control.cancel.load(); }
+    // Only ever rises, also when stages report from several threads.
     void Reach(double fraction)
     {
-        const double now = m_control.progress.load();
-        if (fraction > now) m_control.progress.store(std::min(1.0, fraction));
+        fraction = std::min(1.0, fraction);
+        double now = m_control.progress.load();
+        while (fraction > now && !m_control.progress.compare_exchange_weak(now, fraction)) {
+        }
     }
     void Step(double from, double to, int done, int total)
     {
@@ -54,11 +57,11 @@ private:
 // Each returns MO_OK, MO_ERR_NOT_REGISTERED or MO_ERR_CANCELLED.
 int RegisterByFeatures(const Tiles& tiles, Run& run, double from, double to, Placement& placement);
 int RegisterByPhase(const Tiles& tiles, Run& run, double from, double to, Placement& placement);
+// Turns a placement (from features) into pure shifts refined on every overlap;
+// leaves it alone and returns MO_ERR_NOT_REGISTERED when the overlaps do not hold.
+int RefineByOverlaps(const Tiles& tiles, Run& run, double from, double to, Placement& placement);
 
 // Warps, gain-compensates, cuts seams and blends; MO_OK or MO_ERR_CANCELLED.
 int Compose(const Tiles& tiles, Placement placement, Run& run, double from, double to, cv::Mat& mosaic);
-
-// A placement is plausible for flat scans: every tile keeps nearly its scale.
-bool PlausiblePlacement(const Placement& placement);
 
 } // namespace mosaika
