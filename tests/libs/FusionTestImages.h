@@ -1,6 +1,7 @@
 // Small synthetic pictures for the fusion library tests: a colour texture with
-// detail at every scale (what focus measures and feature finders need), a plain
-// blotchy one (few features), and a known affine move.
+// detail at every scale (what focus measures need), the same with cells on it
+// (what feature finders need), a plain blotchy one (few features), and a known
+// affine move.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -27,6 +28,26 @@ inline cv::Mat Texture(cv::Size size, uint64_t seed)
     sum.convertTo(out, CV_8UC3, 18.0, 128.0);
     cv::max(out, cv::Scalar::all(16), out);
     cv::min(out, cv::Scalar::all(240), out);
+    return out;
+}
+
+// Texture with scattered cells: round and boxy blobs with dark rims, the corners
+// and edges feature finders lock onto.
+inline cv::Mat Specimen(cv::Size size, uint64_t seed)
+{
+    cv::Mat out = Texture(size, seed);
+    cv::RNG rng(seed + 1000);
+    const int count = std::max(12, size.area() / 1200);
+    for (int i = 0; i < count; ++i) {
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int r = rng.uniform(3, 12);
+        const cv::Scalar fill(rng.uniform(30, 230), rng.uniform(30, 230), rng.uniform(30, 230));
+        if (rng.uniform(0, 2))
+            cv::circle(out, c, r, fill, cv::FILLED, cv::LINE_AA);
+        else
+            cv::rectangle(out, cv::Rect(c.x - r, c.y - r / 2, 2 * r, r + 1), fill, cv::FILLED, cv::LINE_AA);
+        cv::circle(out, c, r + 1, cv::Scalar::all(25), 1, cv::LINE_AA);
+    }
     return out;
 }
 
