@@ -7,9 +7,9 @@
 // only at their edges so overlaps along the edges still count; the strongest peaks
 // are judged by the normalised correlation of the overlap each implies.
 // RefineByOverlaps starts from the placement features gave. Either way every pair's
-// shift is then refined by phase correlation of its overlap at the working scale,
-// and the tile positions are the least-squares fit of all accepted pair shifts,
-// dropping pairs that disagree with the rest.
+// shift is then refined on its overlap at the working scale (phase correlation for
+// whole pixels, ECC for the fraction), and the tile positions are the least-squares
+// fit of all accepted pair shifts, dropping pairs that disagree with the rest.
 #include "StitchRun.h"
 
 #include <opencv2/imgproc.hpp>
