@@ -140,7 +140,8 @@ int SliceAligner::Align(const cv::Mat& slice, cv::Mat& aligned, cv::Mat& covered
                 try {
                     const cv::TermCriteria until(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, iterations,
                                                  kEccEpsilon);
-                    cv::findTransformECC(m_levels[i].reference, reduced[i], wl, cv::MOTION_AFFINE, until, cv::noArray(), 1);
+                    cv::findTransformECC(m_levels[i].reference, reduced[i], wl, cv::MOTION_AFFINE, until,
+                                         cv::noArray(), 1);
                 } catch (const cv::Exception&) {
                     return false; // flat or diverging pictures
                 }

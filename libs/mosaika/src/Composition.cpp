@@ -57,7 +57,8 @@ int Compose(const Tiles& tiles, Placement placement, Run& run, double from, doub
     std::vector<cv::Point> corners(n);
     std::vector<cv::UMat> warped(n), warpedF(n), masksWarped(n);
     {
-        cv::Ptr<cv::detail::RotationWarper> warper = warperCreator.create(static_cast<float>(warpedScale * seamWorkAspect));
+        cv::Ptr<cv::detail::RotationWarper> warper =
+            warperCreator.create(static_cast<float>(warpedScale * seamWorkAspect));
         for (int i = 0; i < n; ++i) {
             if (run.Cancelled()) return MO_ERR_CANCELLED;
             cv::Mat small;

@@ -116,8 +116,8 @@ std::vector<cv::Point> Peaks(const cv::Mat& fi, const cv::Mat& fj)
         // Suppress the peak and its neighbours (the surface wraps around).
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)
-                surface.at<float>((at.y + dy + surface.rows) % surface.rows, (at.x + dx + surface.cols) % surface.cols) =
-                    -1e9f;
+                surface.at<float>((at.y + dy + surface.rows) % surface.rows,
+                                  (at.x + dx + surface.cols) % surface.cols) = -1e9f;
     }
     return peaks;
 }
@@ -191,7 +191,8 @@ bool RefinePair(const cv::Mat& a, const cv::Mat& b, cv::Point2d guess, cv::Point
         const cv::Point2d residual = cv::phaseCorrelate(pa, pb, window) / reduce;
         if (!std::isfinite(residual.x) || !std::isfinite(residual.y)) return false;
         if (std::abs(residual.x) > 0.25 * ri.width || std::abs(residual.y) > 0.25 * ri.height) return false;
-        d0 = cv::Point(static_cast<int>(std::lround(d0.x - residual.x)), static_cast<int>(std::lround(d0.y - residual.y)));
+        d0 = cv::Point(static_cast<int>(std::lround(d0.x - residual.x)),
+                       static_cast<int>(std::lround(d0.y - residual.y)));
     }
     ri = Overlap(a.size(), b.size(), d0);
     if (ri.width < 16 || ri.height < 16 || ri.area() < minArea) return false;
