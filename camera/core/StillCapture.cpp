@@ -68,8 +68,14 @@ int CCameraManager::Capture(const CaptureConfig* config)
     if (cfg.captureType == CAPTURE_FILE_AVI) {
         m_capture.ClearNames();
         m_capture.AppendName(name);
-        StartRecording(cfg, name);
-        return OSCU_OK; // a recording that cannot open reports itself
+        // The recorder answers 1 also for a file it cannot open (it reports that
+        // itself); -8 means no recording was taken at all.
+        if (StartRecording(cfg, name) == OSCU_ERROR) {
+            m_capture.ClearNames();
+            m_capture.End();
+            return OSCU_ERROR;
+        }
+        return OSCU_OK;
     }
 
     if (cfg.allowGainTransfer && cfg.fluorescenceType == FLUO_CAPTURE_TRANSFER)
