@@ -98,7 +98,8 @@ int CCameraManager::UnInit()
     // A still capture that does not end in time makes the caller try again.
     if (!m_capture.StopAndWait(std::chrono::milliseconds(2000)))
         return OSCU_BUSY;
-    TransformGainExposure(0);
+    JoinCaptureThread();
+    EndGainTransfer();
     if (m_live.Running())
         StopThreads(0);
     m_live.SetRunState(RUN_STATE_STOPPED);
@@ -113,6 +114,7 @@ void CCameraManager::StopStream()
     // A still capture uses the buffers and the device: it ends first.
     while (!m_capture.StopAndWait(std::chrono::milliseconds(1000))) {
     }
+    JoinCaptureThread();
     if (m_live.Running())
         StopThreads(0);
     m_live.SetRunState(RUN_STATE_STOPPED);
