@@ -53,6 +53,7 @@ void CAdjustWorker::Run()
     using std::chrono::milliseconds;
     while (m_run) {
         if (NeedsRender(*m_engine)) {
+            ++m_started;
             m_engine->ApplyAdjustments();
             ++m_passes;
             std::unique_lock<std::mutex> lock(m_mutex);

@@ -34,7 +34,8 @@ public:
     bool IsRunning() const { return m_run.load(); }
     // The view has handled WM_ADJUST_DONE: the next pass may start. GUI thread.
     void AcknowledgeDone();
-    // Render passes so far (tests, benchmark).
+    // Render passes begun and finished so far (tests, benchmark).
+    long PassesStarted() const { return m_started.load(); }
     long Passes() const { return m_passes.load(); }
 
     // Whether any requested value differs from the applied one, asked in the fixed
@@ -49,6 +50,7 @@ private:
     HWND m_target = nullptr; // set before the thread starts, then read-only
     std::thread m_thread;
     std::atomic<bool> m_run{false};
+    std::atomic<long> m_started{0};
     std::atomic<long> m_passes{0};
 
     std::mutex m_mutex;            // guards m_awaitingAck; the condition's lock

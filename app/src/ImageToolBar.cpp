@@ -236,7 +236,10 @@ void CImageToolBar::OnMove()
 
 void CImageToolBar::OnCrop()
 {
-    if (!m_engine->HasImage()) return;
+    if (!m_engine->HasImage()) {
+        UpdateData(false); // the button keeps showing the state crop mode is in
+        return;
+    }
     UpdateData(true);
     CVantiroDoc* doc = m_frame ? m_frame->GetActiveDocument() : nullptr;
     if (m_bCrop) {
