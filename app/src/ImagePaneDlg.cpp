@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -254,9 +255,10 @@ void CImagePaneDlg::OnVScroll(int code, int trackPos)
 void CImagePaneDlg::OnScroll(int bar, int code, int trackPos)
 {
     const ScrollInfo s = m_scroll[bar];
-    // The thumb's release moves nothing: the tracking steps already did.
-    if (code == SB_THUMBPOSITION || code == SB_ENDSCROLL) return;
-    const int target = ScrollTarget(code, trackPos, s.min, s.MaxPos(), s.pos);
+    // The thumb's release moves nothing: the tracking steps already did. A hidden bar
+    // (the page covers the range) scrolls nothing at all.
+    if (code == SB_THUMBPOSITION || code == SB_ENDSCROLL || !s.Visible()) return;
+    const int target = std::clamp(ScrollTarget(code, trackPos, s.min, s.MaxPos(), s.pos), s.min, s.MaxPos());
     if (target == s.pos) return;
     SetScrollPos(bar, target);
     const int delta = kScrollUnit * (s.pos - target);

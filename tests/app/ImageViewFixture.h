@@ -37,6 +37,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace imageviewtest {
 
+inline bool Near(const QColor& a, const QColor& b, int tolerance = 8)
+{
+    return testsupport::ColorDistance(a, b) <= tolerance;
+}
+
 // Every call of the measuring object, as text ("Down 10,20").
 inline QStringList& MeasureLog()
 {

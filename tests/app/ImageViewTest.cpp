@@ -26,11 +26,6 @@ namespace {
 
 const QColor kBackground(189, 189, 189);
 
-bool Near(const QColor& a, const QColor& b, int tolerance = 8)
-{
-    return testsupport::ColorDistance(a, b) <= tolerance;
-}
-
 // Ends the test binary when a step that must finish hangs (a deadlock would
 // otherwise only show as the test run's time-out).
 class Watchdog {
