@@ -248,9 +248,10 @@ bool CCaptionBar::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowStateChange) {
             ShowMaximizeState(IsMaximized());
         } else if (event->type() == QEvent::Resize && m_refitPending) {
-            // The frame now has the size the maximise or restore asked for.
+            // The frame now has the size the maximise or restore asked for; the
+            // refit runs once the frame has laid its windows out for it.
             m_refitPending = false;
-            RefitLiveWindows();
+            QMetaObject::invokeMethod(this, [this] { RefitLiveWindows(); }, Qt::QueuedConnection);
         }
     }
     return CPanelDialog::eventFilter(watched, event);
