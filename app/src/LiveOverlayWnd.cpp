@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <vector>
 
 // --- Pure parts ------------------------------------------------------------------------------
@@ -53,6 +54,8 @@ QRegion DrawnRegion(const QImage& argb, int cell)
     const int cols = (w + cell - 1) / cell;
     std::vector<QRect> rects;
     std::vector<char> marked(static_cast<size_t>(cols));
+    std::vector<std::pair<int, int>> runs, previousRuns; // [first, end) columns of a band
+    size_t previousFirst = 0; // index in rects of the previous band's first rectangle
     for (int top = 0; top < h; top += cell) {
         std::fill(marked.begin(), marked.end(), 0);
         const int bottom = std::min(h, top + cell);
@@ -70,6 +73,7 @@ QRegion DrawnRegion(const QImage& argb, int cell)
             }
         }
         // Runs of marked cells, left to right: the rectangles of one band.
+        runs.clear();
         for (int c = 0; c < cols;) {
             if (!marked[c]) {
                 ++c;
@@ -77,9 +81,23 @@ QRegion DrawnRegion(const QImage& argb, int cell)
             }
             int end = c;
             while (end < cols && marked[end]) ++end;
-            rects.emplace_back(c * cell, top, std::min(w, end * cell) - c * cell, bottom - top);
+            runs.emplace_back(c, end);
             c = end;
         }
+        if (runs.empty()) {
+            previousRuns.clear();
+            continue;
+        }
+        // A band like the one above it lengthens that band's rectangles: a vertical
+        // line is one rectangle, not one per band (fewer rectangles to clip with).
+        if (runs == previousRuns && !rects.empty() && rects.back().bottom() + 1 == top) {
+            for (size_t i = previousFirst; i < rects.size(); ++i) rects[i].setBottom(bottom - 1);
+            continue;
+        }
+        previousFirst = rects.size();
+        for (const auto& [first, end] : runs)
+            rects.emplace_back(first * cell, top, std::min(w, end * cell) - first * cell, bottom - top);
+        previousRuns = runs;
     }
     if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
@@ -550,12 +568,24 @@ void CLiveOverlayWnd::ApplyInputMask()
 
 void CLiveOverlayWnd::paintEvent(QPaintEvent* event)
 {
+    const auto start = std::chrono::steady_clock::now();
+    ++m_paints;
     // The cache is drawn only when what it shows changed; a video frame painted
     // under the overlay only copies the drawn cells again.
     if (m_dirty) DrawCache(false);
-    if (m_cache.isNull()) return;
-    QPainter p(this);
-    for (const QRect& r : event->region().intersected(m_drawn)) p.drawImage(r.topLeft(), m_cache, r);
+    const QRegion region = m_cache.isNull() ? QRegion() : event->region().intersected(m_drawn);
+    if (!region.isEmpty()) {
+        QPainter p(this);
+        if (region.rectCount() <= 8) {
+            for (const QRect& r : region) p.drawImage(r.topLeft(), m_cache, r);
+        } else {
+            // Many small cells (ticks, labels): one copy clipped to them.
+            const QRect bounds = region.boundingRect();
+            p.setClipRegion(region);
+            p.drawImage(bounds.topLeft(), m_cache, bounds);
+        }
+    }
+    m_paintNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 void CLiveOverlayWnd::resizeEvent(QResizeEvent* event)

@@ -83,8 +83,10 @@ public:
     bool IsCacheDirty() const { return m_dirty; }
     const QImage& Cache() const { return m_cache; }
     QRegion DrawnArea() const { return m_drawn; }
-    // Cache rebuilds so far (tests, benchmark).
+    // Cache rebuilds so far, and the paints with their time (tests, benchmark).
     long RebuildCount() const { return m_rebuilds; }
+    long PaintCount() const { return m_paints; }
+    double PaintMilliseconds() const { return double(m_paintNs) / 1e6; }
 
     // --- Handlers (callable from tests) -----------------------------------------------------
     void OnHScroll(int code, int trackPos);
@@ -146,4 +148,6 @@ private:
     bool m_dirty = true;
     bool m_rebuildQueued = false;
     long m_rebuilds = 0;
+    long m_paints = 0;
+    long long m_paintNs = 0;
 };
