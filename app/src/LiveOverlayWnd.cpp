@@ -575,15 +575,10 @@ void CLiveOverlayWnd::paintEvent(QPaintEvent* event)
     if (m_dirty) DrawCache(false);
     const QRegion region = m_cache.isNull() ? QRegion() : event->region().intersected(m_drawn);
     if (!region.isEmpty()) {
+        // Cell by cell: a copy under a clip of many cells would blend the whole
+        // bounding rectangle (a ruler's spans the window).
         QPainter p(this);
-        if (region.rectCount() <= 8) {
-            for (const QRect& r : region) p.drawImage(r.topLeft(), m_cache, r);
-        } else {
-            // Many small cells (ticks, labels): one copy clipped to them.
-            const QRect bounds = region.boundingRect();
-            p.setClipRegion(region);
-            p.drawImage(bounds.topLeft(), m_cache, bounds);
-        }
+        for (const QRect& r : region) p.drawImage(r.topLeft(), m_cache, r);
     }
     m_paintNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }

@@ -42,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
 constexpr int kRebuilds = 50;
+constexpr int kPairs = 3;
 
 class StallProbe {
 public:
@@ -209,7 +210,7 @@ int main()
     // the medians of the ratio and of the CPU difference.
     for (bool paced : {true, false}) {
         std::vector<double> ratios, cpu;
-        for (int pair = 0; pair < 3; ++pair) {
+        for (int pair = 0; pair < kPairs; ++pair) {
             Result plain, ruler;
             if (!RunChild([paced](int out) { return RunProgram(paced, false, out); }, plain) ||
                 !RunChild([paced](int out) { return RunProgram(paced, true, out); }, ruler)) {
