@@ -1,8 +1,5 @@
 #include "CaptionBar.h"
 
-#include "LiveOverlayWnd.h"
-#include "LivePreviewWnd.h"
-#include "LiveToolBar.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 

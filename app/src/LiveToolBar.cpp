@@ -80,6 +80,8 @@ CLiveToolBar::CLiveToolBar(CMainFrame* frame) : CPanelDialog(frame, QStringLiter
 {
     setObjectName(QStringLiteral("liveToolBar"));
     SetTemplateSize(26, 255);
+    // It takes the focus whenever the mouse moves over it, pressed or not.
+    setMouseTracking(true);
     OnInitDialog();
 }
 
