@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -208,7 +209,10 @@ void CCaptionBar::OnMaximizeRestore()
     PostFrameSize();
 
     RefitLiveWindows();
+    // The window system may resize the frame in steps and late: each resize within a
+    // second of the request refits again.
     m_refitPending = true;
+    QTimer::singleShot(1000, this, [this] { m_refitPending = false; });
 
     m_frame->update();
     if (QWidget* bar = m_frame->LiveToolBar()) bar->update();
@@ -245,9 +249,8 @@ bool CCaptionBar::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowStateChange) {
             ShowMaximizeState(IsMaximized());
         } else if (event->type() == QEvent::Resize && m_refitPending) {
-            // The frame now has the size the maximise or restore asked for; the
-            // refit runs once the frame has laid its windows out for it.
-            m_refitPending = false;
+            // The frame has a new size after a maximise or restore; the refit runs
+            // once the frame has laid its windows out for it.
             QMetaObject::invokeMethod(this, [this] { RefitLiveWindows(); }, Qt::QueuedConnection);
         }
     }

@@ -259,13 +259,14 @@ TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPrev
     const QSize before = frame->size();
     QTest::mouseClick(bar->Button(CCaptionBar::IDC_MAXIMIZE), Qt::LeftButton);
     EXPECT_TRUE(frame->isMaximized());
-    PumpEvents(50);
-    EXPECT_NE(frame->size(), before) << "the window takes the screen";
-    const QRect client = Preview()->ClientRect();
     int w = 0, h = 0;
     OscuraGetImageSize(&w, &h);
-    EXPECT_FLOAT_EQ(Preview()->GetZoom(), ComputeZoomFit(client.width(), client.height(), w, h))
-        << "fitted to the maximised window";
+    const auto fitted = [&] {
+        const QRect client = Preview()->ClientRect();
+        return Preview()->GetZoom() == ComputeZoomFit(client.width(), client.height(), w, h);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
+        << "the window takes the screen and the live picture is fitted to it";
     EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(Preview()->GetZoom()));
 
     QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
