@@ -5,12 +5,13 @@
 // container holds two or four.
 #pragma once
 
+#include "app/ShellRoles.h"
 #include "skin/PanelDialog.h"
 
 class CImageEngine;
 class QScrollBar;
 
-class CImagePaneDlg : public CPanelDialog {
+class CImagePaneDlg : public CPanelDialog, public IComparisonPaneRole {
     Q_OBJECT
 public:
     enum { IDD = 597, IDC_SURFACE = 1317 };
@@ -42,15 +43,15 @@ public:
     // an engine). An empty path empties the pane.
     int OpenImageFile(const QString& path, BOOL readFileInfo);
     void CloseImage();
-    void FitToWindow();
-    void SetZoom(float zoom);
+    void FitToWindow() override;
+    void SetZoom(float zoom) override;
     // The engine's zoom; 1.0 without an engine.
-    float GetZoom() const;
-    void Mirror();
-    void Flip();
+    float GetZoom() const override;
+    void Mirror() override;
+    void Flip() override;
     // Opens the thumbnail strip's current picture; 0 when the list has none at that
     // index, the file is a video or raw dump, or it does not open.
-    int OpenSelectedListImage();
+    int OpenSelectedListImage() override;
     void UpdateLayout();
     void SetScrollRanges(int width, int height);
     CImageEngine* GetEngine() const { return m_engine; }

@@ -1,5 +1,6 @@
 #include "LivePreviewWnd.h"
 
+#include "CaptionBar.h"
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
@@ -603,7 +604,8 @@ void CLivePreviewWnd::ToggleFullScreen()
     }
     CMainFrame* frame = CMainFrame::GetMainFrame();
     if (frame) {
-        if (!frame->isMaximized() && !frame->isFullScreen()) frame->showMaximized();
+        CCaptionBar* caption = frame->CaptionBar();
+        if (caption && !caption->IsMaximized()) caption->OnMaximizeRestore();
         frame->SetFullScreen(frame->IsFullScreen() ? FALSE : TRUE);
     }
     raise();

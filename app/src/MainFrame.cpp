@@ -1,13 +1,16 @@
 #include "MainFrame.h"
 
-#include "CaptionStrip.h"
+#include "CameraDeviceListener.h"
+#include "CaptionBar.h"
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
 #include "ImagePaneDlg.h"
 #include "ImageToolBar.h"
 #include "ImageToolView.h"
+#include "LiveOverlayWnd.h"
 #include "LivePreviewWnd.h"
+#include "LiveToolBar.h"
 #include "ManageView.h"
 #include "MultiImageViewDlg.h"
 #include "VantiroDoc.h"
@@ -84,7 +87,7 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     // The caption bar's band: the frame has no title bar and no menu.
-    m_caption = new CCaptionStrip(GetSafeHwnd(), this);
+    m_caption = new CCaptionBar(this);
     m_caption->show();
     m_links.captionBar = m_caption;
 
@@ -98,6 +101,9 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     // Per-user data folder (created when missing) for the engine's ruler settings,
     // picture notes and the measuring canvas.
     Engine().SetDataFolder(GetDataFolder());
+
+    // USB devices plugged in or pulled out (a test may replace the listener).
+    if (!m_pDeviceListener) SetDeviceListener(std::make_unique<CCameraDeviceListener>());
 
     RegisterHotKeys();
     resize(1024, 768);
@@ -173,14 +179,22 @@ void CMainFrame::CreateOverlaidWindows()
     m_livePreview = preview;
     m_links.livePreview = preview;
     m_livePreview->show();
-    m_liveOverlay = new CPlaceholderWnd(QStringLiteral("liveOverlay"), QColor(), this);
+    // Measuring over the live picture follows the mouse also where the overlay
+    // draws nothing and the preview gets the moves.
+    preview->setMouseTracking(true);
+    auto* overlay = new CLiveOverlayWnd(this, preview);
+    m_liveOverlay = overlay;
+    m_links.liveOverlay = overlay;
     m_liveOverlay->show();
-    m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this, QStringLiteral("tool_bg.bmp"));
+    auto* toolBar = new CLiveToolBar(this);
+    m_liveToolBar = toolBar;
+    m_links.liveToolBar = toolBar;
     m_liveToolBar->show();
     auto* pane = new CImagePaneDlg(nullptr);
     pane->Create(this);
     pane->setObjectName(QStringLiteral("comparisonPane"));
     m_comparisonPane = pane;
+    m_links.comparisonPane = pane;
     m_comparisonPane->hide();
     auto* multi = new CMultiImageViewDlg(this);
     multi->CreatePanes(MULTIVIEW_GRID_2X2);
@@ -270,6 +284,21 @@ BOOL CMainFrame::OpenDocument(const QString& path)
     return m_document ? m_document->OnOpenDocument(path) : FALSE;
 }
 
+CLiveOverlayWnd* CMainFrame::GetLiveOverlayWnd() const
+{
+    return qobject_cast<CLiveOverlayWnd*>(m_liveOverlay);
+}
+
+CLiveToolBar* CMainFrame::GetLiveToolBarWnd() const
+{
+    return qobject_cast<CLiveToolBar*>(m_liveToolBar);
+}
+
+BOOL CMainFrame::OnAppCommand(UINT id)
+{
+    return m_appCommand ? m_appCommand(id) : FALSE;
+}
+
 CFocusMeterBar* CMainFrame::GetFocusMeterBar() const
 {
     return qobject_cast<CFocusMeterBar*>(m_focusMeter);
@@ -297,7 +326,7 @@ void CMainFrame::RecalcFrameLayout()
 {
     if (!m_outer || !m_right || !m_topRight) return;
 
-    const int captionHeight = CCaptionStrip::BarHeight();
+    const int captionHeight = CCaptionBar::BarHeight();
     m_caption->setGeometry(0, 0, width(), captionHeight);
     m_outer->setGeometry(0, captionHeight, width(), std::max(0, height() - captionHeight));
 
@@ -340,7 +369,7 @@ void CMainFrame::RecalcFrameLayout()
 
     if (Engine().GetMeasureTarget() == MEASURE_TARGET_OVERLAY) {
         Engine().SetZoom(LivePreviewZoom());
-        m_liveOverlay->update();
+        if (m_links.liveOverlay) m_links.liveOverlay->Invalidate();
     }
 
     if (l.comparisonPaneMoved) PlaceWindow(m_comparisonPane, l.comparisonPane);
@@ -378,25 +407,44 @@ void CMainFrame::SetFullScreen(BOOL on)
 void CMainFrame::SetComparisonMode(BOOL on)
 {
     m_bComparison = on ? TRUE : FALSE;
+    ILivePreviewRole* preview = m_links.livePreview;
+    ILiveOverlayRole* overlay = m_links.liveOverlay;
+    IComparisonPaneRole* pane = m_links.comparisonPane;
     if (m_bComparison) {
-        const QRect overlay = m_liveOverlay->geometry();
-        const int half = overlay.width() / 2;
-        m_livePreview->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
-        m_liveOverlay->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
-        m_comparisonPane->setGeometry(overlay.left() + half, overlay.top(), half, overlay.height());
-        if (auto* pane = qobject_cast<CImagePaneDlg*>(m_comparisonPane)) {
-            pane->OpenSelectedListImage();
-            if (PreviewRunning()) pane->SetZoom(LivePreviewZoom());
-            else pane->FitToWindow();
+        const QRect area = m_liveOverlay->geometry();
+        const int half = area.width() / 2;
+        m_livePreview->setGeometry(area.left(), area.top(), half, area.height());
+        m_liveOverlay->setGeometry(area.left(), area.top(), half, area.height());
+        m_comparisonPane->setGeometry(area.left() + half, area.top(), half, area.height());
+        if (pane) pane->OpenSelectedListImage();
+        float zoom = LivePreviewZoom();
+        if (PreviewRunning() && preview) {
+            preview->ZoomFit();
+            if (overlay) overlay->ZoomFit();
+            zoom = preview->GetZoom();
+            if (pane) pane->SetZoom(zoom);
+        } else if (pane) {
+            pane->FitToWindow();
+            zoom = pane->GetZoom();
         }
+        if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(zoom);
         Engine().ClearMeasurements();
         m_comparisonPane->show();
     } else {
         m_comparisonPane->hide();
-        const QRect preview = m_livePreview->geometry();
-        const int w = 2 * preview.width() + 1;
-        m_livePreview->setGeometry(preview.left(), preview.top(), w, preview.height());
-        m_liveOverlay->setGeometry(preview.left(), preview.top(), w, preview.height());
+        const QRect area = m_livePreview->geometry();
+        const int w = 2 * area.width() + 1;
+        m_livePreview->setGeometry(area.left(), area.top(), w, area.height());
+        m_liveOverlay->setGeometry(area.left(), area.top(), w, area.height());
+        if (PreviewRunning() && preview) {
+            preview->ZoomFit();
+            if (overlay) overlay->ZoomFit();
+            preview->ApplyZoom();
+            if (overlay) overlay->UpdateScrollForImage();
+            preview->Invalidate();
+            if (overlay) overlay->Invalidate();
+            if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(preview->GetZoom());
+        }
     }
     update();
 }
@@ -452,6 +500,7 @@ void CMainFrame::RefreshCameraPanels()
         m_links.mainControl->UpdateControlStates();
         m_links.mainControl->FillResolutionLists();
     }
+    if (m_links.liveToolBar) m_links.liveToolBar->UpdateControlStates();
 }
 
 // An unknown device (-1) is not a camera of ours. A camera that arrives while

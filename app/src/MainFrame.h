@@ -24,9 +24,11 @@
 #include <memory>
 #include <vector>
 
-class CCaptionStrip;
+class CCaptionBar;
 class CFocusMeterBar;
+class CLiveOverlayWnd;
 class CLivePreviewWnd;
+class CLiveToolBar;
 class CManageView;
 class CVantiroDoc;
 class QShortcut;
@@ -74,7 +76,7 @@ public:
     QWidget* ImageView() const override { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
     QWidget* ImageToolView() const { return m_topRight ? m_topRight->GetPane(0, 1) : nullptr; }
     QWidget* ImageToolBar() const { return m_imageToolBar; }
-    CCaptionStrip* CaptionBar() const { return m_caption; }
+    CCaptionBar* CaptionBar() const { return m_caption; }
 
     // --- Windows over the image area --------------------------------------------
     QWidget* LivePreview() const { return m_livePreview; }
@@ -84,6 +86,8 @@ public:
     QWidget* MultiImageView() const { return m_multiImage; }
     QWidget* FocusMeter() const { return m_focusMeter; }
     CLivePreviewWnd* GetLivePreviewWnd() const;
+    CLiveOverlayWnd* GetLiveOverlayWnd() const;
+    CLiveToolBar* GetLiveToolBarWnd() const;
     CFocusMeterBar* GetFocusMeterBar() const;
     QWidget* MeasurePalette() const { return m_measurePalette; }
     CColorPanelDlg* LeftColorBar() const { return m_leftBar; }
@@ -118,6 +122,11 @@ public:
     LRESULT OnCameraRemoved(WPARAM wParam, LPARAM lParam);
     LRESULT OnHotKey(int id);
 
+    // Commands that are not the frame's own go on to the application (the About box
+    // of the caption bar's Help menu); TRUE when it took one.
+    void SetAppCommandHandler(std::function<BOOL(UINT id)> handler) { m_appCommand = std::move(handler); }
+    BOOL OnAppCommand(UINT id);
+
     // The layout of every window by the frame's size and display flags.
     void RecalcFrameLayout();
 
@@ -150,7 +159,7 @@ private:
     CFixedSplitterWnd* m_topRight = nullptr;
     CManageView* m_manageView = nullptr;
     QWidget* m_imageToolBar = nullptr;
-    CCaptionStrip* m_caption = nullptr;
+    CCaptionBar* m_caption = nullptr;
 
     CColorPanelDlg* m_leftBar = nullptr;
     CColorPanelDlg* m_stripBar = nullptr;
@@ -168,6 +177,7 @@ private:
     std::unique_ptr<IDeviceListenerRole> m_pDeviceListener;
     std::vector<std::function<void()>> m_workerStops;
     std::vector<QShortcut*> m_hotKeys;
+    std::function<BOOL(UINT)> m_appCommand;
 
     BOOL m_bFullScreen = 0;
     BOOL m_bComparison = 0;

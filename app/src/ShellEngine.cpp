@@ -29,6 +29,11 @@ public:
     void SetMeasureTarget(int target) override { E().SetMeasureTarget(target); }
     int GetMeasureTarget() const override { return E().GetMeasureTarget(); }
     void InvalidateMeasureTarget() override { E().InvalidateMeasureTarget(); }
+    void SetOverlayWindow(HWND overlay) override { E().SetOverlayWindow(overlay); }
+    void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) override
+    {
+        E().DrawLiveOverlay(client, painter, scrollX, scrollY);
+    }
     QString GetDataFolder() const override
     {
         QString folder;

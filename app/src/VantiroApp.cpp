@@ -1,6 +1,7 @@
 #include "VantiroApp.h"
 
 #include "AboutBoxDlg.h"
+#include "CaptionBar.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "TerminationWatcher.h"
@@ -72,6 +73,12 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     m_document = std::make_unique<CVantiroDoc>();
     m_frame = std::make_unique<CMainFrame>(m_document.get());
     m_document->SetFrame(m_frame.get());
+    // The About command of the caption bar's Help menu is the application's.
+    m_frame->SetAppCommandHandler([this](UINT id) -> BOOL {
+        if (id != CCaptionBar::ID_APP_ABOUT) return FALSE;
+        OnAppAbout();
+        return TRUE;
+    });
 
     // SIGTERM closes Lumiqo exactly as its close box does, also while start-up waits
     // on a message box.

@@ -219,7 +219,9 @@ int CVantiroView::ViewMode() const
 POINT CVantiroView::OverlayOffset() const
 {
     const ShellLinks* links = Links();
-    return links && links->liveOverlay ? links->liveOverlay->GetScrollOffset() : POINT{0, 0};
+    POINT offset{0, 0};
+    if (links && links->liveOverlay) links->liveOverlay->GetScrollOffset(&offset);
+    return offset;
 }
 
 void CVantiroView::SyncPalette()
@@ -399,6 +401,33 @@ void CVantiroView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CVantiroView::OnLButtonDown(UINT, POINT point)
+{
+    OnLButtonDown(point);
+}
+
+void CVantiroView::OnLButtonUp(UINT, POINT point)
+{
+    OnLButtonUp(point);
+}
+
+void CVantiroView::OnLButtonDblClk(UINT, POINT point)
+{
+    OnLButtonDblClk(point);
+}
+
+void CVantiroView::OnMouseMove(UINT flags, POINT point)
+{
+    OnMouseMove(point, (flags & MK_LBUTTON) != 0);
+}
+
+void CVantiroView::SetScrollPos(int bar, int pos)
+{
+    POINT scroll = GetViewScrollPosition();
+    (bar == 0 ? scroll.x : scroll.y) = pos;
+    SetViewScrollPosition(scroll);
 }
 
 void CVantiroView::OnLButtonDown(POINT point)

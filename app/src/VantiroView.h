@@ -55,6 +55,13 @@ public:
     // there is no modal loop to run: answers "cancelled" without tracking.
     BOOL TrackCropRect(POINT start, RECT& rect, int hit) override;
 
+    // --- IImageViewRole: mouse input passed on by the live overlay ------------------
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void SetScrollPos(int bar, int pos) override;
+
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

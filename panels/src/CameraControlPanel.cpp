@@ -260,6 +260,11 @@ ILiveOverlayRole* CCameraControlPanel::Overlay() const
     return m_frame ? m_frame->Links().liveOverlay : nullptr;
 }
 
+ILiveToolBarRole* CCameraControlPanel::ToolBar() const
+{
+    return m_frame ? m_frame->Links().liveToolBar : nullptr;
+}
+
 void CCameraControlPanel::UpdateCaptionBar()
 {
     if (ICaptionBarRole* bar = m_frame ? m_frame->Links().captionBar : nullptr) bar->UpdateCameraState();
@@ -319,6 +324,7 @@ void CCameraControlPanel::FitLiveWindows(bool actualSize)
     }
     preview->ApplyZoom();
     if (overlay) overlay->UpdateScrollForImage();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SetZoomText(preview->GetZoom());
 }
 
 void CCameraControlPanel::StartPreview()
@@ -344,6 +350,7 @@ void CCameraControlPanel::StartPreview()
         page->PageWindow()->update();
     }
     SetPlayCaptions();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
     WriteMeasureCanvas();
     UpdateCaptionBar();
 }
@@ -392,6 +399,7 @@ void CCameraControlPanel::FinishStop()
     UpdateControlStates();
     if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
     SetPlayCaptions();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
     if (CapturePanels* panels = Panels()) {
         if (panels->previewControl.window) panels->previewControl.window->show();
         if (panels->captureProgress) panels->captureProgress->hide();
@@ -528,6 +536,7 @@ void CCameraControlPanel::OnPreviewResolutionChanged()
             page->RefreshAllPanels();
             page->PageWindow()->update();
         }
+        if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
         WriteMeasureCanvas();
         return;
     }
@@ -665,6 +674,7 @@ void CCameraControlPanel::OnDefaultSetting()
     OscuraSetAeState(1);
     OscuraSetAELock(0);
     if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
 }
 
 // --- Flips and region of interest -----------------------------------------------------------
@@ -776,6 +786,7 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
     else OscuSetCamera(CAMERA_TYPE_NONE);
     if (m_frame) m_frame->RefreshCameraList();
     if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->UpdateControlStates();
     SetPlayCaptions();
 }
 

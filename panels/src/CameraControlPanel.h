@@ -75,11 +75,11 @@ public:
     void FillResolutionLists() override;
     void UpdateWhiteBalanceState() override;
 
-    void ToggleHorizontalFlip();
-    void ToggleVerticalFlip();
-    void CropFromToolBar();
-    void RestoreFromToolBar();
-    BOOL IsCropped() const { return m_bCropped; }
+    void ToggleHorizontalFlip() override;
+    void ToggleVerticalFlip() override;
+    void CropFromToolBar() override;
+    void RestoreFromToolBar() override;
+    BOOL IsCropped() const override { return m_bCropped; }
     void SelectSecondLastPreviewResolution();
     void CropArea();
     void RestoreArea();
@@ -137,6 +137,7 @@ private:
     float RowTime() const;
     ILivePreviewRole* Preview() const;
     ILiveOverlayRole* Overlay() const;
+    ILiveToolBarRole* ToolBar() const;
     CapturePanels* Panels() const;
     // The camera list of the caption bar follows the preview state.
     void UpdateCaptionBar();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QRegularExpression>
 #include <QStringList>
+#include <functional>
 
 class FakeShellEngine : public ShellEngine {
 public:
@@ -42,6 +43,14 @@ public:
     void SetMeasureTarget(int target) override { Log(QStringLiteral("SetMeasureTarget %1").arg(target)); measureTarget = target; }
     int GetMeasureTarget() const override { return measureTarget; }
     void InvalidateMeasureTarget() override { Log("InvalidateMeasureTarget"); }
+    void SetOverlayWindow(HWND overlay) override { overlayWindow = overlay; }
+    // Draws what a test scripts, so the overlay's paint and mask can be probed.
+    void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) override
+    {
+        ++overlayDraws;
+        lastOverlayScroll = POINT{scrollX, scrollY};
+        if (drawOverlay) drawOverlay(client, painter, scrollX, scrollY);
+    }
     QString GetDataFolder() const override { return dataFolder; }
     void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
 
@@ -59,4 +68,8 @@ public:
     float zoom = 1.0f;
     int measureTarget = MEASURE_TARGET_VIEW;
     QString dataFolder;
+    HWND overlayWindow = nullptr;
+    int overlayDraws = 0;
+    POINT lastOverlayScroll;
+    std::function<void(const RECT&, QPainter*, int, int)> drawOverlay;
 };

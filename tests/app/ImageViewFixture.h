@@ -156,7 +156,8 @@ struct FakeOverlay : ILiveOverlayRole {
     void ApplyZoom() override {}
     void UpdateScrollForImage() override {}
     void GetScrollNeeded(int* h, int* v) const override { *h = *v = 0; }
-    POINT GetScrollOffset() const override { return offset; }
+    void GetScrollOffset(POINT* out) const override { *out = offset; }
+    void Invalidate() override {}
     POINT offset{0, 0};
 };
 

@@ -1,4 +1,4 @@
-#include "CaptionStrip.h"
+#include "CaptionBar.h"
 #include "FrameLayout.h"
 #include "ManageView.h"
 #include "ShellFixture.h"
@@ -25,7 +25,7 @@ RECT Geometry(QWidget* w)
 TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
 {
     CMainFrame& f = MakeFrame(1280, 800);
-    const int cap = CCaptionStrip::BarHeight();
+    const int cap = CCaptionBar::BarHeight();
     EXPECT_EQ(f.CaptionBar()->geometry(), QRect(0, 0, 1280, cap));
     EXPECT_EQ(f.GetManageView()->width(), 220) << "control pane 220 wide";
     EXPECT_EQ(f.OuterSplitter()->geometry(), QRect(0, cap, 1280, 800 - cap));

@@ -2,7 +2,7 @@
 // simulated camera to the preview's drawing surface, which paints them.
 #include "LiveRoadFixture.h"
 
-#include "CaptionStrip.h"
+#include "CaptionBar.h"
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
 #include "PreviewControlPanel.h"
@@ -161,6 +161,9 @@ TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
     preview->ZoomIn();
     EXPECT_FLOAT_EQ(preview->GetZoom(), NextZoomIn(fit));
     preview->ZoomActualSize();
+    // The overlay zooms with it (as the tool bar's 1:1 does): the preview scrolls on
+    // the overlay's bars.
+    frame->Links().liveOverlay->ZoomActualSize();
     EXPECT_FLOAT_EQ(preview->GetZoom(), 1.0f);
     int w = 0, h = 0;
     OscuraGetImageSize(&w, &h);

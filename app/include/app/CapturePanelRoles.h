@@ -15,6 +15,13 @@ class QWidget;
 class ICameraControlRole : public IMainControlRole {
 public:
     virtual void UpdateWhiteBalanceState() = 0;
+    // The live tool bar's flips and region of interest; each acts only while the
+    // preview runs.
+    virtual void ToggleHorizontalFlip() = 0;
+    virtual void ToggleVerticalFlip() = 0;
+    virtual void CropFromToolBar() = 0;
+    virtual void RestoreFromToolBar() = 0;
+    virtual BOOL IsCropped() const = 0;
 };
 
 // The compact preview control panel above the sections.
@@ -81,6 +88,8 @@ public:
     virtual ~IParamTeamRole() = default;
     virtual void UpdateControlStates() = 0;
     virtual void FillTeamList() = 0;
+    // The live area's background between black and grey.
+    virtual void ToggleBackground() = 0;
 };
 
 // A panel of the page: its window, its handle and its role (any may be null).

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QPainter;
+
 class ShellEngine {
 public:
     virtual ~ShellEngine() = default;
@@ -32,6 +34,11 @@ public:
     virtual void SetMeasureTarget(int target) = 0;
     virtual int GetMeasureTarget() const = 0;
     virtual void InvalidateMeasureTarget() = 0;
+
+    // The live overlay: the window measured on during live video, and its drawing
+    // (ruler, measurements, crop tracker) for a window scrolled by (scrollX, scrollY).
+    virtual void SetOverlayWindow(HWND overlay) = 0;
+    virtual void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) = 0;
 
     virtual QString GetDataFolder() const = 0;
     virtual void SetDataFolder(const QString& folder) = 0;

@@ -111,14 +111,51 @@ public:
     virtual void ApplyZoom() = 0;
     virtual void UpdateScrollForImage() = 0;
     virtual void GetScrollNeeded(int* horizontal, int* vertical) const = 0;
-    // The drawing offset in pixels (the scroll position the measurements follow).
-    virtual POINT GetScrollOffset() const = 0;
+    // The overlay's scroll offset in pixels, added to points measured on it.
+    virtual void GetScrollOffset(POINT* out) const = 0;
+    // Redraws what the overlay shows (ruler, measurements, crop tracker).
+    virtual void Invalidate() = 0;
+};
+
+// The narrow button bar at the right of the live area.
+class ILiveToolBarRole {
+public:
+    virtual ~ILiveToolBarRole() = default;
+    // Every button enabled only while a camera is known.
+    virtual void UpdateControlStates() = 0;
+    // The flip buttons show the camera's mirror flags while the preview runs.
+    virtual void SyncFromCamera() = 0;
+    // The zoom label: zoom x 100 as "45.0%".
+    virtual void SetZoomText(float zoom) = 0;
+};
+
+// The still picture shown beside the live video in comparison mode.
+class IComparisonPaneRole {
+public:
+    virtual ~IComparisonPaneRole() = default;
+    virtual void SetZoom(float zoom) = 0;
+    virtual float GetZoom() const = 0;
+    virtual void FitToWindow() = 0;
+    // Left to right, and top to bottom.
+    virtual void Mirror() = 0;
+    virtual void Flip() = 0;
+    // Opens the picture selected in the thumbnail list.
+    // 0 when nothing opened.
+    virtual int OpenSelectedListImage() = 0;
 };
 
 class IImageViewRole {
 public:
     virtual ~IImageViewRole() = default;
     virtual void UpdateScrollSizes() = 0;
+    // The live overlay passes its mouse input on in its own client coordinates; the
+    // view adds the overlay's scroll offset when measuring on the overlay.
+    virtual void OnLButtonDown(UINT flags, POINT point) = 0;
+    virtual void OnLButtonUp(UINT flags, POINT point) = 0;
+    virtual void OnLButtonDblClk(UINT flags, POINT point) = 0;
+    virtual void OnMouseMove(UINT flags, POINT point) = 0;
+    // bar 0 horizontal, 1 vertical: the position in pixels, redrawn.
+    virtual void SetScrollPos(int bar, int pos) = 0;
 };
 
 class IImageToolBarRole {
@@ -186,6 +223,8 @@ struct ShellLinks {
     IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
     ILiveOverlayRole* liveOverlay = nullptr;
+    ILiveToolBarRole* liveToolBar = nullptr;
+    IComparisonPaneRole* comparisonPane = nullptr;
     IFocusMeterRole* focusMeter = nullptr;
     ICaptionBarRole* captionBar = nullptr;
     IImageViewRole* imageView = nullptr;

@@ -22,6 +22,9 @@ struct State {
     int cameraCountResult = -8;
     QStringList cameraNames;
     int currentCamera = 0;
+    int imageWidth = -1;
+    int imageHeight = -1;
+    int changedIndex = -1;
     std::function<void(const std::string&)> hook;
 };
 
@@ -77,6 +80,9 @@ void Reset()
     s.cameraCountResult = -8;
     s.cameraNames.clear();
     s.currentCamera = 0;
+    s.imageWidth = -1;
+    s.imageHeight = -1;
+    s.changedIndex = -1;
     s.hook = nullptr;
 }
 
@@ -150,6 +156,19 @@ void SetCameraNames(const QStringList& names, int current)
     std::lock_guard lock(S().mutex);
     S().cameraNames = names;
     S().currentCamera = current;
+}
+
+void SetImageSize(int width, int height)
+{
+    std::lock_guard lock(S().mutex);
+    S().imageWidth = width;
+    S().imageHeight = height;
+}
+
+void SetChangedCameraIndex(int index)
+{
+    std::lock_guard lock(S().mutex);
+    S().changedIndex = index;
 }
 
 void SetHook(std::function<void(const std::string&)> hook)
@@ -240,7 +259,10 @@ int OscuGetCameraGUID(GUID* out)
 
 int OscuChangeCamera(int* out, const char* deviceName, int removed)
 {
-    return Record("OscuChangeCamera", {Arg(out), Arg(deviceName), Arg(removed)});
+    const int result = Record("OscuChangeCamera", {Arg(out), deviceName ? QString::fromUtf8(deviceName) : Arg(deviceName), Arg(removed)});
+    std::lock_guard lock(S().mutex);
+    if (out && result == 1 && S().changedIndex >= 0) *out = S().changedIndex;
+    return result;
 }
 
 int OscuraSetShowRect(const RECT* rect)
@@ -265,7 +287,13 @@ int OscuraRestoreImage()
 
 int OscuraGetImageSize(int* width, int* height)
 {
-    return Record("OscuraGetImageSize", {Arg(width), Arg(height)});
+    const int result = Record("OscuraGetImageSize", {Arg(width), Arg(height)});
+    std::lock_guard lock(S().mutex);
+    if (result == 1 && S().imageWidth >= 0) {
+        if (width) *width = S().imageWidth;
+        if (height) *height = S().imageHeight;
+    }
+    return result;
 }
 
 int OscuraSetDrawHWnd(HWND wnd)
