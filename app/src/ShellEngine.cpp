@@ -4,6 +4,8 @@
 
 #include "engine/ImageEngine.h"
 
+#include <QFile>
+
 namespace {
 
 class ImageEngineShell final : public ShellEngine {
@@ -29,6 +31,16 @@ public:
     void SetMeasureTarget(int target) override { E().SetMeasureTarget(target); }
     int GetMeasureTarget() const override { return E().GetMeasureTarget(); }
     void InvalidateMeasureTarget() override { E().InvalidateMeasureTarget(); }
+    QString GetImagePath() const override
+    {
+        ImageFileInfo info;
+        E().GetImageFileInfo(info);
+        return info.path;
+    }
+    void DeleteNoteOf(const QString& path, std::time_t modifiedTime) override
+    {
+        QFile::remove(E().NoteFilePath(path, modifiedTime));
+    }
     QString GetDataFolder() const override
     {
         QString folder;

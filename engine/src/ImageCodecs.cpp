@@ -1,6 +1,7 @@
 #include "ImageCodecs.h"
 
 #include "engine/FileTypes.h"
+#include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 
 #include <Magick++.h>
@@ -389,3 +390,8 @@ bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QStr
 }
 
 } // namespace codecs
+
+bool JpegFileLooksComplete(const QString& path)
+{
+    return codecs::JpegLooksComplete(path);
+}

@@ -22,6 +22,7 @@ public:
         Log(QStringLiteral("OpenImage %1 %2 notify=%3").arg(path).arg(readFileInfo).arg(notifyOnOpen));
         opened << path;
         hasImage = openResult && !path.isEmpty();
+        imagePath = hasImage ? path : QString();
         return hasImage;
     }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
@@ -42,6 +43,11 @@ public:
     void SetMeasureTarget(int target) override { Log(QStringLiteral("SetMeasureTarget %1").arg(target)); measureTarget = target; }
     int GetMeasureTarget() const override { return measureTarget; }
     void InvalidateMeasureTarget() override { Log("InvalidateMeasureTarget"); }
+    QString GetImagePath() const override { return imagePath; }
+    void DeleteNoteOf(const QString& path, std::time_t modifiedTime) override
+    {
+        Log(QStringLiteral("DeleteNoteOf %1 %2").arg(path).arg(static_cast<qint64>(modifiedTime)));
+    }
     QString GetDataFolder() const override { return dataFolder; }
     void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
 
@@ -59,4 +65,5 @@ public:
     float zoom = 1.0f;
     int measureTarget = MEASURE_TARGET_VIEW;
     QString dataFolder;
+    QString imagePath;
 };

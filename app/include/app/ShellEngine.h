@@ -8,6 +8,7 @@
 #include "platform/WinCompat.h"
 
 #include <QString>
+#include <ctime>
 
 class ShellEngine {
 public:
@@ -32,6 +33,11 @@ public:
     virtual void SetMeasureTarget(int target) = 0;
     virtual int GetMeasureTarget() const = 0;
     virtual void InvalidateMeasureTarget() = 0;
+
+    // Path of the current picture's file; empty without one.
+    virtual QString GetImagePath() const = 0;
+    // Deletes the note of a picture file that had the given modification time.
+    virtual void DeleteNoteOf(const QString& path, std::time_t modifiedTime) = 0;
 
     virtual QString GetDataFolder() const = 0;
     virtual void SetDataFolder(const QString& folder) = 0;

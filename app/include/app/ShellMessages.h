@@ -20,6 +20,13 @@ constexpr UINT WM_COMBINE_SELECT_IMAGE = 0xD01;
 constexpr UINT WM_COMBINE_OPEN_IMAGE = 0xD02;
 constexpr UINT WM_PRINT_ADD_IMAGE = 0xB12;
 
+// Thumbnail strip: the list posts its build progress to the strip (wParam pictures
+// done, lParam total); the strip posts list changes to the combine panel.
+constexpr UINT WM_THUMB_PROGRESS = WM_USER + 561;     // 0x631
+constexpr UINT WM_IMAGE_LIST_CHANGED = WM_USER + 2304; // 0xD00
+// Handled by the Image page: the adjustment sliders back to their defaults.
+constexpr UINT WM_IMAGE_EDIT_RESET = WM_USER + 545;   // 0x621
+
 // Hot key ids (F9, F10, F11 without modifiers).
 constexpr int HOTKEY_CAPTURE = 40962;
 constexpr int HOTKEY_RECORD_START = 40963;

@@ -1,7 +1,8 @@
 // What the frame, the control pane, the document and the panels call on the windows
-// of the program (the Main Control panel, the thumbnail bar, the live preview and
-// its overlay, the focus meter, the caption bar, the image view and its tool bar,
-// the hot-plug listener). Each of those windows implements its role and is linked
+// of the program (the Main Control panel, the thumbnail strip and its list, the live
+// preview and its overlay, the live tool bar, the comparison pane, the focus meter,
+// the caption bar, the image view and its tool bar, the measurement palette, the
+// hot-plug listener). Each of those windows implements its role and is linked
 // into the frame's ShellLinks when it is created; until then the link is null and
 // the call is skipped.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class IMainControlRole {
@@ -21,23 +23,69 @@ public:
     virtual void FillResolutionLists() = 0;
 };
 
+// The thumbnail strip along the bottom of the image area.
 class IThumbnailBarRole {
 public:
     virtual ~IThumbnailBarRole() = default;
-    virtual void OpenPath(const QString& folder) = 0;
+    // Lists the folder and opens its first still picture; TRUE when one was opened.
+    virtual BOOL OpenPath(const QString& folder) = 0;
+    // After the list's contents changed.
     virtual void RefreshList() = 0;
-    virtual void UpdateCurrentPicture(int index) = 0;
+    // Re-reads the engine's current picture into the status line and the frame
+    // around its thumbnail; on the Capture tab only when forced.
+    virtual void UpdateCurrentPicture(BOOL force) = 0;
     virtual bool IsStripExpanded() const = 0;
+    // List index of the picture the engine holds.
+    virtual int GetPageItemIndex() const = 0;
 };
 
 // The thumbnail list of the strip: the pictures at hand, newest first.
 class IThumbnailListRole {
 public:
     virtual ~IThumbnailListRole() = default;
-    // front: the new path goes to the front; its thumbnail is built at once.
-    virtual void AddFile(const QString& path, BOOL front) = 0;
+    // From any thread. A listed path is replaced in place (refreshOnReplace redraws
+    // the list); a new one goes to the front and its thumbnail is built first.
+    virtual void AddFile(const QString& path, BOOL refreshOnReplace) = 0;
+    // Removes every entry of the path; deleteFile moves the file to the trash first.
+    // FALSE when the trash refused it: the file and its entry stay.
+    virtual BOOL RemoveFile(const QString& path, BOOL deleteFile) = 0;
+    // The entries of oldPath take newPath (the caller renamed the file); FALSE when
+    // newPath lies outside oldPath's folder.
+    virtual BOOL RenameFile(const QString& oldPath, const QString& newPath) = 0;
+    virtual void GetFileList(QStringList& out) const = 0;
+    virtual QString GetPathAt(int index) const = 0;
+    virtual int GetCount() const = 0;
+    virtual void GetFolder(QString& out) const = 0;
+    virtual void SetPageStart(int first) = 0;
+    virtual void Refresh() = 0;
     // The strip's progress bar (1555) shown or hidden.
     virtual void ShowProgressBar(BOOL show) = 0;
+};
+
+// A zoomable still-picture pane (the comparison pane beside the live video).
+class IImagePaneRole {
+public:
+    virtual ~IImagePaneRole() = default;
+    // Opens the file into the pane's own engine and fits it; non-zero on success.
+    virtual int OpenImageFile(const QString& path, int readInfo) = 0;
+    virtual void FitToWindow() = 0;
+    virtual void SetZoom(float zoom) = 0;
+    virtual float GetZoom() const = 0;
+};
+
+// The live tool bar over the live video.
+class ILiveToolBarRole {
+public:
+    virtual ~ILiveToolBarRole() = default;
+    virtual void SetZoomText(float zoom) = 0;
+};
+
+// The measurement tool palette.
+class IMeasurePaletteRole {
+public:
+    virtual ~IMeasurePaletteRole() = default;
+    virtual void UpdateControlStates() = 0;
+    virtual void SyncToolButtons() = 0;
 };
 
 // The live preview: the window over the image area that shows the camera's picture.
@@ -131,6 +179,9 @@ struct ShellLinks {
     HWND combinePanelWnd = nullptr;  // fluorescence combine panel
     IThumbnailBarRole* thumbnailBar = nullptr;
     IThumbnailListRole* thumbnailList = nullptr;
+    IImagePaneRole* comparisonPane = nullptr;
+    ILiveToolBarRole* liveToolBar = nullptr;
+    IMeasurePaletteRole* measurePalette = nullptr;
     ILivePreviewRole* livePreview = nullptr;
     ILiveOverlayRole* liveOverlay = nullptr;
     IFocusMeterRole* focusMeter = nullptr;
