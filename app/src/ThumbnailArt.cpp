@@ -34,6 +34,7 @@ cv::Mat ToBgr(const cv::Mat& m)
 
 cv::Mat ReadBmp(const QString& path)
 {
+    if (!QFile::exists(path)) return cv::Mat();
     try {
         return cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
@@ -42,13 +43,14 @@ cv::Mat ReadBmp(const QString& path)
 }
 
 // A JPEG decoded at the smallest reduction that still covers the fit; empty when
-// the file is damaged or cannot be read that way.
-cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight)
+// the file is damaged. *framed is false when no frame header was found (a file the
+// reduced reader cannot take at all).
+cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight, bool* framed)
 {
     int w = 0;
     int h = 0;
-    if (!ReadJpegSize(path, w, h)) return cv::Mat();
-    if (!JpegFileLooksComplete(path)) return cv::Mat();
+    *framed = ReadJpegSize(path, w, h);
+    if (!*framed || !JpegFileLooksComplete(path)) return cv::Mat();
     const RECT fit = GetFitRect(w, h, boxWidth, boxHeight);
     int flags = cv::IMREAD_COLOR;
     switch (JpegReductionFor(w, h, fit.right - fit.left, fit.bottom - fit.top)) {
@@ -86,10 +88,10 @@ cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
 {
     if (type == IMAGE_TYPE_RAW) return ReadBmp(SkinFolder() + QStringLiteral("raw.bmp"));
     if (type == IMAGE_FORMAT_JPG) {
-        cv::Mat reduced = ReadJpegReduced(path, boxWidth, boxHeight);
-        if (!reduced.empty() || !QFile::exists(path)) return reduced;
-        // A JPEG the reduced reader cannot take (no frame header found): the
-        // engine's codec decides.
+        bool framed = false;
+        cv::Mat reduced = ReadJpegReduced(path, boxWidth, boxHeight, &framed);
+        // Without a frame header the engine's codec decides (it may know better).
+        if (framed) return reduced;
     }
     LqImage image;
     if (!image.Load(path, type)) return cv::Mat();

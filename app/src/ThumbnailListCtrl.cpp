@@ -406,6 +406,13 @@ QImage CThumbnailListCtrl::GetPictureAt(int index) const
     return index >= 0 && index < m_model->Count() ? m_model->At(index).picture : QImage();
 }
 
+std::vector<int> CThumbnailListCtrl::QueuedPositions(size_t max) const
+{
+    std::vector<int> positions;
+    for (quint64 id : m_workers->QueuedOrder(max)) positions.push_back(m_model->PositionOf(id));
+    return positions;
+}
+
 bool CThumbnailListCtrl::IsPictureBuilt(int index) const
 {
     return index >= 0 && index < m_model->Count() && m_model->At(index).built;

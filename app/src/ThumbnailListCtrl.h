@@ -111,6 +111,10 @@ public:
     // Thumbnails built by the workers so far, and those still waiting.
     int BuildCount() const { return m_workers->BuildCount(); }
     int PendingThumbnails() const { return m_model->Count() - m_model->BuiltCount(); }
+    // Thumbnail building held (tests look at the order meanwhile) and resumed.
+    void PauseThumbnails(bool paused) { m_workers->SetPaused(paused); }
+    // Positions of the pictures to be built next, in that order.
+    std::vector<int> QueuedPositions(size_t max) const;
 
     bool IsLeaveTracking() const { return m_bLeaveTracking; }
 

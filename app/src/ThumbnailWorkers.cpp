@@ -245,6 +245,29 @@ int CThumbnailWorkers::PendingJobs() const
     return static_cast<int>(m_pending.size());
 }
 
+void CThumbnailWorkers::SetPaused(bool paused)
+{
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    m_bPaused = paused;
+    m_jobCv.notify_all();
+}
+
+std::vector<quint64> CThumbnailWorkers::QueuedOrder(size_t max) const
+{
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    std::vector<quint64> ids;
+    std::unordered_map<quint64, bool> seen;
+    for (const std::deque<quint64>* queue : {&m_urgent, &m_visible, &m_order}) {
+        for (quint64 id : *queue) {
+            if (ids.size() >= max) return ids;
+            if (!m_pending.count(id) || seen.count(id)) continue;
+            seen[id] = true;
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
 bool CThumbnailWorkers::PopJob(ThumbJob& job)
 {
     for (std::deque<quint64>* queue : {&m_urgent, &m_visible, &m_order}) {
@@ -268,7 +291,7 @@ void CThumbnailWorkers::DecoderLoop()
         ThumbJob job;
         {
             std::unique_lock<std::mutex> lock(m_jobMutex);
-            m_jobCv.wait(lock, [&] { return !m_bRun.load() || !m_pending.empty(); });
+            m_jobCv.wait(lock, [&] { return !m_bRun.load() || (!m_bPaused && !m_pending.empty()); });
             if (!m_bRun.load()) return;
             if (!PopJob(job)) continue;
         }

@@ -85,6 +85,10 @@ public:
     void EventHandled();
 
     int PendingJobs() const;
+    // Paused decoders start no new job (tests look at the queue meanwhile).
+    void SetPaused(bool paused);
+    // The ids of the jobs in the order they will be built, at most max of them.
+    std::vector<quint64> QueuedOrder(size_t max) const;
     // Thumbnails built since the start (tests and the benchmark count them).
     int BuildCount() const { return m_nBuilt.load(); }
 
@@ -117,6 +121,7 @@ private:
     std::deque<quint64> m_urgent;
     std::deque<quint64> m_visible;
     std::deque<quint64> m_order;
+    bool m_bPaused = false;
 
     // Results; guarded by m_resultMutex.
     std::mutex m_resultMutex;
