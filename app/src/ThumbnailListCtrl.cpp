@@ -21,7 +21,7 @@ namespace {
 
 const QColor kListGround(149, 149, 149);
 // Results taken per turn of the event loop, so a burst never stalls the window.
-constexpr size_t kResultsPerTurn = 256;
+constexpr size_t kResultsPerTurn = 128;
 
 } // namespace
 
@@ -79,8 +79,13 @@ CThumbnailListCtrl::CThumbnailListCtrl(QWidget* parent, int decoders)
     : QListView(parent), m_model(new CThumbnailModel(this))
 {
     setObjectName(QStringLiteral("thumbnailList"));
-    setViewMode(QListView::IconMode);
+    // Icons in rows that wrap, laid out in batches so that thousands of items never
+    // hold the window up (the list mode's layout of uniform items is the cheap one).
+    setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
@@ -190,7 +195,7 @@ void CThumbnailListCtrl::ApplyListing(FolderListing listing)
     std::vector<ThumbJob> jobs;
     entries.reserve(listing.files.size());
     for (ListedFile& f : listing.files) {
-        ThumbEntry e = m_model->MakeEntry(f.path);
+        ThumbEntry e = m_model->MakeEntry(std::move(f.path), std::move(f.key), std::move(f.name));
         if (present.contains(e.key)) continue;
         if (!TakeCached(e, f.size, f.mtime)) jobs.push_back({e.id, e.path});
         entries.push_back(std::move(e));
@@ -230,11 +235,15 @@ void CThumbnailListCtrl::ApplyResults()
 {
     const std::vector<ThumbResult> results = m_workers->TakeResults(kResultsPerTurn);
     if (results.empty()) return;
+    std::vector<int> changed;
+    changed.reserve(results.size());
     for (const ThumbResult& r : results) {
         const int position = m_model->PositionOf(r.id);
         if (position < 0) continue; // the entry left the list meanwhile
-        m_model->SetPicture(position, r.picture, r.size, r.mtime);
+        m_model->SetPicture(position, r.picture, r.size, r.mtime, false);
+        changed.push_back(position);
     }
+    m_model->NotifyPictures(std::move(changed));
     if (m_model->BuiltCount() == m_model->Count()) m_bNeedFill = FALSE;
     PostProgress();
 }
@@ -497,22 +506,19 @@ void CThumbnailListCtrl::UpdateVisiblePriority()
 {
     const int rows = m_model->rowCount();
     if (rows == 0 || m_model->BuiltCount() == m_model->Count()) return;
-    const int viewHeight = viewport()->height();
-    // Rows run top to bottom in item order: the first on screen by bisection.
-    int lo = 0;
-    int hi = rows;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const QRect r = visualRect(m_model->index(mid));
-        if (r.isValid() && r.bottom() < 0) lo = mid + 1;
-        else hi = mid;
-    }
+    // Rows of the grid on screen from the scroll position alone: the batched layout
+    // may not have placed every item yet.
+    const QSize grid = gridSize();
+    const int columns = std::max(1, viewport()->width() / std::max(1, grid.width()));
+    const int value = verticalScrollBar()->value();
+    const int top = verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? value : value * grid.height();
+    const int firstRow = top / std::max(1, grid.height());
+    const int lastRow = (top + viewport()->height()) / std::max(1, grid.height());
+    const int first = std::min(rows, firstRow * columns);
+    const int last = std::min(rows, (lastRow + 1) * columns);
     std::vector<quint64> ids;
     const int pageStart = m_model->PageStart();
-    for (int row = lo; row < rows; ++row) {
-        const QRect r = visualRect(m_model->index(row));
-        // Before the first layout nothing has a place: a screenful from the top.
-        if (r.isValid() ? r.top() > viewHeight : row - lo > 64) break;
+    for (int row = first; row < last; ++row) {
         const ThumbEntry& e = m_model->At(pageStart + row);
         if (!e.built) ids.push_back(e.id);
     }

@@ -1,4 +1,4 @@
-// The thumbnail list: an icon-mode list of the picture files of one folder (plus
+// The thumbnail list: an icon view of the picture files of one folder (plus
 // the pictures added since, newest first), each shown as a 100 x 80 thumbnail with
 // its file name. It is the program's catalogue of the pictures at hand: the capture
 // road and the tools add their files to it, the strip opens and deletes through it.
@@ -27,6 +27,8 @@ public:
     enum { IDC_LIST = 139 };
     static constexpr int kColumnWidth = 140;
     static constexpr int kRowHeight = 112;
+    // Items laid out per turn of the event loop.
+    static constexpr int kLayoutBatch = 400;
     // How long a folder's open waits for its listing before it goes on without it.
     static constexpr int kListingWaitMs = 100;
 
@@ -111,8 +113,10 @@ public:
     // Thumbnails built by the workers so far, and those still waiting.
     int BuildCount() const { return m_workers->BuildCount(); }
     int PendingThumbnails() const { return m_model->Count() - m_model->BuiltCount(); }
-    // Thumbnail building held (tests look at the order meanwhile) and resumed.
+    // Thumbnail building or listing held (tests look at the order meanwhile, or
+    // hold a listing back) and resumed.
     void PauseThumbnails(bool paused) { m_workers->SetPaused(paused); }
+    void PauseListing(bool paused) { m_workers->SetListingPaused(paused); }
     // Positions of the pictures to be built next, in that order.
     std::vector<int> QueuedPositions(size_t max) const;
 

@@ -44,6 +44,16 @@ ThumbEntry CThumbnailModel::MakeEntry(const QString& path) const
     return e;
 }
 
+ThumbEntry CThumbnailModel::MakeEntry(QString path, QString key, QString name) const
+{
+    ThumbEntry e;
+    e.id = m_nNextId++;
+    e.path = std::move(path);
+    e.key = std::move(key);
+    e.name = std::move(name);
+    return e;
+}
+
 void CThumbnailModel::Insert(int position, ThumbEntry entry)
 {
     position = std::clamp(position, 0, Count());
@@ -110,7 +120,7 @@ void CThumbnailModel::SetPath(int position, const QString& path)
     if (row >= 0) emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::ToolTipRole, PathRole});
 }
 
-void CThumbnailModel::SetPicture(int position, const QImage& picture, qint64 size, qint64 mtime)
+void CThumbnailModel::SetPicture(int position, const QImage& picture, qint64 size, qint64 mtime, bool notify)
 {
     if (position < 0 || position >= Count()) return;
     ThumbEntry& e = m_entries[static_cast<size_t>(position)];
@@ -120,7 +130,21 @@ void CThumbnailModel::SetPicture(int position, const QImage& picture, qint64 siz
     e.size = size;
     e.mtime = mtime;
     const int row = position - m_nPageStart;
-    if (row >= 0) emit dataChanged(index(row), index(row), {PictureRole});
+    if (notify && row >= 0) emit dataChanged(index(row), index(row), {PictureRole});
+}
+
+void CThumbnailModel::NotifyPictures(std::vector<int> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    size_t i = 0;
+    while (i < positions.size()) {
+        size_t j = i;
+        while (j + 1 < positions.size() && positions[j + 1] <= positions[j] + 1) ++j;
+        const int first = std::max(0, positions[i] - m_nPageStart);
+        const int last = positions[j] - m_nPageStart;
+        if (last >= 0) emit dataChanged(index(first), index(last), {PictureRole});
+        i = j + 1;
+    }
 }
 
 void CThumbnailModel::Reindex() const

@@ -39,13 +39,18 @@ public:
 
     // New entry with a fresh id; returns it.
     ThumbEntry MakeEntry(const QString& path) const;
+    // The same from strings made elsewhere (a worker's listing).
+    ThumbEntry MakeEntry(QString path, QString key, QString name) const;
     void Insert(int position, ThumbEntry entry);
     void Append(std::vector<ThumbEntry> entries);
     void RemoveAt(int position);
     // Replaces everything (the entries of a new folder), detaching the old ones.
     std::vector<ThumbEntry> Reset(std::vector<ThumbEntry> entries = {});
     void SetPath(int position, const QString& path);
-    void SetPicture(int position, const QImage& picture, qint64 size, qint64 mtime);
+    // notify FALSE: the caller reports the change with NotifyPictures.
+    void SetPicture(int position, const QImage& picture, qint64 size, qint64 mtime, bool notify = true);
+    // One change notice per run of neighbouring positions.
+    void NotifyPictures(std::vector<int> positions);
     // Position of an entry id; -1 when it left the list.
     int PositionOf(quint64 id) const;
     // First position whose key equals key, from `from` on; -1 when none.

@@ -5,6 +5,7 @@
 #include "engine/FileTypes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,9 @@ bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, cons
     if (!d.dir) return false;
     const int fd = dirfd(d.dir);
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    // The key is the path as QDir::cleanPath gives it (the list compares by it).
+    QString cleanBase = QDir::cleanPath(base);
+    if (!cleanBase.endsWith(QLatin1Char('/'))) cleanBase += QLatin1Char('/');
     struct NameAndFile {
         QString name;
         ListedFile file;
@@ -63,7 +67,7 @@ bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, cons
         struct stat st;
         // Links are followed; folders and devices named like pictures are skipped.
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        found.push_back({name, {base + name, static_cast<qint64>(st.st_size), MtimeNs(st)}});
+        found.push_back({name, {base + name, cleanBase + name, name, static_cast<qint64>(st.st_size), MtimeNs(st)}});
     }
     std::sort(found.begin(), found.end(), [](const NameAndFile& a, const NameAndFile& b) {
         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
@@ -175,7 +179,7 @@ void CThumbnailWorkers::ListerLoop()
         QString folder;
         {
             std::unique_lock<std::mutex> lock(m_listMutex);
-            m_listCv.wait(lock, [&] { return !m_bRun.load() || m_bListRequested; });
+            m_listCv.wait(lock, [&] { return !m_bRun.load() || (m_bListRequested && !m_bListPaused); });
             if (!m_bRun.load()) return;
             m_bListRequested = false;
             generation = m_nListGeneration;
@@ -243,6 +247,13 @@ int CThumbnailWorkers::PendingJobs() const
 {
     std::lock_guard<std::mutex> lock(m_jobMutex);
     return static_cast<int>(m_pending.size());
+}
+
+void CThumbnailWorkers::SetListingPaused(bool paused)
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    m_bListPaused = paused;
+    m_listCv.notify_all();
 }
 
 void CThumbnailWorkers::SetPaused(bool paused)

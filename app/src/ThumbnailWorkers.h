@@ -20,6 +20,8 @@ class QObject;
 
 struct ListedFile {
     QString path;
+    QString key;  // the path as the list compares it
+    QString name; // the file-name part
     qint64 size = -1;
     qint64 mtime = -1; // nanoseconds since the epoch
 };
@@ -85,8 +87,10 @@ public:
     void EventHandled();
 
     int PendingJobs() const;
-    // Paused decoders start no new job (tests look at the queue meanwhile).
+    // Paused decoders start no new job, a paused lister no new listing (tests look
+    // at the queue meanwhile, or hold a listing back).
     void SetPaused(bool paused);
+    void SetListingPaused(bool paused);
     // The ids of the jobs in the order they will be built, at most max of them.
     std::vector<quint64> QueuedOrder(size_t max) const;
     // Thumbnails built since the start (tests and the benchmark count them).
@@ -111,6 +115,7 @@ private:
     quint64 m_nListGeneration = 0;
     QString m_strListFolder;
     bool m_bListReady = false;
+    bool m_bListPaused = false;
     FolderListing m_listing;
     std::atomic<quint64> m_nWantedGeneration{0}; // the lister abandons older work
 

@@ -427,6 +427,31 @@ TEST_F(ThumbnailBarTest, FolderWithoutAStillPictureFirstOpensNothing)
     EXPECT_EQ(engine->CallsStartingWith("OpenImage"), QStringList({"OpenImage  1 notify=1"}));
 }
 
+TEST_F(ThumbnailBarTest, SlowListingOpensTheFirstPictureWhenItArrives)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    bar->List()->PauseListing(true);
+    EXPECT_FALSE(bar->OpenPath(folder)); // gave up waiting after 100 ms
+    EXPECT_TRUE(engine->opened.isEmpty());
+    bar->List()->PauseListing(false);
+    ASSERT_TRUE(WaitUntil([&] { return !engine->opened.isEmpty(); }));
+    EXPECT_EQ(engine->opened, QStringList({folder + "a.png"}));
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+
+    // A picture the user picks meanwhile is not replaced by the folder's first.
+    bar->List()->PauseListing(true);
+    bar->OpenPath(folder);
+    bar->List()->AddFile(folder + "b.png", TRUE);
+    bar->OnClick(0);
+    bar->List()->PauseListing(false);
+    ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
+    testsupport::PumpEvents(20);
+    EXPECT_EQ(engine->opened.last(), folder + "b.png");
+}
+
 TEST_F(ThumbnailBarTest, StatusLineFollowsTabAndHover)
 {
     Picture("a.png");

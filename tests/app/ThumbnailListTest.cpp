@@ -256,13 +256,18 @@ TEST_F(ThumbnailListTest, FiveThousandFilesShowAtOnceAndRowsOnScreenFillFirst)
     EXPECT_EQ(list->model()->rowCount(), 5000);
     EXPECT_EQ(list->PendingThumbnails(), 5000);
 
+    // Laid out in batches over a few turns of the event loop.
+    ASSERT_TRUE(WaitUntil([&] { return list->GetItemRect(4999).isValid(); }));
     list->scrollToBottom();
     testsupport::PumpEvents(20);
-    const std::vector<int> next = list->QueuedPositions(8);
-    ASSERT_EQ(next.size(), 8u);
+    // The pictures on screen are the ones built next.
     const QRect view = list->viewport()->rect();
-    for (int position : next) EXPECT_TRUE(list->GetItemRect(position).intersects(view)) << position;
-    EXPECT_GT(next.front(), 4900);
+    std::vector<int> onScreen;
+    for (int position = 0; position < 5000; ++position)
+        if (list->GetItemRect(position).intersects(view)) onScreen.push_back(position);
+    ASSERT_FALSE(onScreen.empty());
+    EXPECT_GT(onScreen.front(), 4900);
+    EXPECT_EQ(list->QueuedPositions(onScreen.size()), onScreen);
 
     list->PauseThumbnails(false);
     ASSERT_TRUE(WaitUntil([&] { return list->PendingThumbnails() == 0; }, 120000));
