@@ -536,13 +536,15 @@ void CThumbnailBar::OnDelete()
 
     ShellEngine& engine = Engine();
     const QString current = engine.GetImagePath();
+    const QString currentKey = current.isEmpty() ? QString() : QDir::cleanPath(current);
     const int pageStart = m_list->GetPageStart();
     std::vector<int> items = m_list->SelectedItems();
     std::sort(items.rbegin(), items.rend()); // from the last to the first
 
     // Checked before anything goes: the combining holds the current picture.
     bool currentSelected = false;
-    for (int item : items) currentSelected |= !current.isEmpty() && m_list->GetPathAt(pageStart + item) == current;
+    for (int item : items)
+        currentSelected |= !currentKey.isEmpty() && QDir::cleanPath(m_list->GetPathAt(pageStart + item)) == currentKey;
     if (currentSelected && engine.IsFluoCombineActive()) {
         AfxMessageBox(61546, MB_OK);
         return;
@@ -560,7 +562,7 @@ void CThumbnailBar::OnDelete()
             continue;
         }
         engine.DeleteNoteOf(q, modified);
-        if (q == current) currentDeleted = true;
+        if (!currentKey.isEmpty() && QDir::cleanPath(q) == currentKey) currentDeleted = true;
     }
 
     m_progress->show();

@@ -6,12 +6,13 @@
 // and painted; until every thumbnail is built, against a bare loop on the same
 // number of threads (reduced JPEG decode + nearest resize, and full decode); the
 // GUI thread's longest stall during the fill (largest gap between ticks of a 1 ms
-// timer, less 1 ms); memory of the pictures and of the process, and what an empty
+// timer, less 1 ms, and the longest stretch of GUI work in CPU time); memory of the pictures and of the process, and what an empty
 // folder gives back; GUI time of AddFile with 5,000 items; thumbnails built by an
 // unchanged rescan.
 #include "ThumbnailArt.h"
 #include "ThumbnailListCtrl.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,7 +39,18 @@ constexpr int kDistinct = 16;
 constexpr int kWidth = 2592;
 constexpr int kHeight = 1944;
 
-// Longest gap between ticks of a 1 ms timer on the GUI thread.
+// CPU time of the calling thread.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Longest gap between ticks of a 1 ms timer on the GUI thread (wall time, so it
+// includes time the thread waited for a core on a busy machine), and the longest
+// stretch the GUI thread spent working between two waits for events (its own CPU
+// time: what the program's code holds the window up by, whatever the load).
 class StallProbe {
 public:
     StallProbe()
@@ -50,22 +62,35 @@ public:
             if (m_last >= 0) m_longest = std::max(m_longest, now - m_last);
             m_last = now;
         });
+        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        QObject::connect(d, &QAbstractEventDispatcher::awake, [this] {
+            if (m_timer.isActive()) m_burstStart = ThreadCpuMs();
+        });
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            if (m_timer.isActive() && m_burstStart >= 0) m_longestBurst = std::max(m_longestBurst, ThreadCpuMs() - m_burstStart);
+            m_burstStart = -1;
+        });
     }
     void Start()
     {
         m_clock.start();
         m_last = -1;
         m_longest = 0;
+        m_longestBurst = 0;
+        m_burstStart = ThreadCpuMs();
         m_timer.start();
     }
     void Stop() { m_timer.stop(); }
     double LongestMs() const { return std::max(0.0, m_longest / 1e6 - 1.0); }
+    double LongestBurstCpuMs() const { return m_longestBurst; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     qint64 m_longest = 0;
+    double m_burstStart = -1;
+    double m_longestBurst = 0;
 };
 
 double ResidentMb()
@@ -106,14 +131,6 @@ bool MakeFolder(const QString& sources, const QString& folder)
         if (::link(from.constData(), to.constData()) != 0) return false;
     }
     return true;
-}
-
-// CPU time of the calling thread.
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // Every file decoded and resized on `threads` threads, as a bare loop: reduced by
@@ -171,6 +188,7 @@ struct FillFigures {
     double firstRowMs = 0;
     double allMs = 0;
     double stallMs = 0;
+    double burstCpuMs = 0;
     double guiCpuMs = 0;
     int built = 0;
 };
@@ -208,6 +226,7 @@ FillFigures Fill(CThumbnailListCtrl& list, const QString& folder, const QString&
     f.guiCpuMs = ThreadCpuMs() - cpu0;
     stall.Stop();
     f.stallMs = stall.LongestMs();
+    f.burstCpuMs = stall.LongestBurstCpuMs();
     f.built = list.BuildCount() - builtBefore;
     return f;
 }
@@ -255,8 +274,9 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         const FillFigures f = Fill(list, folder, empty);
         const double bare = BareLoopMs(folder, threads, true);
-        std::printf("  round %d: list %.0f ms, bare %.0f ms, listed %.1f ms, first row %.1f ms, stall %.1f ms\n", r + 1,
-                    f.allMs, bare, f.listedMs, f.firstRowMs, f.stallMs);
+        std::printf("  round %d: list %.0f ms, bare %.0f ms, listed %.1f ms, first row %.1f ms, stall %.1f ms "
+                    "(longest GUI work %.1f ms CPU)\n",
+                    r + 1, f.allMs, bare, f.listedMs, f.firstRowMs, f.stallMs, f.burstCpuMs);
         if (r == 0 || f.allMs < best.allMs) {
             best.allMs = f.allMs;
             best.guiCpuMs = f.guiCpuMs;
@@ -265,6 +285,7 @@ int main(int argc, char** argv)
         best.listedMs = r == 0 ? f.listedMs : std::min(best.listedMs, f.listedMs);
         best.firstRowMs = r == 0 ? f.firstRowMs : std::min(best.firstRowMs, f.firstRowMs);
         best.stallMs = r == 0 ? f.stallMs : std::min(best.stallMs, f.stallMs);
+        best.burstCpuMs = r == 0 ? f.burstCpuMs : std::min(best.burstCpuMs, f.burstCpuMs);
         bareReduced = r == 0 ? bare : std::min(bareReduced, bare);
     }
     const int listed = list.GetCount();
@@ -322,7 +343,8 @@ int main(int argc, char** argv)
                 best.allMs / bareReduced);
     std::printf("  bare loop, full decode          %8.1f ms   -> full / reduced = %.1f x\n", bareFull,
                 bareFull / bareReduced);
-    std::printf("  longest GUI stall during fill   %8.1f ms   (target <= 50 ms)\n", best.stallMs);
+    std::printf("  longest GUI stall during fill   %8.1f ms   (target <= 50 ms; longest GUI work %.1f ms CPU)\n",
+                best.stallMs, best.burstCpuMs);
     std::printf("  thumbnail pictures              %8.1f MB   (budget %.1f MB)\n", pictures, budgetMb);
     std::printf("  process growth, full folder     %8.1f MB\n", rssFull - rssBefore);
     std::printf("  process growth, empty folder    %8.1f MB   (given back %.1f MB)\n", rssEmpty - rssBefore,

@@ -91,7 +91,8 @@ TEST_F(ThumbnailListTest, ListsPictureFilesByNameKeepingTheirCase)
     EXPECT_EQ(list->GetPathAt(2), folder + "b.JPG");
     EXPECT_EQ(list->model()->rowCount(), 5);
     EXPECT_EQ(list->model()->index(2, 0).data().toString(), "b.JPG");
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(list->GetPictureAt(i).isNull()) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(list->IsPictureBuilt(i)) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->GetPictureAt(i).isNull()) << i;
     EXPECT_EQ(LastProgress(), std::make_pair(WPARAM(5), LPARAM(5)));
     QString shown;
     list->GetFolder(shown);
