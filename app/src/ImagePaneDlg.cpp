@@ -142,7 +142,8 @@ int CImagePaneDlg::OpenSelectedListImage()
     int result = 0;
     if (links && links->thumbnailBar && links->thumbnailList) {
         const int index = links->thumbnailBar->GetPageItemIndex();
-        const QStringList paths = links->thumbnailList->GetFileList();
+        QStringList paths;
+        links->thumbnailList->GetFileList(paths);
         if (index >= 0 && index < paths.size() && !IsVideoOrRawName(paths.at(index)))
             result = OpenImageFile(paths.at(index), FALSE);
     }

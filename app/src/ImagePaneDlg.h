@@ -41,7 +41,7 @@ public:
 
     // The engine's open, then a fit whatever the result; the engine's result (0 without
     // an engine). An empty path empties the pane.
-    int OpenImageFile(const QString& path, BOOL readFileInfo);
+    int OpenImageFile(const QString& path, BOOL readFileInfo) override;
     void CloseImage();
     void FitToWindow() override;
     void SetZoom(float zoom) override;

@@ -294,7 +294,8 @@ void CImageToolBar::OnDelete()
         list->SetPageStart(0);
     }
     if (bar) bar->RefreshList();
-    const QStringList remaining = list ? list->GetFileList() : QStringList();
+    QStringList remaining;
+    if (list) list->GetFileList(remaining);
     if (!remaining.isEmpty() && !IsVideoOrRawName(remaining.front())) {
         OpenInDocument(remaining.front());
         if (bar) bar->UpdateCurrentPicture(0);

@@ -1,10 +1,12 @@
 #include "MainFrame.h"
 
+#include "BrowsePage.h"
 #include "CameraDeviceListener.h"
 #include "CaptionBar.h"
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
+#include "ImagePage.h"
 #include "ImagePaneDlg.h"
 #include "ImageToolBar.h"
 #include "ImageToolView.h"
@@ -13,6 +15,7 @@
 #include "LiveToolBar.h"
 #include "ManageView.h"
 #include "MultiImageViewDlg.h"
+#include "ThumbnailBar.h"
 #include "VantiroDoc.h"
 #include "VantiroView.h"
 
@@ -150,7 +153,11 @@ void CMainFrame::CreateClient()
     m_right = new CFixedSplitterWnd(2, 1, m_outer);
     m_right->setObjectName(QStringLiteral("rightSplitter"));
     m_outer->SetPane(0, 1, m_right);
-    m_right->SetPane(1, 0, new CPlaceholderWnd(QStringLiteral("imageListView"), QColor(232, 232, 232), m_right));
+    auto* listView = new CImageListView(this, m_right);
+    m_right->SetPane(1, 0, listView);
+    m_links.thumbnailBar = listView->Bar();
+    m_links.thumbnailList = listView->Bar()->List();
+    AddWorkerStop([list = listView->Bar()->List()] { list->StopWorkers(); });
 
     // Top-right splitter: image view | tool-bar view with the image tool bar.
     m_topRight = new CFixedSplitterWnd(1, 2, m_right);
@@ -277,6 +284,22 @@ CLivePreviewWnd* CMainFrame::GetLivePreviewWnd() const
 ICapturePageHost* CMainFrame::CapturePageHost()
 {
     return m_manageView ? qobject_cast<CCapturePage*>(m_manageView->CapturePage()) : nullptr;
+}
+
+IBrowsePageHost* CMainFrame::BrowsePageHost()
+{
+    return m_manageView ? qobject_cast<CBrowsePage*>(m_manageView->BrowsePage()) : nullptr;
+}
+
+IImagePageHost* CMainFrame::ImagePageHost()
+{
+    return m_manageView ? qobject_cast<CImagePage*>(m_manageView->ImagePage()) : nullptr;
+}
+
+CThumbnailBar* CMainFrame::ThumbnailBar() const
+{
+    auto* view = qobject_cast<CImageListView*>(ImageListView());
+    return view ? view->Bar() : nullptr;
 }
 
 BOOL CMainFrame::OpenDocument(const QString& path)
@@ -501,6 +524,7 @@ void CMainFrame::RefreshCameraPanels()
         m_links.mainControl->FillResolutionLists();
     }
     if (m_links.liveToolBar) m_links.liveToolBar->UpdateControlStates();
+    if (IImagePageHost* image = ImagePageHost()) image->RefreshPanels();
 }
 
 // An unknown device (-1) is not a camera of ours. A camera that arrives while

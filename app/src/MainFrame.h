@@ -30,6 +30,7 @@ class CLiveOverlayWnd;
 class CLivePreviewWnd;
 class CLiveToolBar;
 class CManageView;
+class CThumbnailBar;
 class CVantiroDoc;
 class QShortcut;
 
@@ -65,6 +66,8 @@ public:
     QWidget* FrameWindow() override { return this; }
     HWND FrameHwnd() const override { return GetSafeHwnd(); }
     ICapturePageHost* CapturePageHost() override;
+    IBrowsePageHost* BrowsePageHost() override;
+    IImagePageHost* ImagePageHost() override;
     BOOL OpenDocument(const QString& path) override;
 
     // --- Pane tree ----------------------------------------------------------------
@@ -73,6 +76,7 @@ public:
     CFixedSplitterWnd* TopRightSplitter() const { return m_topRight; }
     CManageView* GetManageView() const { return m_manageView; }
     QWidget* ImageListView() const { return m_right ? m_right->GetPane(1, 0) : nullptr; }
+    CThumbnailBar* ThumbnailBar() const;
     QWidget* ImageView() const override { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
     QWidget* ImageToolView() const { return m_topRight ? m_topRight->GetPane(0, 1) : nullptr; }
     QWidget* ImageToolBar() const { return m_imageToolBar; }

@@ -4,6 +4,8 @@
 
 #include "engine/ImageEngine.h"
 
+#include <QFile>
+
 namespace {
 
 class ImageEngineShell final : public ShellEngine {
@@ -33,6 +35,16 @@ public:
     void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) override
     {
         E().DrawLiveOverlay(client, painter, scrollX, scrollY);
+    }
+    QString GetImagePath() const override
+    {
+        ImageFileInfo info;
+        E().GetImageFileInfo(info);
+        return info.path;
+    }
+    void DeleteNoteOf(const QString& path, std::time_t modifiedTime) override
+    {
+        QFile::remove(E().NoteFilePath(path, modifiedTime));
     }
     QString GetDataFolder() const override
     {

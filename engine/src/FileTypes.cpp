@@ -183,3 +183,38 @@ BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*ti
     if (formatId) *formatId = chosenType;
     return TRUE;
 }
+
+BYTE GetImageTypeFromFileName(const QString& name)
+{
+    // First row that matches wins: "wbmp" before "bmp", "png" before the MNG row.
+    struct Row {
+        const char* endings[3];
+        BYTE type;
+    };
+    static constexpr Row kRows[] = {
+        {{"wbmp"}, IMAGE_FORMAT_WBMP},
+        {{"bmp"}, IMAGE_FORMAT_BMP},
+        {{"gif"}, IMAGE_FORMAT_GIF},
+        {{"jpg", "jpeg"}, IMAGE_FORMAT_JPG},
+        {{"png"}, IMAGE_FORMAT_PNG},
+        {{"mng", "jng"}, IMAGE_FORMAT_MNG},
+        {{"ico"}, IMAGE_FORMAT_ICO},
+        {{"tif", "tiff"}, IMAGE_FORMAT_TIF},
+        {{"tga"}, IMAGE_FORMAT_TGA},
+        {{"pcx"}, IMAGE_FORMAT_PCX},
+        {{"wmf", "emf"}, IMAGE_FORMAT_WMF},
+        {{"j2k", "jp2"}, IMAGE_FORMAT_JP2},
+        {{"j2c", "jpc"}, IMAGE_FORMAT_JPC},
+        {{"pgx"}, IMAGE_FORMAT_PGX},
+        {{"ras"}, IMAGE_FORMAT_RAS},
+        {{"pnm", "pgm", "ppm"}, IMAGE_FORMAT_PNM},
+        {{"avi"}, IMAGE_TYPE_AVI},
+        {{"raw"}, IMAGE_TYPE_RAW},
+    };
+    for (const Row& row : kRows) {
+        for (const char* ending : row.endings) {
+            if (ending && name.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return row.type;
+        }
+    }
+    return 0;
+}

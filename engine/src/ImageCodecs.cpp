@@ -2,6 +2,7 @@
 
 #include "ImageFormats.h"
 #include "engine/FileTypes.h"
+#include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 
 #include <Magick++.h>
@@ -397,3 +398,8 @@ bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QStr
 }
 
 } // namespace codecs
+
+bool JpegFileLooksComplete(const QString& path)
+{
+    return codecs::JpegLooksComplete(path);
+}

@@ -23,6 +23,7 @@ public:
         Log(QStringLiteral("OpenImage %1 %2 notify=%3").arg(path).arg(readFileInfo).arg(notifyOnOpen));
         opened << path;
         hasImage = openResult && !path.isEmpty();
+        imagePath = hasImage ? path : QString();
         return hasImage;
     }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
@@ -51,6 +52,11 @@ public:
         lastOverlayScroll = POINT{scrollX, scrollY};
         if (drawOverlay) drawOverlay(client, painter, scrollX, scrollY);
     }
+    QString GetImagePath() const override { return imagePath; }
+    void DeleteNoteOf(const QString& path, std::time_t modifiedTime) override
+    {
+        Log(QStringLiteral("DeleteNoteOf %1 %2").arg(path).arg(static_cast<qint64>(modifiedTime)));
+    }
     QString GetDataFolder() const override { return dataFolder; }
     void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
 
@@ -72,4 +78,5 @@ public:
     int overlayDraws = 0;
     POINT lastOverlayScroll;
     std::function<void(const RECT&, QPainter*, int, int)> drawOverlay;
+    QString imagePath;
 };

@@ -95,9 +95,13 @@ private:
 
 // The thumbnail strip: its bar and its list in one.
 struct FakeThumbs : IThumbnailBarRole, IThumbnailListRole {
-    void OpenPath(const QString& folder) override { calls << "OpenPath " + folder; }
+    BOOL OpenPath(const QString& folder) override
+    {
+        calls << "OpenPath " + folder;
+        return TRUE;
+    }
     void RefreshList() override { calls << "RefreshList"; }
-    void UpdateCurrentPicture(int index) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(index); }
+    void UpdateCurrentPicture(BOOL force) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(force); }
     bool IsStripExpanded() const override { return false; }
     int GetPageItemIndex() const override { return current; }
     void AddFile(const QString& path, BOOL front) override
@@ -106,13 +110,19 @@ struct FakeThumbs : IThumbnailBarRole, IThumbnailListRole {
         files.prepend(path);
     }
     void ShowProgressBar(BOOL show) override { calls << QStringLiteral("ShowProgressBar %1").arg(show); }
-    void RemoveFile(const QString& path, BOOL deleteFile) override
+    BOOL RemoveFile(const QString& path, BOOL deleteFile) override
     {
         calls << QStringLiteral("RemoveFile %1 %2").arg(path).arg(deleteFile);
         files.removeAll(path);
+        return TRUE;
     }
+    BOOL RenameFile(const QString&, const QString&) override { return TRUE; }
     void SetPageStart(int first) override { calls << QStringLiteral("SetPageStart %1").arg(first); }
-    QStringList GetFileList() const override { return files; }
+    void GetFileList(QStringList& out) const override { out = files; }
+    QString GetPathAt(int index) const override { return files.value(index); }
+    int GetCount() const override { return static_cast<int>(files.size()); }
+    void GetFolder(QString& out) const override { out.clear(); }
+    void Refresh() override {}
     void SetFolder(const QString& folder, BOOL force) override
     {
         calls << QStringLiteral("SetFolder %1 %2").arg(folder).arg(force);
@@ -123,6 +133,7 @@ struct FakeThumbs : IThumbnailBarRole, IThumbnailListRole {
 };
 
 struct FakePalette : IMeasurePaletteRole {
+    void UpdateControlStates() override {}
     void SyncToolButtons() override { ++syncs; }
     int syncs = 0;
 };

@@ -125,6 +125,7 @@ struct FakeComparisonPane : IComparisonPaneRole {
     void Mirror() override { calls << "Mirror"; }
     void Flip() override { calls << "Flip"; }
     int OpenSelectedListImage() override { calls << "OpenSelectedListImage"; return 1; }
+    int OpenImageFile(const QString& path, BOOL) override { calls << "Open " + path; return 1; }
     QStringList calls;
     float zoom = 1.0f;
 };

@@ -26,9 +26,13 @@ struct FakeMainControl : IMainControlRole {
 };
 
 struct FakeThumbnailBar : IThumbnailBarRole {
-    void OpenPath(const QString& folder) override { calls << "OpenPath " + folder; }
+    BOOL OpenPath(const QString& folder) override
+    {
+        calls << "OpenPath " + folder;
+        return FALSE;
+    }
     void RefreshList() override { calls << "RefreshList"; }
-    void UpdateCurrentPicture(int index) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(index); }
+    void UpdateCurrentPicture(BOOL force) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(force); }
     bool IsStripExpanded() const override { return expanded; }
     int GetPageItemIndex() const override { return current; }
     QStringList calls;

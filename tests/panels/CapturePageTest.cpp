@@ -46,9 +46,14 @@ struct FakePreviewControl : IPreviewControlRole {
 struct FakeThumbList : IThumbnailListRole {
     void AddFile(const QString& path, BOOL front) override { calls << QStringLiteral("AddFile %1 %2").arg(path).arg(front); }
     void ShowProgressBar(BOOL show) override { calls << QStringLiteral("Progress %1").arg(show); }
-    void RemoveFile(const QString& path, BOOL) override { calls << "RemoveFile " + path; }
+    BOOL RemoveFile(const QString& path, BOOL) override { calls << "RemoveFile " + path; return TRUE; }
+    BOOL RenameFile(const QString&, const QString&) override { return TRUE; }
+    void GetFileList(QStringList& out) const override { out.clear(); }
+    QString GetPathAt(int) const override { return QString(); }
+    int GetCount() const override { return 0; }
+    void GetFolder(QString& out) const override { out.clear(); }
     void SetPageStart(int) override {}
-    QStringList GetFileList() const override { return {}; }
+    void Refresh() override {}
     void SetFolder(const QString& folder, BOOL) override { calls << "SetFolder " + folder; }
     QStringList calls;
 };

@@ -8,6 +8,7 @@
 #include "platform/WinCompat.h"
 
 #include <QString>
+#include <ctime>
 
 class QPainter;
 
@@ -39,6 +40,10 @@ public:
     // (ruler, measurements, crop tracker) for a window scrolled by (scrollX, scrollY).
     virtual void SetOverlayWindow(HWND overlay) = 0;
     virtual void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) = 0;
+    // Path of the current picture's file; empty without one.
+    virtual QString GetImagePath() const = 0;
+    // Deletes the note of a picture file that had the given modification time.
+    virtual void DeleteNoteOf(const QString& path, std::time_t modifiedTime) = 0;
 
     virtual QString GetDataFolder() const = 0;
     virtual void SetDataFolder(const QString& folder) = 0;

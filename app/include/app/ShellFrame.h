@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+class IBrowsePageHost;
 class ICapturePageHost;
+class IImagePageHost;
 class QObject;
 class QWidget;
 
@@ -27,6 +29,9 @@ public:
     virtual const ShellLinks& Links() const = 0;
     // The first page of the control pane, which hosts the camera panels.
     virtual ICapturePageHost* CapturePageHost() = 0;
+    // The Browse and Image pages, which host the image tools' panels.
+    virtual IBrowsePageHost* BrowsePageHost() = 0;
+    virtual IImagePageHost* ImagePageHost() = 0;
     // The image view's pane.
     virtual QWidget* ImageView() const = 0;
 

@@ -33,6 +33,11 @@ constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 
+// Thumbnail strip: the list posts its build progress to the strip (wParam pictures
+// done, lParam total); the strip posts list changes to the combine panel.
+constexpr UINT WM_THUMB_PROGRESS = WM_USER + 561;     // 0x631
+constexpr UINT WM_IMAGE_LIST_CHANGED = WM_USER + 2304; // 0xD00
+
 // Hot key ids (F9, F10, F11 without modifiers).
 constexpr int HOTKEY_CAPTURE = 40962;
 constexpr int HOTKEY_RECORD_START = 40963;

@@ -1,7 +1,8 @@
 // What the frame, the control pane, the document and the panels call on the windows
-// of the program (the Main Control panel, the thumbnail bar, the live preview and
-// its overlay, the focus meter, the caption bar, the image view and its tool bar,
-// the hot-plug listener). Each of those windows implements its role and is linked
+// of the program (the Main Control panel, the thumbnail strip and its list, the live
+// preview and its overlay, the live tool bar, the comparison pane, the focus meter,
+// the caption bar, the image view and its tool bar, the measurement palette, the
+// hot-plug listener). Each of those windows implements its role and is linked
 // into the frame's ShellLinks when it is created; until then the link is null and
 // the call is skipped.
 #pragma once
@@ -25,12 +26,17 @@ public:
     virtual void FillResolutionLists() = 0;
 };
 
+// The thumbnail strip along the bottom of the image area.
 class IThumbnailBarRole {
 public:
     virtual ~IThumbnailBarRole() = default;
-    virtual void OpenPath(const QString& folder) = 0;
+    // Lists the folder and opens its first still picture; TRUE when one was opened.
+    virtual BOOL OpenPath(const QString& folder) = 0;
+    // After the list's contents changed.
     virtual void RefreshList() = 0;
-    virtual void UpdateCurrentPicture(int index) = 0;
+    // Re-reads the engine's current picture into the status line and the frame
+    // around its thumbnail; on the Capture tab only when forced.
+    virtual void UpdateCurrentPicture(BOOL force) = 0;
     virtual bool IsStripExpanded() const = 0;
     // Index in the list of the picture the image engine holds.
     virtual int GetPageItemIndex() const = 0;
@@ -40,15 +46,23 @@ public:
 class IThumbnailListRole {
 public:
     virtual ~IThumbnailListRole() = default;
-    // front: the new path goes to the front; its thumbnail is built at once.
-    virtual void AddFile(const QString& path, BOOL front) = 0;
+    // From any thread. A listed path is replaced in place (refreshOnReplace redraws
+    // the list); a new one goes to the front and its thumbnail is built first.
+    virtual void AddFile(const QString& path, BOOL refreshOnReplace) = 0;
+    // Removes every entry of the path; deleteFile moves the file to the trash first.
+    // FALSE when the trash refused it: the file and its entry stay.
+    virtual BOOL RemoveFile(const QString& path, BOOL deleteFile) = 0;
+    // The entries of oldPath take newPath (the caller renamed the file); FALSE when
+    // newPath lies outside oldPath's folder.
+    virtual BOOL RenameFile(const QString& oldPath, const QString& newPath) = 0;
+    virtual void GetFileList(QStringList& out) const = 0;
+    virtual QString GetPathAt(int index) const = 0;
+    virtual int GetCount() const = 0;
+    virtual void GetFolder(QString& out) const = 0;
+    virtual void SetPageStart(int first) = 0;
+    virtual void Refresh() = 0;
     // The strip's progress bar (1555) shown or hidden.
     virtual void ShowProgressBar(BOOL show) = 0;
-    // Removes every entry equal to path; deleteFile: the file goes to the trash too.
-    virtual void RemoveFile(const QString& path, BOOL deleteFile) = 0;
-    virtual void SetPageStart(int first) = 0;
-    // A copy of the paths, in list order.
-    virtual QStringList GetFileList() const = 0;
     // Loads the folder (trailing separator) unless it is the current one and force is FALSE.
     virtual void SetFolder(const QString& folder, BOOL force) = 0;
 };
@@ -139,8 +153,9 @@ public:
     // Left to right, and top to bottom.
     virtual void Mirror() = 0;
     virtual void Flip() = 0;
-    // Opens the picture selected in the thumbnail list.
-    // 0 when nothing opened.
+    // Opens the file into the pane's own engine and fits it; non-zero on success.
+    virtual int OpenImageFile(const QString& path, BOOL readFileInfo) = 0;
+    // Opens the picture selected in the thumbnail list; 0 when nothing opened.
     virtual int OpenSelectedListImage() = 0;
 };
 
@@ -176,6 +191,7 @@ public:
 class IMeasurePaletteRole {
 public:
     virtual ~IMeasurePaletteRole() = default;
+    virtual void UpdateControlStates() = 0;
     // The tool buttons' checks from the measurement state.
     virtual void SyncToolButtons() = 0;
 };
