@@ -14,6 +14,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -168,23 +169,36 @@ TEST(RecordingFaults, UnpluggedCameraThenUnInitLeavesAPlayableFile)
     sdksim::ResetAll();
 }
 
-TEST(RecordingFaults, ShutdownWhileRecordingFinishesTheFileWithoutNotice)
+TEST(RecordingFaults, ShutdownOrCameraChangeWhileRecordingFinishesTheFileWithoutNotice)
 {
-    RecordingRig rig;
-    ASSERT_EQ(rig.Open(), OSCU_OK);
-    MessageSpy spy;
-    const QString path = VideoPath(QStringLiteral("shutdown.avi"));
-    ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), MakeFourcc('H', 'F', 'Y', 'U'), 100000), path),
-              OSCU_OK);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Recorder().Stats().written >= 3; }));
-    EXPECT_EQ(rig.mgr->MgrUninitialize(), OSCU_OK);
-    testsupport::PumpEvents(100);
-    EXPECT_EQ(spy.Count(WM_CAPTURE_SAVED), 0);
-    const AviReadBack avi = ReadAvi(path);
-    ASSERT_TRUE(avi.ok) << avi.error.toStdString();
-    EXPECT_EQ(avi.codecId, AV_CODEC_ID_HUFFYUV);
-    EXPECT_GE(avi.packets, 3);
-    EXPECT_EQ(avi.packets, rig.mgr->Recorder().Stats().written);
+    struct End {
+        const char* what;
+        std::function<void(CCameraManager&)> run;
+    };
+    const End ends[] = {
+        {"OscuraMgrUninitialize", [](CCameraManager& m) { EXPECT_EQ(m.MgrUninitialize(), OSCU_OK); }},
+        {"camera change", [](CCameraManager& m) { m.SetCamera(CAMERA_TYPE_DRIVER_2); }},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        RecordingRig rig;
+        ASSERT_EQ(rig.Open(), OSCU_OK);
+        MessageSpy spy;
+        const QString path = VideoPath(QStringLiteral("%1.avi").arg(QString::fromLatin1(end.what).replace(' ', '-')));
+        ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), MakeFourcc('H', 'F', 'Y', 'U'), 100000), path),
+                  OSCU_OK);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Recorder().Stats().written >= 3; }));
+        end.run(*rig.mgr);
+        EXPECT_FALSE(rig.mgr->Live().Recording());
+        EXPECT_FALSE(rig.Capturing());
+        testsupport::PumpEvents(100);
+        EXPECT_EQ(spy.Count(WM_CAPTURE_SAVED), 0);
+        const AviReadBack avi = ReadAvi(path);
+        ASSERT_TRUE(avi.ok) << avi.error.toStdString();
+        EXPECT_EQ(avi.codecId, AV_CODEC_ID_HUFFYUV);
+        EXPECT_GE(avi.packets, 3);
+        EXPECT_EQ(avi.packets, rig.mgr->Recorder().Stats().written);
+    }
 }
 
 } // namespace
