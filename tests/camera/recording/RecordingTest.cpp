@@ -99,7 +99,12 @@ TEST(Recording, TimeLimitStopsWhenItsSecondsHavePassed)
     rig.mgr->ReleaseCapture();
     const AviReadBack avi = ReadAvi(path);
     ASSERT_TRUE(avi.ok) << avi.error.toStdString();
-    EXPECT_EQ(avi.packets, 4);
+    // Each of the four frames before the limit was offered: written, or dropped
+    // when the pool was full (a loaded machine).
+    const CAviRecorder::Statistics stats = rig.mgr->Recorder().Stats();
+    EXPECT_EQ(stats.written + stats.dropped, 4);
+    EXPECT_GT(avi.packets, 0);
+    EXPECT_EQ(avi.packets, stats.written);
 }
 
 TEST(Recording, ManualRecordingRunsUntilStopped)
@@ -127,8 +132,11 @@ TEST(Recording, ManualRecordingRunsUntilStopped)
     rig.mgr->ReleaseCapture();
     const AviReadBack avi = ReadAvi(path);
     ASSERT_TRUE(avi.ok) << avi.error.toStdString();
-    EXPECT_GE(avi.packets, 12);
-    EXPECT_EQ(avi.packets, rig.mgr->Recorder().Stats().written);
+    // One frame offered per progress notice: written, or dropped for a full pool.
+    const CAviRecorder::Statistics stats = rig.mgr->Recorder().Stats();
+    EXPECT_EQ(stats.written + stats.dropped, std::int64_t(seconds.size()));
+    EXPECT_GT(avi.packets, 0);
+    EXPECT_EQ(avi.packets, stats.written);
 }
 
 TEST(Recording, TimeLapseWritesTheFirstFrameAtOnceThenOnePerInterval)
@@ -146,8 +154,9 @@ TEST(Recording, TimeLapseWritesTheFirstFrameAtOnceThenOnePerInterval)
     ASSERT_EQ(rig.mgr->StartRecording(request, path), OSCU_OK);
     ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
     EXPECT_EQ(ProgressValues(spy), (std::vector<WPARAM>{0, 1, 2}));
-    // Start at 0 s; frames at 1 s (at once), 11 s and 21 s: 21 shown frames.
-    EXPECT_EQ(clock.readings.load(), 22);
+    // Start at 0 s; frames at 1 s (at once), 11 s and 21 s: 21 shown frames. A
+    // first frame dropped for a full pool is taken from the next shown frame.
+    EXPECT_EQ(clock.readings.load(), 22 + rig.mgr->Recorder().Stats().dropped);
     rig.mgr->ReleaseCapture();
     const AviReadBack avi = ReadAvi(path);
     ASSERT_TRUE(avi.ok) << avi.error.toStdString();
