@@ -100,6 +100,8 @@ void CCameraManager::Shutdown(bool saveSettings)
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_capture.RequestStop();
+    JoinCaptureThread();
     if (m_device) {
         if (saveSettings)
             SaveSettings();

@@ -9,6 +9,7 @@
 
 #include "AviRecorder.h"
 #include "CameraDevice.h"
+#include "CaptureJob.h"
 #include "CameraList.h"
 #include "CameraManagerState.h"
 #include "CameraSettingsStore.h"
@@ -19,7 +20,9 @@
 #include "StillCaptureState.h"
 #include "TemperatureMonitor.h"
 
+#include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -189,6 +192,33 @@ public:
     int ReleaseCapture();
     int GetSaveImageFileName(QString* out, int index) const;
 
+    // --- still capture: one picture (capture thread) ---
+    // Each answers 1 when the picture's file is complete, else 0 (nothing listed).
+    int SnapStill(const CaptureJob& job, const QString& name);
+    int SnapStillSdk(const CaptureJob& job, const QString& name);
+    int SnapDecoded(const CaptureJob& job, const QString& name);
+    int SnapRoi(const CaptureJob& job, const QString& name);
+    int SnapAveraged(const CaptureJob& job, const QString& name);
+    int SnapRoiSdk(const CaptureJob& job, const QString& base);
+    int SnapAveragedSdk(const CaptureJob& job, const QString& base);
+    int SnapBinningSwitch(const CaptureJob& job, const QString& base);
+    // width/height 0: written at the frame's own size.
+    int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    // The device writes the next frame of the running stream itself.
+    int SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched);
+    // Burns the capture record's overlays into a decoded SDK frame: 1, or 0 when
+    // the frame is not a 24-bit or grey picture it can draw.
+    int RenderWithOverlays(BYTE* frame, const CaptureConfig& cfg);
+    // The still capture's clock for time-stamped names and its pacing sleeps (tests).
+    void SetCaptureClock(std::function<QDateTime()> now) { m_captureClock = std::move(now); }
+    void SetCapturePacing(std::function<void(int)> sleep) { m_capturePacing = std::move(sleep); }
+    // The name Capture built for picture 0.
+    const QString& CurrentFileName() const { return m_currentFileName; }
+    // Ends a gain-to-exposure transfer on the device (any thread); -8 when none is applied.
+    int EndGainTransfer();
+    bool GainTransferApplied() const { return m_transferActive.load() != 0; }
+
     // --- AVI recording (Recording.cpp) ---
     // Capture hands an AVI request here with the first file name: the saved names
     // become that name, the capturing flag is raised (until ReleaseCapture) and the
@@ -285,6 +315,23 @@ private:
     // restarts them only then.
     bool PauseLiveThreads();
     void ResumeLiveThreads(bool ran);
+    // --- still capture (StillCapture.cpp) ---
+    void CaptureThreadProc(CaptureJob job);
+    void SdkCaptureThreadProc(CaptureJob job);
+    void RunSeries(CaptureJob& job, bool driver, bool* aborted, int* saved);
+    bool TakeNamed(const CaptureJob& job, const QString& name);
+    void ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved);
+    // The capture thread's own pause and restart of the live threads: they write
+    // nothing of the manager's record. False when the capture was asked to stop
+    // while the stream's control was busy.
+    bool PauseForCapture(const CaptureJob& job);
+    bool ResumeAfterCapture(const CaptureJob& job);
+    void CapturePace(int milliseconds);
+    // Joins an ended capture thread (caller's thread).
+    void JoinCaptureThread();
+    // Up to `attempts` grabs into buffer; the result of the delivering grab, or 0.
+    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {});
+
     // White balance of a driver camera computed here from the area's colour means.
     int DriverAreaWhiteBalance(const RECT& area);
     // Gives the device the kept dye. The display thread's Decode reads the device's
@@ -306,6 +353,14 @@ private:
     CCameraSettingsStore m_settings;
     CParameterTeamList m_teams{m_state};
     CStillCaptureState m_capture;
+    std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
+    QString m_currentFileName;    // caller's thread only
+    std::function<QDateTime()> m_captureClock; // set while no capture runs
+    std::function<void(int)> m_capturePacing;  // set while no capture runs
+    std::mutex m_transferLock;
+    std::atomic<int> m_transferActive{0}; // atomic: written under transferLock
+    int m_transferGain = 0;               // transferLock
+    std::int64_t m_transferExposureUs = 0; // transferLock
     CComparisonImage m_comparison;
     // Serialises starting and stopping a recording (the recorder's own lock
     // serialises a frame write against the stop notice).

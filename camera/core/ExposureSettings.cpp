@@ -76,7 +76,7 @@ int CCameraManager::SetGainValue(int value)
 
 int CCameraManager::SetExposureTimeMS(std::int64_t microseconds, int apply)
 {
-    if (!m_device || m_state.params.aeState || m_state.gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     if (microseconds != m_state.params.exposureTimeUs)
@@ -109,7 +109,7 @@ int CCameraManager::SetExposureTimeMS(std::int64_t microseconds, int apply)
 
 int CCameraManager::SetExposureLineTime(int lines)
 {
-    if (!m_device || m_state.params.aeState || m_state.gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
     if (m_state.mgr.isSdkDevice)
         return OSCU_OK;
@@ -132,7 +132,7 @@ int CCameraManager::SetExposureLineTime(int lines)
 int CCameraManager::SetExposureValue(int index)
 {
     // Refused exactly when the exposure setter refuses, before anything changes.
-    if (!m_device || m_state.params.aeState || m_state.gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
     m_state.params.exposureValue = index;
     m_state.params.exposureTimeUs = static_cast<std::int64_t>(m_device->IndexToExposure(index)) * 1000;

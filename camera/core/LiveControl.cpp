@@ -100,7 +100,8 @@ int CCameraManager::UnInit()
     // A still capture that does not end in time makes the caller try again.
     if (!m_capture.StopAndWait(std::chrono::milliseconds(2000)))
         return OSCU_BUSY;
-    TransformGainExposure(0);
+    JoinCaptureThread();
+    EndGainTransfer();
     if (m_live.Running())
         StopThreads(0);
     m_live.SetRunState(RUN_STATE_STOPPED);
@@ -117,6 +118,7 @@ void CCameraManager::StopStream()
     FinishRecording();
     while (!m_capture.StopAndWait(std::chrono::milliseconds(1000))) {
     }
+    JoinCaptureThread();
     if (m_live.Running())
         StopThreads(0);
     m_live.SetRunState(RUN_STATE_STOPPED);

@@ -51,6 +51,9 @@ public:
     // Held by the owner around every sequence that opens, starts, stops or closes
     // the stream, so such sequences never interleave (recursive).
     std::unique_lock<std::recursive_mutex> Control();
+    // The same without waiting (the capture thread must not wait on a caller that
+    // holds the control lock while it waits for the capture to end).
+    std::unique_lock<std::recursive_mutex> TryControl() { return std::unique_lock(m_controlLock, std::try_to_lock); }
 
     // Opens the stream: five buffers of `bytes` each (zero-filled), the frame size,
     // the preview window as drawing target and status receiver, region of interest

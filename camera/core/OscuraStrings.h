@@ -6,6 +6,8 @@
 constexpr UINT IDS_UNKNOWN_DEVICE = 1;     // "Unknown Device"
 constexpr UINT IDS_DEFAULT_FILE_NAME = 21; // "Lm"
 constexpr UINT IDS_PARAM_NULL = 22;        // "PARAM_NULL"
+constexpr UINT IDS_PATH_NOT_EXISTS = 27;   // "This path not  exists!"
+constexpr UINT IDS_CAPTURE_FAILED = 28;    // a picture could not be written
 constexpr UINT IDS_COMPANY_NAME = 32;      // the maker's display name
 constexpr UINT IDS_PROGRAM_NAME = 65;      // "Lumiqo"
 

@@ -9,8 +9,24 @@ void CStillCaptureState::Begin()
 
 void CStillCaptureState::End()
 {
-    m_capturing = 0;
+    RequestStop();
     m_done.Set();
+}
+
+void CStillCaptureState::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_capturing = 0;
+    }
+    m_wake.notify_all();
+}
+
+bool CStillCaptureState::WaitWhileRunning(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait_for(lock, timeout, [this] { return m_capturing.load() == 0; });
+    return m_capturing.load() != 0;
 }
 
 bool CStillCaptureState::StopAndWait(std::chrono::milliseconds timeout)

@@ -5,9 +5,13 @@
 #include "AviReadBack.h"
 #include "RecordingRig.h"
 
+#include "sdk/SimControl.h"
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,48 @@ TEST(Recording, RegionOfInterestIsRecordedAtItsOwnSize)
     // The region's own rows, not the frame's: green marks the picture row.
     EXPECT_EQ(frame.pixelColor(w / 2, 0).green(), 4 * region.top);
     EXPECT_EQ(frame.pixelColor(w / 2, h - 1).green(), 4 * (region.bottom - 1));
+}
+
+TEST(Recording, ACaptureRequestOfTheSimulatedCameraRecordsToItsLimit)
+{
+    ASSERT_TRUE(sdksim::SetCameras("sensilo:1"));
+    {
+        auto mgr = std::make_unique<CCameraManager>();
+        mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; });
+        ASSERT_EQ(mgr->ReflashCamera(), OSCU_OK);
+        ParentWindow parent;
+        SurfaceWidget surface(&parent, 320, 256);
+        ASSERT_EQ(mgr->Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
+        int width = 0, height = 0;
+        mgr->GetImageSize(&width, &height);
+
+        MessageSpy spy;
+        CaptureConfig request = AviRequest(spy.GetSafeHwnd(), MakeFourcc('X', 'V', 'I', 'D'), 10);
+        request.path = QFileInfo(VideoPath(QStringLiteral("clip.avi"))).path();
+        request.fileName = QStringLiteral("clip");
+        ASSERT_EQ(mgr->Capture(&request), OSCU_OK);
+        EXPECT_EQ(mgr->Capture(&request), OSCU_ERROR) << "one capture at a time";
+        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 30000));
+        EXPECT_EQ(spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam, CAPTURE_SAVED_RECORD_END);
+        EXPECT_EQ(ProgressValues(spy).size(), 10u);
+        EXPECT_EQ(mgr->ReleaseCapture(), OSCU_OK);
+        QString name;
+        ASSERT_EQ(mgr->GetSaveImageFileName(&name, 0), OSCU_OK);
+        EXPECT_EQ(name, request.path + QStringLiteral("/clip.avi"));
+
+        const AviReadBack avi = ReadAvi(name);
+        ASSERT_TRUE(avi.ok) << avi.error.toStdString();
+        EXPECT_EQ(avi.codecId, AV_CODEC_ID_MPEG4);
+        EXPECT_EQ(avi.tag, MakeFourcc('X', 'V', 'I', 'D'));
+        EXPECT_EQ(avi.width, width);
+        EXPECT_EQ(avi.height, height);
+        EXPECT_EQ(avi.packets, 10);
+        EXPECT_EQ(avi.frames.size(), 10u);
+        EXPECT_GT(avi.fps, 0.0);
+        mgr->UnInit();
+        mgr->MgrUninitialize();
+    }
+    sdksim::ResetAll();
 }
 
 } // namespace
