@@ -1,6 +1,6 @@
-// AVI recorder benchmark, the recorder alone: 2592 x 1944 frames handed over as the
-// display thread would, for uncompressed recording ("No Compressor") and each
-// compressor of the table,
+// AVI recorder benchmark. First the recorder alone: 2592 x 1944 frames handed over
+// as the display thread would, for uncompressed recording ("No Compressor") and
+// each compressor of the table,
 //
 //  paced     one frame every 40 ms (25 fps) for 4 s;
 //  unpaced   a frame whenever the pool has a free slot, for 3 s: what the writer
@@ -11,7 +11,8 @@
 // (WriteFrame) median and maximum, peak memory above the level before Open against
 // the pool's budget, and the bytes written. Each configuration runs in a child
 // process so its peak memory is its own. Files go to a temporary folder and are
-// removed afterwards.
+// removed afterwards. Then recording through the live pipeline with the simulated
+// camera (RecordingLiveBench.cpp): displayed frame rate with and without recording.
 #include "AviCodecTable.h"
 #include "AviRecorder.h"
 
@@ -32,6 +33,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+int RunLiveRecordingBench();
 
 namespace {
 
@@ -205,5 +208,7 @@ int main()
     }
     std::printf("hand-over (WriteFrame) in ms, wall clock; cpu max: its largest thread CPU time; peak MB:\n"
                 "resident memory above the level before Open\n");
+    std::fflush(stdout);
+    failures += RunLiveRecordingBench();
     return failures == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // with its own locks.
 #pragma once
 
+#include "AviRecorder.h"
 #include "CameraDevice.h"
 #include "CaptureJob.h"
 #include "CameraList.h"
@@ -188,11 +189,8 @@ public:
 
     // --- capture and recording ---
     int Capture(const CaptureConfig* config);
-    int StopRecording();
     int ReleaseCapture();
     int GetSaveImageFileName(QString* out, int index) const;
-    // Starts an AVI recording of `name` for a capture request (the recorder's side).
-    int StartRecording(const CaptureConfig& config, const QString& name);
 
     // --- still capture: one picture (capture thread) ---
     // Each answers 1 when the picture's file is complete, else 0 (nothing listed).
@@ -220,6 +218,21 @@ public:
     // Ends a gain-to-exposure transfer on the device (any thread); -8 when none is applied.
     int EndGainTransfer();
     bool GainTransferApplied() const { return m_transferActive.load() != 0; }
+
+    // --- AVI recording (Recording.cpp) ---
+    // Capture hands an AVI request here with the first file name: the saved names
+    // become that name, the capturing flag is raised (until ReleaseCapture) and the
+    // live frames are recorded. 1; -8 while a recording is held; -8 with an error
+    // message, CAPTURE_SAVED_REFUSED sent and the capturing flag cleared when the
+    // file or encoder cannot be opened.
+    int StartRecording(const CaptureConfig& config, const QString& name);
+    // Ends a running recording; the recorder finishes the file, then posts
+    // WM_CAPTURE_SAVED (0, CAPTURE_SAVED_RECORD_END) when notify is 1. Always 1.
+    // Never on the display thread (detaching waits for the feed).
+    int StopRecording(int notify);
+    // The millisecond clock of the recording limits (tests); set while none runs.
+    void SetRecordingClock(std::function<std::int64_t()> nowMs) { m_recordingClock = std::move(nowMs); }
+    const CAviRecorder& Recorder() const { return m_recorder; }
 
     // --- settings persistence ---
     void GetModelCode(QString& code) const;
@@ -352,6 +365,48 @@ private:
     // Serialises starting and stopping a recording (the recorder's own lock
     // serialises a frame write against the stop notice).
     std::recursive_mutex m_recordingLock;
+
+    // --- AVI recording (Recording.cpp) ---
+    struct RecordingFeed final : IFrameRecorder {
+        explicit RecordingFeed(CCameraManager* m) : manager(m) {}
+        void OnLiveFrame(const LiveFrame& frame) override { manager->FeedRecording(frame); }
+        CCameraManager* manager;
+    };
+    // What the display thread needs of a running recording: written under
+    // recordingLock before the feed is attached, the display thread's while attached.
+    struct RecordingFeedState {
+        HWND notifyWnd = nullptr;
+        int aviFrame = 0;
+        bool timed = false;     // isTimeRecord or isManual: progress in seconds
+        bool timeLimit = false; // isTimeRecord without isManual
+        bool lapse = false;     // isMode
+        std::int64_t interval = 0;
+        std::int64_t limitMs = 0;
+        std::int64_t startTick = 0;
+        std::int64_t lastWriteTick = 0;
+        int framesWritten = 0; // frames the recorder took, carried across parts
+        bool firstPending = true;
+        bool ended = false; // a limit was reached: no more frames until detached
+    };
+    void FeedRecording(const LiveFrame& frame);
+    bool WriteRecordingFrame(const LiveFrame& frame);
+    std::int64_t RecordingNow() const;
+    // Display or writer thread: StopRecording(1) on a thread of its own.
+    void StopRecordingLater();
+    void JoinRecordingStopper();
+    void RecordingFault(int error);
+    // Teardown and release: stops without notice, finishes and closes the file,
+    // clears the capturing flag; false when no recording was held.
+    bool FinishRecording();
+
+    CAviRecorder m_recorder; // its own lock; opened and closed under recordingLock
+    RecordingFeed m_recordingFeed{this};
+    RecordingFeedState m_feed;
+    int m_uncompressed = 0;          // recordingLock: the codec fell back to "DIB "
+    bool m_recordingHeld = false;    // recordingLock: a recording holds the capturing flag until released
+    std::function<std::int64_t()> m_recordingClock; // set while no recording runs
+    std::mutex m_stopperLock;
+    std::jthread m_recordingStopper; // stopperLock; behind what it uses, so joined first
     bool m_shutDown = false; // caller's thread only
 };
 

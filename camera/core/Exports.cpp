@@ -607,7 +607,7 @@ OSCURA_API int OscuraCapture(const CaptureConfig* config)
 
 OSCURA_API int OscuraStopRecording()
 {
-    return GetCameraManager()->StopRecording();
+    return GetCameraManager()->StopRecording(1);
 }
 
 OSCURA_API int OscuraReleaseCapture()

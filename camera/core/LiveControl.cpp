@@ -95,6 +95,8 @@ int CCameraManager::UnInit()
         return OSCU_ERROR;
     if (!m_live.Initialised())
         return OSCU_OK;
+    // A recording ends without notice and its file is finished first.
+    FinishRecording();
     // A still capture that does not end in time makes the caller try again.
     if (!m_capture.StopAndWait(std::chrono::milliseconds(2000)))
         return OSCU_BUSY;
@@ -111,7 +113,9 @@ int CCameraManager::UnInit()
 void CCameraManager::StopStream()
 {
     auto control = m_live.Control();
-    // A still capture uses the buffers and the device: it ends first.
+    // A recording ends without notice with its file finished; a still capture uses
+    // the buffers and the device: both end first.
+    FinishRecording();
     while (!m_capture.StopAndWait(std::chrono::milliseconds(1000))) {
     }
     JoinCaptureThread();

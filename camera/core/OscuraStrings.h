@@ -15,3 +15,8 @@ constexpr UINT IDS_PROGRAM_NAME = 65;      // "Lumiqo"
 // name for devices whose name does not carry the model's own code.
 constexpr UINT IDS_MODEL_NAME_BASE = 100;
 constexpr UINT IDS_MODEL_1_OTHER_NAME = 150;
+
+// AVI recording: the file cannot be created (%1 the name); a write error ended it
+// (%1 the system's reason, %2 the name).
+constexpr UINT IDS_RECORDING_OPEN_FAILED = 80;
+constexpr UINT IDS_RECORDING_WRITE_FAILED = 81;
