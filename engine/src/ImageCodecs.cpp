@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tiffio.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,9 @@ const char* MagickFormat(int formatId, const QString& ext)
     case IMAGE_FORMAT_JPC: return ext.startsWith(QLatin1String("j2c")) ? "J2C" : "JPC";
     case IMAGE_FORMAT_PGX: return "PGX";
     case IMAGE_FORMAT_JBG: return "JBG";
+    // OpenCV's formats that Magick++ reads where OpenCV misreads (see OpenCvMisreads).
+    case IMAGE_FORMAT_BMP: return "BMP";
+    case IMAGE_FORMAT_TIF: return "TIFF";
     default: return nullptr;
     }
 }
@@ -145,6 +149,46 @@ bool JpegLooksComplete(const QString& path)
     f.seek(size - tail);
     const QByteArray bytes = f.read(tail);
     return bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0;
+}
+
+// Files of OpenCV's formats that its readers get wrong and Magick++ reads right:
+// BMPs with run-length rows (runs that pass the width, as ImageMagick pads every
+// row, wrap onto the next row), OS/2 bitmaps (colour ones come out grey) and 16-bit
+// bitmaps (refused); 8-bit TIFFs with an unassociated alpha sample (their colours
+// come out multiplied by alpha).
+bool OpenCvMisreads(const QString& path, int formatId)
+{
+    if (formatId == IMAGE_FORMAT_BMP) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray h = f.read(34);
+        if (h.size() < 34 || !h.startsWith("BM")) return false;
+        auto le = [&h](int at, int n) {
+            quint32 v = 0;
+            for (int i = n - 1; i >= 0; --i) v = (v << 8) | quint8(h[at + i]);
+            return v;
+        };
+        const quint32 headerSize = le(14, 4);
+        if (headerSize == 12) return true;
+        return le(28, 2) == 16 || le(30, 4) == 1 || le(30, 4) == 2;
+    }
+    if (formatId == IMAGE_FORMAT_TIF) {
+        const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
+        const TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
+        bool misread = false;
+        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
+            uint16_t bits = 0, count = 0;
+            uint16_t* kinds = nullptr;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            misread = bits == 8 && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count >= 1 && kinds &&
+                      kinds[0] == EXTRASAMPLE_UNASSALPHA;
+            TIFFClose(tif);
+        }
+        TIFFSetErrorHandler(oldError);
+        TIFFSetWarningHandler(oldWarning);
+        return misread;
+    }
+    return false;
 }
 
 bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* error)
@@ -364,7 +408,9 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (formatId == IMAGE_FORMAT_WMF && LowerExtension(path).startsWith(QLatin1String("emf")))
         return Fail(error, QStringLiteral("EMF pictures (Windows enhanced metafiles) cannot be opened on this system."));
     bool ok = false;
-    if (OpenCvExtension(formatId))
+    if (OpenCvExtension(formatId) && OpenCvMisreads(path, formatId))
+        ok = LoadWithMagick(path, formatId, out, error);
+    else if (OpenCvExtension(formatId))
         ok = LoadWithOpenCv(path, formatId, out, error);
     else if (UsesMagick(formatId))
         ok = LoadWithMagick(path, formatId, out, error);
