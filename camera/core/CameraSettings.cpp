@@ -255,6 +255,8 @@ int CCameraManager::LoadCameraSettings()
 int CCameraManager::SaveSettings()
 {
     std::lock_guard<std::mutex> lock(m_settingsLock);
+    // A store that cannot be written (full disk, write-protected file) is no success.
+    bool written = true;
     {
         CRegistryKey key;
         if (key.Open(regkey::ParamMgr) || key.Create(regkey::ParamMgr)) {
@@ -285,7 +287,7 @@ int CCameraManager::SaveSettings()
             key.SetDWord(regkey::LockShowAgain1, AsDWord(mgr.lockShowAgain1));
             key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
             key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
-            key.Close();
+            written = key.Close() && written;
         }
     }
     if (!m_device)
@@ -325,9 +327,9 @@ int CCameraManager::SaveSettings()
         key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
         key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
         key.SetDWord(regkey::Temperature, AsDWord(params.colorTemperature));
-        key.Close();
+        written = key.Close() && written;
     }
-    return OSCU_OK;
+    return written ? OSCU_OK : OSCU_ERROR;
 }
 
 BOOL CCameraManager::CheckFirstUse()

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -295,6 +294,22 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
     return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
 }
 
+// Replaces the file only when every byte reached it; a write-protected file stays.
+bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("Cannot create the file: %1").arg(file.errorString()));
+    // QSaveFile commits a file whose buffered write fell short (a full disk): the
+    // flush must succeed first.
+    if (file.write(data, size) != size || !file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("Cannot write the file: %1").arg(reason));
+    }
+    return true;
+}
+
 bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QString* error)
 {
     const char* ext = OpenCvExtension(formatId);
@@ -309,33 +324,19 @@ bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QSt
         pixels = bgra;
     }
 
-    // Encode next to the target under the encoder's own extension, then move it over
-    // the target: a failed save never leaves a half-written file in its place.
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX") + QLatin1String(ext));
-    if (!temp.open()) return Fail(error, QStringLiteral("Cannot create the file."));
-    temp.close();
-    bool written = false;
+    // Encoded in memory and written through a checked save: OpenCV's file writers
+    // report success after a short write (a full disk), and a rename would replace
+    // a write-protected picture.
+    std::vector<uchar> bytes;
     try {
-        written = cv::imwrite(QFile::encodeName(temp.fileName()).toStdString(), pixels);
+        if (!cv::imencode(ext, pixels, bytes)) return Fail(error, QStringLiteral("Cannot encode the image."));
     } catch (const cv::Exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromStdString(e.msg)));
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    if (!written) return Fail(error, QStringLiteral("Cannot encode the image."));
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Fail(error, QStringLiteral("Cannot write the file."));
-    temp.setAutoRemove(false);
-    return true;
-}
-
-bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
-    if (file.write(data, size) != size || !file.commit()) return Fail(error, QStringLiteral("Cannot write the file."));
-    return true;
+    if (bytes.empty()) return Fail(error, QStringLiteral("Cannot encode the image."));
+    return WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()), error);
 }
 
 // PGX (one grey component, 8 bits): a one-line header and the raw samples. Written
