@@ -219,10 +219,13 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
     if (!image || !image->IsValid()) return 0;
     // Written beside the target and renamed over it: a failed write (a full disk)
     // never leaves a damaged picture under the name; a write-protected one stays.
+    // The writer's own message when its output cannot be opened.
     const QFileInfo target(path);
-    if (target.exists() && !target.isWritable()) return 0;
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX.tif"));
-    if (!temp.open()) return 0;
+    if ((target.exists() && !target.isWritable()) || !temp.open()) {
+        std::fputs("Cannot open file for output.\n", stderr);
+        return 0;
+    }
     temp.close();
     const QString work = temp.fileName();
     const int w = image->GetWidth();
