@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, start Lumiqo with the default simulated camera
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
-# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
+#              FUZZ_TARGETS="IniFile ..." runs only those)
 
 PACKAGES := $(shell cat cmake/debian-packages.txt)
 JOBS ?= $(shell nproc)
@@ -69,7 +70,7 @@ fuzz: deps
 	  -DLUMIQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" >/dev/null
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lumiqo_fuzzers
-	tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+	tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-ci build-fuzz

@@ -1,7 +1,7 @@
 // The SDK's frame header and the SDK calls that read camera frames: an arbitrary
-// raw frame in the library's raw buffer goes through the SDK's decode and the
-// calls that accept raw frames; the decoded result goes through the calls that
-// take an area or a size chosen by the user.
+// frame in the library's buffer for its kind goes through the calls that accept
+// raw or decoded frames and, when raw, through the SDK's decode; the decoded result
+// goes through the calls that take an area or a size chosen by the user.
 //
 // Input: 1 byte choosing the calls, 8 bytes of area (four 16-bit values), 4 bytes
 // of resize target (two 16-bit values), then the start of the raw frame.
@@ -24,8 +24,11 @@ LUMIQO_FUZZ_TARGET(SdkFrame)
     area.bottom = std::int16_t(in.Word());
     const int resizeWidth = 1 + in.Word() % 256;
     const int resizeHeight = 1 + in.Word() % 256;
-    sim.FillRaw(in.Rest(), in.RestSize());
-    const BYTE* raw = sim.raw.get();
+    // The library keeps raw frames in buffers of the SDK's raw size and decoded ones
+    // in buffers three times that: the bytes go into the buffer of the kind their
+    // header names.
+    const bool decodedKind = in.RestSize() > 10 && in.Rest()[10] == SDK_FRAME_DECODED;
+    const BYTE* raw = decodedKind ? sim.FillFrame(in.Rest(), in.RestSize()) : sim.FillRaw(in.Rest(), in.RestSize());
 
     // The header reads the same through both views of it.
     const SdkFrameHeader h = sdkframe::ReadHeader(raw);
@@ -42,6 +45,7 @@ LUMIQO_FUZZ_TARGET(SdkFrame)
         sensilo::SaveFile(raw, base.c_str(), formats[(calls >> 5) & 3], dev);
     }
 
+    if (decodedKind) return 0; // decoding takes raw frames
     BYTE* frame = sim.frame.get();
     if (sensilo::DecodeRaw2Image(raw, frame, dev) != SDK_OK) return 0;
     const SdkFrameHeader d = sdkframe::ReadHeader(frame);

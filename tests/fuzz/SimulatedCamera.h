@@ -26,14 +26,24 @@ struct SimulatedCamera {
     std::unique_ptr<BYTE[]> raw;   // rawSize bytes
     std::unique_ptr<BYTE[]> frame; // 3 x rawSize bytes
     std::size_t rawUsed = 0;       // bytes of raw the last input filled
+    std::size_t frameUsed = 0;     // bytes of frame the last input filled
 
     // Puts bytes at the start of the raw buffer; the rest of the buffer is zero.
-    void FillRaw(const std::uint8_t* data, std::size_t size)
+    BYTE* FillRaw(const std::uint8_t* data, std::size_t size) { return Fill(raw.get(), rawSize, rawUsed, data, size); }
+    // The same for the decoded frame's buffer.
+    BYTE* FillFrame(const std::uint8_t* data, std::size_t size)
     {
-        const std::size_t n = std::min(size, rawSize);
-        if (rawUsed > n) std::memset(raw.get() + n, 0, rawUsed - n);
-        std::memcpy(raw.get(), data, n);
-        rawUsed = n;
+        return Fill(frame.get(), rawSize * 3, frameUsed, data, size);
+    }
+
+private:
+    static BYTE* Fill(BYTE* buffer, std::size_t capacity, std::size_t& used, const std::uint8_t* data, std::size_t size)
+    {
+        const std::size_t n = std::min(size, capacity);
+        if (used > n) std::memset(buffer + n, 0, used - n);
+        std::memcpy(buffer, data, n);
+        used = n;
+        return buffer;
     }
 };
 

@@ -3,7 +3,7 @@
 # seed corpus in the tree; what the fuzzer finds new goes to <build>/fuzz-corpus,
 # crash inputs to <build>/fuzz-artifacts. Prints each target's speed and fails when
 # any target found a crash.
-#   run-fuzzers.sh <fuzz build folder> <seconds per target>
+#   run-fuzzers.sh <fuzz build folder> <seconds per target> [target ...]
 set -uo pipefail
 build=${1:?fuzz build folder}
 seconds=${2:-60}
@@ -15,7 +15,12 @@ export OPENCV_LOG_LEVEL=SILENT
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
 failed=()
 shopt -s nullglob
-programs=("$build"/fuzz/Fuzz*)
+if [ $# -gt 2 ]; then
+    programs=()
+    for name in "${@:3}"; do programs+=("$build/fuzz/Fuzz$name"); done
+else
+    programs=("$build"/fuzz/Fuzz*)
+fi
 if [ ${#programs[@]} -eq 0 ]; then
     echo "no fuzz programs in $build/fuzz" >&2
     exit 1
