@@ -190,10 +190,34 @@ bool OpenCvMisreads(const QString& path, int formatId)
     return false;
 }
 
+// Walks a PNG's chunks to its end chunk. A chunk that claims more bytes than the
+// file holds sends libpng (through OpenCV's reader) into allocating and clearing
+// gigabytes for a few hundred bytes of file, a minute's freeze; such a file and one
+// that stops before its end chunk count as damaged.
+bool PngLooksComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
+    const qint64 size = f.size();
+    for (qint64 at = 8; at + 12 <= size;) {
+        const QByteArray head = f.read(8);
+        if (head.size() != 8) return false;
+        const quint32 length = quint32(quint8(head[0])) << 24 | quint32(quint8(head[1])) << 16 |
+                               quint32(quint8(head[2])) << 8 | quint32(quint8(head[3]));
+        if (qint64(length) > size - at - 12) return false;
+        if (head.mid(4) == "IEND") return true;
+        at += 12 + qint64(length);
+        if (!f.seek(at)) return false;
+    }
+    return false;
+}
+
 bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* error)
 {
     if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
         return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
+    if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
+        return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
     cv::Mat decoded;
     try {
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
