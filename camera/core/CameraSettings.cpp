@@ -253,11 +253,13 @@ void CCameraSettingsStore::LoadCameraSettings(CameraManagerState& state, const C
     mgr.resCapture = c;
 }
 
-void CCameraSettingsStore::Save(const CameraManagerState& state, const CCameraDevice* device)
+bool CCameraSettingsStore::Save(const CameraManagerState& state, const CCameraDevice* device)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const CameraMgrParameter& mgr = state.mgr;
     const CameraParameter& params = state.params;
+    // A store that cannot be written (full disk, write-protected file) is no success.
+    bool written = true;
     {
         CRegistryKey key;
         if (key.Open(regkey::ParamMgr) || key.Create(regkey::ParamMgr)) {
@@ -288,11 +290,11 @@ void CCameraSettingsStore::Save(const CameraManagerState& state, const CCameraDe
             key.SetDWord(regkey::LockShowAgain1, AsDWord(mgr.lockShowAgain1));
             key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
             key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
-            key.Close();
+            written = key.Close() && written;
         }
     }
     if (!device)
-        return;
+        return written;
 
     CRegistryKey key;
     const QString group = regkey::CameraPrefix + ModelCode(state);
@@ -326,8 +328,9 @@ void CCameraSettingsStore::Save(const CameraManagerState& state, const CCameraDe
         key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
         key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
         key.SetDWord(regkey::Temperature, AsDWord(params.colorTemperature));
-        key.Close();
+        written = key.Close() && written;
     }
+    return written;
 }
 
 bool CCameraSettingsStore::CheckFirstUse(const CameraManagerState& state)

@@ -31,7 +31,8 @@ public:
     // kept white balance, frame speed and colour temperature.
     void LoadCameraSettings(CameraManagerState& state, const CCameraDevice& device);
     // Writes "ParamMgr", and the camera's group when a camera is open.
-    void Save(const CameraManagerState& state, const CCameraDevice* device);
+    // false when the store could not be written.
+    bool Save(const CameraManagerState& state, const CCameraDevice* device);
     // True the first time a camera model is met (and marks it as met).
     bool CheckFirstUse(const CameraManagerState& state);
 

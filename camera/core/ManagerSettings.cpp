@@ -38,8 +38,8 @@ int CCameraManager::LoadCameraSettings()
 
 int CCameraManager::SaveSettings()
 {
-    m_settings.Save(m_state, m_device.get());
-    return m_device ? OSCU_OK : OSCU_ERROR;
+    const bool written = m_settings.Save(m_state, m_device.get());
+    return written && m_device ? OSCU_OK : OSCU_ERROR;
 }
 
 BOOL CCameraManager::CheckFirstUse()

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
+#include <tiffio.h>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -141,6 +142,68 @@ bool JpegLooksComplete(const QString& path)
 
 // imgcodecs reads the file itself, streaming: decoding from a copy in memory would
 // double the time and peak memory of opening an uncompressed picture.
+// Files of OpenCV's formats that its readers get wrong and Magick++ reads right:
+// BMPs with run-length rows (runs that pass the width, as ImageMagick pads every
+// row, wrap onto the next row), OS/2 bitmaps (colour ones come out grey) and 16-bit
+// bitmaps (refused); 8-bit TIFFs with an unassociated alpha sample (their colours
+// come out multiplied by alpha).
+bool OpenCvMisreads(const QString& path, int formatId)
+{
+    if (formatId == IMAGE_FORMAT_BMP) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray h = f.read(34);
+        if (h.size() < 34 || !h.startsWith("BM")) return false;
+        auto le = [&h](int at, int n) {
+            quint32 v = 0;
+            for (int i = n - 1; i >= 0; --i) v = (v << 8) | quint8(h[at + i]);
+            return v;
+        };
+        const quint32 headerSize = le(14, 4);
+        if (headerSize == 12) return true;
+        return le(28, 2) == 16 || le(30, 4) == 1 || le(30, 4) == 2;
+    }
+    if (formatId == IMAGE_FORMAT_TIF) {
+        const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
+        const TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
+        bool misread = false;
+        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
+            uint16_t bits = 0, count = 0;
+            uint16_t* kinds = nullptr;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            misread = bits == 8 && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count >= 1 && kinds &&
+                      kinds[0] == EXTRASAMPLE_UNASSALPHA;
+            TIFFClose(tif);
+        }
+        TIFFSetErrorHandler(oldError);
+        TIFFSetWarningHandler(oldWarning);
+        return misread;
+    }
+    return false;
+}
+
+// Walks a PNG's chunks to its end chunk. A chunk that claims more bytes than the
+// file holds sends libpng (through OpenCV's reader) into allocating and clearing
+// gigabytes for a few hundred bytes of file, a minute's freeze; such a file and one
+// that stops before its end chunk count as damaged.
+bool PngLooksComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
+    const qint64 size = f.size();
+    for (qint64 at = 8; at + 12 <= size;) {
+        const QByteArray head = f.read(8);
+        if (head.size() != 8) return false;
+        const quint32 length = quint32(quint8(head[0])) << 24 | quint32(quint8(head[1])) << 16 |
+                               quint32(quint8(head[2])) << 8 | quint32(quint8(head[3]));
+        if (qint64(length) > size - at - 12) return false;
+        if (head.mid(4) == "IEND") return true;
+        at += 12 + qint64(length);
+        if (!f.seek(at)) return false;
+    }
+    return false;
+}
+
 bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
     cv::Mat decoded;
@@ -252,6 +315,22 @@ bool DecodeWithMagick(const QByteArray& bytes, const char* coder, LqImage& out, 
     return OnMagickThread([&] { return DecodeWithMagickHere(bytes, coder, out, error); }, error);
 }
 
+// Replaces the file only when every byte reached it; a write-protected file stays.
+bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("Cannot create the file: %1").arg(file.errorString()));
+    // QSaveFile commits a file whose buffered write fell short (a full disk): the
+    // flush must succeed first.
+    if (file.write(data, size) != size || !file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("Cannot write the file: %1").arg(reason));
+    }
+    return true;
+}
+
 bool SaveWithOpenCv(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
 {
     const QByteArray ext = QByteArray(".") + format.openCv;
@@ -266,34 +345,21 @@ bool SaveWithOpenCv(const LqImage& image, const QString& path, const formats::Fo
         pixels = bgra;
     }
 
-    // Encode next to the target under the encoder's own extension, then move it over
-    // the target: a failed save never leaves a half-written file in its place.
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX") + QLatin1String(ext));
-    if (!temp.open()) return Fail(error, QStringLiteral("Cannot create the file."));
-    temp.close();
-    bool written = false;
+    // Encoded in memory and written through a checked save: OpenCV's file writers
+    // report success after a short write (a full disk), and a rename would replace
+    // a write-protected picture.
+    std::vector<uchar> bytes;
     try {
-        written = cv::imwrite(QFile::encodeName(temp.fileName()).toStdString(), pixels);
+        if (!cv::imencode(ext.toStdString(), pixels, bytes)) return Fail(error, QStringLiteral("Cannot encode the image."));
     } catch (const cv::Exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromStdString(e.msg)));
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    if (!written) return Fail(error, QStringLiteral("Cannot encode the image."));
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Fail(error, QStringLiteral("Cannot write the file."));
-    temp.setAutoRemove(false);
-    return true;
+    if (bytes.empty()) return Fail(error, QStringLiteral("Cannot encode the image."));
+    return WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()), error);
 }
 
-bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
-    if (file.write(data, size) != size || !file.commit()) return Fail(error, QStringLiteral("Cannot write the file."));
-    return true;
-}
 
 // PGX (one grey component, 8 bits): a one-line header and the raw samples. Written
 // here because Magick++'s writer pads odd-width rows, which its own reader (and
@@ -375,8 +441,14 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (format->openCv) {
         if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
             return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
-        ok = DecodeWithOpenCv(path, out, error);
-        if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+        if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
+            return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
+        if (coder && OpenCvMisreads(path, formatId)) {
+            ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
+        } else {
+            ok = DecodeWithOpenCv(path, out, error);
+            if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+        }
     } else {
         ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
     }

@@ -9,8 +9,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -204,6 +206,17 @@ void CImageEngine::SetImagePath(const QString& path)
 int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
 {
     if (!image || !image->IsValid()) return 0;
+    // Written beside the target and renamed over it: a failed write (a full disk)
+    // never leaves a damaged picture under the name; a write-protected one stays.
+    // The writer's own message when its output cannot be opened.
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX.tif"));
+    if ((target.exists() && !target.isWritable()) || !temp.open()) {
+        std::fputs("Cannot open file for output.\n", stderr);
+        return 0;
+    }
+    temp.close();
+    const QString work = temp.fileName();
     const int w = image->GetWidth();
     const int h = image->GetHeight();
     int result = -1;
@@ -214,11 +227,11 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
             if (s.channels() == 3) {
                 cv::Mat rgb;
                 cv::cvtColor(s, rgb, cv::COLOR_BGR2RGB);
-                result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricRgb, 48,
+                result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricRgb, 48,
                                                  tiffwriter::kCompressionNone, 1, rgb.ptr<uint16_t>(),
                                                  static_cast<std::ptrdiff_t>(rgb.step1()));
             } else {
-                result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricGrey, 16,
+                result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricGrey, 16,
                                                  tiffwriter::kCompressionNone, 1, s.ptr<uint16_t>(),
                                                  static_cast<std::ptrdiff_t>(s.step1()));
             }
@@ -239,7 +252,7 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
                     }
                 }
             }
-            result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone,
+            result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone,
                                              1, rgb16.ptr<uint16_t>(), static_cast<std::ptrdiff_t>(rgb16.step1()));
         } else {
             const cv::Mat& px = image->Pixels();
@@ -248,16 +261,23 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
             layout.bottomUp = false;
             layout.bgr = true;
             if (px.channels() == 3)
-                result = tiffwriter::WriteTiff8(path, w, h, tiffwriter::kPhotometricRgb, 24,
+                result = tiffwriter::WriteTiff8(work, w, h, tiffwriter::kPhotometricRgb, 24,
                                                 tiffwriter::kCompressionNone, 1, nullptr, 0, px.data, layout);
             else
-                result = tiffwriter::WriteTiff8(path, w, h, tiffwriter::kPhotometricGrey, 8,
+                result = tiffwriter::WriteTiff8(work, w, h, tiffwriter::kPhotometricGrey, 8,
                                                 tiffwriter::kCompressionNone, 1, nullptr, 0, px.data, layout);
         }
     } catch (const std::exception&) {
         return 0; // out of memory for the working copy
     }
-    return result == tiffwriter::kWriteOk ? 1 : 0;
+    if (result != tiffwriter::kWriteOk) return 0;
+    // The picture keeps the permissions of the file it replaces, or gets the usual ones.
+    QFile::setPermissions(work, target.exists() ? QFile::permissions(path)
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                      QFile::ReadOther);
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) return 0;
+    temp.setAutoRemove(false);
+    return 1;
 }
 
 int CImageEngine::WriteTiff8(const QString& path, int width, int height, int photometric, int bitsPerPixel,

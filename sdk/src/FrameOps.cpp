@@ -160,6 +160,15 @@ bool IsFrame(const std::uint8_t* frame)
     return h.rowLength >= std::size_t(h.width) * h.samplesPerPixel * h.bytesPerSample();
 }
 
+bool FrameFits(const std::uint8_t* frame, std::size_t capacity)
+{
+    if (!IsFrame(frame)) return false;
+    const SdkFrameHeader h = sdkframe::ReadHeader(frame);
+    std::size_t end = std::size_t(h.headerLength) + std::max(std::size_t(h.rowLength) * h.height, h.pixelBytes());
+    if (h.kind == SDK_FRAME_DECODED) end += std::size_t(SDK_HISTOGRAM_BLOCKS) * SDK_HISTOGRAM_BLOCK_BYTES;
+    return end <= capacity;
+}
+
 bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int format)
 {
     if (!IsFrame(frame) || basePath.empty()) return false;

@@ -64,6 +64,9 @@ public:
     int Suspend();
     void Unplug();
     int RecvMemSize() const;
+    // Whether a frame fits the buffers the SDK asks for: RecvMemSize bytes for a raw
+    // frame, three times that for a decoded one.
+    bool FitsBuffers(const std::uint8_t* frame) const;
     int SetResolution(int index);
 
     // Frames.

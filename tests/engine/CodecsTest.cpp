@@ -215,6 +215,22 @@ TEST(Codecs, SixteenBitSamplesLoadAsHighByteWithTheirDepth)
     EXPECT_EQ(loaded.Pixels().at<cv::Vec3b>(0, 0)[0], 0x12); // the copy did not write through
 }
 
+TEST(Codecs, PngChunkLongerThanTheFileFailsAtOnce)
+{
+    // A text chunk claiming two gigabytes in a file of a few hundred bytes: libpng
+    // would allocate and clear that much before it notices.
+    const QString path = testsupport::TempRoot() + "/long-chunk.png";
+    ASSERT_TRUE(LqImage(FewColours(12, 8)).Save(path, IMAGE_FORMAT_PNG));
+    QByteArray bytes = ReadBytes(path);
+    const QByteArray text("\x7B\x00\x00\x25tEXtdate\0x", 14);
+    bytes.insert(bytes.size() - 12, text);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    LqImage image;
+    EXPECT_FALSE(image.Load(path, IMAGE_FORMAT_PNG));
+    // Refused before decoding, with its own message.
+    EXPECT_TRUE(image.GetLastError().contains("PNG file is damaged")) << image.GetLastError().toStdString();
+}
+
 TEST(Codecs, MissingFileFails)
 {
     LqImage image;
