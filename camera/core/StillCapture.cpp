@@ -95,6 +95,9 @@ int CCameraManager::Capture(const CaptureConfig* config)
     job.dyeApplied = m_state.mgr.dye.applyDye != 0;
     job.isColor = m_state.savedInfo.isColor != 0;
     job.exposureUs = m_state.params.exposureTimeUs;
+    // The synthetic double resolution is the entry after the device's own ones.
+    if (m_state.savedInfo.hasExtraResolution && m_state.savedInfo.resolutionEntryCount > 1)
+        job.doubleResIndex = m_state.savedInfo.resolutionEntryCount - 1;
 
     try {
         if (job.sdk) {
