@@ -4,9 +4,14 @@
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
+#include "ImagePaneDlg.h"
+#include "ImageToolBar.h"
+#include "ImageToolView.h"
 #include "LivePreviewWnd.h"
 #include "ManageView.h"
+#include "MultiImageViewDlg.h"
 #include "VantiroDoc.h"
+#include "VantiroView.h"
 
 #include "app/ShellEngine.h"
 #include "app/ShellMessages.h"
@@ -85,6 +90,9 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
 
     CreateClient();
     CreateOverlaidWindows();
+    if (auto* view = qobject_cast<CVantiroView*>(ImageView())) {
+        if (auto* overlay = dynamic_cast<MessageReceiver*>(m_liveOverlay)) view->SetOverlayWindow(overlay->GetSafeHwnd());
+    }
     RefreshCameraList();
 
     // Per-user data folder (created when missing) for the engine's ruler settings,
@@ -142,14 +150,15 @@ void CMainFrame::CreateClient()
     m_topRight = new CFixedSplitterWnd(1, 2, m_right);
     m_topRight->setObjectName(QStringLiteral("topRightSplitter"));
     m_right->SetPane(0, 0, m_topRight);
-    auto* view = new CPlaceholderWnd(QStringLiteral("imageView"), QColor(189, 189, 189), m_topRight);
+    auto* view = new CVantiroView(this, m_topRight);
     view->resize(900, 100);
     m_topRight->SetPane(0, 0, view);
-    auto* toolView = new CPlaceholderWnd(QStringLiteral("imageToolView"), QColor(216, 220, 227), m_topRight);
+    m_links.imageView = view;
+    view->OnInitialUpdate();
+    auto* toolView = new CImageToolView(this, m_topRight);
     m_topRight->SetPane(0, 1, toolView);
-    m_imageToolBar = new CPlaceholderWnd(QStringLiteral("imageToolBar"), QColor(200, 205, 212), toolView,
-                                         QStringLiteral("tool_bg.bmp"));
-    m_imageToolBar->hide();
+    m_imageToolBar = toolView->ToolBar();
+    m_links.imageToolBar = toolView->ToolBar();
 
     for (CFixedSplitterWnd* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
 }
@@ -168,9 +177,14 @@ void CMainFrame::CreateOverlaidWindows()
     m_liveOverlay->show();
     m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this, QStringLiteral("tool_bg.bmp"));
     m_liveToolBar->show();
-    m_comparisonPane = new CPlaceholderWnd(QStringLiteral("comparisonPane"), QColor(189, 189, 189), this);
+    auto* pane = new CImagePaneDlg(nullptr);
+    pane->Create(this);
+    pane->setObjectName(QStringLiteral("comparisonPane"));
+    m_comparisonPane = pane;
     m_comparisonPane->hide();
-    m_multiImage = new CPlaceholderWnd(QStringLiteral("multiImageView"), QColor(189, 189, 189), this);
+    auto* multi = new CMultiImageViewDlg(this);
+    multi->CreatePanes(MULTIVIEW_GRID_2X2);
+    m_multiImage = multi;
     m_multiImage->hide();
     auto* meter = new CFocusMeterBar(this);
     m_focusMeter = meter;
@@ -370,6 +384,11 @@ void CMainFrame::SetComparisonMode(BOOL on)
         m_livePreview->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
         m_liveOverlay->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
         m_comparisonPane->setGeometry(overlay.left() + half, overlay.top(), half, overlay.height());
+        if (auto* pane = qobject_cast<CImagePaneDlg*>(m_comparisonPane)) {
+            pane->OpenSelectedListImage();
+            if (PreviewRunning()) pane->SetZoom(LivePreviewZoom());
+            else pane->FitToWindow();
+        }
         Engine().ClearMeasurements();
         m_comparisonPane->show();
     } else {
@@ -387,6 +406,7 @@ void CMainFrame::ShowMultiImageView(BOOL on)
     m_bMultiImage = on ? TRUE : FALSE;
     m_multiImage->setVisible(m_bMultiImage);
     m_multiImage->update();
+    if (auto* multi = qobject_cast<CMultiImageViewDlg*>(m_multiImage)) multi->LayoutPanes();
 }
 
 // ---------------------------------------------------------------------------
@@ -563,6 +583,7 @@ void CMainFrame::FinishClose()
         m_pDeviceListener->Unregister();
         m_pDeviceListener.reset();
     }
+    if (auto* multi = qobject_cast<CMultiImageViewDlg*>(m_multiImage)) multi->DestroyPanes();
     OscuraMgrUninitialize();
     UnregisterHotKeys();
     m_closeFinished = true;

@@ -38,7 +38,12 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
     };
     testsupport::MessageSpy combine;
     testsupport::MessageSpy print;
-    AddShellCreationHook([&](IShellFrame& f) { f.Links().combinePanelWnd = combine.GetSafeHwnd(); });
+    // The document's side alone: the tool bar's Save As is a fake over the fake engine.
+    FakeImageToolBar toolBar(*engine);
+    AddShellCreationHook([&](IShellFrame& f) {
+        f.Links().combinePanelWnd = combine.GetSafeHwnd();
+        f.Links().imageToolBar = &toolBar;
+    });
     CMainFrame& f = MakeFrame();
     QObject printDialog;
 

@@ -30,8 +30,10 @@ struct FakeThumbnailBar : IThumbnailBarRole {
     void RefreshList() override { calls << "RefreshList"; }
     void UpdateCurrentPicture(int index) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(index); }
     bool IsStripExpanded() const override { return expanded; }
+    int GetPageItemIndex() const override { return current; }
     QStringList calls;
     bool expanded = false;
+    int current = 0;
 };
 
 // Only the zoom read-out matters to the shell; the rest of the role drives a real
@@ -59,6 +61,9 @@ struct FakeImageToolBar : IImageToolBarRole {
         QString path;
         engine.SaveAsDialog(path);
     }
+    void OnSave() override {}
+    void CancelCrop() override {}
+    void SetZoomText(float) override {}
     FakeShellEngine& engine;
     int saves = 0;
 };

@@ -46,6 +46,10 @@ struct FakePreviewControl : IPreviewControlRole {
 struct FakeThumbList : IThumbnailListRole {
     void AddFile(const QString& path, BOOL front) override { calls << QStringLiteral("AddFile %1 %2").arg(path).arg(front); }
     void ShowProgressBar(BOOL show) override { calls << QStringLiteral("Progress %1").arg(show); }
+    void RemoveFile(const QString& path, BOOL) override { calls << "RemoveFile " + path; }
+    void SetPageStart(int) override {}
+    QStringList GetFileList() const override { return {}; }
+    void SetFolder(const QString& folder, BOOL) override { calls << "SetFolder " + folder; }
     QStringList calls;
 };
 

@@ -20,6 +20,19 @@ constexpr UINT WM_COMBINE_SELECT_IMAGE = 0xD01;
 constexpr UINT WM_COMBINE_OPEN_IMAGE = 0xD02;
 constexpr UINT WM_PRINT_ADD_IMAGE = 0xB12;
 
+// Handled by the image view: its re-render thread has applied the requested
+// adjustments (wParam 0, lParam 0).
+constexpr UINT WM_ADJUST_DONE = WM_USER + 1536; // 0xA00
+// Handled by the Image page: the picture went back to its revert copy, the
+// adjustment sliders go back to their defaults.
+constexpr UINT WM_IMAGE_EDIT_RESET = 0x621;
+
+// Commands routed to the image view: the crop menu's Crop, and printing.
+constexpr UINT ID_IMAGE_CROP = 32773;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+
 // Hot key ids (F9, F10, F11 without modifiers).
 constexpr int HOTKEY_CAPTURE = 40962;
 constexpr int HOTKEY_RECORD_START = 40963;

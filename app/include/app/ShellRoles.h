@@ -10,7 +10,11 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
+
+class QWidget;
 
 class IMainControlRole {
 public:
@@ -28,6 +32,8 @@ public:
     virtual void RefreshList() = 0;
     virtual void UpdateCurrentPicture(int index) = 0;
     virtual bool IsStripExpanded() const = 0;
+    // Index in the list of the picture the image engine holds.
+    virtual int GetPageItemIndex() const = 0;
 };
 
 // The thumbnail list of the strip: the pictures at hand, newest first.
@@ -38,6 +44,13 @@ public:
     virtual void AddFile(const QString& path, BOOL front) = 0;
     // The strip's progress bar (1555) shown or hidden.
     virtual void ShowProgressBar(BOOL show) = 0;
+    // Removes every entry equal to path; deleteFile: the file goes to the trash too.
+    virtual void RemoveFile(const QString& path, BOOL deleteFile) = 0;
+    virtual void SetPageStart(int first) = 0;
+    // A copy of the paths, in list order.
+    virtual QStringList GetFileList() const = 0;
+    // Loads the folder (trailing separator) unless it is the current one and force is FALSE.
+    virtual void SetFolder(const QString& folder, BOOL force) = 0;
 };
 
 // The live preview: the window over the image area that shows the camera's picture.
@@ -98,6 +111,8 @@ public:
     virtual void ApplyZoom() = 0;
     virtual void UpdateScrollForImage() = 0;
     virtual void GetScrollNeeded(int* horizontal, int* vertical) const = 0;
+    // The drawing offset in pixels (the scroll position the measurements follow).
+    virtual POINT GetScrollOffset() const = 0;
 };
 
 class IImageViewRole {
@@ -112,6 +127,43 @@ public:
     // The Save As command: writes the current, edited picture under a name the user
     // picks.
     virtual void OnSaveAs() = 0;
+    // The Save command: the picture with its overlays burned in as "<name>_bak.<ext>".
+    virtual void OnSave() = 0;
+    // Leaves crop mode (the crop check cleared, the selection dropped).
+    virtual void CancelCrop() = 0;
+    // The zoom label: "1200%" from 10 on, else "50.0%".
+    virtual void SetZoomText(float zoom) = 0;
+};
+
+// The floating measurement palette.
+class IMeasurePaletteRole {
+public:
+    virtual ~IMeasurePaletteRole() = default;
+    // The tool buttons' checks from the measurement state.
+    virtual void SyncToolButtons() = 0;
+};
+
+// The Browse page's image information panel.
+class IImageInfoPanelRole {
+public:
+    virtual ~IImageInfoPanelRole() = default;
+    // The note field's text becomes the engine's note of the current picture.
+    virtual void StoreNote() = 0;
+};
+
+// The Browse page's path panel with the folder of the pictures at hand.
+class IImageFolderPanelRole {
+public:
+    virtual ~IImageFolderPanelRole() = default;
+    virtual QString GetFolderText() const = 0;
+    // Shows the folder in the panel's folder field and takes it as the panel's folder.
+    virtual void SetFolderText(const QString& folder) = 0;
+};
+
+// A modeless dialog built by another library: its window and handle.
+struct ShellDialog {
+    QWidget* window = nullptr;
+    HWND handle = nullptr;
 };
 
 // The USB hot-plug listener: device-change notifications become WM_CAMERA_ARRIVED
@@ -129,6 +181,7 @@ struct ShellLinks {
     HWND mainControlWnd = nullptr;   // receives WM_CAMERA_REMOVED passed on by the frame
     HWND fileSavePanelWnd = nullptr; // receives the hot keys' requests
     HWND combinePanelWnd = nullptr;  // fluorescence combine panel
+    HWND imagePageWnd = nullptr;     // receives WM_IMAGE_EDIT_RESET (else the control pane's Image page)
     IThumbnailBarRole* thumbnailBar = nullptr;
     IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
@@ -137,4 +190,17 @@ struct ShellLinks {
     ICaptionBarRole* captionBar = nullptr;
     IImageViewRole* imageView = nullptr;
     IImageToolBarRole* imageToolBar = nullptr;
+    IMeasurePaletteRole* measurePalette = nullptr;
+    IImageInfoPanelRole* imageInfoPanel = nullptr;
+    IImageFolderPanelRole* imageFolderPanel = nullptr;
+
+    // Dialogs of the image tools, made on demand (empty until the tools link them).
+    // The print layout dialog, built hidden with parent as its parent; the frame keeps
+    // it (IShellFrame::SetPrintDialog) until it reports that it closed.
+    std::function<ShellDialog(QWidget* parent)> createPrintDialog;
+    // Runs the ruler properties dialog modally over parent.
+    std::function<void(QWidget* parent)> runRulerProperties;
+    // The image view's print commands (57607 print, 57608 print direct, 57609 print
+    // preview); TRUE when handled.
+    std::function<BOOL(UINT command)> printCommand;
 };
