@@ -51,6 +51,7 @@ struct ModelRig {
         mgr->State().mgr.resCapture = std::uint8_t(capture);
         CaptureConfig c;
         c.path = folder;
+        static int taken = 0; // one name per picture of the whole test program
         c.fileName = QStringLiteral("P%1").arg(++taken);
         c.captureType = CAPTURE_FILE_BMP;
         c.count = 1;
@@ -78,7 +79,6 @@ struct ModelRig {
     std::unique_ptr<SurfaceWidget> surface;
     std::unique_ptr<CCameraManager> mgr;
     std::string name;
-    int taken = 0;
 };
 
 TEST(SnapModels, BinningSwitchCompensatesTheExposureAndRestoresIt)
