@@ -321,7 +321,12 @@ private:
     // Joins an ended capture thread (caller's thread).
     void JoinCaptureThread();
     // Up to `attempts` grabs into buffer; the result of the delivering grab, or 0.
-    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {});
+    // Grabs until a frame is delivered (and not skipped): at most `attempts`, but
+    // keeps trying for at least `atLeast` (a long exposure delivers late).
+    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {},
+                 std::chrono::milliseconds atLeast = {});
+    // The retry rule of the SDK snapshots: 500 attempts, or longer for the exposure.
+    int GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip = {});
     // Seven-frame average of SDK frames into average (header of the first frame
     // in front); the frames taken, 0 when none came.
     int AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip);

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -57,9 +58,11 @@ struct Buffers {
 
 } // namespace
 
-int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip)
+int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip,
+                             std::chrono::milliseconds atLeast)
 {
-    for (int i = 0; i < attempts && m_capture.Running(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + atLeast;
+    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && m_capture.Running(); ++i) {
         const int r = m_device->GrabFrame(buffer);
         m_live.DisarmTrigger();
         if (!Delivered(r))
@@ -69,6 +72,16 @@ int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<boo
         return r;
     }
     return 0;
+}
+
+int CCameraManager::GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip)
+{
+    // The device's own exposure (a binning switch may just have changed it), in
+    // milliseconds, twice over and a second more: a bounded wait, ended on cancel.
+    std::int64_t e = 0;
+    m_device->GetExposureTime(&e);
+    const auto wait = std::chrono::milliseconds(std::clamp<std::int64_t>(e / 1000, 0, 600000) * 2 + 1000);
+    return GrabInto(buffer, kGrabAttempts, skip, wait);
 }
 
 // --- driver cameras ---------------------------------------------------------------
@@ -283,8 +296,11 @@ bool WrittenSince(const QString& base, int type, const QDateTime& asked)
     case CAPTURE_FILE_RAW: ext = QStringLiteral(".raw"); break;
     default: ext = QStringLiteral(".bmp"); break;
     }
+    // File times come from the kernel's coarse clock, a tick behind the wall clock:
+    // a file written right after the request may carry a slightly earlier time.
+    constexpr int kFileClockSlackMs = 50;
     const QFileInfo f(base + ext);
-    return f.exists() && f.lastModified() >= asked;
+    return f.exists() && f.lastModified() >= asked.addMSecs(-kFileClockSlackMs);
 }
 
 } // namespace
@@ -326,7 +342,7 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
         return 0;
     Buffers b;
     int written = 0;
-    if (b.Make(m_live.BufferSize() * 3) && GrabInto(b.grab.data(), kGrabAttempts)) {
+    if (b.Make(m_live.BufferSize() * 3) && GrabSdk(b.grab.data())) {
         const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
         BYTE* out = nullptr;
         std::vector<BYTE> resized;
@@ -372,7 +388,7 @@ int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
     RECT r{};
     m_live.RegionOfInterest(&r);
     Buffers b;
-    if (!b.Make(m_live.BufferSize() * 3) || !GrabInto(b.grab.data(), kGrabAttempts))
+    if (!b.Make(m_live.BufferSize() * 3) || !GrabSdk(b.grab.data()))
         return 0;
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
     const int rw = r.right - r.left, rh = r.bottom - r.top;
@@ -498,7 +514,7 @@ int CCameraManager::SnapBinningSwitch(const CaptureJob& job, const QString& base
     int written = 0;
     const int w = m_live.ImageWidth(), h = m_live.ImageHeight();
     if (b.Make(m_live.BufferSize() * 3) &&
-        GrabInto(b.grab.data(), kGrabAttempts, [&](const BYTE* f) {
+        GrabSdk(b.grab.data(), [&](const BYTE* f) {
             const SdkFrameHeader fh = sdkframe::ReadHeader(f);
             return fh.width == w || fh.height == h;
         })) {

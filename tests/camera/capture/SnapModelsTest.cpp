@@ -42,8 +42,12 @@ struct ModelRig {
         if (!mgr->Device())
             return false;
         const int at = deviceResolution >= 0 ? deviceResolution : 0;
-        return mgr->Init(at, surface->GetSafeHwnd(), surface->GetSafeHwnd(), 1) == OSCU_OK &&
-               mgr->SetResPreview(preview) == OSCU_OK;
+        if (mgr->Init(at, surface->GetSafeHwnd(), surface->GetSafeHwnd(), 1) != OSCU_OK ||
+            mgr->SetResPreview(preview) != OSCU_OK)
+            return false;
+        // The stream runs at the preview size before the picture is asked for.
+        return testsupport::WaitUntil(
+            [&] { return mgr->Live().ImageWidth() == sdksim::State(name).width && mgr->Live().FrameSeen(); }, 10000);
     }
     // One BMP picture at capture index `capture`; the picture's size, or empty.
     QSize Take(const QString& folder, int capture, int fluorescence = 0)
