@@ -202,6 +202,10 @@ public:
     int SnapRoiSdk(const CaptureJob& job, const QString& base);
     int SnapAveragedSdk(const CaptureJob& job, const QString& base);
     int SnapBinningSwitch(const CaptureJob& job, const QString& base);
+    int SnapStillModel32(const CaptureJob& job, const QString& name);
+    int SnapStillModel33(const CaptureJob& job, const QString& name);
+    // The synthetic double resolution: device resolution 0 resized to twice its size.
+    int SnapDoubleSize(const CaptureJob& job, const QString& base);
     // width/height 0: written at the frame's own size.
     int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
     int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
@@ -330,7 +334,22 @@ private:
     // Joins an ended capture thread (caller's thread).
     void JoinCaptureThread();
     // Up to `attempts` grabs into buffer; the result of the delivering grab, or 0.
-    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {});
+    // Grabs until a frame is delivered (and not skipped): at most `attempts`, but
+    // keeps trying for at least `atLeast` (a long exposure delivers late).
+    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {},
+                 std::chrono::milliseconds atLeast = {});
+    // The retry rule of the SDK snapshots: 500 attempts, or longer for the exposure.
+    int GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip = {});
+    // Seven-frame average of SDK frames into average (header of the first frame
+    // in front); the frames taken, 0 when none came.
+    int AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip);
+    // The device writes an SDK frame; 1 when the file is there and newer than the call.
+    int SaveSdkFile(BYTE* frame, const QString& base, int type);
+    // Decodes an SDK frame (convert 1 with the overlays burned in when the capture
+    // combines the measurement), resizes it by num/den when they differ and saves it;
+    // a resize that cannot be done writes the unresized frame when keepUnresized.
+    int SaveDecodedSdk(const CaptureJob& job, const QString& base, BYTE* frame, std::vector<BYTE>& decoded, int num,
+                       int den, bool keepUnresized);
 
     // White balance of a driver camera computed here from the area's colour means.
     int DriverAreaWhiteBalance(const RECT& area);

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -57,9 +58,11 @@ struct Buffers {
 
 } // namespace
 
-int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip)
+int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip,
+                             std::chrono::milliseconds atLeast)
 {
-    for (int i = 0; i < attempts && m_capture.Running(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + atLeast;
+    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && m_capture.Running(); ++i) {
         const int r = m_device->GrabFrame(buffer);
         m_live.DisarmTrigger();
         if (!Delivered(r))
@@ -69,6 +72,16 @@ int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<boo
         return r;
     }
     return 0;
+}
+
+int CCameraManager::GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip)
+{
+    // The device's own exposure (a binning switch may just have changed it), in
+    // milliseconds, twice over and a second more: a bounded wait, ended on cancel.
+    std::int64_t e = 0;
+    m_device->GetExposureTime(&e);
+    const auto wait = std::chrono::milliseconds(std::clamp<std::int64_t>(e / 1000, 0, 600000) * 2 + 1000);
+    return GrabInto(buffer, kGrabAttempts, skip, wait);
 }
 
 // --- driver cameras ---------------------------------------------------------------
@@ -241,6 +254,10 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
     if ((m == CAMERA_MODEL_17 || m == CAMERA_MODEL_22 || m == CAMERA_MODEL_24 || m == CAMERA_MODEL_25) &&
         job.resCapture != job.resPreview)
         return SnapBinningSwitch(job, base);
+    if (m == CAMERA_MODEL_32)
+        return SnapStillModel32(job, name);
+    if (m == CAMERA_MODEL_33)
+        return SnapStillModel33(job, name);
     if (hd && job.cfg.combineMeasurement)
         return IsHdResized(job) ? SnapSdkOverlay(job, base, 3264, 1836) : SnapSdkOverlay(job, base);
     if (hd && job.dyeApplied)
@@ -258,6 +275,8 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
         ResumeAfterCapture(job);
         return r;
     }
+    if (job.doubleResIndex >= 0 && job.resCapture == job.doubleResIndex)
+        return SnapDoubleSize(job, base);
     if (job.cfg.combineMeasurement && job.resCapture == job.resPreview)
         return SnapSdkOverlay(job, base);
     if (job.dyeApplied)
@@ -277,8 +296,11 @@ bool WrittenSince(const QString& base, int type, const QDateTime& asked)
     case CAPTURE_FILE_RAW: ext = QStringLiteral(".raw"); break;
     default: ext = QStringLiteral(".bmp"); break;
     }
+    // File times come from the kernel's coarse clock, a tick behind the wall clock:
+    // a file written right after the request may carry a slightly earlier time.
+    constexpr int kFileClockSlackMs = 50;
     const QFileInfo f(base + ext);
-    return f.exists() && f.lastModified() >= asked;
+    return f.exists() && f.lastModified() >= asked.addMSecs(-kFileClockSlackMs);
 }
 
 } // namespace
@@ -320,7 +342,7 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
         return 0;
     Buffers b;
     int written = 0;
-    if (b.Make(m_live.BufferSize() * 3) && GrabInto(b.grab.data(), kGrabAttempts)) {
+    if (b.Make(m_live.BufferSize() * 3) && GrabSdk(b.grab.data())) {
         const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
         BYTE* out = nullptr;
         std::vector<BYTE> resized;
@@ -366,7 +388,7 @@ int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
     RECT r{};
     m_live.RegionOfInterest(&r);
     Buffers b;
-    if (!b.Make(m_live.BufferSize() * 3) || !GrabInto(b.grab.data(), kGrabAttempts))
+    if (!b.Make(m_live.BufferSize() * 3) || !GrabSdk(b.grab.data()))
         return 0;
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
     const int rw = r.right - r.left, rh = r.bottom - r.top;
@@ -386,42 +408,74 @@ int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
            WrittenSince(base, job.cfg.captureType, asked);
 }
 
+int CCameraManager::AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip)
+{
+    auto one = [&](BYTE* buf) { return GrabInto(buf, kGrabAttempts, skip) != 0; };
+    if (!one(grab))
+        return 0;
+    // The first frame tells the layout; the average keeps its header.
+    const SdkFrameHeader h = sdkframe::ReadHeader(grab);
+    std::memcpy(average, grab, h.headerLength);
+    return snapframes::AverageFrames(one, grab, average, h.headerLength,
+                                     std::size_t(h.width) * h.height * h.samplesPerPixel, h.bitsPerSample > 8, false);
+}
+
+int CCameraManager::SaveSdkFile(BYTE* frame, const QString& base, int type)
+{
+    const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
+    return frame && m_device->SaveFile(frame, base, type) == 1 && WrittenSince(base, type, asked) ? 1 : 0;
+}
+
+int CCameraManager::SaveDecodedSdk(const CaptureJob& job, const QString& base, BYTE* frame, std::vector<BYTE>& decoded,
+                                   int num, int den, bool keepUnresized)
+{
+    const SdkFrameHeader fh = sdkframe::ReadHeader(frame);
+    const int convert = job.cfg.combineMeasurement ? 1 : 0;
+    DecodedFrame f;
+    if (m_device->Decode(frame, decoded.data(), fh.width, fh.height, convert, f) < 1)
+        return 0;
+    if (convert)
+        RenderOverlays(decoded.data(), decoded.size(), job.cfg.marks,
+                       job.cfg.measure ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr);
+    BYTE* out = decoded.data();
+    std::vector<BYTE> resized;
+    if (num != den) {
+        const SdkFrameHeader h = sdkframe::ReadHeader(out);
+        const int w = h.width * num / den, ht = h.height * num / den;
+        bool done = false;
+        try {
+            resized.assign(h.headerLength + std::size_t(w) * ht * h.samplesPerPixel * h.bytesPerSample(), 0);
+            done = w > 0 && ht > 0 && m_device->ResizeImage(out, resized.data(), w, ht) == 1;
+        } catch (const std::bad_alloc&) {
+        }
+        if (done)
+            out = resized.data();
+        else if (!keepUnresized)
+            return 0;
+    }
+    return SaveSdkFile(out, base, job.cfg.captureType);
+}
+
 int CCameraManager::SnapAveragedSdk(const CaptureJob& job, const QString& base)
 {
-    const bool switched = job.resCapture != job.resPreview;
+    const bool doubled = job.doubleResIndex >= 0 && job.resCapture == job.doubleResIndex;
+    // The double resolution averages at device resolution 0 and doubles the result.
+    const int target = doubled ? 0 : job.resCapture;
+    const bool switched = target != job.resPreview;
     if (switched)
-        m_device->SetResolution(job.resCapture);
+        m_device->SetResolution(target);
     Buffers b;
     int written = 0;
     if (b.Make(m_live.BufferSize() * 3)) {
         std::vector<BYTE> average(b.grab.size(), 0);
-        // Frames still at the preview size after a switch are skipped.
-        auto grab = [&](BYTE* buf) {
-            return GrabInto(buf, kGrabAttempts, [&](const BYTE* f) {
-                       return switched && sdkframe::ReadHeader(f).resolutionIndex == job.resPreview;
-                   }) != 0;
-        };
-        int frames = 0;
-        if (grab(b.grab.data())) {
-            const SdkFrameHeader h = sdkframe::ReadHeader(b.grab.data());
-            std::memcpy(average.data(), b.grab.data(), h.headerLength);
-            frames = snapframes::AverageFrames(grab, b.grab.data(), average.data(), h.headerLength,
-                                               std::size_t(h.width) * h.height * h.samplesPerPixel, h.bitsPerSample > 8,
-                                               false);
-        }
-        if (frames > 0) {
-            const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
-            BYTE* out = average.data();
-            if (job.cfg.combineMeasurement) {
-                DecodedFrame f;
-                out = m_device->Decode(average.data(), b.decoded.data(), 0, 0, 1, f) >= 1 ? b.decoded.data() : nullptr;
-                if (out)
-                    RenderOverlays(out, b.decoded.size(), job.cfg.marks,
-                                   job.cfg.measure ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr);
-            }
-            if (out && m_device->SaveFile(out, base, job.cfg.captureType) == 1)
-                written = WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
-        }
+        // Frames still at the preview index after a switch are skipped.
+        const int frames = AverageSdk(b.grab.data(), average.data(), [&](const BYTE* f) {
+            return switched && sdkframe::ReadHeader(f).resolutionIndex == job.resPreview;
+        });
+        if (frames > 0 && (doubled || job.cfg.combineMeasurement))
+            written = SaveDecodedSdk(job, base, average.data(), b.decoded, doubled ? 2 : 1, 1, false);
+        else if (frames > 0)
+            written = SaveSdkFile(average.data(), base, job.cfg.captureType);
     }
     if (switched)
         m_device->SetResolution(job.resPreview);
@@ -460,7 +514,7 @@ int CCameraManager::SnapBinningSwitch(const CaptureJob& job, const QString& base
     int written = 0;
     const int w = m_live.ImageWidth(), h = m_live.ImageHeight();
     if (b.Make(m_live.BufferSize() * 3) &&
-        GrabInto(b.grab.data(), kGrabAttempts, [&](const BYTE* f) {
+        GrabSdk(b.grab.data(), [&](const BYTE* f) {
             const SdkFrameHeader fh = sdkframe::ReadHeader(f);
             return fh.width == w || fh.height == h;
         })) {

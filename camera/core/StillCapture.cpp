@@ -95,6 +95,11 @@ int CCameraManager::Capture(const CaptureConfig* config)
     job.dyeApplied = m_state.mgr.dye.applyDye != 0;
     job.isColor = m_state.savedInfo.isColor != 0;
     job.exposureUs = m_state.params.exposureTimeUs;
+    // The synthetic double resolution is the capture entry after the device's own
+    // resolutions; the device counts them when it lists them (no list to fill here).
+    if (job.sdk && m_state.savedInfo.hasExtraResolution && m_device->RegisterResolution(nullptr, 0) == 1 &&
+        m_device->info.hasExtraResolution && m_device->info.resolutionCount > 0)
+        job.doubleResIndex = m_device->info.resolutionCount;
 
     try {
         if (job.sdk) {

@@ -126,11 +126,11 @@ int SimCamera::RecvMemSize() const
     return SDK_FRAME_HEADER_BYTES + maxPixels * 2 + SDK_HISTOGRAM_BLOCKS * SDK_HISTOGRAM_BLOCK_BYTES;
 }
 
-bool SimCamera::FitsBuffers(const std::uint8_t* frame) const
+bool SimCamera::FitsBuffers(const std::uint8_t* frame, int decodedFactor) const
 {
     if (!IsFrame(frame)) return false;
     const bool decoded = sdkframe::ReadHeader(frame).kind == SDK_FRAME_DECODED;
-    return FrameFits(frame, std::size_t(RecvMemSize()) * (decoded ? 3 : 1));
+    return FrameFits(frame, std::size_t(RecvMemSize()) * std::size_t(decoded ? decodedFactor : 1));
 }
 
 int SimCamera::SetResolution(int index)
@@ -799,7 +799,9 @@ int SimCamera::CalcFlatField(const std::uint8_t* frame)
 
 int SimCamera::SaveFrame(const std::uint8_t* frame, const std::string& basePath, int format)
 {
-    if (!FitsBuffers(frame)) return SDK_ERR_ARGUMENT;
+    // A saved picture may be the doubled capture resolution (twice the width and the
+    // height of the largest one), held in the caller's own buffer.
+    if (!FitsBuffers(frame, kSavedFrameFactor)) return SDK_ERR_ARGUMENT;
     if (format != SDK_FORMAT_RAW && format != SDK_FORMAT_TIFF && format != SDK_FORMAT_JPEG && format != SDK_FORMAT_BMP)
         return SDK_ERR_ARGUMENT;
     const SdkFrameHeader h = sdkframe::ReadHeader(frame);

@@ -22,9 +22,12 @@ namespace fuzz {
 struct SimulatedCamera {
     std::string dev;
     std::unique_ptr<CSensiloCamera> camera;
+    // A decoded frame handed to the SDK to be saved may be the doubled capture
+    // resolution: its buffer is as large as the SDK accepts.
+    static constexpr std::size_t kFrameFactor = 12;
     std::size_t rawSize = 0;
     std::unique_ptr<BYTE[]> raw;   // rawSize bytes
-    std::unique_ptr<BYTE[]> frame; // 3 x rawSize bytes
+    std::unique_ptr<BYTE[]> frame; // kFrameFactor x rawSize bytes
     std::size_t rawUsed = 0;       // bytes of raw the last input filled
     std::size_t frameUsed = 0;     // bytes of frame the last input filled
 
@@ -33,7 +36,7 @@ struct SimulatedCamera {
     // The same for the decoded frame's buffer.
     BYTE* FillFrame(const std::uint8_t* data, std::size_t size)
     {
-        return Fill(frame.get(), rawSize * 3, frameUsed, data, size);
+        return Fill(frame.get(), rawSize * kFrameFactor, frameUsed, data, size);
     }
 
 private:
@@ -74,7 +77,7 @@ inline SimulatedCamera& Camera()
         if (bytes <= 0) std::abort();
         s->rawSize = std::size_t(bytes);
         s->raw.reset(new BYTE[s->rawSize]());
-        s->frame.reset(new BYTE[s->rawSize * 3]());
+        s->frame.reset(new BYTE[s->rawSize * SimulatedCamera::kFrameFactor]());
         return s;
     }();
     return *sim;
