@@ -77,10 +77,11 @@ int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<boo
 int CCameraManager::GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip)
 {
     // The device's own exposure (a binning switch may just have changed it), in
-    // milliseconds, twice over and a second more: a bounded wait, ended on cancel.
+    // milliseconds, twice over and five seconds more (a mode switch on a busy machine
+    // can take seconds before its first frame): a bounded wait, ended on cancel.
     std::int64_t e = 0;
     m_device->GetExposureTime(&e);
-    const auto wait = std::chrono::milliseconds(std::clamp<std::int64_t>(e / 1000, 0, 600000) * 2 + 1000);
+    const auto wait = std::chrono::milliseconds(std::clamp<std::int64_t>(e / 1000, 0, 600000) * 2 + 5000);
     return GrabInto(buffer, kGrabAttempts, skip, wait);
 }
 
