@@ -93,7 +93,9 @@ TEST_F(ThumbnailListTest, ListsPictureFilesByNameKeepingTheirCase)
     EXPECT_EQ(list->model()->index(2, 0).data().toString(), "b.JPG");
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(list->IsPictureBuilt(i)) << i;
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->GetPictureAt(i).isNull()) << i;
-    EXPECT_EQ(LastProgress(), std::make_pair(WPARAM(5), LPARAM(5)));
+    // The last progress notice is posted: it may arrive after the last picture.
+    EXPECT_TRUE(WaitUntil([&] { return LastProgress() == std::make_pair(WPARAM(5), LPARAM(5)); }))
+        << LastProgress().first << "/" << LastProgress().second;
     QString shown;
     list->GetFolder(shown);
     EXPECT_EQ(shown, folder);
