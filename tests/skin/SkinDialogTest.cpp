@@ -1,0 +1,97 @@
+#include "skin/SkinDialog.h"
+
+#include "SkinTestUtil.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+using namespace skintest;
+
+namespace {
+
+// Counts the finishing calls and can refuse the Cancel (a wizard step that asks to retry).
+class CountingDialog : public CSkinDialog {
+public:
+    int oks = 0;
+    int cancels = 0;
+    bool refuseCancel = false;
+
+protected:
+    void OnOK() override
+    {
+        ++oks;
+        CSkinDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        if (!refuseCancel) CSkinDialog::OnCancel();
+    }
+};
+
+class SkinDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFreshSkinFolder();
+        dlg.resize(200, 120);
+        button = new QPushButton(QStringLiteral("x"), &dlg);
+        button->setGeometry(150, 90, 40, 20);
+    }
+
+    // Runs the dialog modally and types the key once it shows.
+    int RunWithKey(int key)
+    {
+        QTimer::singleShot(0, &dlg, [this, key] { QTest::keyClick(&dlg, static_cast<Qt::Key>(key)); });
+        return dlg.DoModal();
+    }
+
+    CountingDialog dlg;
+    QPushButton* button = nullptr;
+};
+
+TEST_F(SkinDialogTest, EnterRunsOkAndEscapeRunsCancel)
+{
+    EXPECT_EQ(IDOK, RunWithKey(Qt::Key_Return));
+    EXPECT_EQ(1, dlg.oks);
+    EXPECT_EQ(IDCANCEL, RunWithKey(Qt::Key_Escape));
+    EXPECT_EQ(1, dlg.cancels);
+}
+
+TEST_F(SkinDialogTest, RefusedCancelKeepsTheDialogOpenOnEscapeAndCloseBox)
+{
+    dlg.refuseCancel = true;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    dlg.close();
+    EXPECT_EQ(2, dlg.cancels);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(SkinDialogTest, RoundedShapeAndDragByFreePointsOnly)
+{
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(dlg.mask().contains(QPoint(100, 60)));
+
+    const QPoint start = dlg.pos();
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), dlg.mapToGlobal(QPointF(50, 40)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &move);
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(50, 40));
+    EXPECT_EQ(start + QPoint(30, 20), dlg.pos());
+
+    // A press on a control is the control's.
+    const QPoint moved = dlg.pos();
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move2(QEvent::MouseMove, QPointF(80, 80), dlg.mapToGlobal(QPointF(80, 80)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &move2);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(moved, dlg.pos());
+}
+
+} // namespace
