@@ -1,7 +1,6 @@
 #include "CameraControlPanel.h"
 
 #include "PreviewControlPanel.h"
-#include "panels/PanelsInstall.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -834,25 +833,4 @@ LRESULT CCameraControlPanel::OnWindowMessage(UINT message, WPARAM wParam, LPARAM
     default:
         return CPanelDialog::OnWindowMessage(message, wParam, lParam);
     }
-}
-
-// --- Installation into the frame -----------------------------------------------------------
-
-void InstallLumiqoPanels()
-{
-    AddShellCreationHook([](IShellFrame& frame) {
-        ICapturePageHost* page = frame.CapturePageHost();
-        if (!page) return;
-        auto* preview = new CPreviewControlPanel(page);
-        page->AttachTopPanels(preview, nullptr);
-        page->Panels().previewControl = {preview, preview->GetSafeHwnd(), preview};
-        auto* panel = new CCameraControlPanel(&frame, page);
-        page->AttachSectionPanel(ICapturePageHost::SECTION_MAIN_CONTROL, panel);
-        auto& link = page->Panels().mainControl;
-        link.window = panel;
-        link.hwnd = panel->GetSafeHwnd();
-        link.role = panel;
-        frame.Links().mainControl = panel;
-        frame.Links().mainControlWnd = panel->GetSafeHwnd();
-    });
 }
