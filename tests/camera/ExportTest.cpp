@@ -133,9 +133,6 @@ TEST(OscuraExports, FirstCallBuildsTheManager)
 
 TEST(OscuraExports, DefaultSimulatedCameraIsListed)
 {
-#ifndef OSCURA_TEST_HAVE_SENSILO
-    GTEST_SKIP() << "the Sensilo SDK stand-in is not part of this build";
-#else
     // The harness runs with LUMIQO_SIM_CAMERAS empty: one Sensilo camera.
     ASSERT_EQ(OscuReflashCamera(), OSCU_OK);
     int count = 0;
@@ -144,7 +141,6 @@ TEST(OscuraExports, DefaultSimulatedCameraIsListed)
     CameraMgrParameter p;
     OscuraGetMgrParameter(&p);
     EXPECT_EQ(p.cameraType, CAMERA_TYPE_SENSILO);
-#endif
 }
 
 TEST(OscuraExports, ShutdownIsClean)
