@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* kSystemRoot = "/sys/bus/usb/devices";
-// Another tree to scan, set by whoever provides one (the camera simulation does).
-constexpr const char* kRootVariable = "LUMIQO_USB_SYSFS_ROOT";
 
 std::mutex gRootMu;
 std::string gDefaultRoot;   // guarded by gRootMu
@@ -27,7 +25,7 @@ std::string DefaultRoot()
         std::lock_guard<std::mutex> lk(gRootMu);
         if (!gDefaultRoot.empty()) return gDefaultRoot;
     }
-    const char* root = std::getenv(kRootVariable);
+    const char* root = std::getenv(USB_SYSFS_ROOT_VARIABLE);
     return root && *root ? std::string(root) : std::string(kSystemRoot);
 }
 

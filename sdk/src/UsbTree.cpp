@@ -113,7 +113,7 @@ UsbTree::UsbTree()
     if (::mkdtemp(pattern.data())) {
         root_ = pattern;
         // Still single-threaded: the simulation is set up while its library loads.
-        ::setenv(kUsbRootVariable, root_.c_str(), 1);
+        ::setenv(USB_SYSFS_ROOT_VARIABLE, root_.c_str(), 1);
     } else {
         std::fprintf(stderr, "simulated USB devices: cannot make a folder in %s: %s\n", TreeBase().c_str(),
                      std::strerror(errno));

@@ -5,14 +5,12 @@
 #pragma once
 
 #include "sdk/SimControl.h"
+#include "sdk/UsbIds.h"
 
 #include <string>
 #include <vector>
 
 namespace sdksim {
-
-// The variable that points the bus scan at another device tree.
-inline constexpr const char* kUsbRootVariable = "LUMIQO_USB_SYSFS_ROOT";
 
 // Writes the devices under root as bus 1: root hub "usb1" with one port per device,
 // device k on port k ("1-k") with its ids and "authorized" 0 when it failed to

@@ -170,7 +170,7 @@ TEST(UsbCameraScanner, HubWithoutMaxchildUsesItsPortDevices)
 TEST(UsbCameraScanner, FindsTheSimulatedDevicesInTheTreeTheSimulationWrites)
 {
     // The simulation made its tree when it loaded and named it for the scan.
-    const char* variable = std::getenv("LUMIQO_USB_SYSFS_ROOT");
+    const char* variable = std::getenv(USB_SYSFS_ROOT_VARIABLE);
     ASSERT_NE(variable, nullptr);
     const QString root = QString::fromLocal8Bit(variable);
     EXPECT_TRUE(QFileInfo(root + "/usb1").isDir());
