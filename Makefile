@@ -26,6 +26,8 @@ TSAN_TESTS := PlatformTests SdkSimulationTests \
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=used'
+# Line tables are all a report needs; full debug information only slows the build.
+TSAN_OPT := -O2 -g1 -DNDEBUG
 empty :=
 space := $(empty) $(empty)
 
@@ -66,6 +68,7 @@ bench: build
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_BUILD_BENCH=OFF \
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
