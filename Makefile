@@ -2,6 +2,8 @@
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
 # make tsan  - build the threaded tests with ThreadSanitizer (build-tsan/) and run them
+# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
+#              FUZZ_TARGETS="IniFile ..." runs only those)
 
 PACKAGES := $(shell cat cmake/debian-packages.txt)
 JOBS ?= $(shell nproc)
@@ -31,7 +33,14 @@ TSAN_OPT := -O2 -g1 -DNDEBUG
 empty :=
 space := $(empty) $(empty)
 
-.PHONY: all deps configure build run test bench tsan clean
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
+FUZZ_CC ?= $(shell command -v clang-14 || command -v clang)
+# Quick to build, fast enough to fuzz, line numbers in the sanitizers' reports.
+FUZZ_FLAGS ?= -O1 -gline-tables-only -DNDEBUG
+
+.PHONY: all deps configure build run test bench tsan fuzz clean
 
 all: build
 
@@ -75,5 +84,21 @@ tsan: deps
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
 
+# libFuzzer comes with clang: without clang or its fuzzer runtime nothing is built.
+fuzz: deps
+	@if [ -z "$(FUZZ_CXX)" ] || [ -z "$(FUZZ_CC)" ]; then \
+	  echo "make fuzz: clang is not installed; the fuzz targets need clang's libFuzzer (apt-get install clang)."; \
+	  exit 1; \
+	fi
+	@if [ ! -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then \
+	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install libclang-rt-dev)."; \
+	  exit 1; \
+	fi
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON \
+	  -DLUMIQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC) \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" >/dev/null
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lumiqo_fuzzers
+	tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf build build-ci build-tsan
+	rm -rf build build-ci build-tsan build-fuzz

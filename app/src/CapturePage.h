@@ -5,91 +5,47 @@
 // in the thumbnail strip and drives the progress read-outs.
 #pragma once
 
-#include "CapturePanelRoles.h"
+#include "ControlPage.h"
 
-#include "skin/PanelDialog.h"
-#include "skin/SkinButton.h"
+#include "app/CapturePageHost.h"
 
-#include <QLabel>
-#include <vector>
-
-class CCollapsiblePanelDlg;
 class CMainFrame;
-class QScrollBar;
 
-class CCapturePage : public CPanelDialog {
+class CCapturePage : public CControlPage, public ICapturePageHost {
     Q_OBJECT
 public:
-    enum { IDD = 131, IDC_LOGO = 1374, IDC_MAKER = 1375, IDC_CHECK_UPDATE = 1376 };
-    enum { SECTION_MAIN_CONTROL = 0, SECTION_FILE_SAVE = 1, SECTION_EXPOSURE = 2, SECTION_COLOR = 3,
-           SECTION_FLUO_MODE = 4, SECTION_PARAMETER = 5, SECTION_COUNT = 6 };
-    static constexpr int kScrollUnit = 10;
+    enum { IDD = 131 };
 
     // frame: where the thumbnail strip is found (may be null in tests).
     CCapturePage(CMainFrame* frame, QWidget* parent);
     ~CCapturePage() override;
 
-    // Links of the page's panels; a panel attaches itself when it is created.
-    CapturePanels& Panels() { return m_panels; }
-    const CapturePanels& Panels() const { return m_panels; }
-    // Hosts a panel in its section: the section is sized to header + panel + 2 and
-    // keeps its folded state (only Main Control starts unfolded).
-    void AttachSectionPanel(int section, QWidget* panel);
-    // The preview control panel and the capture progress panel above the sections.
-    void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress);
-    CCollapsiblePanelDlg* Section(int id) const;
-
-    void RefreshAllPanels();
-    void LayoutSections();
+    // --- ICapturePageHost ---------------------------------------------------------
+    QWidget* PageWindow() override { return this; }
+    CapturePanels& Panels() override { return m_panels; }
+    const CapturePanels& Panels() const override { return m_panels; }
+    // The section is sized to header + panel + 2 and keeps its folded state (only
+    // Main Control starts unfolded).
+    void AttachSectionPanel(int section, QWidget* panel) override;
+    void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress) override;
+    void RefreshAllPanels() override;
 
     // Message handlers (callable from tests).
     LRESULT OnCaptureSaved(WPARAM wParam, LPARAM lParam);
     LRESULT OnCaptureProgress(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPanelToggled(WPARAM wParam, LPARAM lParam);
-    void OnVScroll(int code, int trackPos);
-    void OnCheckUpdate();
-
-    // The vertical scroll state in units of 10 px.
-    struct ScrollInfo {
-        int min = 0;
-        int max = 0;
-        int page = 0;
-        int pos = 0;
-    };
-    ScrollInfo GetScrollInfo() const { return m_scroll; }
-    int ScrollOffset() const { return m_nScrollOffset; }
-    BOOL IsScrollNeeded() const { return m_bScrollNeeded; }
-    QLabel* Logo() const { return m_logo; }
-    QLabel* MakerName() const { return m_maker; }
-    CSkinButton* CheckUpdateButton() const { return m_btnCheckUpdate; }
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    // The preview control and capture progress panels above the sections.
+    QPoint PlaceTopPanels() override;
 
 private:
     void OnInitDialog();
-    void SetScrollRange(int contentHeight);
-    void ScrollContent(int dy);
-    void SetScrollPos(int pos);
-    int ClientHeight() const;
-    int ClientWidth() const;
     bool IsLive() const;
     // The capture is over: progress closed, the read-outs and buttons of idle.
     void RestoreAfterCapture(bool live);
 
     CMainFrame* m_frame;
-    std::vector<CCollapsiblePanelDlg*> m_sections;
     CapturePanels m_panels;
-    QLabel* m_logo = nullptr;
-    QLabel* m_maker = nullptr;
-    CSkinButton* m_btnCheckUpdate = nullptr;
-    QScrollBar* m_bar = nullptr;
-    int m_nScrollOffset = 0;
-    BOOL m_bScrollNeeded = 0;
-    ScrollInfo m_scroll;
-    bool m_settingBar = false;
 };

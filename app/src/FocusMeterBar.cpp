@@ -30,3 +30,10 @@ void CFocusMeterBar::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_meter) m_meter->setGeometry(rect());
 }
+
+void CFocusMeterBar::ShowCleared()
+{
+    m_meter->ResetPeak();
+    show();
+    raise();
+}

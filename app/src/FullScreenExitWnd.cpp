@@ -2,7 +2,8 @@
 
 #include "LivePreviewWnd.h"
 #include "MainFrame.h"
-#include "ShellEngine.h"
+
+#include "app/ShellEngine.h"
 
 #include "Oscura.h"
 

@@ -1,14 +1,17 @@
 #include "LivePreviewWnd.h"
 
+#include "CaptionBar.h"
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
-#include "LiveMessages.h"
 #include "MainFrame.h"
 #include "ManageView.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
+#include "ScrollSteps.h"
 #include "VantiroDoc.h"
+
+#include "app/LiveMessages.h"
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
 
 #include "Oscura.h"
 
@@ -26,37 +29,6 @@
 
 #include <chrono>
 #include <cmath>
-
-// --- Scrolling ----------------------------------------------------------------------
-
-int ScrollCodeOfSliderAction(int sliderAction)
-{
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    default: return SB_ENDSCROLL;
-    }
-}
-
-int ScrollTarget(int code, int trackPos, int min, int maxPos, int pos)
-{
-    constexpr int kPageStep = 5;
-    switch (code) {
-    case SB_LINEUP: return pos > min ? pos - 1 : pos;
-    case SB_LINEDOWN: return pos < maxPos ? pos + 1 : pos;
-    case SB_PAGEUP: return pos - std::min(kPageStep, pos - min);
-    case SB_PAGEDOWN: return pos + std::min(kPageStep, maxPos - pos);
-    case SB_THUMBTRACK: return trackPos;
-    case SB_TOP: return min;
-    case SB_BOTTOM: return maxPos;
-    default: return pos;
-    }
-}
 
 // --- Geometry -----------------------------------------------------------------------
 
@@ -495,6 +467,16 @@ void CLivePreviewWnd::UpdateScrollRanges(int width, int height)
     m_bVScroll = static_cast<unsigned>(vPage) <= static_cast<unsigned>(vMax) ? 1 : 0;
 }
 
+QRect CLivePreviewWnd::SurfaceScreenRect() const
+{
+    return QRect(m_surface->mapToGlobal(QPoint(0, 0)), m_surface->size());
+}
+
+QRect CLivePreviewWnd::WindowScreenRect() const
+{
+    return QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
 void CLivePreviewWnd::GetScrollState(int* horizontal, int* vertical) const
 {
     if (horizontal) *horizontal = m_bHScroll;
@@ -622,7 +604,8 @@ void CLivePreviewWnd::ToggleFullScreen()
     }
     CMainFrame* frame = CMainFrame::GetMainFrame();
     if (frame) {
-        if (!frame->isMaximized() && !frame->isFullScreen()) frame->showMaximized();
+        CCaptionBar* caption = frame->CaptionBar();
+        if (caption && !caption->IsMaximized()) caption->OnMaximizeRestore();
         frame->SetFullScreen(frame->IsFullScreen() ? FALSE : TRUE);
     }
     raise();

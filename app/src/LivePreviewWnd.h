@@ -5,7 +5,7 @@
 // rate read-out, the levels refresh, triggered captures and the focus meter.
 #pragma once
 
-#include "ShellRoles.h"
+#include "app/ShellRoles.h"
 
 #include "platform/WinCompat.h"
 #include "platform/WinTimer.h"
@@ -107,21 +107,24 @@ public:
 
     // The window the library draws into and the display window handed to OscuraInit.
     CLiveDrawSurface* DrawSurface() const { return m_surface; }
-    HWND DrawSurfaceHwnd() const;
-    HWND DisplayHwnd() const;
+    HWND DrawSurfaceHwnd() const override;
+    HWND DisplayHwnd() const override;
     CFullScreenExitWnd* ExitWnd() const { return m_exitWnd; }
 
     void FitToWindow();
     void FitShowRectToWindow();
-    void ApplyZoom();
-    void ApplyZoomToShowRect();
+    void ApplyZoom() override;
+    void ApplyZoomToShowRect() override;
     void UpdateScrollRanges(int width, int height);
     void ZoomIn();
     void ZoomOut();
-    void ZoomActualSize();
-    void ZoomFit();
+    void ZoomActualSize() override;
+    void ZoomFit() override;
     float GetZoom() const override { return m_fZoom; }
-    void GetScrollState(int* horizontal, int* vertical) const;
+    void GetScrollState(int* horizontal, int* vertical) const override;
+    QRect SurfaceScreenRect() const override;
+    QRect WindowScreenRect() const override;
+    void Invalidate() override { update(); }
     void ToggleFullScreen();
     void SetBackgroundColor(BYTE r, BYTE g, BYTE b);
     QColor BackgroundColor() const { return m_bgColor; }

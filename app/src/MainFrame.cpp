@@ -1,12 +1,26 @@
 #include "MainFrame.h"
 
-#include "CaptionStrip.h"
+#include "BrowsePage.h"
+#include "CameraDeviceListener.h"
+#include "CaptionBar.h"
+#include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
+#include "ImagePage.h"
+#include "ImagePaneDlg.h"
+#include "ImageToolBar.h"
+#include "ImageToolView.h"
+#include "LiveOverlayWnd.h"
 #include "LivePreviewWnd.h"
+#include "LiveToolBar.h"
 #include "ManageView.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
+#include "MultiImageViewDlg.h"
+#include "ThumbnailBar.h"
+#include "VantiroDoc.h"
+#include "VantiroView.h"
+
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
 
 #include "Oscura.h"
 
@@ -25,9 +39,9 @@ namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
-std::vector<CMainFrame::CreationHook>& CreationHooks()
+std::vector<ShellCreationHook>& CreationHooks()
 {
-    static std::vector<CMainFrame::CreationHook> hooks;
+    static std::vector<ShellCreationHook> hooks;
     return hooks;
 }
 
@@ -76,29 +90,36 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     // The caption bar's band: the frame has no title bar and no menu.
-    m_caption = new CCaptionStrip(GetSafeHwnd(), this);
+    m_caption = new CCaptionBar(this);
     m_caption->show();
+    m_links.captionBar = m_caption;
 
     CreateClient();
     CreateOverlaidWindows();
+    if (auto* view = qobject_cast<CVantiroView*>(ImageView())) {
+        if (auto* overlay = dynamic_cast<MessageReceiver*>(m_liveOverlay)) view->SetOverlayWindow(overlay->GetSafeHwnd());
+    }
     RefreshCameraList();
 
     // Per-user data folder (created when missing) for the engine's ruler settings,
     // picture notes and the measuring canvas.
     Engine().SetDataFolder(GetDataFolder());
 
+    // USB devices plugged in or pulled out (a test may replace the listener).
+    if (!m_pDeviceListener) SetDeviceListener(std::make_unique<CCameraDeviceListener>());
+
     RegisterHotKeys();
     resize(1024, 768);
 
-    for (const CreationHook& hook : CreationHooks()) hook(*this);
+    for (const ShellCreationHook& hook : CreationHooks()) hook(*this);
 }
 
-void CMainFrame::AddCreationHook(CreationHook hook)
+void AddShellCreationHook(ShellCreationHook hook)
 {
     if (hook) CreationHooks().push_back(std::move(hook));
 }
 
-void CMainFrame::ClearCreationHooks()
+void ClearShellCreationHooks()
 {
     CreationHooks().clear();
 }
@@ -132,20 +153,25 @@ void CMainFrame::CreateClient()
     m_right = new CFixedSplitterWnd(2, 1, m_outer);
     m_right->setObjectName(QStringLiteral("rightSplitter"));
     m_outer->SetPane(0, 1, m_right);
-    m_right->SetPane(1, 0, new CPlaceholderWnd(QStringLiteral("imageListView"), QColor(232, 232, 232), m_right));
+    auto* listView = new CImageListView(this, m_right);
+    m_right->SetPane(1, 0, listView);
+    m_links.thumbnailBar = listView->Bar();
+    m_links.thumbnailList = listView->Bar()->List();
+    AddWorkerStop([list = listView->Bar()->List()] { list->StopWorkers(); });
 
     // Top-right splitter: image view | tool-bar view with the image tool bar.
     m_topRight = new CFixedSplitterWnd(1, 2, m_right);
     m_topRight->setObjectName(QStringLiteral("topRightSplitter"));
     m_right->SetPane(0, 0, m_topRight);
-    auto* view = new CPlaceholderWnd(QStringLiteral("imageView"), QColor(189, 189, 189), m_topRight);
+    auto* view = new CVantiroView(this, m_topRight);
     view->resize(900, 100);
     m_topRight->SetPane(0, 0, view);
-    auto* toolView = new CPlaceholderWnd(QStringLiteral("imageToolView"), QColor(216, 220, 227), m_topRight);
+    m_links.imageView = view;
+    view->OnInitialUpdate();
+    auto* toolView = new CImageToolView(this, m_topRight);
     m_topRight->SetPane(0, 1, toolView);
-    m_imageToolBar = new CPlaceholderWnd(QStringLiteral("imageToolBar"), QColor(200, 205, 212), toolView,
-                                         QStringLiteral("tool_bg.bmp"));
-    m_imageToolBar->hide();
+    m_imageToolBar = toolView->ToolBar();
+    m_links.imageToolBar = toolView->ToolBar();
 
     for (CFixedSplitterWnd* s : {m_outer, m_right, m_topRight}) s->SetOnePixelGap();
 }
@@ -160,15 +186,30 @@ void CMainFrame::CreateOverlaidWindows()
     m_livePreview = preview;
     m_links.livePreview = preview;
     m_livePreview->show();
-    m_liveOverlay = new CPlaceholderWnd(QStringLiteral("liveOverlay"), QColor(), this);
+    // Measuring over the live picture follows the mouse also where the overlay
+    // draws nothing and the preview gets the moves.
+    preview->setMouseTracking(true);
+    auto* overlay = new CLiveOverlayWnd(this, preview);
+    m_liveOverlay = overlay;
+    m_links.liveOverlay = overlay;
     m_liveOverlay->show();
-    m_liveToolBar = new CPlaceholderWnd(QStringLiteral("liveToolBar"), QColor(216, 220, 227), this, QStringLiteral("tool_bg.bmp"));
+    auto* toolBar = new CLiveToolBar(this);
+    m_liveToolBar = toolBar;
+    m_links.liveToolBar = toolBar;
     m_liveToolBar->show();
-    m_comparisonPane = new CPlaceholderWnd(QStringLiteral("comparisonPane"), QColor(189, 189, 189), this);
+    auto* pane = new CImagePaneDlg(nullptr);
+    pane->Create(this);
+    pane->setObjectName(QStringLiteral("comparisonPane"));
+    m_comparisonPane = pane;
+    m_links.comparisonPane = pane;
     m_comparisonPane->hide();
-    m_multiImage = new CPlaceholderWnd(QStringLiteral("multiImageView"), QColor(189, 189, 189), this);
+    auto* multi = new CMultiImageViewDlg(this);
+    multi->CreatePanes(MULTIVIEW_GRID_2X2);
+    m_multiImage = multi;
     m_multiImage->hide();
-    m_focusMeter = new CFocusMeterBar(this);
+    auto* meter = new CFocusMeterBar(this);
+    m_focusMeter = meter;
+    m_links.focusMeter = meter;
     m_focusMeter->hide();
 
     m_leftBar = new CColorPanelDlg(this);
@@ -240,6 +281,47 @@ CLivePreviewWnd* CMainFrame::GetLivePreviewWnd() const
     return qobject_cast<CLivePreviewWnd*>(m_livePreview);
 }
 
+ICapturePageHost* CMainFrame::CapturePageHost()
+{
+    return m_manageView ? qobject_cast<CCapturePage*>(m_manageView->CapturePage()) : nullptr;
+}
+
+IBrowsePageHost* CMainFrame::BrowsePageHost()
+{
+    return m_manageView ? qobject_cast<CBrowsePage*>(m_manageView->BrowsePage()) : nullptr;
+}
+
+IImagePageHost* CMainFrame::ImagePageHost()
+{
+    return m_manageView ? qobject_cast<CImagePage*>(m_manageView->ImagePage()) : nullptr;
+}
+
+CThumbnailBar* CMainFrame::ThumbnailBar() const
+{
+    auto* view = qobject_cast<CImageListView*>(ImageListView());
+    return view ? view->Bar() : nullptr;
+}
+
+BOOL CMainFrame::OpenDocument(const QString& path)
+{
+    return m_document ? m_document->OnOpenDocument(path) : FALSE;
+}
+
+CLiveOverlayWnd* CMainFrame::GetLiveOverlayWnd() const
+{
+    return qobject_cast<CLiveOverlayWnd*>(m_liveOverlay);
+}
+
+CLiveToolBar* CMainFrame::GetLiveToolBarWnd() const
+{
+    return qobject_cast<CLiveToolBar*>(m_liveToolBar);
+}
+
+BOOL CMainFrame::OnAppCommand(UINT id)
+{
+    return m_appCommand ? m_appCommand(id) : FALSE;
+}
+
 CFocusMeterBar* CMainFrame::GetFocusMeterBar() const
 {
     return qobject_cast<CFocusMeterBar*>(m_focusMeter);
@@ -267,7 +349,7 @@ void CMainFrame::RecalcFrameLayout()
 {
     if (!m_outer || !m_right || !m_topRight) return;
 
-    const int captionHeight = CCaptionStrip::BarHeight();
+    const int captionHeight = CCaptionBar::BarHeight();
     m_caption->setGeometry(0, 0, width(), captionHeight);
     m_outer->setGeometry(0, captionHeight, width(), std::max(0, height() - captionHeight));
 
@@ -310,7 +392,7 @@ void CMainFrame::RecalcFrameLayout()
 
     if (Engine().GetMeasureTarget() == MEASURE_TARGET_OVERLAY) {
         Engine().SetZoom(LivePreviewZoom());
-        m_liveOverlay->update();
+        if (m_links.liveOverlay) m_links.liveOverlay->Invalidate();
     }
 
     if (l.comparisonPaneMoved) PlaceWindow(m_comparisonPane, l.comparisonPane);
@@ -348,20 +430,44 @@ void CMainFrame::SetFullScreen(BOOL on)
 void CMainFrame::SetComparisonMode(BOOL on)
 {
     m_bComparison = on ? TRUE : FALSE;
+    ILivePreviewRole* preview = m_links.livePreview;
+    ILiveOverlayRole* overlay = m_links.liveOverlay;
+    IComparisonPaneRole* pane = m_links.comparisonPane;
     if (m_bComparison) {
-        const QRect overlay = m_liveOverlay->geometry();
-        const int half = overlay.width() / 2;
-        m_livePreview->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
-        m_liveOverlay->setGeometry(overlay.left(), overlay.top(), half, overlay.height());
-        m_comparisonPane->setGeometry(overlay.left() + half, overlay.top(), half, overlay.height());
+        const QRect area = m_liveOverlay->geometry();
+        const int half = area.width() / 2;
+        m_livePreview->setGeometry(area.left(), area.top(), half, area.height());
+        m_liveOverlay->setGeometry(area.left(), area.top(), half, area.height());
+        m_comparisonPane->setGeometry(area.left() + half, area.top(), half, area.height());
+        if (pane) pane->OpenSelectedListImage();
+        float zoom = LivePreviewZoom();
+        if (PreviewRunning() && preview) {
+            preview->ZoomFit();
+            if (overlay) overlay->ZoomFit();
+            zoom = preview->GetZoom();
+            if (pane) pane->SetZoom(zoom);
+        } else if (pane) {
+            pane->FitToWindow();
+            zoom = pane->GetZoom();
+        }
+        if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(zoom);
         Engine().ClearMeasurements();
         m_comparisonPane->show();
     } else {
         m_comparisonPane->hide();
-        const QRect preview = m_livePreview->geometry();
-        const int w = 2 * preview.width() + 1;
-        m_livePreview->setGeometry(preview.left(), preview.top(), w, preview.height());
-        m_liveOverlay->setGeometry(preview.left(), preview.top(), w, preview.height());
+        const QRect area = m_livePreview->geometry();
+        const int w = 2 * area.width() + 1;
+        m_livePreview->setGeometry(area.left(), area.top(), w, area.height());
+        m_liveOverlay->setGeometry(area.left(), area.top(), w, area.height());
+        if (PreviewRunning() && preview) {
+            preview->ZoomFit();
+            if (overlay) overlay->ZoomFit();
+            preview->ApplyZoom();
+            if (overlay) overlay->UpdateScrollForImage();
+            preview->Invalidate();
+            if (overlay) overlay->Invalidate();
+            if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(preview->GetZoom());
+        }
     }
     update();
 }
@@ -371,6 +477,7 @@ void CMainFrame::ShowMultiImageView(BOOL on)
     m_bMultiImage = on ? TRUE : FALSE;
     m_multiImage->setVisible(m_bMultiImage);
     m_multiImage->update();
+    if (auto* multi = qobject_cast<CMultiImageViewDlg*>(m_multiImage)) multi->LayoutPanes();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,6 +523,8 @@ void CMainFrame::RefreshCameraPanels()
         m_links.mainControl->UpdateControlStates();
         m_links.mainControl->FillResolutionLists();
     }
+    if (m_links.liveToolBar) m_links.liveToolBar->UpdateControlStates();
+    if (IImagePageHost* image = ImagePageHost()) image->RefreshPanels();
 }
 
 // An unknown device (-1) is not a camera of ours. A camera that arrives while
@@ -547,6 +656,7 @@ void CMainFrame::FinishClose()
         m_pDeviceListener->Unregister();
         m_pDeviceListener.reset();
     }
+    if (auto* multi = qobject_cast<CMultiImageViewDlg*>(m_multiImage)) multi->DestroyPanes();
     OscuraMgrUninitialize();
     UnregisterHotKeys();
     m_closeFinished = true;

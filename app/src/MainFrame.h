@@ -10,8 +10,9 @@
 // slots; the layout already places them and their class takes the slot over.
 #pragma once
 
+#include "app/ShellFrame.h"
+
 #include "skin/SkinFrameControls.h"
-#include "ShellRoles.h"
 
 #include "platform/WinTimer.h"
 #include "platform/WindowRegistry.h"
@@ -23,10 +24,13 @@
 #include <memory>
 #include <vector>
 
-class CCaptionStrip;
+class CCaptionBar;
 class CFocusMeterBar;
+class CLiveOverlayWnd;
 class CLivePreviewWnd;
+class CLiveToolBar;
 class CManageView;
+class CThumbnailBar;
 class CVantiroDoc;
 class QShortcut;
 
@@ -48,7 +52,7 @@ private:
     QImage m_background;
 };
 
-class CMainFrame : public QWidget, public MessageReceiver, public TimerHost {
+class CMainFrame : public QWidget, public MessageReceiver, public TimerHost, public IShellFrame {
     Q_OBJECT
 public:
     explicit CMainFrame(CVantiroDoc* document, QWidget* parent = nullptr);
@@ -58,16 +62,25 @@ public:
     static CMainFrame* GetMainFrame();
     CVantiroDoc* GetActiveDocument() const { return m_document; }
 
+    // --- IShellFrame --------------------------------------------------------------
+    QWidget* FrameWindow() override { return this; }
+    HWND FrameHwnd() const override { return GetSafeHwnd(); }
+    ICapturePageHost* CapturePageHost() override;
+    IBrowsePageHost* BrowsePageHost() override;
+    IImagePageHost* ImagePageHost() override;
+    BOOL OpenDocument(const QString& path) override;
+
     // --- Pane tree ----------------------------------------------------------------
     CFixedSplitterWnd* OuterSplitter() const { return m_outer; }
     CFixedSplitterWnd* RightSplitter() const { return m_right; }
     CFixedSplitterWnd* TopRightSplitter() const { return m_topRight; }
     CManageView* GetManageView() const { return m_manageView; }
     QWidget* ImageListView() const { return m_right ? m_right->GetPane(1, 0) : nullptr; }
-    QWidget* ImageView() const { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
+    CThumbnailBar* ThumbnailBar() const;
+    QWidget* ImageView() const override { return m_topRight ? m_topRight->GetPane(0, 0) : nullptr; }
     QWidget* ImageToolView() const { return m_topRight ? m_topRight->GetPane(0, 1) : nullptr; }
     QWidget* ImageToolBar() const { return m_imageToolBar; }
-    CCaptionStrip* CaptionBar() const { return m_caption; }
+    CCaptionBar* CaptionBar() const { return m_caption; }
 
     // --- Windows over the image area --------------------------------------------
     QWidget* LivePreview() const { return m_livePreview; }
@@ -77,50 +90,46 @@ public:
     QWidget* MultiImageView() const { return m_multiImage; }
     QWidget* FocusMeter() const { return m_focusMeter; }
     CLivePreviewWnd* GetLivePreviewWnd() const;
+    CLiveOverlayWnd* GetLiveOverlayWnd() const;
+    CLiveToolBar* GetLiveToolBarWnd() const;
     CFocusMeterBar* GetFocusMeterBar() const;
     QWidget* MeasurePalette() const { return m_measurePalette; }
     CColorPanelDlg* LeftColorBar() const { return m_leftBar; }
     CColorPanelDlg* StripColorBar() const { return m_stripBar; }
     CColorPanelDlg* ThirdColorBar() const { return m_thirdBar; }
 
-    // Windows built by other libraries of the program are created here: each
-    // installed hook runs at the end of the frame's creation, builds its windows and
-    // links them into Links().
-    using CreationHook = std::function<void(CMainFrame&)>;
-    static void AddCreationHook(CreationHook hook);
-    static void ClearCreationHooks();
-
     // Windows of other parts link themselves here when they are created.
-    ShellLinks& Links() { return m_links; }
-    const ShellLinks& Links() const { return m_links; }
-    // A worker thread's stop-and-join, run at close before any window is destroyed.
-    void AddWorkerStop(std::function<void()> stopAndJoin);
-    // The hot-plug listener; registered with the frame's handle.
-    void SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener);
+    ShellLinks& Links() override { return m_links; }
+    const ShellLinks& Links() const override { return m_links; }
+    void AddWorkerStop(std::function<void()> stopAndJoin) override;
+    void SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener) override;
     IDeviceListenerRole* DeviceListener() const { return m_pDeviceListener.get(); }
 
-    // The modeless print layout dialog while it exists (it posts WM_PRINT_DLG_CLOSED
-    // when it closes; the frame then deletes it).
-    void SetPrintDialog(QObject* dialog, HWND handle);
+    void SetPrintDialog(QObject* dialog, HWND handle) override;
     HWND PrintDialogHwnd() const;
 
     // --- Display modes ----------------------------------------------------------
-    void SetFullScreen(BOOL on);
-    BOOL IsFullScreen() const { return m_bFullScreen; }
-    void SetComparisonMode(BOOL on);
-    BOOL IsComparisonMode() const { return m_bComparison; }
-    void ShowMultiImageView(BOOL on);
-    BOOL IsMultiImageView() const { return m_bMultiImage; }
+    void SetFullScreen(BOOL on) override;
+    BOOL IsFullScreen() const override { return m_bFullScreen; }
+    void SetComparisonMode(BOOL on) override;
+    BOOL IsComparisonMode() const override { return m_bComparison; }
+    void ShowMultiImageView(BOOL on) override;
+    BOOL IsMultiImageView() const override { return m_bMultiImage; }
     // The orderly close has run (the library is shut down).
     bool IsCloseFinished() const { return m_closeFinished; }
     // Zoom of the live picture (1.0 until the live preview window exists).
     float LivePreviewZoom() const;
 
     // --- Camera list and hot plug -----------------------------------------------
-    void RefreshCameraList();
+    void RefreshCameraList() override;
     LRESULT OnCameraArrived(WPARAM wParam, LPARAM lParam);
     LRESULT OnCameraRemoved(WPARAM wParam, LPARAM lParam);
     LRESULT OnHotKey(int id);
+
+    // Commands that are not the frame's own go on to the application (the About box
+    // of the caption bar's Help menu); TRUE when it took one.
+    void SetAppCommandHandler(std::function<BOOL(UINT id)> handler) { m_appCommand = std::move(handler); }
+    BOOL OnAppCommand(UINT id);
 
     // The layout of every window by the frame's size and display flags.
     void RecalcFrameLayout();
@@ -154,7 +163,7 @@ private:
     CFixedSplitterWnd* m_topRight = nullptr;
     CManageView* m_manageView = nullptr;
     QWidget* m_imageToolBar = nullptr;
-    CCaptionStrip* m_caption = nullptr;
+    CCaptionBar* m_caption = nullptr;
 
     CColorPanelDlg* m_leftBar = nullptr;
     CColorPanelDlg* m_stripBar = nullptr;
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<IDeviceListenerRole> m_pDeviceListener;
     std::vector<std::function<void()>> m_workerStops;
     std::vector<QShortcut*> m_hotKeys;
+    std::function<BOOL(UINT)> m_appCommand;
 
     BOOL m_bFullScreen = 0;
     BOOL m_bComparison = 0;

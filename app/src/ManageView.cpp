@@ -1,41 +1,16 @@
 #include "ManageView.h"
 
+#include "BrowsePage.h"
 #include "CapturePage.h"
+#include "ImagePage.h"
 #include "MainFrame.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
 #include "VantiroDoc.h"
 
-#include "platform/SkinResources.h"
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
+
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
-
-#include <QPainter>
-
-namespace {
-
-// A page whose class is built elsewhere: the page background, nothing on it yet.
-class CPagePlaceholder : public QWidget {
-public:
-    CPagePlaceholder(const QString& role, QWidget* parent)
-        : QWidget(parent), m_background(LoadSkinFile(QStringLiteral("panel_bg.bmp")))
-    {
-        setObjectName(role);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!m_background.isNull()) p.drawImage(rect(), m_background);
-        else p.fillRect(rect(), QColor(216, 220, 227));
-    }
-
-private:
-    QImage m_background;
-};
-
-} // namespace
 
 ModeWindows ComputeModeWindows(int tab, bool multiImageMode, bool comparisonMode)
 {
@@ -74,12 +49,10 @@ CManageView::CManageView(CMainFrame* frame) : QWidget(nullptr), m_frame(frame)
     m_tab->SetCurSel(TAB_CAPTURE);
     m_tab->SetSelChangeHandler([this] { OnTabSelChange(); });
 
-    const char* roles[3] = {"capturePage", "browsePage", "imagePage"};
-    for (int i = 0; i < 3; ++i) {
-        if (i == TAB_CAPTURE) m_pages[i] = new CCapturePage(frame, m_tab);
-        else m_pages[i] = new CPagePlaceholder(QString::fromLatin1(roles[i]), m_tab);
-        m_pages[i]->setVisible(i == TAB_CAPTURE);
-    }
+    m_pages[TAB_CAPTURE] = new CCapturePage(frame, m_tab);
+    m_pages[TAB_BROWSE] = new CBrowsePage(m_tab);
+    m_pages[TAB_IMAGE] = new CImagePage(m_tab);
+    for (int i = 0; i < 3; ++i) m_pages[i]->setVisible(i == TAB_CAPTURE);
 }
 
 CManageView::~CManageView() = default;
@@ -124,6 +97,7 @@ void CManageView::OnTabSelChange()
     for (int i = 0; i < 3; ++i) m_pages[i]->setVisible(i == m.page);
 
     ApplyMeasurements(tab);
+    if (auto* image = qobject_cast<CImagePage*>(m_pages[TAB_IMAGE])) image->RefreshLayerList();
 
     CVantiroDoc* doc = m_frame->GetActiveDocument();
     const ShellLinks& links = m_frame->Links();

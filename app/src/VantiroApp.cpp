@@ -1,13 +1,17 @@
 #include "VantiroApp.h"
 
 #include "AboutBoxDlg.h"
+#include "CaptionBar.h"
 #include "MainFrame.h"
 #include "ManageView.h"
-#include "ShellMessages.h"
 #include "TerminationWatcher.h"
 #include "VantiroDoc.h"
 
+#include "app/ShellMessages.h"
+
 #include "Oscura.h"
+
+#include "engine/FileTypes.h"
 
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -18,10 +22,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QShortcut>
-
-#ifdef LUMIQO_HAVE_ENGINE
-#include "engine/FileTypes.h"
-#endif
 
 namespace {
 
@@ -73,6 +73,12 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     m_document = std::make_unique<CVantiroDoc>();
     m_frame = std::make_unique<CMainFrame>(m_document.get());
     m_document->SetFrame(m_frame.get());
+    // The About command of the caption bar's Help menu is the application's.
+    m_frame->SetAppCommandHandler([this](UINT id) -> BOOL {
+        if (id != CCaptionBar::ID_APP_ABOUT) return FALSE;
+        OnAppAbout();
+        return TRUE;
+    });
 
     // SIGTERM closes Lumiqo exactly as its close box does, also while start-up waits
     // on a message box.
@@ -129,12 +135,10 @@ int CVantiroApp::ExitInstance()
 
 void CVantiroApp::OnFileOpen()
 {
-#ifdef LUMIQO_HAVE_ENGINE
     QString path;
     int format = -1; // all supported files
     if (!PromptForFileName(path, QString(), 0, 0, TRUE, &format) || path.isEmpty()) return;
     if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
-#endif
 }
 
 void CVantiroApp::OnAppAbout()

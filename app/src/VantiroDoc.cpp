@@ -2,8 +2,10 @@
 
 #include "MainFrame.h"
 #include "ManageView.h"
+
+#include "app/ShellEngine.h"
+
 #include "skin/SkinFrameControls.h"
-#include "ShellEngine.h"
 
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"

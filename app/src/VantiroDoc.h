@@ -4,7 +4,9 @@
 // panel or the print layout dialog.
 #pragma once
 
-#include "ShellMessages.h"
+#include "app/ShellMessages.h"
+
+#include "engine/ViewModes.h"
 
 #include "platform/WinCompat.h"
 

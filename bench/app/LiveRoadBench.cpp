@@ -12,6 +12,7 @@
 // a frame is ready at every grab.
 #include "BenchSurface.h"
 #include "CameraControlPanel.h"
+#include "panels/PanelsInstall.h"
 #include "LivePreviewWnd.h"
 #include "MainFrame.h"
 #include "VantiroDoc.h"

@@ -11,15 +11,13 @@
 //
 // Each configuration runs in a child process so its peak memory is its own.
 #include "BenchSurface.h"
-#include "LivePipeline.h"
+#include "CameraManager.h"
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 #include "sdk/SdkFrame.h"
 #include "sdk/SimControl.h"
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
 #include "SensiloCamera.h"
-#endif
 
 #include <QCoreApplication>
 #include <QObject>
@@ -129,7 +127,7 @@ public:
         m_pacer.Wait();
         return GRAB_FRAME;
     }
-    int Decode(BYTE*, BYTE* frame, int, int, int) override
+    int Decode(BYTE*, BYTE* frame, int, int, int, DecodedFrame& out) override
     {
         SdkFrameHeader h;
         h.width = std::uint16_t(m_w);
@@ -144,6 +142,11 @@ public:
             m_filled = frame;
         }
         sdkframe::WriteHeader(frame, h);
+        out.pixels = frame + SDK_FRAME_HEADER_BYTES;
+        out.width = m_w;
+        out.height = m_h;
+        out.stride = m_w * 3;
+        out.resolutionIndex = 0;
         return 1;
     }
 
@@ -154,7 +157,6 @@ private:
     BYTE* m_filled = nullptr;
 };
 
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
 class PacedSensilo : public CSensiloCamera {
 public:
     explicit PacedSensilo(double fps) : m_pacer(fps) { resumeSettleMs = 0; }
@@ -167,7 +169,6 @@ public:
 private:
     Pacer m_pacer;
 };
-#endif
 
 struct Config {
     const char* mode;
@@ -195,10 +196,8 @@ int RunConfig(const Config& c, double offeredFps)
     lists.pendric = std::make_unique<CPendricCameraList>();
     lists.third = std::make_unique<CSensiloCameraList2>();
     CCameraManager::DeviceFactory factory = [&](int) -> std::unique_ptr<CCameraDevice> {
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
         if (sdkSim)
             return std::make_unique<PacedSensilo>(offeredFps);
-#endif
         return std::make_unique<PreDecodedDevice>(c.width, c.height, offeredFps);
     };
     if (sdkSim) {
@@ -239,7 +238,7 @@ int RunConfig(const Config& c, double offeredFps)
     };
     pump(std::chrono::milliseconds(700)); // warm-up: images, tables, caches
 
-    const int imagesBefore = LivePipelineOps::State(m).presenter.allocations;
+    const int imagesBefore = m.Live().PresentedImageAllocations();
     const long framesBefore = surface.presented;
     const double cpuBefore = CpuSeconds();
     const auto t0 = Clock::now();
@@ -257,7 +256,7 @@ int RunConfig(const Config& c, double offeredFps)
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpuBefore;
     const long frames = surface.presented - framesBefore;
-    const int imagesAfter = LivePipelineOps::State(m).presenter.allocations;
+    const int imagesAfter = m.Live().PresentedImageAllocations();
     m.UnInit();
     m.MgrUninitialize();
 

@@ -7,7 +7,7 @@
 // (known names, well-formed values), writes them into the store at once, copies
 // back the data files the manifest names, and reloads the manager's settings so
 // the restored values are in force immediately. Nothing is ever run.
-#include "CameraManager.h"
+#include "CameraSettingsStore.h"
 #include "RegistryKey.h"
 
 #include "platform/Paths.h"
@@ -19,7 +19,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -148,14 +151,29 @@ bool SameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// Copies a regular file over whatever is at the destination.
+// Copies a regular file over whatever is at the destination: copied beside it and
+// renamed over it, so a failed copy (a full disk) leaves the destination as it was.
 bool CopyOver(const QString& from, const QString& to)
 {
     if (SameFile(from, to))
         return true;
-    if (QFileInfo::exists(to) && !QFile::remove(to))
+    QFile in(from);
+    QTemporaryFile temp(QFileInfo(to).absolutePath() + QStringLiteral("/.lumiqo-copy-XXXXXX"));
+    if (!in.open(QIODevice::ReadOnly) || !temp.open())
         return false;
-    return QFile::copy(from, to);
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (temp.write(chunk) != chunk.size())
+            return false;
+    }
+    if (in.error() != QFileDevice::NoError || !temp.flush() || !temp.setPermissions(in.permissions()))
+        return false;
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 
 bool SameFolder(const QString& a, const QString& b)
@@ -166,7 +184,7 @@ bool SameFolder(const QString& a, const QString& b)
 
 } // namespace
 
-int CCameraManager::BackupParameter(const QString* folder)
+int CCameraSettingsStore::Backup(const QString* folder, const CameraManagerState& state, const CCameraDevice* device)
 {
     if (!folder || folder->isEmpty())
         return OSCU_ERROR;
@@ -179,27 +197,26 @@ int CCameraManager::BackupParameter(const QString* folder)
         return OSCU_ERROR;
 
     // The backup holds what the user sees now, not what was last written.
-    SaveSettings();
+    Save(state, device);
 
-    bool ok = true;
-    const QString exportPath = target.filePath(ExportFileName());
-    const QString manifestPath = target.filePath(ManifestFileName());
-    // An older manifest must not vouch for a half-written backup.
-    if (QFileInfo::exists(manifestPath) && !QFile::remove(manifestPath))
+    // The new backup is written whole into a hidden folder beside the old one and
+    // moved over it only then: a full disk or a write-protected folder leaves the
+    // previous backup as it was.
+    QTemporaryDir staging(target.filePath(QStringLiteral(".lumiqo-backup-XXXXXX")));
+    if (!staging.isValid())
         return OSCU_ERROR;
+    const QDir stage(staging.path());
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         std::unique_ptr<QSettings> store = CreateSettings();
         store->sync();
-        QSettings exported(exportPath, QSettings::IniFormat);
-        exported.clear();
+        QSettings exported(stage.filePath(ExportFileName()), QSettings::IniFormat);
         for (const auto& [key, value] : ProgramKeysOf(*store))
             exported.setValue(key, value);
         exported.sync();
-        ok = exported.status() == QSettings::NoError;
+        if (exported.status() != QSettings::NoError)
+            return OSCU_ERROR;
     }
-    if (!ok)
-        return OSCU_ERROR;
 
     QStringList copied;
     const QFileInfoList entries =
@@ -208,31 +225,46 @@ int CCameraManager::BackupParameter(const QString* folder)
         const QString name = entry.fileName();
         if (name.endsWith(QStringLiteral(".jpg")) || IsReservedName(name) || !IsPlainFileName(name))
             continue;
-        if (CopyOver(entry.filePath(), target.filePath(name)))
-            copied << name;
-        else
-            ok = false;
+        if (!QFile::copy(entry.filePath(), stage.filePath(name)))
+            return OSCU_ERROR;
+        copied << name;
     }
 
-    QSettings manifest(manifestPath, QSettings::IniFormat);
-    manifest.clear();
-    manifest.setValue(kManifestFormat, kFormatName);
-    manifest.setValue(kManifestVersion, kFormatVersion);
-    manifest.setValue(kManifestCompany, CompanyName());
-    manifest.setValue(kManifestSettings, ExportFileName());
-    manifest.beginWriteArray(kManifestFiles, static_cast<int>(copied.size()));
-    for (int i = 0; i < copied.size(); ++i) {
-        manifest.setArrayIndex(i);
-        manifest.setValue(kManifestFileName, copied[i]);
+    {
+        QSettings manifest(stage.filePath(ManifestFileName()), QSettings::IniFormat);
+        manifest.setValue(kManifestFormat, kFormatName);
+        manifest.setValue(kManifestVersion, kFormatVersion);
+        manifest.setValue(kManifestCompany, CompanyName());
+        manifest.setValue(kManifestSettings, ExportFileName());
+        manifest.beginWriteArray(kManifestFiles, static_cast<int>(copied.size()));
+        for (int i = 0; i < copied.size(); ++i) {
+            manifest.setArrayIndex(i);
+            manifest.setValue(kManifestFileName, copied[i]);
+        }
+        manifest.endArray();
+        manifest.sync();
+        if (manifest.status() != QSettings::NoError)
+            return OSCU_ERROR;
     }
-    manifest.endArray();
-    manifest.sync();
-    if (manifest.status() != QSettings::NoError)
-        ok = false;
-    return ok ? OSCU_OK : OSCU_ERROR;
+
+    // An older manifest must not vouch for a half-moved backup: it goes first, the
+    // new one comes last.
+    const QString manifestPath = target.filePath(ManifestFileName());
+    if (QFileInfo::exists(manifestPath) && !QFile::remove(manifestPath))
+        return OSCU_ERROR;
+    auto moveIn = [&](const QString& name) {
+        return std::rename(QFile::encodeName(stage.filePath(name)).constData(),
+                           QFile::encodeName(target.filePath(name)).constData()) == 0;
+    };
+    bool ok = moveIn(ExportFileName());
+    for (const QString& name : copied)
+        ok = moveIn(name) && ok;
+    if (!ok)
+        return OSCU_ERROR;
+    return moveIn(ManifestFileName()) ? OSCU_OK : OSCU_ERROR;
 }
 
-int CCameraManager::RecoverParameter(const QString* folder)
+int CCameraSettingsStore::Restore(const QString* folder, CameraManagerState& state, const CCameraDevice* device)
 {
     if (!folder || folder->isEmpty())
         return OSCU_ERROR;
@@ -269,7 +301,7 @@ int CCameraManager::RecoverParameter(const QString* folder)
 
     bool ok = true;
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         std::unique_ptr<QSettings> store = CreateSettings();
         for (const auto& [key, value] : keys)
             store->setValue(key, value);
@@ -289,8 +321,8 @@ int CCameraManager::RecoverParameter(const QString* folder)
     }
 
     // The restored values are in force at once.
-    ReadManagerSettings();
-    if (m_device)
-        LoadCameraSettings();
+    ReadManagerSettings(state);
+    if (device)
+        LoadCameraSettings(state, *device);
     return ok ? OSCU_OK : OSCU_ERROR;
 }

@@ -1,3 +1,4 @@
+// The base bodies of the camera device interface, its step tables and unit conversions.
 #include "CameraDevice.h"
 
 #include "OscuraStrings.h"
@@ -121,7 +122,12 @@ int CCameraDevice::LoadDefaultParameter(CameraParameter* p, BYTE mode)
 }
 
 int CCameraDevice::GrabFrame(BYTE*) { return 1; }
-int CCameraDevice::Decode(BYTE*, BYTE*, int, int, int) { return 1; }
+int CCameraDevice::Decode(BYTE*, BYTE* frame, int width, int height, int, DecodedFrame& out)
+{
+    out = DecodedFrame::Dib(frame, width, height);
+    return 1;
+}
+
 int CCameraDevice::DecodeEx(BYTE*, BYTE*, int, int) { return 1; }
 int CCameraDevice::CaptureFile(const QString&, int, int) { return 1; }
 int CCameraDevice::GetImageSize(int*, int*) { return 1; }

@@ -4,10 +4,12 @@
 // Results: 1 success, 0 device/SDK failure, -2 out of memory, -4 invalid argument,
 // -5 channel/axis/mode out of range, -8 not supported or refused. An operation a
 // class does not override answers with the base body (as a rule 1, no effect).
-// Exposure times in microseconds are 64-bit. The device keeps no lock: the
-// manager serialises buffers and calls.
+// Exposure times are microseconds, 64-bit, for every device family. The device
+// keeps no lock: the manager serialises buffers and calls, and hands settings that
+// Decode reads (the fluorescence dye) over under the live pipeline's decode lock.
 #pragma once
 
+#include "DecodedFrame.h"
 #include "Oscura.h"
 
 #include <QString>
@@ -38,7 +40,11 @@ public:
     virtual int GetBufferSize(int* bytes);
     virtual int LoadDefaultParameter(CameraParameter* p, BYTE mode);
     virtual int GrabFrame(BYTE* buffer);
-    virtual int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay);
+    // Decodes a raw frame into `frame` and describes the picture in `out` (left as
+    // it was when the result is below 1). forDisplay asks for the 24-bit picture
+    // that is drawn; width and height are the manager's frame size. The base
+    // describes the driver cameras' layout: a 24-bit bitmap from the first byte.
+    virtual int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay, DecodedFrame& out);
     virtual int DecodeEx(BYTE* raw, BYTE* frame, int width, int height);
     // basePath: the picture's path without extension; fileType: CAPTURE_FILE_*;
     // resolutionIndex: the capture resolution the device writes at.
@@ -57,8 +63,9 @@ public:
     virtual int CalcAreaLevels(BYTE* frame, const RECT* area, float* out0, float* out1, float* out2, float* out3);
     virtual int SetAeTarget(int target);
     virtual int GetAeTarget(BYTE* target);
-    // Microseconds for the SDK devices, milliseconds for the driver adapters.
-    virtual int SetExposureTime(std::int64_t time);
+    // Microseconds for every device family (the driver adapters convert to their
+    // libraries' milliseconds inside).
+    virtual int SetExposureTime(std::int64_t microseconds);
     virtual int GetExposureTime(std::int64_t* microseconds);
     virtual int SetExposureLines(int rows);
     virtual int Reserved32(int arg);

@@ -1,3 +1,5 @@
+// The camera manager's start-up and shutdown, the copy-out of its record, camera
+// discovery and choice, and the settings that need no device.
 #include "CameraManager.h"
 
 #include "OscuraStrings.h"
@@ -52,16 +54,11 @@ void CCameraManager::Construct()
     if (m_lists.pendric)
         m_lists.pendric->InitSdk();
 
-    mgr = CameraMgrParameter{};
-    threadState = RUN_STATE_STOPPED;
-    ResetTeams();
-    mgr.teamCount = 0;
+    m_state.mgr = CameraMgrParameter{};
+    m_teams.Reset();
+    m_state.mgr.teamCount = 0;
 
-    coolingTarget = -30;
-    temperatureHistory.fill(-300);
-    temperatureWnd = nullptr;
-
-    CaptureConfig& cap = mgr.capture;
+    CaptureConfig& cap = m_state.mgr.capture;
     cap = CaptureConfig{};
     cap.fileName = OscuraString(IDS_DEFAULT_FILE_NAME);
     QString folder = QDir::currentPath();
@@ -71,33 +68,18 @@ void CCameraManager::Construct()
         QDir().mkpath(folder);
     cap.path = folder;
 
-    mgr.dye = FluorescenceDyeSetting{};
-    showCross = 0;
-    crossColor = 255;
+    m_state.mgr.dye = FluorescenceDyeSetting{};
+    m_state.showCross = 0;
+    m_state.crossColor = 255;
 
     ReadManagerSettings();
 
-    savedInfo = CameraInfo{};
-    savedInfo.modelId = CAMERA_MODEL_NONE;
-    savedInfo.displayName = OscuraString(IDS_UNKNOWN_DEVICE);
+    m_state.savedInfo = CameraInfo{};
+    m_state.savedInfo.modelId = CAMERA_MODEL_NONE;
+    m_state.savedInfo.displayName = OscuraString(IDS_UNKNOWN_DEVICE);
     ResetLevelsMirror();
-    m_comparison = ComparisonParam{};
-    firstUseApplied = 0;
-    lastSessionLoaded = 0;
-}
-
-void CCameraManager::ResetTeams()
-{
-    const QString nullName = OscuraString(IDS_PARAM_NULL);
-    mgr.teamNames.assign(PARAM_TEAM_ENTRIES, nullName);
-    mgr.teamResPreview.assign(PARAM_TEAM_ENTRIES, 0);
-    mgr.teamResCapture.assign(PARAM_TEAM_ENTRIES, 0);
-    mgr.teamResLock.assign(PARAM_TEAM_ENTRIES, 1);
-    mgr.teamSlot.resize(PARAM_TEAM_ENTRIES);
-    for (int i = 0; i < PARAM_TEAM_ENTRIES; ++i)
-        mgr.teamSlot[i] = static_cast<std::uint8_t>(i);
-    mgr.teamWbState.assign(PARAM_TEAM_ENTRIES, 0);
-    mgr.teamAeState.assign(PARAM_TEAM_ENTRIES, 0);
+    m_state.firstUseApplied = 0;
+    m_state.lastSessionLoaded = 0;
 }
 
 CCameraManager::~CCameraManager()
@@ -118,12 +100,14 @@ void CCameraManager::Shutdown(bool saveSettings)
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_capture.RequestStop();
+    JoinCaptureThread();
     if (m_device) {
         if (saveSettings)
             SaveSettings();
         // The current state becomes device team 21.
         m_device->SaveParameter(21);
-        params.currentTeam = 21;
+        m_state.params.currentTeam = 21;
         CloseDevice();
     }
     if (m_lists.sensilo) {
@@ -135,17 +119,17 @@ void CCameraManager::Shutdown(bool saveSettings)
         m_lists.pendric.reset();
     }
     m_lists.third.reset();
-    std::lock_guard<std::mutex> lock(m_comparisonLock);
-    m_comparisonImage.clear();
-    m_comparisonImage.shrink_to_fit();
-    m_comparison.data = nullptr;
+    m_comparison.Clear();
 }
 
 int CCameraManager::GetMgrParameter(CameraMgrParameter* out) const
 {
     if (!out)
         return OSCU_ERROR;
-    *out = mgr;
+    *out = m_state.mgr;
+    // Owned by the pipeline and the capture state, which other threads change.
+    out->runState = m_live.RunState();
+    out->capturing = m_capture.Running() ? 1 : 0;
     return OSCU_OK;
 }
 
@@ -155,10 +139,8 @@ void CCameraManager::CloseDevice()
 {
     if (!m_device)
         return;
-    if (initialised) {
-        initialised = 0;
+    if (m_live.Initialised())
         StopStream();
-    }
     StopTemperatureThread();
     m_device->Suspend();
     m_device.reset();
@@ -175,10 +157,10 @@ void CCameraManager::OpenSdkDevice(int cameraType, CCameraList* list)
         m_device.reset();
         return;
     }
-    mgr.sensorKind = m_device->OpenEntry(*entry);
-    m_device->GetParameterInfo(&savedInfo);
+    m_state.mgr.sensorKind = m_device->OpenEntry(*entry);
+    m_device->GetParameterInfo(&m_state.savedInfo);
     LoadCameraSettings();
-    m_device->Resume(mgr.resPreview);
+    m_device->Resume(m_state.mgr.resPreview);
     if (cameraType == CAMERA_TYPE_SENSILO || cameraType == CAMERA_TYPE_SENSILO_B)
         StartTemperatureThread();
 }
@@ -186,25 +168,25 @@ void CCameraManager::OpenSdkDevice(int cameraType, CCameraList* list)
 int CCameraManager::SetCamera(int cameraType)
 {
     SaveSettings();
-    mgr.cameraType = cameraType;
+    m_state.mgr.cameraType = cameraType;
     CloseDevice();
-    mgr.isSdkDevice = 0;
+    m_state.mgr.isSdkDevice = 0;
 
     auto driver = [&](int kind, int preview, int capture, int lock, bool resetLongExposure) {
-        mgr.sensorKind = kind;
-        mgr.resPreview = static_cast<std::uint8_t>(preview);
-        mgr.resCapture = static_cast<std::uint8_t>(capture);
-        mgr.resLock = lock;
+        m_state.mgr.sensorKind = kind;
+        m_state.mgr.resPreview = static_cast<std::uint8_t>(preview);
+        m_state.mgr.resCapture = static_cast<std::uint8_t>(capture);
+        m_state.mgr.resLock = lock;
         if (resetLongExposure)
-            mgr.longExposure = 0;
+            m_state.mgr.longExposure = 0;
         m_device = m_factory ? m_factory(cameraType) : nullptr;
     };
     auto sdk = [&](int lock, CCameraList* list) {
-        mgr.isSdkDevice = 1;
-        mgr.resPreview = 0;
-        mgr.resCapture = 0;
-        mgr.resLock = lock;
-        mgr.longExposure = 0;
+        m_state.mgr.isSdkDevice = 1;
+        m_state.mgr.resPreview = 0;
+        m_state.mgr.resCapture = 0;
+        m_state.mgr.resLock = lock;
+        m_state.mgr.longExposure = 0;
         OpenSdkDevice(cameraType, list);
     };
 
@@ -230,15 +212,15 @@ int CCameraManager::SetCamera(int cameraType)
         sdk(1, m_lists.pendric.get());
         break;
     default:
-        mgr.sensorKind = SENSOR_KIND_NONE;
+        m_state.mgr.sensorKind = SENSOR_KIND_NONE;
         break;
     }
 
     if (m_device) {
-        m_device->GetParameterInfo(&savedInfo);
-        if (!savedInfo.hasFluorescence)
-            mgr.capture.fluorescenceType = FLUO_CAPTURE_NONE;
-        if (!mgr.isSdkDevice)
+        m_device->GetParameterInfo(&m_state.savedInfo);
+        if (!m_state.savedInfo.hasFluorescence)
+            m_state.mgr.capture.fluorescenceType = FLUO_CAPTURE_NONE;
+        if (!m_state.mgr.isSdkDevice)
             LoadCameraSettings();
     }
     return OSCU_OK;
@@ -272,22 +254,22 @@ int CCameraManager::ChoiceCamera(int index)
 
     if (type == CAMERA_TYPE_NONE) {
         // No camera: nothing may still claim an SDK device or a sensor.
-        mgr.cameraType = CAMERA_TYPE_NONE;
-        mgr.isSdkDevice = 0;
-        mgr.sensorKind = SENSOR_KIND_NONE;
-        savedInfo.modelId = CAMERA_MODEL_NONE;
-        savedInfo.sensorKind = SENSOR_KIND_NONE;
+        m_state.mgr.cameraType = CAMERA_TYPE_NONE;
+        m_state.mgr.isSdkDevice = 0;
+        m_state.mgr.sensorKind = SENSOR_KIND_NONE;
+        m_state.savedInfo.modelId = CAMERA_MODEL_NONE;
+        m_state.savedInfo.sensorKind = SENSOR_KIND_NONE;
         return OSCU_OK;
     }
-    mgr.cameraType = type;
-    mgr.isSdkDevice = 1;
-    mgr.resPreview = 0;
-    mgr.resCapture = 0;
-    mgr.resLock = 0;
-    mgr.longExposure = 0;
+    m_state.mgr.cameraType = type;
+    m_state.mgr.isSdkDevice = 1;
+    m_state.mgr.resPreview = 0;
+    m_state.mgr.resCapture = 0;
+    m_state.mgr.resLock = 0;
+    m_state.mgr.longExposure = 0;
     OpenSdkDevice(type, list);
-    if (!savedInfo.hasFluorescence)
-        mgr.capture.fluorescenceType = FLUO_CAPTURE_NONE;
+    if (!m_state.savedInfo.hasFluorescence)
+        m_state.mgr.capture.fluorescenceType = FLUO_CAPTURE_NONE;
     return OSCU_OK;
 }
 
@@ -329,9 +311,9 @@ int CCameraManager::RegisterCamera(HWND comboBox)
     // One selection: the current entry of the list the open camera comes from,
     // at that list's place in the combo box.
     int selection = -1;
-    if (mgr.cameraType == CAMERA_TYPE_PENDRIC)
+    if (m_state.mgr.cameraType == CAMERA_TYPE_PENDRIC)
         selection = thirdCount + m_lists.sensilo->GetCount() + m_lists.pendric->currentIndex;
-    else if (mgr.cameraType == CAMERA_TYPE_SENSILO_B)
+    else if (m_state.mgr.cameraType == CAMERA_TYPE_SENSILO_B)
         selection = m_lists.third->currentIndex;
     else if (m_lists.sensilo->GetCount() > 0)
         selection = thirdCount + m_lists.sensilo->currentIndex;
@@ -379,65 +361,66 @@ int CCameraManager::ChangeCamera(int* out, const char* deviceName, int removed)
 
 int CCameraManager::ShowCross(int on)
 {
-    showCross = on;
+    m_state.showCross = on;
     return OSCU_OK;
 }
 
 int CCameraManager::GetShowCross(int* out) const
 {
     if (out)
-        *out = showCross;
+        *out = m_state.showCross;
     return OSCU_OK;
 }
 
 int CCameraManager::SetCrossColor(COLORREF colour)
 {
-    crossColor = colour;
+    m_state.crossColor = colour;
     return OSCU_OK;
 }
 
 int CCameraManager::GetCrossColor(COLORREF* out) const
 {
     if (out)
-        *out = crossColor;
+        *out = m_state.crossColor;
     return OSCU_OK;
 }
 
 int CCameraManager::SetAELock(int on)
 {
-    mgr.aeLock = on;
+    m_state.mgr.aeLock = on;
     return OSCU_OK;
 }
 
 int CCameraManager::SetMsgLock(int on)
 {
-    mgr.lockShowAgain = on;
+    m_state.mgr.lockShowAgain = on;
     return OSCU_OK;
 }
 
 int CCameraManager::SetCapMsgLock(int on)
 {
-    mgr.lockShowAgain1 = on;
+    m_state.mgr.lockShowAgain1 = on;
     return OSCU_OK;
 }
 
 int CCameraManager::SetHWndReceive(HWND wnd)
 {
-    temperatureWnd = wnd;
+    m_temperature.SetReceiver(wnd);
     return OSCU_OK;
 }
 
 int CCameraManager::SetTemperature(float degrees)
 {
-    const float clamped = std::clamp(degrees, -30.0f, 30.0f);
-    coolingTarget = static_cast<int>(clamped);
-    params.coolingDegree = coolingTarget;
+    const int target = static_cast<int>(std::clamp(degrees, -30.0f, 30.0f));
+    m_temperature.SetTarget(target);
+    m_state.params.coolingDegree = target;
     return OSCU_OK;
 }
 
 int CCameraManager::SetCameraCaptureConfig(const CaptureConfig* config)
 {
-    if (mgr.capturing)
+    // The capture thread reads the configuration while it runs.
+    if (m_capture.Running())
         return OSCU_ERROR;
     return SetCapParameter(config);
 }
@@ -446,7 +429,7 @@ int CCameraManager::SetCapParameter(const CaptureConfig* config)
 {
     if (!config)
         return OSCU_ERROR;
-    mgr.capture = *config;
+    m_state.mgr.capture = *config;
     return OSCU_OK;
 }
 
@@ -455,39 +438,50 @@ int CCameraManager::GetParameterInfo(CameraInfo* out, int saved)
     if (!out)
         return OSCU_ERROR;
     if (!m_device) {
-        *out = savedInfo;
+        *out = m_state.savedInfo;
         return OSCU_ERROR;
     }
     if (!saved)
         return m_device->GetParameterInfo(out);
-    *out = savedInfo;
+    *out = m_state.savedInfo;
     return OSCU_OK;
 }
 
 int CCameraManager::GetSaveImageFileName(QString* out, int index) const
 {
-    if (!out || index < 0 || index >= static_cast<int>(savedFileNames.size()))
-        return OSCU_ERROR;
-    *out = savedFileNames[static_cast<std::size_t>(index)];
-    return OSCU_OK;
+    return m_capture.NameAt(index, out) ? OSCU_OK : OSCU_ERROR;
+}
+
+int CCameraManager::SetComparisonImage(const BYTE* data, int width, int height, int bytesPerPixel)
+{
+    return m_comparison.Set(data, width, height, bytesPerPixel);
+}
+
+int CCameraManager::SetTransparency(float transparency)
+{
+    return m_comparison.SetTransparency(transparency);
+}
+
+int CCameraManager::SetCmpImageDisplay(int on)
+{
+    return m_comparison.SetShown(on);
 }
 
 int CCameraManager::GetComparisonParam(ComparisonParam* out)
 {
     if (!out)
         return OSCU_ERROR;
-    std::lock_guard<std::mutex> lock(m_comparisonLock);
-    *out = m_comparison;
+    *out = m_comparison.Record();
     return OSCU_OK;
 }
 
 void CCameraManager::ResetLevelsMirror()
 {
-    mgr.showChannel = SHOW_CHANNEL_ALL;
+    m_state.mgr.showChannel = SHOW_CHANNEL_ALL;
     for (int c = 0; c < 4; ++c) {
-        mgr.gammaEx[c] = 100;
-        mgr.levelsLow[c] = 0;
-        mgr.levelsHigh[c] = 255;
-        mgr.autoLevels[c] = 0;
+        m_state.mgr.gammaEx[c] = 100;
+        m_state.mgr.levelsLow[c] = 0;
+        m_state.mgr.levelsHigh[c] = 255;
+        m_state.mgr.autoLevels[c] = 0;
     }
 }

@@ -1,23 +1,33 @@
 // The camera manager: the one object behind the exported interface. It owns the
-// camera lists, the open camera device, the parameter teams, the capture
-// configuration and the manager state copied out to the main program.
+// camera lists and the open camera device, and holds its collaborators: the live
+// pipeline (threads, buffers, drawing target), the settings store, the
+// temperature monitor, the parameter team list, the still-capture state and the
+// comparison image. Its own record (CameraManagerState) is kept on the caller's
+// thread; everything the worker threads share lives in the collaborators, each
+// with its own locks.
 #pragma once
 
+#include "AviRecorder.h"
 #include "CameraDevice.h"
+#include "CaptureJob.h"
 #include "CameraList.h"
+#include "CameraManagerState.h"
+#include "CameraSettingsStore.h"
+#include "ComparisonImage.h"
+#include "LivePipeline.h"
 #include "Oscura.h"
+#include "ParameterTeamList.h"
+#include "StillCaptureState.h"
+#include "TemperatureMonitor.h"
 
+#include <QDateTime>
 #include <QString>
-#include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
-
-class CRegistryKey;
-struct LivePipelineState;
-struct LivePipelineOps;
+#include <thread>
 
 class CCameraManager {
 public:
@@ -179,9 +189,54 @@ public:
 
     // --- capture and recording ---
     int Capture(const CaptureConfig* config);
-    int StopRecording();
     int ReleaseCapture();
     int GetSaveImageFileName(QString* out, int index) const;
+
+    // --- still capture: one picture (capture thread) ---
+    // Each answers 1 when the picture's file is complete, else 0 (nothing listed).
+    int SnapStill(const CaptureJob& job, const QString& name);
+    int SnapStillSdk(const CaptureJob& job, const QString& name);
+    int SnapDecoded(const CaptureJob& job, const QString& name);
+    int SnapRoi(const CaptureJob& job, const QString& name);
+    int SnapAveraged(const CaptureJob& job, const QString& name);
+    int SnapRoiSdk(const CaptureJob& job, const QString& base);
+    int SnapAveragedSdk(const CaptureJob& job, const QString& base);
+    int SnapBinningSwitch(const CaptureJob& job, const QString& base);
+    int SnapStillModel32(const CaptureJob& job, const QString& name);
+    int SnapStillModel33(const CaptureJob& job, const QString& name);
+    // The synthetic double resolution: device resolution 0 resized to twice its size.
+    int SnapDoubleSize(const CaptureJob& job, const QString& base);
+    // width/height 0: written at the frame's own size.
+    int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    // The device writes the next frame of the running stream itself.
+    int SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched);
+    // Burns the capture record's overlays into a decoded SDK frame: 1, or 0 when
+    // the frame is not a 24-bit or grey picture it can draw.
+    int RenderWithOverlays(BYTE* frame, const CaptureConfig& cfg);
+    // The still capture's clock for time-stamped names and its pacing sleeps (tests).
+    void SetCaptureClock(std::function<QDateTime()> now) { m_captureClock = std::move(now); }
+    void SetCapturePacing(std::function<void(int)> sleep) { m_capturePacing = std::move(sleep); }
+    // The name Capture built for picture 0.
+    const QString& CurrentFileName() const { return m_currentFileName; }
+    // Ends a gain-to-exposure transfer on the device (any thread); -8 when none is applied.
+    int EndGainTransfer();
+    bool GainTransferApplied() const { return m_transferActive.load() != 0; }
+
+    // --- AVI recording (Recording.cpp) ---
+    // Capture hands an AVI request here with the first file name: the saved names
+    // become that name, the capturing flag is raised (until ReleaseCapture) and the
+    // live frames are recorded. 1; -8 while a recording is held; -8 with an error
+    // message, CAPTURE_SAVED_REFUSED sent and the capturing flag cleared when the
+    // file or encoder cannot be opened.
+    int StartRecording(const CaptureConfig& config, const QString& name);
+    // Ends a running recording; the recorder finishes the file, then posts
+    // WM_CAPTURE_SAVED (0, CAPTURE_SAVED_RECORD_END) when notify is 1 (the export's
+    // case). Always 1. Never on the display thread (detaching waits for the feed).
+    int StopRecording(int notify = 1);
+    // The millisecond clock of the recording limits (tests); set while none runs.
+    void SetRecordingClock(std::function<std::int64_t()> nowMs) { m_recordingClock = std::move(nowMs); }
+    const CAviRecorder& Recorder() const { return m_recorder; }
 
     // --- settings persistence ---
     void GetModelCode(QString& code) const;
@@ -196,132 +251,40 @@ public:
     // manager's mirror only; the device is told by the caller).
     void ResetLevelsMirror();
 
-    // --- access for the worker threads and capture code ---
-    CCameraDevice* Device() const { return m_device.get(); }
-    // The USB bus scan run by ReflashCamera (replaceable for tests).
-    void SetUsbScan(std::function<int()> scan) { m_usbScan = std::move(scan); }
-    const CameraMgrParameter& State() const { return mgr; }
-
-    // Manager state, copied out by GetMgrParameter.
-    CameraMgrParameter mgr;
-    // The manager's mirror of the device parameters (the kept parameters).
-    CameraParameter params;
-    // Camera information taken when the camera was opened or initialised.
-    CameraInfo savedInfo;
-    std::vector<QString> savedFileNames;
-    QString currentFileName;
-    std::atomic<int> initialised{0};
-    std::atomic<std::uint8_t> threadState{RUN_STATE_STOPPED};
-    int showCross = 0;
-    COLORREF crossColor = 255;
-    std::atomic<int> coolingTarget{-30};
-    // Half degrees, oldest first; written by the temperature thread under
-    // temperatureLock, read by the chart under it.
-    std::array<int, 172> temperatureHistory{};
-    std::mutex temperatureLock;
-    std::atomic<HWND> temperatureWnd{nullptr};
-    int firstUseApplied = 0;
-    int lastSessionLoaded = 0;
-
-    // --- live pipeline (LivePipeline.cpp, DisplayTargets.cpp, Charts.cpp, Temperature.cpp) ---
-    // The grab thread fills grabBuffer and swaps it with readyBuffer under swapLock;
-    // the display thread swaps readyBuffer with displayBuffer, decodes it into
-    // decodedFrame under decodeLock, then swaps displayBuffer with processingCopy
-    // under processingLock. No raw frame is ever copied: processingCopy is the
-    // newest raw frame and may be used only while processingLock is held.
-    // Lock order: decodeLock before processingLock; swapLock alone.
-    struct FreeBlock {
-        void operator()(BYTE* p) const;
-    };
-    using FrameBlock = std::unique_ptr<BYTE[], FreeBlock>;
+    // --- live threads (used by the capture code and the settings setters) ---
     // Starts the grab and display threads; 1, or -8 when not initialised. Idempotent.
     int StartThreads();
-    // Stops them (bounded waits); pause 1 keeps the run state playing. Always 1.
+    // Stops them (bounded waits); pause 1 keeps the run state playing (a still
+    // capture pauses the preview this way and restarts it with StartThreads). Always 1.
     int StopThreads(int pause);
-    // Counts one frame of the grab (0) or display (1) thread.
-    void UpdateFrameRate(int display);
     // Stops the threads, runs apply (a resolution change on the device), reallocates
     // the frame buffers when the device now needs more and restarts the threads
     // that ran. Returns apply's result, or -2 when the buffers could not grow.
     int ChangeStreamResolution(const std::function<int()>& apply);
-    // Population variance of the luminance over region (picture rows, top first)
-    // of a bottom-up 24-bit frame of frameHeight rows.
-    static double CalcFocusValue(const BYTE* pixels, const RECT& region, int stride, int frameHeight);
-    // The millisecond clock of the frame-rate counters (tests inject one).
-    void SetTickSource(std::function<std::int64_t()> ticks);
-    // Allocation of the frame buffers (tests inject failures); zero-filled blocks.
-    void SetFrameAllocator(std::function<FrameBlock(std::size_t)> allocate);
+    // The run state the main program sees (RUN_STATE_*).
+    std::uint8_t RunState() const { return m_live.RunState(); }
+    // Starts the temperature thread for the cooled models; stops it.
     void StartTemperatureThread();
     void StopTemperatureThread();
-    // Period of the temperature thread (tests shorten it).
-    std::atomic<int> temperaturePeriodMs{1740};
 
-    std::atomic<int> imageWidth{0};
-    std::atomic<int> imageHeight{0};
-    std::size_t bufferSize = 0;
-    FrameBlock grabBuffer, readyBuffer, displayBuffer, decodedFrame, processingCopy, roiBuffer;
-    std::size_t roiBufferSize = 0;
-    std::atomic<int> newFrame{0};
-    std::mutex swapLock;
-    std::mutex decodeLock;
-    std::mutex processingLock;
-    std::atomic<HWND> previewWnd{nullptr};
-    std::atomic<HWND> guideWnd{nullptr};
-    std::atomic<int> roiActive{0};
-    std::atomic<int> focusBusy{0};
-    std::atomic<float> grabFps{1.0f};
-    std::atomic<float> displayFps{1.0f};
-    std::atomic<int> triggerArmed{0};
-    std::atomic<int> frameSeen{0};
-    std::atomic<int> capturePending{0};
-    std::atomic<int> resolutionSwitched{0};
-    // A recording runs (set and cleared by the recorder).
-    std::atomic<int> recording{0};
-    std::atomic<float> lastFocusValue{0.0f};
+    // --- collaborators and the manager's own record ---
+    CCameraDevice* Device() const { return m_device.get(); }
+    CLivePipeline& Live() { return m_live; }
+    const CLivePipeline& Live() const { return m_live; }
+    CTemperatureMonitor& Temperature() { return m_temperature; }
+    // Shared by Capture, its capture thread and OscuraReleaseCapture.
+    CStillCaptureState& StillCapture() { return m_capture; }
+    // The manager's record: caller's thread only.
+    CameraManagerState& State() { return m_state; }
+    const CameraManagerState& State() const { return m_state; }
 
-    // --- settings forwarding: shared steps and state ---
-    // Limits the mirrored channel gains to the camera's ranges; nothing is sent.
-    void ClampGains();
-    // Reads a driver device's exposure back: time, exposure value and rows.
-    void ReadBackDriverExposure();
-    // Reads the analog gain back with its gain index and gain value.
-    void ReadBackAnalogGain();
-    // Models whose frame speed must follow the preview resolution.
-    void FollowFrameSpeedRule();
-    // Waits that let the device settle; replaceable so tests do not wait.
-    void SettleSleep(int milliseconds);
+    // --- seams for tests ---
+    // The USB bus scan run by ReflashCamera.
+    void SetUsbScan(std::function<int()> scan) { m_usbScan = std::move(scan); }
+    // Waits that let the device settle.
     void SetSettleSleep(std::function<void(int)> sleep) { m_settleSleep = std::move(sleep); }
-    // Polls a device's busy/succeeded pair every 10 ms until it is no longer busy;
-    // false when it failed or stayed busy past the timeout.
-    bool PollDevice(const std::function<int(int* busy, int* succeeded)>& poll);
-    // True while the live pipeline holds frames for processing.
-    bool PipelineReady() const;
-    // Runs fn on the newest frame under the processing lock; -8 without a pipeline.
-    int WithProcessingFrame(const std::function<int(BYTE* frame)>& fn);
-    // Maps a rectangle in the preview window's client coordinates onto the frame:
-    // normalised, clamped to the frame; false when empty or the window has no width.
-    bool MapPreviewArea(const RECT* clientRect, RECT* area) const;
-    // Stops the live threads around a device change; true when they ran. Resume
-    // restarts them only then.
-    bool PauseLiveThreads();
-    void ResumeLiveThreads(bool ran);
-    // An exposure was set or a long exposure restarted: no frame seen since.
-    void ClearFrameSeen();
-    // The window that receives the fluorescence guide's step notices.
-    void SetGuideWindow(HWND wnd);
-    // White balance of a driver camera computed here from the area's colour means.
-    int DriverAreaWhiteBalance(const RECT& area);
     // Bounded number of 10 ms polls of a device computation.
-    int devicePollLimit = 500;
-    // Gain-to-exposure transfer applied (exposure changes are refused meanwhile).
-    int gainTransferActive = 0;
-    // Fluorescence speed-up: on, the resolution and the exposure it replaced.
-    int speedUpActive = 0;
-    std::uint8_t speedUpResolution = 0;
-    std::int64_t speedUpExposure = 0;
-
-private:
-    std::function<void(int)> m_settleSleep;
+    void SetDevicePollLimit(int polls) { m_devicePollLimit = polls; }
 
 private:
     void Construct();
@@ -330,25 +293,140 @@ private:
     void CloseDevice();
     // Creates the device of an SDK type and binds it to the list's current entry.
     void OpenSdkDevice(int cameraType, CCameraList* list);
+    // Camera change and shutdown: a still capture ends, threads stop, stream closes.
     void StopStream();
-    void ResetTeams();
+    // Bytes of each frame buffer for the open device, 0 when it cannot be sized.
+    std::size_t FrameBufferBytes(int width, int height) const;
 
-    Lists m_lists;
-    DeviceFactory m_factory;
-    std::function<int()> m_usbScan;
+    // --- settings forwarding: shared steps ---
+    // Limits the mirrored channel gains to the camera's ranges; nothing is sent.
+    void ClampGains();
+    // Reads a driver device's exposure back: time, exposure value and rows.
+    void ReadBackDriverExposure();
+    // Reads the analog gain back with its gain index and gain value.
+    void ReadBackAnalogGain();
+    // Models whose frame speed must follow the preview resolution.
+    void FollowFrameSpeedRule();
+    void SettleSleep(int milliseconds);
+    // Polls a device's busy/succeeded pair every 10 ms until it is no longer busy;
+    // false when it failed or stayed busy past the poll limit.
+    bool PollDevice(const std::function<int(int* busy, int* succeeded)>& poll);
+    // True while the live pipeline holds frames for processing.
+    bool PipelineReady() const { return m_live.Initialised(); }
+    // Runs fn on the newest frame under the processing lock; -8 without a pipeline.
+    int WithProcessingFrame(const std::function<int(BYTE* frame)>& fn);
+    // Stops the live threads around a device change; true when they ran. Resume
+    // restarts them only then.
+    bool PauseLiveThreads();
+    void ResumeLiveThreads(bool ran);
+    // --- still capture (StillCapture.cpp) ---
+    void CaptureThreadProc(CaptureJob job);
+    void SdkCaptureThreadProc(CaptureJob job);
+    void RunSeries(CaptureJob& job, bool driver, bool* aborted, int* saved);
+    bool TakeNamed(const CaptureJob& job, const QString& name);
+    void ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved);
+    // The capture thread's own pause and restart of the live threads: they write
+    // nothing of the manager's record. False when the capture was asked to stop
+    // while the stream's control was busy.
+    bool PauseForCapture(const CaptureJob& job);
+    bool ResumeAfterCapture(const CaptureJob& job);
+    void CapturePace(int milliseconds);
+    // Joins an ended capture thread (caller's thread).
+    void JoinCaptureThread();
+    // Up to `attempts` grabs into buffer; the result of the delivering grab, or 0.
+    // Grabs until a frame is delivered (and not skipped): at most `attempts`, but
+    // keeps trying for at least `atLeast` (a long exposure delivers late).
+    int GrabInto(BYTE* buffer, int attempts, const std::function<bool(const BYTE*)>& skip = {},
+                 std::chrono::milliseconds atLeast = {});
+    // The retry rule of the SDK snapshots: 500 attempts, or longer for the exposure.
+    int GrabSdk(BYTE* buffer, const std::function<bool(const BYTE*)>& skip = {});
+    // Seven-frame average of SDK frames into average (header of the first frame
+    // in front); the frames taken, 0 when none came.
+    int AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip);
+    // The device writes an SDK frame; 1 when the file is there and newer than the call.
+    int SaveSdkFile(BYTE* frame, const QString& base, int type);
+    // Decodes an SDK frame (convert 1 with the overlays burned in when the capture
+    // combines the measurement), resizes it by num/den when they differ and saves it;
+    // a resize that cannot be done writes the unresized frame when keepUnresized.
+    int SaveDecodedSdk(const CaptureJob& job, const QString& base, BYTE* frame, std::vector<BYTE>& decoded, int num,
+                       int den, bool keepUnresized);
+
+    // White balance of a driver camera computed here from the area's colour means.
+    int DriverAreaWhiteBalance(const RECT& area);
+    // Gives the device the kept dye. The display thread's Decode reads the device's
+    // dye, so it changes hands under the pipeline's decode lock.
+    int HandDyeToDevice();
+
+    CameraManagerState m_state;             // caller's thread only
+    Lists m_lists;                          // caller's thread only
+    DeviceFactory m_factory;                // caller's thread only
+    std::function<int()> m_usbScan;         // caller's thread only
+    std::function<void(int)> m_settleSleep; // caller's thread only
+    int m_devicePollLimit = 500;            // caller's thread only
+    // The open device. Created, replaced and deleted on the caller's thread with the
+    // worker threads stopped; the live and temperature threads get it at start.
     std::unique_ptr<CCameraDevice> m_device;
-    // Live pipeline: threads, events, drawing target and presented images.
-    std::shared_ptr<LivePipelineState> m_live = MakeLivePipelineState();
-    static std::shared_ptr<LivePipelineState> MakeLivePipelineState();
-    friend struct LivePipelineOps;
-    ComparisonParam m_comparison;
-    std::vector<BYTE> m_comparisonImage;
-    std::mutex m_comparisonLock;
+    // Declared behind the device: destroyed first, so their threads end before it goes.
+    CLivePipeline m_live;
+    CTemperatureMonitor m_temperature;
+    CCameraSettingsStore m_settings;
+    CParameterTeamList m_teams{m_state};
+    CStillCaptureState m_capture;
+    std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
+    QString m_currentFileName;    // caller's thread only
+    std::function<QDateTime()> m_captureClock; // set while no capture runs
+    std::function<void(int)> m_capturePacing;  // set while no capture runs
+    std::mutex m_transferLock;
+    std::atomic<int> m_transferActive{0}; // atomic: written under transferLock
+    int m_transferGain = 0;               // transferLock
+    std::int64_t m_transferExposureUs = 0; // transferLock
+    CComparisonImage m_comparison;
+    // Serialises starting and stopping a recording (the recorder's own lock
+    // serialises a frame write against the stop notice).
     std::recursive_mutex m_recordingLock;
-    // Settings are read and written from the GUI thread and from whichever thread
-    // stops the live threads: one at a time, each with its own settings object.
-    mutable std::mutex m_settingsLock;
-    bool m_shutDown = false;
+
+    // --- AVI recording (Recording.cpp) ---
+    struct RecordingFeed final : IFrameRecorder {
+        explicit RecordingFeed(CCameraManager* m) : manager(m) {}
+        void OnLiveFrame(const LiveFrame& frame) override { manager->FeedRecording(frame); }
+        CCameraManager* manager;
+    };
+    // What the display thread needs of a running recording: written under
+    // recordingLock before the feed is attached, the display thread's while attached.
+    struct RecordingFeedState {
+        HWND notifyWnd = nullptr;
+        int aviFrame = 0;
+        bool timed = false;     // isTimeRecord or isManual: progress in seconds
+        bool timeLimit = false; // isTimeRecord without isManual
+        bool lapse = false;     // isMode
+        std::int64_t interval = 0;
+        std::int64_t limitMs = 0;
+        std::int64_t startTick = 0;
+        std::int64_t lastWriteTick = 0;
+        int framesWritten = 0; // frames the recorder took, carried across parts
+        bool firstPending = true;
+        bool ended = false; // a limit was reached: no more frames until detached
+    };
+    void FeedRecording(const LiveFrame& frame);
+    bool WriteRecordingFrame(const LiveFrame& frame);
+    std::int64_t RecordingNow() const;
+    // Display or writer thread: StopRecording(1) on a thread of its own.
+    void StopRecordingLater();
+    void JoinRecordingStopper();
+    void RecordingFault(int error);
+    // Teardown and release: stops without notice, finishes and closes the file,
+    // clears the capturing flag; false when no recording was held.
+    bool FinishRecording();
+
+    CAviRecorder m_recorder; // its own lock; opened and closed under recordingLock
+    RecordingFeed m_recordingFeed{this};
+    RecordingFeedState m_feed;
+    int m_uncompressed = 0;          // recordingLock: the codec fell back to "DIB "
+    bool m_recordingHeld = false;    // recordingLock: a recording holds the capturing flag until released
+    std::function<std::int64_t()> m_recordingClock; // set while no recording runs
+    std::mutex m_stopperLock;
+    std::jthread m_recordingStopper; // stopperLock; behind what it uses, so joined first
+    bool m_shutDown = false; // caller's thread only
 };
 
 // The singleton behind the exports, built on the first call.

@@ -1,7 +1,8 @@
 // Settings persistence: the "ParamMgr" group (capture configuration and display
-// options) and one "Camera/<code>" group per camera model, and the two moves of
-// the kept parameters into the device and back.
-#include "CameraManager.h"
+// options) and one "Camera/<code>" group per camera model.
+#include "CameraSettingsStore.h"
+
+#include "CameraDevice.h"
 #include "OscuraStrings.h"
 #include "RegistryKey.h"
 
@@ -43,35 +44,32 @@ DWORD AsDWord(int v)
 
 } // namespace
 
-void CCameraManager::GetModelCode(QString& code) const
+QString CCameraSettingsStore::ModelCode(const CameraManagerState& state)
 {
-    const int type = mgr.cameraType;
-    const int model = savedInfo.modelId;
+    const int type = state.mgr.cameraType;
+    const int model = state.savedInfo.modelId;
     switch (type) {
     case 1: case 2: case 3: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 20:
-        code = QStringLiteral("DRV%1").arg(type, 2, 10, QLatin1Char('0'));
-        return;
+        return QStringLiteral("DRV%1").arg(type, 2, 10, QLatin1Char('0'));
     case CAMERA_TYPE_SENSILO:
-        if (IsModelCodeType18(model)) {
-            code = QStringLiteral("MOD%1").arg(model, 2, 10, QLatin1Char('0'));
-            return;
-        }
+        if (IsModelCodeType18(model))
+            return QStringLiteral("MOD%1").arg(model, 2, 10, QLatin1Char('0'));
         break;
     case CAMERA_TYPE_PENDRIC:
         // The model keeps one key whichever SDK drives it.
-        if (model == 27 || model == 28 || model == 34) {
-            code = QStringLiteral("MOD%1").arg(model, 2, 10, QLatin1Char('0'));
-            return;
-        }
+        if (model == 27 || model == 28 || model == 34)
+            return QStringLiteral("MOD%1").arg(model, 2, 10, QLatin1Char('0'));
         break;
     default:
         break;
     }
-    code = QStringLiteral("CAMERA_UNKNOW");
+    return QStringLiteral("CAMERA_UNKNOW");
 }
 
-void CCameraManager::ResolutionDefaults(int* preview, int* capture, int* lock) const
+void CCameraSettingsStore::ResolutionDefaults(const CameraManagerState& state, int* preview, int* capture, int* lock)
 {
+    const CameraMgrParameter& mgr = state.mgr;
+    const CameraInfo& savedInfo = state.savedInfo;
     int p = 0, c = 0, l = 1;
     switch (mgr.cameraType) {
     case 1: case 2: case 3: case 5: case 9: case 12: case 20:
@@ -98,8 +96,11 @@ void CCameraManager::ResolutionDefaults(int* preview, int* capture, int* lock) c
     *lock = l;
 }
 
-void CCameraManager::ClampResolutions(BYTE* preview, BYTE* capture, int lock) const
+void CCameraSettingsStore::ClampResolutions(const CameraManagerState& state, const CCameraDevice* device,
+                                            BYTE* preview, BYTE* capture, int lock)
 {
+    const CameraMgrParameter& mgr = state.mgr;
+    const CameraInfo& savedInfo = state.savedInfo;
     if (mgr.isSdkDevice && lock)
         *capture = *preview;
 
@@ -146,17 +147,18 @@ void CCameraManager::ClampResolutions(BYTE* preview, BYTE* capture, int lock) co
 
     // Indexes read from a damaged or foreign settings file must still name one of
     // the device's own resolutions.
-    if (m_device && mgr.isSdkDevice && m_device->info.resolutionCount > 1) {
-        const int previewCount = m_device->info.resolutionCount;
-        const int captureCount = std::max(previewCount, m_device->info.resolutionEntryCount);
+    if (device && mgr.isSdkDevice && device->info.resolutionCount > 1) {
+        const int previewCount = device->info.resolutionCount;
+        const int captureCount = std::max(previewCount, device->info.resolutionEntryCount);
         *preview = static_cast<BYTE>(std::min<int>(*preview, previewCount - 1));
         *capture = static_cast<BYTE>(std::min<int>(*capture, captureCount - 1));
     }
 }
 
-void CCameraManager::ReadManagerSettings()
+void CCameraSettingsStore::ReadManagerSettings(CameraManagerState& state)
 {
-    std::lock_guard<std::mutex> lock(m_settingsLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    CameraMgrParameter& mgr = state.mgr;
     CRegistryKey key;
     if (!key.Open(regkey::ParamMgr))
         return;
@@ -182,25 +184,25 @@ void CCameraManager::ReadManagerSettings()
     cap.interval = ReadInt(key, regkey::Interval);
     cap.fps = ReadInt(key, regkey::FPS);
     cap.fluorescenceType = ReadLowByte(key, regkey::FluorescenceType);
-    showCross = ReadInt(key, regkey::ShowCross);
-    crossColor = static_cast<COLORREF>(ReadInt(key, regkey::CrossColor)) & 0x00FFFFFFu;
+    state.showCross = ReadInt(key, regkey::ShowCross);
+    state.crossColor = static_cast<COLORREF>(ReadInt(key, regkey::CrossColor)) & 0x00FFFFFFu;
     mgr.lockShowAgain = ReadBool(key, regkey::LockShowAgain);
     mgr.lockShowAgain1 = ReadBool(key, regkey::LockShowAgain1);
-    params.awbState = ReadBool(key, regkey::HDAutoWB);
-    params.frameSpeed = ReadLowByte(key, regkey::HDFrameSpeed);
+    state.params.awbState = ReadBool(key, regkey::HDAutoWB);
+    state.params.frameSpeed = ReadLowByte(key, regkey::HDFrameSpeed);
     key.Close();
 }
 
-int CCameraManager::LoadCameraSettings()
+void CCameraSettingsStore::LoadCameraSettings(CameraManagerState& state, const CCameraDevice& device)
 {
-    if (!m_device)
-        return OSCU_ERROR;
-    std::lock_guard<std::mutex> lock(m_settingsLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    CameraMgrParameter& mgr = state.mgr;
+    CameraParameter& params = state.params;
+    const CameraInfo& savedInfo = state.savedInfo;
 
-    QString code;
-    GetModelCode(code);
+    const QString code = ModelCode(state);
     int preview = 0, capture = 0, resLock = 1;
-    ResolutionDefaults(&preview, &capture, &resLock);
+    ResolutionDefaults(state, &preview, &capture, &resLock);
     mgr.resPreview = static_cast<std::uint8_t>(preview);
     mgr.resCapture = static_cast<std::uint8_t>(capture);
     mgr.resLock = resLock;
@@ -246,15 +248,18 @@ int CCameraManager::LoadCameraSettings()
     }
     BYTE p = mgr.resPreview;
     BYTE c = mgr.resCapture;
-    ClampResolutions(&p, &c, mgr.resLock);
+    ClampResolutions(state, &device, &p, &c, mgr.resLock);
     mgr.resPreview = p;
     mgr.resCapture = c;
-    return OSCU_OK;
 }
 
-int CCameraManager::SaveSettings()
+bool CCameraSettingsStore::Save(const CameraManagerState& state, const CCameraDevice* device)
 {
-    std::lock_guard<std::mutex> lock(m_settingsLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    const CameraMgrParameter& mgr = state.mgr;
+    const CameraParameter& params = state.params;
+    // A store that cannot be written (full disk, write-protected file) is no success.
+    bool written = true;
     {
         CRegistryKey key;
         if (key.Open(regkey::ParamMgr) || key.Create(regkey::ParamMgr)) {
@@ -279,22 +284,20 @@ int CCameraManager::SaveSettings()
             key.SetDWord(regkey::Interval, AsDWord(cap.interval));
             key.SetDWord(regkey::FPS, AsDWord(cap.fps));
             key.SetDWord(regkey::FluorescenceType, cap.fluorescenceType);
-            key.SetDWord(regkey::ShowCross, AsDWord(showCross));
-            key.SetDWord(regkey::CrossColor, crossColor);
+            key.SetDWord(regkey::ShowCross, AsDWord(state.showCross));
+            key.SetDWord(regkey::CrossColor, state.crossColor);
             key.SetDWord(regkey::LockShowAgain, AsDWord(mgr.lockShowAgain));
             key.SetDWord(regkey::LockShowAgain1, AsDWord(mgr.lockShowAgain1));
             key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
             key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
-            key.Close();
+            written = key.Close() && written;
         }
     }
-    if (!m_device)
-        return OSCU_ERROR;
+    if (!device)
+        return written;
 
-    QString code;
-    GetModelCode(code);
     CRegistryKey key;
-    const QString group = regkey::CameraPrefix + code;
+    const QString group = regkey::CameraPrefix + ModelCode(state);
     if (key.Open(group) || key.Create(group)) {
         key.SetDWord(regkey::IsFirstUse, 1);
         key.SetDWord(regkey::ResLock, AsDWord(mgr.resLock));
@@ -325,173 +328,24 @@ int CCameraManager::SaveSettings()
         key.SetDWord(regkey::HDAutoWB, AsDWord(params.awbState));
         key.SetDWord(regkey::HDFrameSpeed, params.frameSpeed);
         key.SetDWord(regkey::Temperature, AsDWord(params.colorTemperature));
-        key.Close();
+        written = key.Close() && written;
     }
-    return OSCU_OK;
+    return written;
 }
 
-BOOL CCameraManager::CheckFirstUse()
+bool CCameraSettingsStore::CheckFirstUse(const CameraManagerState& state)
 {
-    std::lock_guard<std::mutex> lock(m_settingsLock);
-    QString code;
-    GetModelCode(code);
-    const QString group = regkey::CameraPrefix + code;
+    std::lock_guard<std::mutex> lock(m_lock);
+    const QString group = regkey::CameraPrefix + ModelCode(state);
     CRegistryKey key;
     if (!key.Open(group) && !key.Create(group))
-        return TRUE;
+        return true;
     int value = 0;
     const BOOL present = key.QueryDWord(regkey::IsFirstUse, &value);
     if (present && value == 1)
-        return FALSE;
+        return false;
     key.SetDWord(regkey::IsFirstUse, 1);
     key.Close();
-    return (!present || value == 0) ? TRUE : FALSE;
+    return !present || value == 0;
 }
 
-int CCameraManager::ApplyParameters()
-{
-    if (!m_device)
-        return OSCU_ERROR;
-    CCameraDevice& d = *m_device;
-    auto recomputeCcdExposure = [&] {
-        if (mgr.sensorKind == SENSOR_KIND_CCD)
-            params.exposureTimeUs = static_cast<std::int64_t>(d.IndexToExposure(params.exposureValue)) * 1000;
-    };
-
-    SetGamma(params.gamma);
-    SetContrast(params.contrast);
-    SetSaturation(params.saturation);
-    d.SetBlackLevel(params.blackLevel);
-    d.SetColorEnhancement(params.colorEnhancement);
-    d.SetMonochrome(params.monochrome);
-    d.SetFlatFieldingState(params.flatFieldState);
-    d.SetMirror(0, params.mirrorHorizontal);
-    d.SetMirror(1, params.mirrorVertical);
-    d.SetGain(params.gainRed, params.gainGreen, params.gainBlue);
-    recomputeCcdExposure();
-    SetExposureTimeMS(params.exposureTimeUs, 1);
-    if (mgr.cameraType == CAMERA_TYPE_DRIVER_13 || savedInfo.modelId == CAMERA_MODEL_9) {
-        if (params.frameSpeed >= 2)
-            d.SetFrameSpeed(3);
-    } else {
-        SetFrameSpeed(params.frameSpeed);
-    }
-    d.SetDataWide(params.dataWide);
-    d.SetAeState(params.aeState);
-    d.SetAeTarget(params.aeTarget);
-    recomputeCcdExposure();
-    SetExposureTimeMS(params.exposureTimeUs, 1);
-    SetAnalogGain(params.analogGain);
-
-    // The device takes channel 3 as all channels at once.
-    const int channel = std::clamp<int>(mgr.showChannel, 0, 3);
-    d.SetAutoLevelsState(mgr.autoLevels[channel], channel);
-    d.SetLevelsValues(mgr.levelsLow[channel], mgr.levelsHigh[channel], channel);
-    d.SetGammaEx(mgr.gammaEx[channel], channel);
-    d.SetFluorescenceDye(&mgr.dye);
-    d.GetCurrentParameterTeam(&params.currentTeam);
-    d.SetFilter(params.filter);
-    return OSCU_OK;
-}
-
-int CCameraManager::ReadValue()
-{
-    if (!m_device)
-        return OSCU_ERROR;
-    CCameraDevice& d = *m_device;
-    const bool hd = mgr.sensorKind == SENSOR_KIND_HD;
-    const int model = savedInfo.modelId;
-
-    d.GetAeState(&params.aeState);
-    if (hd && model != 28 && model != 32 && model != 33 && model != 34)
-        SetAutoLevelsState(params.aeState);
-
-    BYTE target = static_cast<BYTE>(params.aeTarget);
-    d.GetAeTarget(&target);
-    params.aeTarget = std::clamp<int>(target, std::min(savedInfo.aeTargetMin, savedInfo.aeTargetMax),
-                                      std::max(savedInfo.aeTargetMin, savedInfo.aeTargetMax));
-
-    float rowTime = 1.0f;
-    d.GetRowTime(&rowTime);
-    // A device that reports no row time must not make the line count divide by 0.
-    if (!(rowTime > 0.0f) || !std::isfinite(rowTime))
-        rowTime = 1.0f;
-    std::int64_t exposure = params.exposureTimeUs;
-    d.GetExposureTime(&exposure);
-    params.exposureTimeUs = exposure;
-    const std::int64_t ms = exposure / 1000;
-    params.exposureValue = d.ExposureToIndex(static_cast<unsigned int>(std::clamp<std::int64_t>(ms, 0, UINT32_MAX)));
-    // Whole rows covering the exposure (row time in milliseconds).
-    params.exposureLines = static_cast<int>(std::ceil(static_cast<double>(ms) / rowTime));
-
-    WORD gain = static_cast<WORD>(params.analogGain);
-    d.GetAnalogGain(&gain);
-    params.analogGain = gain;
-    params.gainIndex = d.AnalogGainToIndex(gain);
-    params.gainValue = d.AnalogGainToValue(gain);
-
-    BYTE gamma = static_cast<BYTE>(params.gamma), contrast = static_cast<BYTE>(params.contrast),
-         saturation = static_cast<BYTE>(params.saturation);
-    d.GetGamma(&gamma);
-    d.GetContrast(&contrast);
-    d.GetSaturation(&saturation);
-    params.gamma = gamma;
-    params.contrast = contrast;
-    params.saturation = saturation;
-    params.gammaValue = hd ? gamma : d.GammaToValue(gamma);
-    params.contrastValue = hd ? contrast : d.ContrastToValue(contrast, mgr.isSdkDevice);
-    params.saturationValue = hd ? saturation : d.SaturationToValue(saturation, mgr.isSdkDevice);
-
-    d.GetBlackLevel(&params.blackLevel);
-    d.GetColorEnhancement(&params.colorEnhancement);
-    d.GetMonochrome(&params.monochrome);
-    d.GetFlatFieldingState(&params.flatFieldState);
-    savedInfo.flatFieldReady = d.info.flatFieldReady;
-    d.GetMirror(0, &params.mirrorHorizontal);
-    d.GetMirror(1, &params.mirrorVertical);
-    d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
-
-    BYTE speed = params.frameSpeed;
-    if (!mgr.isSdkDevice) {
-        d.GetFrameSpeed(&speed);
-        params.frameSpeed = std::min<BYTE>(speed, 2);
-    } else if (model != 28 && model != 34) {
-        d.GetFrameSpeed(&speed);
-        params.frameSpeed = speed;
-    }
-    d.GetExposureRange(&savedInfo, mgr.longExposure);
-    d.GetDataWide(&params.dataWide);
-    int frequency = params.lightFrequency;
-    d.GetLightFrequency(&frequency);
-    params.lightFrequency = frequency & 0xFF;
-    int rawMode = params.b2rgbMode;
-    d.GetB2RGBMode(&rawMode);
-    params.b2rgbMode = static_cast<std::uint8_t>(rawMode);
-
-    const int channel = std::clamp<int>(mgr.showChannel, 0, 3);
-    d.GetAutoLevelsState(&mgr.autoLevels[channel], channel);
-    d.GetLevelsValues(&mgr.levelsLow[channel], &mgr.levelsHigh[channel], channel);
-    d.GetGammaEx(&mgr.gammaEx[channel], channel);
-    d.GetFluorescenceDye(&mgr.dye);
-    d.GetCurrentParameterTeam(&params.currentTeam);
-    d.GetFilter(&params.filter);
-    d.GetDenoise(&params.denoise);
-    d.GetSharpness(&params.sharpness);
-
-    if (model == 28 || model == 29 || model == 32 || model == 33 || model == 34) {
-        if (params.awbState) {
-            BYTE on = 1;
-            d.CalcWhiteBalance(&on, nullptr);
-        } else {
-            d.CalcWhiteBalance(nullptr, nullptr);
-        }
-        d.GetAWBState(&params.awbState);
-        d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
-        params.gainRed = std::clamp(params.gainRed, savedInfo.gainRedMin, std::max(savedInfo.gainRedMin, savedInfo.gainRedMax));
-        params.gainGreen =
-            std::clamp(params.gainGreen, savedInfo.gainGreenMin, std::max(savedInfo.gainGreenMin, savedInfo.gainGreenMax));
-        params.gainBlue =
-            std::clamp(params.gainBlue, savedInfo.gainBlueMin, std::max(savedInfo.gainBlueMin, savedInfo.gainBlueMax));
-    }
-    return OSCU_OK;
-}

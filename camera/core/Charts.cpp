@@ -2,7 +2,7 @@
 // painter: the level markers, the histogram of the live frame and the sensor
 // temperature of the last five minutes. Lines follow the old device-context rule
 // that a line stops one pixel short of its end point.
-#include "LivePipeline.h"
+#include "CameraManager.h"
 
 #include "OscuraStrings.h"
 
@@ -56,11 +56,11 @@ int CCameraManager::DrawHistogramFrame(QPainter* dc, RECT* rect)
 {
     if (!dc || !rect)
         return OSCU_ERROR;
-    if (mgr.runState != RUN_STATE_PLAYING)
+    if (m_live.RunState() != RUN_STATE_PLAYING)
         return OSCU_OK;
-    const int c = std::clamp<int>(mgr.showChannel, 0, 3);
-    const int m1 = std::clamp(int(mgr.levelsLow[c] * 0.73725), 0, kHistogramColumns);
-    const int m2 = std::clamp(int(mgr.levelsHigh[c] * 0.73725), 0, kHistogramColumns);
+    const int c = std::clamp<int>(m_state.mgr.showChannel, 0, 3);
+    const int m1 = std::clamp(int(m_state.mgr.levelsLow[c] * 0.73725), 0, kHistogramColumns);
+    const int m2 = std::clamp(int(m_state.mgr.levelsHigh[c] * 0.73725), 0, kHistogramColumns);
     const int left = rect->left + 1;
     const float s = float(rect->right - left) * 0.005319149f;
     CrispPainter crisp(*dc);
@@ -78,7 +78,7 @@ int CCameraManager::DrawHistogramData(QPainter* dc, RECT* rect)
     std::array<int, 256> counts{};
     m_device->GetLevelsCounts(counts.data());
     const int h = std::min(rect->bottom - rect->top, 100);
-    if (mgr.runState != RUN_STATE_PLAYING)
+    if (m_live.RunState() != RUN_STATE_PLAYING)
         return OSCU_OK;
     std::int64_t total = 0;
     for (int c : counts)
@@ -140,13 +140,9 @@ int CCameraManager::DrawTemperature(QPainter* dc, RECT* rect)
     dc->drawText(QRect(rect->left, timeTop, 40, 40), Qt::AlignHCenter | Qt::AlignTop,
                  OscuraString(IDS_TEMPERATURE_SPAN));
 
-    if (!savedInfo.hasCooling)
+    if (!m_state.savedInfo.hasCooling)
         return OSCU_OK;
-    std::array<int, 172> history;
-    {
-        std::lock_guard<std::mutex> lock(temperatureLock);
-        history = temperatureHistory;
-    }
+    const auto history = m_temperature.History();
     // One pixel per half degree around the middle of the rectangle, kept inside the
     // chart's 160 pixels.
     const int mid = (rect->top + rect->bottom) / 2;

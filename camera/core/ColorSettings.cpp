@@ -46,27 +46,27 @@ int CCameraManager::SetGain(int red, int green, int blue)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int model = savedInfo.modelId;
-    const bool hd = mgr.sensorKind == SENSOR_KIND_HD;
-    params.gainRed = red & 0xFFFF;
-    params.gainGreen = green & 0xFFFF;
-    params.gainBlue = blue & 0xFFFF;
+    const int model = m_state.savedInfo.modelId;
+    const bool hd = m_state.mgr.sensorKind == SENSOR_KIND_HD;
+    m_state.params.gainRed = red & 0xFFFF;
+    m_state.params.gainGreen = green & 0xFFFF;
+    m_state.params.gainBlue = blue & 0xFFFF;
     if (hd)
-        d.GetAWBState(&params.awbState);
+        d.GetAWBState(&m_state.params.awbState);
     const int result = d.SetGain(red, green, blue);
     if (hd && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_32, CAMERA_MODEL_33, CAMERA_MODEL_34})) {
         // Put the camera's automatic white balance back as it was.
         BYTE mode = 1;
-        d.CalcWhiteBalance(params.awbState ? &mode : nullptr, nullptr);
-        d.GetAWBState(&params.awbState);
-        d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+        d.CalcWhiteBalance(m_state.params.awbState ? &mode : nullptr, nullptr);
+        d.GetAWBState(&m_state.params.awbState);
+        d.GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
         ClampGains();
     }
     if (IsAnyOf(model, {CAMERA_MODEL_32, CAMERA_MODEL_33})) {
-        if (!params.awbState)
+        if (!m_state.params.awbState)
             d.CalcWhiteBalance(nullptr, nullptr);
         if (hd)
-            d.GetAWBState(&params.awbState);
+            d.GetAWBState(&m_state.params.awbState);
     }
     return result;
 }
@@ -76,22 +76,22 @@ int CCameraManager::SetAWBState(int on)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int model = savedInfo.modelId;
-    const bool hd = mgr.sensorKind == SENSOR_KIND_HD;
+    const int model = m_state.savedInfo.modelId;
+    const bool hd = m_state.mgr.sensorKind == SENSOR_KIND_HD;
     int result = OSCU_OK;
-    if (mgr.isSdkDevice) {
-        if (HasContinuousWhiteBalance(model, mgr.cameraType)) {
+    if (m_state.mgr.isSdkDevice) {
+        if (HasContinuousWhiteBalance(model, m_state.mgr.cameraType)) {
             // The switch toggles the camera's continuous white balance.
-            if (params.awbState) {
-                params.awbState = 0;
+            if (m_state.params.awbState) {
+                m_state.params.awbState = 0;
                 result = d.CalcWhiteBalance(nullptr, nullptr);
             } else {
-                params.awbState = 1;
+                m_state.params.awbState = 1;
                 BYTE mode = 1;
                 result = d.CalcWhiteBalance(&mode, nullptr);
             }
-        } else if (hd && params.awbState) {
-            result = d.SetGain(params.gainRed & 0xFFFF, params.gainGreen & 0xFFFF, params.gainBlue & 0xFFFF);
+        } else if (hd && m_state.params.awbState) {
+            result = d.SetGain(m_state.params.gainRed & 0xFFFF, m_state.params.gainGreen & 0xFFFF, m_state.params.gainBlue & 0xFFFF);
         } else {
             // One push on the newest frame, which only the running pipeline holds.
             if (!PipelineReady())
@@ -106,9 +106,9 @@ int CCameraManager::SetAWBState(int on)
             result = OSCU_ERROR;
     }
     if (hd)
-        d.GetAWBState(&params.awbState);
-    d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
-    d.GetColorTemperature(&params.colorTemperature);
+        d.GetAWBState(&m_state.params.awbState);
+    d.GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
+    d.GetColorTemperature(&m_state.params.colorTemperature);
     ClampGains();
     return result;
 }
@@ -118,7 +118,7 @@ int CCameraManager::SetABBState()
     if (!m_device)
         return OSCU_ERROR;
     m_device->SetABBState();
-    m_device->GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+    m_device->GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
     return OSCU_OK;
 }
 
@@ -127,12 +127,12 @@ int CCameraManager::SetAreaWBState(const RECT* clientRect)
     if (!m_device || !PipelineReady())
         return OSCU_ERROR;
     RECT area{};
-    if (!MapPreviewArea(clientRect, &area))
+    if (!m_live.MapPreviewArea(clientRect, &area))
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    if (mgr.isSdkDevice) {
+    if (m_state.mgr.isSdkDevice) {
         const int result = WithProcessingFrame([&](BYTE* frame) { return d.CalcWhiteBalance(frame, &area); });
-        d.GetGain(&params.gainRed, &params.gainGreen, &params.gainBlue);
+        d.GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
         ClampGains();
         return result;
     }
@@ -145,7 +145,7 @@ int CCameraManager::SetGamma(int gamma)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     return ToneFromDeviceUnits(
-        gamma, params.gamma, params.gammaValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        gamma, m_state.params.gamma, m_state.params.gammaValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d](int v) { return d.GammaToValue(v); }, [&d](int v) { return d.SetGamma(v); });
 }
 
@@ -155,7 +155,7 @@ int CCameraManager::SetGammaValue(int value)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     return ToneFromUserValue(
-        value, params.gamma, params.gammaValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        value, m_state.params.gamma, m_state.params.gammaValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d](int v) { return d.ValueToGamma(v); }, [&d](int v) { return d.SetGamma(v); });
 }
 
@@ -164,9 +164,9 @@ int CCameraManager::SetSaturation(int saturation)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int sdk = mgr.isSdkDevice;
+    const int sdk = m_state.mgr.isSdkDevice;
     return ToneFromDeviceUnits(
-        saturation, params.saturation, params.saturationValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        saturation, m_state.params.saturation, m_state.params.saturationValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d, sdk](int v) { return d.SaturationToValue(v, sdk); }, [&d](int v) { return d.SetSaturation(v); });
 }
 
@@ -175,9 +175,9 @@ int CCameraManager::SetSaturationValue(int value)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int sdk = mgr.isSdkDevice;
+    const int sdk = m_state.mgr.isSdkDevice;
     return ToneFromUserValue(
-        value, params.saturation, params.saturationValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        value, m_state.params.saturation, m_state.params.saturationValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d, sdk](int v) { return d.ValueToSaturation(v, sdk); }, [&d](int v) { return d.SetSaturation(v); });
 }
 
@@ -186,9 +186,9 @@ int CCameraManager::SetContrast(int contrast)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int sdk = mgr.isSdkDevice;
+    const int sdk = m_state.mgr.isSdkDevice;
     return ToneFromDeviceUnits(
-        contrast, params.contrast, params.contrastValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        contrast, m_state.params.contrast, m_state.params.contrastValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d, sdk](int v) { return d.ContrastToValue(v, sdk); }, [&d](int v) { return d.SetContrast(v); });
 }
 
@@ -197,9 +197,9 @@ int CCameraManager::SetContrastValue(int value)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int sdk = mgr.isSdkDevice;
+    const int sdk = m_state.mgr.isSdkDevice;
     return ToneFromUserValue(
-        value, params.contrast, params.contrastValue, savedInfo.sensorKind == SENSOR_KIND_HD,
+        value, m_state.params.contrast, m_state.params.contrastValue, m_state.savedInfo.sensorKind == SENSOR_KIND_HD,
         [&d, sdk](int v) { return d.ValueToContrast(v, sdk); }, [&d](int v) { return d.SetContrast(v); });
 }
 
@@ -209,7 +209,7 @@ int CCameraManager::CalcFlatFielding()
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     bool ok = false;
-    if (mgr.isSdkDevice) {
+    if (m_state.mgr.isSdkDevice) {
         ok = WithProcessingFrame([&](BYTE* frame) { return d.CalcFlatField(frame); }) == OSCU_OK;
         if (ok)
             SetFlatFieldingState(1);
@@ -218,8 +218,8 @@ int CCameraManager::CalcFlatFielding()
         d.CalcFlatFielding();
         ok = PollDevice([&](int* busy, int* succeeded) { return d.GetCalcFlatFieldingState(busy, succeeded); });
     }
-    params.flatFieldState = ok ? 1 : 0;
-    savedInfo.flatFieldReady = ok ? 1 : 0;
+    m_state.params.flatFieldState = ok ? 1 : 0;
+    m_state.savedInfo.flatFieldReady = ok ? 1 : 0;
     return ok ? OSCU_OK : OSCU_ERROR;
 }
 
@@ -227,15 +227,25 @@ int CCameraManager::SetFluorescenceDye(const FluorescenceDyeSetting* dye)
 {
     if (!m_device || !dye)
         return OSCU_ERROR;
-    mgr.dye = *dye;
-    return m_device->SetFluorescenceDye(&mgr.dye);
+    m_state.mgr.dye = *dye;
+    return HandDyeToDevice();
+}
+
+int CCameraManager::HandDyeToDevice()
+{
+    if (!m_device)
+        return OSCU_ERROR;
+    int result = OSCU_OK;
+    const FluorescenceDyeSetting dye = m_state.mgr.dye;
+    m_live.WithDecodeLock([&] { result = m_device->SetFluorescenceDye(&dye); });
+    return result;
 }
 
 int CCameraManager::FluorescenceGuide(HWND notifyWnd, int mode)
 {
     if (!m_device)
         return OSCU_ERROR;
-    SetGuideWindow(notifyWnd);
+    m_live.SetGuideWindow(notifyWnd);
     return m_device->FluorescenceGuide(mode, 1);
 }
 
@@ -243,26 +253,26 @@ int CCameraManager::FluoSpeedupRes(int on)
 {
     if (!m_device)
         return OSCU_ERROR;
-    if (savedInfo.modelId != CAMERA_MODEL_25)
+    if (m_state.savedInfo.modelId != CAMERA_MODEL_25)
         return OSCU_OK;
     CCameraDevice& d = *m_device;
-    if (on && !speedUpActive) {
-        speedUpActive = 1;
+    if (on && !m_state.speedUpActive) {
+        m_state.speedUpActive = 1;
         std::int64_t t = 0;
         d.GetExposureTime(&t);
-        speedUpExposure = t;
-        const int bin = static_cast<int>(speedUpResolution) - 3;
+        m_state.speedUpExposure = t;
+        const int bin = static_cast<int>(m_state.speedUpResolution) - 3;
         const double divisor = std::max(static_cast<double>(bin) * bin * 4.0, 1.0);
         d.SetExposureTime(static_cast<std::int64_t>(static_cast<double>(t) / divisor));
         d.FluorescenceGuide(0, 1);
-        ChangeStreamResolution([&d, r = speedUpResolution] { return d.SetResolution(r); });
-    } else if (!on && speedUpActive) {
-        speedUpActive = 0;
-        d.GetResolution(&speedUpResolution);
+        ChangeStreamResolution([&d, r = m_state.speedUpResolution] { return d.SetResolution(r); });
+    } else if (!on && m_state.speedUpActive) {
+        m_state.speedUpActive = 0;
+        d.GetResolution(&m_state.speedUpResolution);
         ChangeStreamResolution([&d] { return d.SetResolution(1); });
         // The exposure divided for the speed-up comes back with the resolution.
-        if (speedUpExposure > 0)
-            d.SetExposureTime(speedUpExposure);
+        if (m_state.speedUpExposure > 0)
+            d.SetExposureTime(m_state.speedUpExposure);
         d.FluorescenceGuide(0, 2);
     }
     return OSCU_OK;
@@ -273,7 +283,7 @@ int CCameraManager::FluoSpeedupRes(int on)
 int CCameraManager::DriverAreaWhiteBalance(const RECT& area)
 {
     CCameraDevice& d = *m_device;
-    int saved[3] = {params.gainRed, params.gainGreen, params.gainBlue};
+    int saved[3] = {m_state.params.gainRed, m_state.params.gainGreen, m_state.params.gainBlue};
     d.GetGain(&saved[0], &saved[1], &saved[2]);
     int enhancement = 0;
     d.GetColorEnhancement(&enhancement);
@@ -294,33 +304,24 @@ int CCameraManager::DriverAreaWhiteBalance(const RECT& area)
     d.SetGamma(100);
     d.SetContrast(0);
 
-    // Decode the newest frame again and average the area's channels (display row y
-    // is stored row height - 1 - y of the bottom-up frame).
+    // Decode the newest frame again and average the area's channels (picture row
+    // y is stored row height - 1 - y of the bottom-up frame).
     std::uint64_t sums[3] = {0, 0, 0};
     std::uint64_t pixels = 0;
-    {
-        std::lock_guard<std::mutex> decode(decodeLock);
-        std::lock_guard<std::mutex> processing(processingLock);
-        const int width = imageWidth;
-        const int height = imageHeight;
-        const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
-        const bool fits = width > 0 && height > 0 && stride * static_cast<std::size_t>(height) <= bufferSize;
-        if (fits && processingCopy && decodedFrame &&
-            d.Decode(processingCopy.get(), decodedFrame.get(), width, height, 1) >= 1) {
-            const LONG right = std::min<LONG>(area.right, width);
-            const LONG bottom = std::min<LONG>(area.bottom, height);
-            for (LONG y = std::max<LONG>(area.top, 0); y < bottom; ++y) {
-                const BYTE* row = decodedFrame.get() + stride * static_cast<std::size_t>(height - 1 - y);
-                for (LONG x = std::max<LONG>(area.left, 0); x < right; ++x) {
-                    const BYTE* p = row + static_cast<std::size_t>(x) * 3;
-                    sums[0] += p[0];
-                    sums[1] += p[1];
-                    sums[2] += p[2];
-                    ++pixels;
-                }
+    m_live.RedecodeProcessingFrame(d, [&](const DecodedFrame& frame) {
+        const LONG right = std::min<LONG>(area.right, frame.width);
+        const LONG bottom = std::min<LONG>(area.bottom, frame.height);
+        for (LONG y = std::max<LONG>(area.top, 0); y < bottom; ++y) {
+            const BYTE* row = frame.pixels + std::size_t(frame.stride) * static_cast<std::size_t>(frame.height - 1 - y);
+            for (LONG x = std::max<LONG>(area.left, 0); x < right; ++x) {
+                const BYTE* p = row + static_cast<std::size_t>(x) * 3;
+                sums[0] += p[0];
+                sums[1] += p[1];
+                sums[2] += p[2];
+                ++pixels;
             }
         }
-    }
+    });
     const std::uint64_t blue = pixels ? sums[0] / pixels : 0;
     const std::uint64_t green = pixels ? sums[1] / pixels : 0;
     const std::uint64_t red = pixels ? sums[2] / pixels : 0;
@@ -332,8 +333,8 @@ int CCameraManager::DriverAreaWhiteBalance(const RECT& area)
     }
     const std::uint64_t top = std::max({red, green, blue});
     auto gainFor = [top](std::uint64_t mean, int max) { return static_cast<int>(std::min<std::uint64_t>(64 * top / mean, std::max(max, 0))); };
-    SetGain(gainFor(red, savedInfo.gainRedMax), gainFor(green, savedInfo.gainGreenMax),
-            gainFor(blue, savedInfo.gainBlueMax));
+    SetGain(gainFor(red, m_state.savedInfo.gainRedMax), gainFor(green, m_state.savedInfo.gainGreenMax),
+            gainFor(blue, m_state.savedInfo.gainBlueMax));
     restoreLook();
     ResumeLiveThreads(ran);
     return OSCU_OK;

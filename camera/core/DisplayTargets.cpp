@@ -1,5 +1,6 @@
-// Display targets: where the live picture goes (drawing surface and rectangles),
-// the region of interest, redrawing, and the comparison image kept for the caller.
+// The live pipeline's display targets: where the live picture goes (drawing
+// surface and rectangles), redrawing, the region of interest and the mapping of
+// preview-window areas onto the frame.
 #include "LivePipeline.h"
 
 #include "platform/WindowInterfaces.h"
@@ -8,122 +9,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <new>
 
 namespace {
-
-// Largest side of a presented image; a bogus show rectangle must not allocate gigabytes.
-constexpr int kMaxPresentSide = 16384;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-// The source rectangle limited to the frame; the whole frame when nothing is left.
-RECT ClampToFrame(const RECT& source, int width, int height)
-{
-    RECT r;
-    r.left = std::clamp(source.left, 0, width);
-    r.right = std::clamp(source.right, r.left, width);
-    r.top = std::clamp(source.top, 0, height);
-    r.bottom = std::clamp(source.bottom, r.top, height);
-    if (Width(r) <= 0 || Height(r) <= 0)
-        r = RECT{0, 0, width, height};
-    return r;
-}
-
 } // namespace
 
-// --- presenting a frame -----------------------------------------------------
-
-QImage* CFramePresenter::FreeImage(int width, int height)
+void CLivePipeline::Target(RECT* source, RECT* show, HDC* dc) const
 {
-    for (QImage& image : m_images)
-        if (image.width() == width && image.height() == height && image.isDetached())
-            return &image;
-    // No image of this size is free: replace one the surface no longer holds, or
-    // else the oldest (whoever holds it keeps their own reference).
-    QImage* target = nullptr;
-    for (QImage& image : m_images)
-        if (image.isNull() || image.isDetached()) {
-            target = &image;
-            break;
-        }
-    if (!target) {
-        std::rotate(m_images.begin(), m_images.begin() + 1, m_images.end());
-        target = &m_images.back();
-    }
-    *target = QImage(width, height, QImage::Format_RGB32);
-    ++allocations;
-    return target->isNull() ? nullptr : target;
+    std::lock_guard<std::mutex> lock(m_rectLock);
+    *source = m_sourceRect;
+    *show = m_showRect;
+    *dc = m_drawDC;
 }
 
-void CFramePresenter::BuildTables(const RECT& source, int frameHeight, int stride, int destWidth, int destHeight)
-{
-    if (m_tableDestWidth == destWidth && m_tableDestHeight == destHeight && m_tableFrameHeight == frameHeight &&
-        m_tableStride == stride && std::memcmp(&m_tableSource, &source, sizeof(RECT)) == 0)
-        return;
-    const std::int64_t sw = Width(source), sh = Height(source);
-    m_columnOffsets.resize(std::size_t(destWidth));
-    for (int x = 0; x < destWidth; ++x)
-        m_columnOffsets[std::size_t(x)] = std::uint32_t((source.left + x * sw / destWidth) * 3);
-    m_rowOffsets.resize(std::size_t(destHeight));
-    for (int y = 0; y < destHeight; ++y) {
-        const std::int64_t pictureRow = source.top + y * sh / destHeight;
-        // Rows are stored bottom-up: picture row r is stored row height - 1 - r.
-        m_rowOffsets[std::size_t(y)] = std::uint32_t((frameHeight - 1 - pictureRow) * stride);
-    }
-    m_tableSource = source;
-    m_tableFrameHeight = frameHeight;
-    m_tableStride = stride;
-    m_tableDestWidth = destWidth;
-    m_tableDestHeight = destHeight;
-}
-
-const QImage* CFramePresenter::Convert(const DecodedFrameView& frame, const RECT& source, int destWidth,
-                                       int destHeight)
-{
-    if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || destWidth <= 0 || destHeight <= 0)
-        return nullptr;
-    // Offsets are 32-bit: frames beyond 4 GiB are not drawn.
-    if (std::uint64_t(frame.stride) * std::uint64_t(frame.height) > std::numeric_limits<std::uint32_t>::max())
-        return nullptr;
-    destWidth = std::min(destWidth, kMaxPresentSide);
-    destHeight = std::min(destHeight, kMaxPresentSide);
-    const RECT src = ClampToFrame(source, frame.width, frame.height);
-    QImage* image = FreeImage(destWidth, destHeight);
-    if (!image)
-        return nullptr;
-    BuildTables(src, frame.height, frame.stride, destWidth, destHeight);
-
-    uchar* bits = image->bits();
-    const qsizetype bytesPerLine = image->bytesPerLine();
-    const std::uint32_t* columns = m_columnOffsets.data();
-    const bool unscaled = Width(src) == destWidth;
-    for (int y = 0; y < destHeight; ++y) {
-        const BYTE* row = frame.pixels + m_rowOffsets[std::size_t(y)];
-        auto* out = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
-        if (unscaled) {
-            const BYTE* p = row + std::size_t(src.left) * 3;
-            for (int x = 0; x < destWidth; ++x, p += 3)
-                out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-        } else {
-            for (int x = 0; x < destWidth; ++x) {
-                const BYTE* p = row + columns[x];
-                out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-            }
-        }
-    }
-    return image;
-}
-
-void LivePipelineOps::Present(CCameraManager& m, const DecodedFrameView& frame, const RECT& source, const RECT& show,
-                              HDC dc)
+void CLivePipeline::Present(const DecodedFrame& frame, const RECT& source, const RECT& show, HDC dc)
 {
     if (!dc)
         return;
-    const QImage* image = m.m_live->presenter.Convert(frame, source, Width(show), Height(show));
+    const QImage* image = m_presenter.Convert(frame, source, Width(show), Height(show));
     if (!image)
         return;
     VisitWindowAs<IDrawSurface>(HwndFromHdc(dc), [image](IDrawSurface& surface) { surface.present(*image); });
@@ -131,75 +37,50 @@ void LivePipelineOps::Present(CCameraManager& m, const DecodedFrameView& frame, 
 
 // --- show rectangle and drawing target --------------------------------------
 
-int CCameraManager::SetShowRect(const RECT* rect)
+void CLivePipeline::SetShowRect(const RECT& rect)
 {
-    if (!rect)
-        return OSCU_ERROR;
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    m_live->showRect = *rect;
-    return OSCU_OK;
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    m_showRect = rect;
 }
 
-int CCameraManager::GetShowRect(RECT* out)
+RECT CLivePipeline::SourceRect() const
 {
-    if (!out)
-        return OSCU_ERROR;
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    *out = m_live->sourceRect;
-    return OSCU_OK;
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    return m_sourceRect;
 }
 
-int CCameraManager::SetDrawHWnd(HWND wnd)
+void CLivePipeline::SetDrawDC(HDC dc)
 {
-    std::lock_guard<std::recursive_mutex> control(m_live->controlLock);
-    // No frame may be half drawn into the old surface: threads stop around it.
-    StopThreads(0);
-    {
-        std::lock_guard<std::mutex> rects(m_live->rectLock);
-        m_live->drawDC = HdcFromHwnd(wnd);
-    }
-    StartThreads();
-    return OSCU_OK;
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    m_drawDC = dc;
 }
 
-int CCameraManager::SetDrawHDC(HDC dc)
+HDC CLivePipeline::DrawDC() const
 {
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    m_live->drawDC = dc;
-    return OSCU_OK;
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    return m_drawDC;
 }
 
-int CCameraManager::GetDrawHDC(HDC* out)
+int CLivePipeline::Redraw()
 {
-    if (!out)
-        return OSCU_ERROR;
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    *out = m_live->drawDC;
-    return OSCU_OK;
-}
-
-int CCameraManager::DrawImage()
-{
-    if (!m_device || mgr.runState != RUN_STATE_PLAYING)
-        return OSCU_ERROR;
-    std::lock_guard<std::mutex> decode(decodeLock);
-    if (!m_live->lastFrameValid)
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    if (!m_lastFrameValid)
         return OSCU_OK;
     RECT source, show;
     HDC dc;
-    m_live->Target(&source, &show, &dc);
-    LivePipelineOps::Present(*this, m_live->lastFrame, source, show, dc);
+    Target(&source, &show, &dc);
+    Present(m_lastFrame, source, show, dc);
     return OSCU_OK;
 }
 
 // --- region of interest -----------------------------------------------------
 
-int CCameraManager::CropImage(const RECT* screenRect)
+int CLivePipeline::CropImage(const RECT* screenRect)
 {
-    const HWND preview = previewWnd.load();
+    const HWND preview = m_previewWnd.load();
     // Without a running stream there is no frame to map onto; a recording keeps
     // the region it started with.
-    if (!screenRect || !initialised || !preview || recording)
+    if (!screenRect || !Initialised() || !preview || Recording())
         return OSCU_ERROR;
     RECT window{};
     RECT screen{};
@@ -209,7 +90,7 @@ int CCameraManager::CropImage(const RECT* screenRect)
         }))
         return OSCU_ERROR;
     const int ww = Width(window), wh = Height(window);
-    const int iw = imageWidth, ih = imageHeight;
+    const int iw = m_imageWidth, ih = m_imageHeight;
     if (ww <= 0 || wh <= 0 || iw <= 0 || ih <= 0)
         return OSCU_ERROR;
 
@@ -251,85 +132,64 @@ int CCameraManager::CropImage(const RECT* screenRect)
     FrameBlock block(static_cast<BYTE*>(std::calloc(bytes, 1)));
     if (!block)
         return OSCU_NO_MEMORY;
-    std::lock_guard<std::mutex> decode(decodeLock);
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    m_live->sourceRect = roi;
-    roiBuffer = std::move(block);
-    roiBufferSize = bytes;
-    roiActive = 1;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    m_sourceRect = roi;
+    m_roiBuffer = std::move(block);
+    m_roiBufferSize = bytes;
+    m_roiActive = 1;
     return OSCU_OK;
 }
 
-int CCameraManager::RestoreImage()
+int CLivePipeline::RestoreImage()
 {
-    if (recording)
+    if (Recording())
         return OSCU_ERROR;
     // The display thread measures focus under decodeLock: taking it waits for a
     // measurement over the old region to finish.
-    std::lock_guard<std::mutex> decode(decodeLock);
-    std::lock_guard<std::mutex> rects(m_live->rectLock);
-    m_live->sourceRect = RECT{0, 0, imageWidth, imageHeight};
-    roiActive = 0;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    m_sourceRect = RECT{0, 0, m_imageWidth, m_imageHeight};
+    m_roiActive = 0;
     return OSCU_OK;
 }
 
-int CCameraManager::GetImageSize(int* width, int* height)
+bool CLivePipeline::RegionOfInterest(RECT* region) const
 {
-    if (!m_device || !width || !height)
-        return OSCU_ERROR;
-    if (roiActive) {
-        std::lock_guard<std::mutex> rects(m_live->rectLock);
-        *width = Width(m_live->sourceRect);
-        *height = Height(m_live->sourceRect);
-        return OSCU_OK;
-    }
-    return m_device->GetImageSize(width, height);
+    if (!m_roiActive)
+        return false;
+    if (region)
+        *region = SourceRect();
+    return true;
 }
 
-// --- comparison image --------------------------------------------------------
-
-int CCameraManager::SetComparisonImage(const BYTE* data, int width, int height, int bytesPerPixel)
+bool CLivePipeline::MapPreviewArea(const RECT* clientRect, RECT* area) const
 {
-    if (!data || width <= 0 || height <= 0 || bytesPerPixel <= 0 || bytesPerPixel > 8)
-        return OSCU_ERROR;
-    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(bytesPerPixel);
-    if (bytes > std::uint64_t(std::numeric_limits<std::ptrdiff_t>::max()))
-        return OSCU_NO_MEMORY;
-    std::lock_guard<std::mutex> lock(m_comparisonLock);
-    // A smaller image reuses the larger block.
-    if (m_comparisonImage.size() < bytes) {
-        try {
-            m_comparisonImage.resize(std::size_t(bytes));
-        } catch (const std::bad_alloc&) {
-            m_comparisonImage.clear();
-            m_comparisonImage.shrink_to_fit();
-            m_comparison.data = nullptr;
-            m_comparison.width = m_comparison.height = 0;
-            m_comparison.show = 0;
-            return OSCU_NO_MEMORY;
-        }
-    }
-    std::memcpy(m_comparisonImage.data(), data, std::size_t(bytes));
-    m_comparison.data = m_comparisonImage.data();
-    m_comparison.width = width;
-    m_comparison.height = height;
-    m_comparison.bytesPerPixel = bytesPerPixel;
-    m_comparison.show = 1;
-    return OSCU_OK;
-}
-
-int CCameraManager::SetTransparency(float transparency)
-{
-    std::lock_guard<std::mutex> lock(m_comparisonLock);
-    m_comparison.transparency = transparency;
-    return OSCU_OK;
-}
-
-int CCameraManager::SetCmpImageDisplay(int on)
-{
-    std::lock_guard<std::mutex> lock(m_comparisonLock);
-    if (!m_comparison.data)
-        return OSCU_ERROR;
-    m_comparison.show = on;
-    return OSCU_OK;
+    if (!clientRect || !area)
+        return false;
+    const int width = m_imageWidth;
+    const int height = m_imageHeight;
+    if (width <= 0 || height <= 0)
+        return false;
+    RECT window{};
+    if (!VisitWindowAs<IDrawSurface>(m_previewWnd.load(),
+                                     [&window](IDrawSurface& surface) { window = surface.surfaceClientRect(); }))
+        return false;
+    const long long windowWidth = static_cast<long long>(window.right) - window.left;
+    if (windowWidth <= 0)
+        return false;
+    // One factor for both directions: the preview keeps the frame's proportions.
+    const double f = static_cast<double>(width) / static_cast<double>(windowWidth);
+    auto map = [f](long long edge, int limit) {
+        const double v = std::trunc((static_cast<double>(edge) + 1.0) * f);
+        return static_cast<LONG>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    const RECT r{map(std::min(clientRect->left, clientRect->right), width),
+                 map(std::min(clientRect->top, clientRect->bottom), height),
+                 map(std::max(clientRect->left, clientRect->right), width),
+                 map(std::max(clientRect->top, clientRect->bottom), height)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    *area = r;
+    return true;
 }

@@ -1,6 +1,6 @@
 // Exposure, gain, frame speed and data width. Exposure times are microseconds in
-// the mirror; the SDK devices take microseconds, the driver devices milliseconds,
-// and a driver's row time is in milliseconds.
+// the mirror and at every device; a driver's row time is in milliseconds, and its
+// step table and row count work on whole milliseconds.
 #include "CameraManager.h"
 #include "SettingsForwarding.h"
 
@@ -13,22 +13,22 @@ int CCameraManager::SetAeState(int on)
     if (!m_device)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    params.aeState = on;
+    m_state.params.aeState = on;
     d.SetAeState(on);
     if (!on) {
         // Auto exposure leaves the exposure and gain where it put them.
-        if (mgr.isSdkDevice) {
+        if (m_state.mgr.isSdkDevice) {
             std::int64_t t = 1;
             d.GetExposureTime(&t);
-            params.exposureTimeUs = std::max<std::int64_t>(t, 1);
-            params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+            m_state.params.exposureTimeUs = std::max<std::int64_t>(t, 1);
+            m_state.params.exposureValue = d.ExposureToIndex(WholeMilliseconds(m_state.params.exposureTimeUs));
         } else {
             ReadBackDriverExposure();
         }
         ReadBackAnalogGain();
     }
-    const int model = savedInfo.modelId;
-    if (mgr.sensorKind == SENSOR_KIND_HD && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_32}))
+    const int model = m_state.savedInfo.modelId;
+    if (m_state.mgr.sensorKind == SENSOR_KIND_HD && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_32}))
         SetAutoLevelsState(on); // auto levels follow auto exposure
     return OSCU_OK;
 }
@@ -38,18 +38,18 @@ int CCameraManager::SetAeTarget(int target)
     if (!m_device)
         return OSCU_ERROR;
     // One value for mirror and device: the target limited to the camera's range.
-    params.aeTarget = std::clamp(target, std::min(savedInfo.aeTargetMin, savedInfo.aeTargetMax),
-                                 std::max(savedInfo.aeTargetMin, savedInfo.aeTargetMax));
-    return m_device->SetAeTarget(params.aeTarget);
+    m_state.params.aeTarget = std::clamp(target, std::min(m_state.savedInfo.aeTargetMin, m_state.savedInfo.aeTargetMax),
+                                 std::max(m_state.savedInfo.aeTargetMin, m_state.savedInfo.aeTargetMax));
+    return m_device->SetAeTarget(m_state.params.aeTarget);
 }
 
 int CCameraManager::SetAnalogGain(int gain)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.analogGain = gain & 0xFFFF;
-    params.gainIndex = m_device->AnalogGainToIndex(params.analogGain);
-    params.gainValue = m_device->AnalogGainToValue(params.analogGain);
+    m_state.params.analogGain = gain & 0xFFFF;
+    m_state.params.gainIndex = m_device->AnalogGainToIndex(m_state.params.analogGain);
+    m_state.params.gainValue = m_device->AnalogGainToValue(m_state.params.analogGain);
     return m_device->SetAnalogGain(gain);
 }
 
@@ -57,10 +57,10 @@ int CCameraManager::SetISO(int gainIndex)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.gainIndex = gainIndex;
-    params.analogGain = m_device->IndexToAnalogGain(gainIndex);
-    params.gainValue = m_device->AnalogGainToValue(params.analogGain);
-    m_device->SetAnalogGain(params.analogGain & 0xFFFF);
+    m_state.params.gainIndex = gainIndex;
+    m_state.params.analogGain = m_device->IndexToAnalogGain(gainIndex);
+    m_state.params.gainValue = m_device->AnalogGainToValue(m_state.params.analogGain);
+    m_device->SetAnalogGain(m_state.params.analogGain & 0xFFFF);
     return OSCU_OK;
 }
 
@@ -68,51 +68,50 @@ int CCameraManager::SetGainValue(int value)
 {
     if (!m_device)
         return OSCU_ERROR;
-    params.gainValue = value;
-    params.analogGain = m_device->ValueToAnalogGain(value);
-    params.gainIndex = m_device->AnalogGainToIndex(params.analogGain);
-    return m_device->SetAnalogGain(params.analogGain & 0xFFFF);
+    m_state.params.gainValue = value;
+    m_state.params.analogGain = m_device->ValueToAnalogGain(value);
+    m_state.params.gainIndex = m_device->AnalogGainToIndex(m_state.params.analogGain);
+    return m_device->SetAnalogGain(m_state.params.analogGain & 0xFFFF);
 }
 
 int CCameraManager::SetExposureTimeMS(std::int64_t microseconds, int apply)
 {
-    if (!m_device || params.aeState || gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    if (microseconds != params.exposureTimeUs)
-        mgr.exposurePending = 1;
+    if (microseconds != m_state.params.exposureTimeUs)
+        m_state.mgr.exposurePending = 1;
     // A zero or negative time is kept, and sent, as the shortest one.
     const std::int64_t t = std::max<std::int64_t>(microseconds, 1);
     int result = OSCU_OK;
-    if (mgr.isSdkDevice) {
-        params.exposureTimeUs = t;
-        params.exposureValue = d.ExposureToIndex(WholeMilliseconds(t));
+    if (m_state.mgr.isSdkDevice) {
+        m_state.params.exposureTimeUs = t;
+        m_state.params.exposureValue = d.ExposureToIndex(WholeMilliseconds(t));
         if (!apply)
             return OSCU_OK; // stored only; still pending
         result = d.SetExposureTime(t);
     } else {
         float rowTime = 1.0f;
         d.GetRowTime(&rowTime);
-        const unsigned int ms = WholeMilliseconds(t);
-        params.exposureTimeUs = t;
-        params.exposureValue = d.ExposureToIndex(ms);
-        params.exposureLines = RowsFor(t, rowTime);
+        m_state.params.exposureTimeUs = t;
+        m_state.params.exposureValue = d.ExposureToIndex(WholeMilliseconds(t));
+        m_state.params.exposureLines = RowsFor(t, rowTime);
         if (!apply)
             return OSCU_OK;
-        result = d.SetExposureTime(ms);
-        ClearFrameSeen();
-        if (mgr.longExposure) // the running long exposure restarts with the new time
+        result = d.SetExposureTime(t);
+        m_live.ClearFrameSeen();
+        if (m_state.mgr.longExposure) // the running long exposure restarts with the new time
             ResumeLiveThreads(PauseLiveThreads());
     }
-    mgr.exposurePending = 0;
+    m_state.mgr.exposurePending = 0;
     return result;
 }
 
 int CCameraManager::SetExposureLineTime(int lines)
 {
-    if (!m_device || params.aeState || gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
-    if (mgr.isSdkDevice)
+    if (m_state.mgr.isSdkDevice)
         return OSCU_OK;
     if (lines < 1)
         return OSCU_ERROR;
@@ -121,11 +120,11 @@ int CCameraManager::SetExposureLineTime(int lines)
     d.GetRowTime(&rowTime);
     // Rows times the row time (milliseconds) is the exposure in milliseconds.
     const double ms = static_cast<double>(lines) * settingsfwd::UsableRowTime(rowTime);
-    params.exposureLines = lines;
-    params.exposureTimeUs = std::max<std::int64_t>(static_cast<std::int64_t>(ms * 1000.0), 1);
-    params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+    m_state.params.exposureLines = lines;
+    m_state.params.exposureTimeUs = std::max<std::int64_t>(static_cast<std::int64_t>(ms * 1000.0), 1);
+    m_state.params.exposureValue = d.ExposureToIndex(WholeMilliseconds(m_state.params.exposureTimeUs));
     int result = d.SetExposureLines(lines);
-    if (mgr.longExposure)
+    if (m_state.mgr.longExposure)
         result = d.RestartLongExposure(0);
     return result;
 }
@@ -133,11 +132,11 @@ int CCameraManager::SetExposureLineTime(int lines)
 int CCameraManager::SetExposureValue(int index)
 {
     // Refused exactly when the exposure setter refuses, before anything changes.
-    if (!m_device || params.aeState || gainTransferActive)
+    if (!m_device || m_state.params.aeState || (m_state.gainTransferActive || m_transferActive))
         return OSCU_ERROR;
-    params.exposureValue = index;
-    params.exposureTimeUs = static_cast<std::int64_t>(m_device->IndexToExposure(index)) * 1000;
-    return SetExposureTimeMS(params.exposureTimeUs, 1);
+    m_state.params.exposureValue = index;
+    m_state.params.exposureTimeUs = static_cast<std::int64_t>(m_device->IndexToExposure(index)) * 1000;
+    return SetExposureTimeMS(m_state.params.exposureTimeUs, 1);
 }
 
 int CCameraManager::ValueToTime(int* out, int index)
@@ -145,8 +144,8 @@ int CCameraManager::ValueToTime(int* out, int index)
     if (!m_device || !out)
         return OSCU_ERROR;
     *out = 1;
-    if (mgr.sensorKind == SENSOR_KIND_CCD ||
-        IsAnyOf(savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
+    if (m_state.mgr.sensorKind == SENSOR_KIND_CCD ||
+        IsAnyOf(m_state.savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
         *out = static_cast<int>(m_device->IndexToExposure(index));
     return OSCU_OK;
 }
@@ -156,8 +155,8 @@ int CCameraManager::TimeToValue(int* out, int milliseconds)
     if (!m_device || !out)
         return OSCU_ERROR;
     *out = 1;
-    if (mgr.sensorKind == SENSOR_KIND_CCD ||
-        IsAnyOf(savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
+    if (m_state.mgr.sensorKind == SENSOR_KIND_CCD ||
+        IsAnyOf(m_state.savedInfo.modelId, {CAMERA_MODEL_11, CAMERA_MODEL_12, CAMERA_MODEL_13}))
         *out = m_device->ExposureToIndex(static_cast<unsigned int>(std::max(milliseconds, 0)));
     return OSCU_OK;
 }
@@ -166,15 +165,15 @@ int CCameraManager::ReStartLongExpTime()
 {
     if (!m_device)
         return OSCU_ERROR;
-    if (mgr.isSdkDevice) {
-        ClearFrameSeen();
-        if (!mgr.longExposure)
+    if (m_state.mgr.isSdkDevice) {
+        m_live.ClearFrameSeen();
+        if (!m_state.mgr.longExposure)
             return OSCU_OK;
         SettleSleep(100);
         return m_device->RestartLongExposure(0);
     }
     // A CCD camera's threads must not wait on the exposure being restarted.
-    const bool ran = mgr.sensorKind == SENSOR_KIND_CCD && PauseLiveThreads();
+    const bool ran = m_state.mgr.sensorKind == SENSOR_KIND_CCD && PauseLiveThreads();
     const int result = m_device->RestartLongExposure(0);
     ResumeLiveThreads(ran);
     return result;
@@ -187,35 +186,35 @@ int CCameraManager::SetFrameSpeed(int speed)
     if (speed < 0)
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
-    const int model = savedInfo.modelId;
-    if (mgr.isSdkDevice) {
-        if (IsAnyOf(model, {CAMERA_MODEL_2, CAMERA_MODEL_3, CAMERA_MODEL_5}) && speed == 0 && mgr.resPreview == 0)
+    const int model = m_state.savedInfo.modelId;
+    if (m_state.mgr.isSdkDevice) {
+        if (IsAnyOf(model, {CAMERA_MODEL_2, CAMERA_MODEL_3, CAMERA_MODEL_5}) && speed == 0 && m_state.mgr.resPreview == 0)
             return OSCU_ERROR;
-        params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
+        m_state.params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
         d.SetFrameSpeed(speed);
-        if (params.dataWide && speed < 2) {
-            params.dataWide = 0;
+        if (m_state.params.dataWide && speed < 2) {
+            m_state.params.dataWide = 0;
             d.SetDataWide(0);
         }
-        d.GetExposureRange(&savedInfo, mgr.longExposure);
+        d.GetExposureRange(&m_state.savedInfo, m_state.mgr.longExposure);
         std::int64_t t = 1;
         d.GetExposureTime(&t);
-        params.exposureTimeUs = std::max<std::int64_t>(t, 1);
-        params.exposureValue = d.ExposureToIndex(WholeMilliseconds(params.exposureTimeUs));
+        m_state.params.exposureTimeUs = std::max<std::int64_t>(t, 1);
+        m_state.params.exposureValue = d.ExposureToIndex(WholeMilliseconds(m_state.params.exposureTimeUs));
         return OSCU_OK;
     }
     int sent = speed;
     if (speed >= 2) {
-        if (mgr.cameraType == CAMERA_TYPE_DRIVER_13)
+        if (m_state.mgr.cameraType == CAMERA_TYPE_DRIVER_13)
             sent = 3;
         else if (model == CAMERA_MODEL_8)
             sent = 5;
     }
-    if (params.dataWide && speed < 2) {
-        params.dataWide = 0;
+    if (m_state.params.dataWide && speed < 2) {
+        m_state.params.dataWide = 0;
         d.SetDataWide(0);
     }
-    params.frameSpeed = static_cast<std::uint8_t>(std::min(speed, 2));
+    m_state.params.frameSpeed = static_cast<std::uint8_t>(std::min(speed, 2));
     d.SetFrameSpeed(sent);
     ReadBackDriverExposure();
     return OSCU_OK;
@@ -225,12 +224,12 @@ int CCameraManager::SetDataWide(int wide)
 {
     if (!m_device)
         return OSCU_ERROR;
-    if (wide && params.frameSpeed < 2) {
+    if (wide && m_state.params.frameSpeed < 2) {
         // Sixteen-bit data needs the slower frame speed.
-        params.frameSpeed = 2;
-        SetFrameSpeed(mgr.cameraType == CAMERA_TYPE_DRIVER_13 ? 3 : 2);
+        m_state.params.frameSpeed = 2;
+        SetFrameSpeed(m_state.mgr.cameraType == CAMERA_TYPE_DRIVER_13 ? 3 : 2);
         SettleSleep(600);
     }
-    params.dataWide = wide;
+    m_state.params.dataWide = wide;
     return m_device->SetDataWide(wide);
 }

@@ -3,6 +3,8 @@
 #include "CameraManager.h"
 #include "SettingsForwarding.h"
 
+#include "sdk/SdkFrame.h"
+
 #include <cmath>
 
 namespace {
@@ -18,17 +20,17 @@ int CCameraManager::SetShowChannel(int channel)
 {
     if (!m_device)
         return OSCU_ERROR;
-    mgr.showChannel = static_cast<std::uint8_t>(std::clamp(channel, SHOW_CHANNEL_RED, SHOW_CHANNEL_ALL));
-    return m_device->SetShowChannel(mgr.showChannel);
+    m_state.mgr.showChannel = static_cast<std::uint8_t>(std::clamp(channel, SHOW_CHANNEL_RED, SHOW_CHANNEL_ALL));
+    return m_device->SetShowChannel(m_state.mgr.showChannel);
 }
 
 int CCameraManager::SetGammaEx(int gamma)
 {
     if (!m_device)
         return OSCU_ERROR;
-    const int c = ShownChannel(mgr);
+    const int c = ShownChannel(m_state.mgr);
     const int g = gamma < 20 ? 20 : (gamma >= 150 ? 150 : gamma);
-    mgr.gammaEx[c] = g;
+    m_state.mgr.gammaEx[c] = g;
     m_device->SetGammaEx(g, c);
     return OSCU_OK;
 }
@@ -37,9 +39,9 @@ int CCameraManager::GetGammaEx(int* out)
 {
     if (!m_device || !out)
         return OSCU_ERROR;
-    const int c = ShownChannel(mgr);
+    const int c = ShownChannel(m_state.mgr);
     m_device->GetGammaEx(out, c);
-    mgr.gammaEx[c] = *out;
+    m_state.mgr.gammaEx[c] = *out;
     return OSCU_OK;
 }
 
@@ -47,12 +49,12 @@ int CCameraManager::SetLevelsValues(int low, int high)
 {
     if (!m_device)
         return OSCU_ERROR;
-    const int c = ShownChannel(mgr);
+    const int c = ShownChannel(m_state.mgr);
     // The low level is read as an unsigned 16-bit value, so -1 is 65535 and ends at 255.
     const int l = std::min<int>(static_cast<std::uint16_t>(low), 255);
     const int h = static_cast<std::uint16_t>(high);
-    mgr.levelsLow[c] = l;
-    mgr.levelsHigh[c] = h;
+    m_state.mgr.levelsLow[c] = l;
+    m_state.mgr.levelsHigh[c] = h;
     return m_device->SetLevelsValues(l, h, c);
 }
 
@@ -60,10 +62,10 @@ int CCameraManager::GetLevelsValues(int* low, int* high)
 {
     if (!m_device || !low || !high)
         return OSCU_ERROR;
-    const int c = ShownChannel(mgr);
-    m_device->GetLevelsValues(&mgr.levelsLow[c], &mgr.levelsHigh[c], c);
-    *low = mgr.levelsLow[c];
-    *high = mgr.levelsHigh[c];
+    const int c = ShownChannel(m_state.mgr);
+    m_device->GetLevelsValues(&m_state.mgr.levelsLow[c], &m_state.mgr.levelsHigh[c], c);
+    *low = m_state.mgr.levelsLow[c];
+    *high = m_state.mgr.levelsHigh[c];
     return OSCU_OK;
 }
 
@@ -71,8 +73,8 @@ int CCameraManager::SetAutoLevelsState(int on)
 {
     if (!m_device)
         return OSCU_ERROR;
-    const int c = ShownChannel(mgr);
-    mgr.autoLevels[c] = on;
+    const int c = ShownChannel(m_state.mgr);
+    m_state.mgr.autoLevels[c] = on;
     m_device->SetAutoLevelsState(on, c);
     return OSCU_OK;
 }
@@ -94,22 +96,22 @@ int CCameraManager::LevelsDefault()
 
 int CCameraManager::CalcAreaLevels(const RECT* clientRect)
 {
-    if (!m_device || !mgr.isSdkDevice || !PipelineReady())
+    if (!m_device || !m_state.mgr.isSdkDevice || !PipelineReady())
         return OSCU_ERROR;
     RECT area{};
-    if (!MapPreviewArea(clientRect, &area))
+    if (!m_live.MapPreviewArea(clientRect, &area))
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     float r0 = 0, r1 = 0, r2 = 0, r3 = 0;
     int channels = 0;
     const int result = WithProcessingFrame([&](BYTE* frame) {
-        channels = frame[9]; // samples per pixel of the frame header
+        channels = sdkframe::ReadHeader(frame).samplesPerPixel;
         return d.CalcAreaLevels(frame, &area, &r0, &r1, &r2, &r3);
     });
     if (result != OSCU_OK)
         return result; // nothing measured: the levels stay as they are
 
-    const int c = ShownChannel(mgr);
+    const int c = ShownChannel(m_state.mgr);
     float level = r0;
     switch (c) {
     case SHOW_CHANNEL_RED: level = r3; break;
@@ -119,10 +121,10 @@ int CCameraManager::CalcAreaLevels(const RECT* clientRect)
     }
     const double rounded = std::trunc(static_cast<double>(level) + 0.5);
     const int low = std::isfinite(rounded) ? static_cast<int>(std::clamp(rounded, 0.0, 254.0)) : 0;
-    mgr.autoLevels[c] = 0;
-    mgr.levelsHigh[c] = 255;
-    mgr.levelsLow[c] = low;
+    m_state.mgr.autoLevels[c] = 0;
+    m_state.mgr.levelsHigh[c] = 255;
+    m_state.mgr.levelsLow[c] = low;
     d.SetAutoLevelsState(0, c);
-    d.SetLevelsValues(mgr.levelsLow[c], 255, c);
+    d.SetLevelsValues(m_state.mgr.levelsLow[c], 255, c);
     return result;
 }

@@ -1,6 +1,9 @@
-// The live frame pipeline: stream set-up and teardown, the grab and display
-// threads, frame rates, the focus value and the status messages.
+// The live pipeline's stream, buffers and worker threads: open and close, thread
+// start and stop, the grab and display loops, frame rates, the focus value and
+// the status notices.
 #include "LivePipeline.h"
+
+#include "CameraDevice.h"
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
@@ -9,10 +12,7 @@
 #include <QObject>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -25,8 +25,8 @@ constexpr std::chrono::milliseconds kIdleBackOff(1);
 constexpr std::chrono::milliseconds kErrorBackOff(20);
 // Frame buffers larger than this are refused as out of memory.
 constexpr std::size_t kMaxFrameBuffer = std::size_t(1) << 32;
-
-int AcceptStatus(int) { return 1; }
+// The decode result of a frame that went through the device but is not shown.
+constexpr int kDecodedNotShown = 5;
 
 // The nearest registered ancestor of a window: the receiver of its status messages.
 HWND ParentWindowOf(HWND child)
@@ -41,390 +41,269 @@ HWND ParentWindowOf(HWND child)
     return nullptr;
 }
 
-CCameraManager::FrameBlock ZeroedBlock(std::size_t bytes)
+CLivePipeline::FrameBlock ZeroedBlock(std::size_t bytes)
 {
     // calloc hands out fresh zero pages without touching them, so a buffer sized
     // for the largest resolution costs memory only where frames are written.
-    return CCameraManager::FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1)));
+    return CLivePipeline::FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1)));
 }
 
 } // namespace
 
-void CCameraManager::FreeBlock::operator()(BYTE* p) const
+void CLivePipeline::FreeBlock::operator()(BYTE* p) const
 {
     std::free(p);
 }
 
-std::shared_ptr<LivePipelineState> CCameraManager::MakeLivePipelineState()
+CLivePipeline::CLivePipeline() = default;
+
+CLivePipeline::~CLivePipeline()
 {
-    return std::make_shared<LivePipelineState>();
+    auto control = Control();
+    if (BeginStop())
+        FinishStop();
+    JoinThreads();
 }
 
-std::int64_t LivePipelineState::Now() const
+std::unique_lock<std::recursive_mutex> CLivePipeline::Control()
 {
-    if (ticks)
-        return ticks();
+    return std::unique_lock<std::recursive_mutex>(m_controlLock);
+}
+
+std::int64_t CLivePipeline::Now() const
+{
+    if (m_ticks)
+        return m_ticks();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void CCameraManager::SetTickSource(std::function<std::int64_t()> ticks)
+void CLivePipeline::SetTickSource(std::function<std::int64_t()> ticks)
 {
-    m_live->ticks = std::move(ticks);
+    auto control = Control();
+    m_ticks = std::move(ticks);
 }
 
-void CCameraManager::SetFrameAllocator(std::function<FrameBlock(std::size_t)> allocate)
+void CLivePipeline::SetFrameAllocator(std::function<FrameBlock(std::size_t)> allocate)
 {
-    m_live->allocate = std::move(allocate);
+    auto control = Control();
+    m_allocate = std::move(allocate);
 }
 
-// --- helpers with access to the manager ------------------------------------
+// --- buffers -------------------------------------------------------------------
 
-namespace {
-
-// Bytes of each frame buffer for the open device, 0 when it cannot be sized.
-std::size_t FrameBufferBytes(int cameraType, bool sdkDevice, const CameraInfo& info, CCameraDevice& device,
-                             int width, int height)
-{
-    if (sdkDevice) {
-        // A decoded SDK frame (header, pixels up to 16-bit colour, histograms)
-        // needs up to three times the SDK's raw buffer; every model gets that room.
-        int raw = 0;
-        device.GetBufferSize(&raw);
-        return raw > 0 ? std::size_t(raw) * 3 : 0;
-    }
-    switch (cameraType) {
-    case CAMERA_TYPE_DRIVER_7:
-    case CAMERA_TYPE_DRIVER_8:
-        return 8355840;
-    case CAMERA_TYPE_DRIVER_9:
-        return 30246720;
-    case CAMERA_TYPE_DRIVER_11:
-        return 31887360;
-    case CAMERA_TYPE_DRIVER_12:
-        return 7987200;
-    case CAMERA_TYPE_DRIVER_13:
-        return 75497472;
-    default:
-        break;
-    }
-    if (width <= 0 || height <= 0)
-        return 0;
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    return pixels * (info.hasDataWide16 ? 6 : 3) + 512;
-}
-
-} // namespace
-
-bool LivePipelineOps::Allocate(CCameraManager& m, std::size_t bytes)
+bool CLivePipeline::Allocate(std::size_t bytes)
 {
     if (bytes == 0 || bytes > kMaxFrameBuffer)
         return false;
-    auto& alloc = m.m_live->allocate;
-    CCameraManager::FrameBlock blocks[5];
+    FrameBlock blocks[5];
     for (auto& b : blocks) {
-        b = alloc ? alloc(bytes) : ZeroedBlock(bytes);
+        b = m_allocate ? m_allocate(bytes) : ZeroedBlock(bytes);
         if (!b)
             return false; // the blocks made so far go with the array
     }
-    m.grabBuffer = std::move(blocks[0]);
-    m.readyBuffer = std::move(blocks[1]);
-    m.displayBuffer = std::move(blocks[2]);
+    m_grabBuffer = std::move(blocks[0]);
+    m_displayBuffer = std::move(blocks[2]);
     {
-        std::lock_guard<std::mutex> lock(m.decodeLock);
-        m.decodedFrame = std::move(blocks[3]);
-        m.m_live->lastFrameValid = false;
+        std::lock_guard<std::mutex> lock(m_swapLock);
+        m_readyBuffer = std::move(blocks[1]);
+        m_newFrame = false;
     }
-    {
-        std::lock_guard<std::mutex> lock(m.processingLock);
-        m.processingCopy = std::move(blocks[4]);
-    }
-    m.bufferSize = bytes;
-    ++m.m_live->bufferAllocations;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    std::lock_guard<std::mutex> processing(m_processingLock);
+    m_decodedFrame = std::move(blocks[3]);
+    m_lastFrameValid = false;
+    m_processingCopy = std::move(blocks[4]);
+    m_bufferSize = bytes;
+    ++m_bufferAllocations;
     return true;
 }
 
-void LivePipelineOps::FreeBuffers(CCameraManager& m)
+void CLivePipeline::FreeBuffers()
 {
-    m.grabBuffer.reset();
-    m.readyBuffer.reset();
-    m.displayBuffer.reset();
+    m_grabBuffer.reset();
+    m_displayBuffer.reset();
     {
-        std::lock_guard<std::mutex> lock(m.decodeLock);
-        m.decodedFrame.reset();
-        m.m_live->lastFrameValid = false;
-        std::lock_guard<std::mutex> rects(m.m_live->rectLock);
-        m.roiBuffer.reset();
-        m.roiBufferSize = 0;
+        std::lock_guard<std::mutex> lock(m_swapLock);
+        m_readyBuffer.reset();
+        m_newFrame = false;
     }
-    {
-        std::lock_guard<std::mutex> lock(m.processingLock);
-        m.processingCopy.reset();
-    }
-    m.bufferSize = 0;
-    m.newFrame = 0;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    m_decodedFrame.reset();
+    m_lastFrameValid = false;
+    m_roiBuffer.reset();
+    m_roiBufferSize = 0;
+    std::lock_guard<std::mutex> processing(m_processingLock);
+    m_processingCopy.reset();
+    m_bufferSize = 0;
 }
 
-// Joins worker threads that were told to stop (they end within a device call).
-void LivePipelineOps::JoinLiveThreads(LivePipelineState& s)
+bool CLivePipeline::HasBuffers() const
 {
-    if (s.grabThread.joinable())
-        s.grabThread.join();
-    if (s.displayThread.joinable())
-        s.displayThread.join();
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    return m_decodedFrame != nullptr;
 }
 
-// Threads stopped and joined, buffers freed, the device's stream closed.
-int LivePipelineOps::TearDown(CCameraManager& m)
+std::size_t CLivePipeline::BufferSize() const
 {
-    JoinLiveThreads(*m.m_live);
-    FreeBuffers(m);
-    {
-        std::lock_guard<std::mutex> rects(m.m_live->rectLock);
-        m.m_live->drawDC = nullptr;
-    }
-    m.m_live->statusWnd = nullptr;
-    return m.m_device ? m.m_device->UnInit() : OSCU_OK;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    return m_bufferSize;
 }
 
-// A still capture must be over before the stream goes.
-bool LivePipelineOps::WaitForCapture(CCameraManager& m, std::chrono::milliseconds timeout)
+std::size_t CLivePipeline::RegionBufferSize() const
 {
-    m.mgr.capturing = 0;
-    return m.m_live->captureDoneEvent.Wait(timeout);
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    return m_roiBufferSize;
 }
 
-void LivePipelineOps::PostStatus(CCameraManager& m, WPARAM code)
+int CLivePipeline::PresentedImageAllocations() const
 {
-    if (HWND wnd = m.m_live->statusWnd.load())
-        PostMessage(wnd, WM_CAMERA_STATUS, code, LPARAM(m.grabFps.load() * 1000.0f));
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    return m_presenter.Allocations();
 }
 
-// --- OscuraInit / OscuraUnInit ----------------------------------------------
+// --- stream ----------------------------------------------------------------------
 
-int CCameraManager::Init(int resolutionIndex, HWND preview, HWND displayWnd, int mode)
+int CLivePipeline::Open(std::size_t bytes, int width, int height, HWND preview)
 {
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    if (!m_device)
-        return OSCU_ERROR;
-    if (m_device->Init(&AcceptStatus, resolutionIndex, displayWnd, displayWnd, mode) != 1)
-        return OSCU_ERROR;
-    m_device->GetParameterInfo(&savedInfo);
-    if (!savedInfo.hasFluorescence)
-        mgr.capture.fluorescenceType = FLUO_CAPTURE_NONE;
-    previewWnd = preview;
-    s.statusWnd = ParentWindowOf(preview);
-
-    // Initialised already: the buffers and threads stay as they are; threads that
-    // were stopped in between start again.
-    if (initialised) {
-        if (threadState == RUN_STATE_STOPPED)
-            StartThreads();
-        return OSCU_OK;
-    }
-    if (threadState != RUN_STATE_STOPPED)
-        return OSCU_OK;
-
-    int width = 0, height = 0;
-    m_device->GetImageSize(&width, &height);
-    imageWidth = width;
-    imageHeight = height;
-    const std::size_t bytes =
-        FrameBufferBytes(mgr.cameraType, mgr.isSdkDevice != 0, savedInfo, *m_device, width, height);
-    newFrame = 0;
-    if (!LivePipelineOps::Allocate(*this, bytes))
+    auto control = Control();
+    if (!Allocate(bytes))
         return OSCU_NO_MEMORY;
-
+    m_imageWidth = width;
+    m_imageHeight = height;
+    SetPreviewWindow(preview);
     RECT client{0, 0, width, height};
     VisitWindowAs<IDrawSurface>(preview, [&client](IDrawSurface& surface) { client = surface.surfaceClientRect(); });
     {
-        std::lock_guard<std::mutex> rects(s.rectLock);
-        s.drawDC = HdcFromHwnd(preview);
-        s.showRect = client;
-        s.sourceRect = RECT{0, 0, width, height};
+        std::lock_guard<std::mutex> rects(m_rectLock);
+        m_drawDC = HdcFromHwnd(preview);
+        m_showRect = client;
+        m_sourceRect = RECT{0, 0, width, height};
     }
-    recording = 0;
-    roiActive = 0;
-    initialised = 1;
-    StartThreads();
+    StopFeeding();
+    m_roiActive = 0;
+    m_initialised = 1;
     return OSCU_OK;
 }
 
-int CCameraManager::UnInit()
+void CLivePipeline::Close()
 {
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    if (!m_device)
-        return OSCU_ERROR;
-    if (!initialised)
-        return OSCU_OK;
-    // A still capture that does not end in time makes the caller try again.
-    if (!LivePipelineOps::WaitForCapture(*this, std::chrono::milliseconds(2000)))
-        return OSCU_BUSY;
-    initialised = 0;
-    TransformGainExposure(0);
-    if (threadState == RUN_STATE_PLAYING)
-        StopThreads(0);
-    threadState = RUN_STATE_STOPPED;
-    mgr.runState = RUN_STATE_STOPPED;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return LivePipelineOps::TearDown(*this);
-}
-
-// Camera change and shutdown: threads stopped, stream torn down; `initialised`
-// was cleared by the caller.
-void CCameraManager::StopStream()
-{
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    // A still capture uses the buffers and the device: it ends first.
-    while (!LivePipelineOps::WaitForCapture(*this, std::chrono::milliseconds(1000))) {
-    }
-    if (threadState == RUN_STATE_PLAYING)
-        StopThreads(0);
-    threadState = RUN_STATE_STOPPED;
-    mgr.runState = RUN_STATE_STOPPED;
-    LivePipelineOps::TearDown(*this);
-}
-
-// --- thread start and stop ---------------------------------------------------
-
-int CCameraManager::StartThreads()
-{
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    if (!initialised || !m_device)
-        return OSCU_ERROR;
-    if (threadState == RUN_STATE_PLAYING)
-        return OSCU_OK;
-    LivePipelineOps::JoinLiveThreads(s);
-
-    s.grabDoneEvent.Reset();
-    s.displayDoneEvent.Reset();
-    s.grabFrameCount = s.displayFrameCount = 0;
-    s.grabRateTick = s.displayRateTick = s.Now();
-    threadState = RUN_STATE_PLAYING;
-    mgr.runState = RUN_STATE_PLAYING;
-    if (!savedInfo.isColor) {
-        mgr.showChannel = SHOW_CHANNEL_ALL;
-        m_device->SetShowChannel(SHOW_CHANNEL_ALL);
-    }
-    CCameraDevice* device = m_device.get();
-    try {
-        s.grabThread = std::thread([this, device] { LivePipelineOps::GrabLoop(*this, device); });
-        s.displayThread = std::thread([this, device] { LivePipelineOps::DisplayLoop(*this, device); });
-    } catch (const std::system_error&) {
-        threadState = RUN_STATE_STOPPED;
-        mgr.runState = RUN_STATE_STOPPED;
-        s.frameReady.notify_all();
-        LivePipelineOps::JoinLiveThreads(s);
-        s.grabDoneEvent.Set();
-        s.displayDoneEvent.Set();
-        return OSCU_ERROR;
-    }
-    return OSCU_OK;
-}
-
-int CCameraManager::StopThreads(int pause)
-{
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    if (threadState == RUN_STATE_STOPPED)
-        return OSCU_OK;
-    threadState = RUN_STATE_STOPPED;
-    mgr.runState = pause == 1 ? RUN_STATE_PLAYING : RUN_STATE_STOPPED;
-
-    // A CCD camera in a long exposure (or still waiting for its first frame) is
-    // kicked so that the pending grab returns.
-    CCameraDevice* device = m_device.get();
-    const bool ccd = device && mgr.sensorKind == SENSOR_KIND_CCD;
-    const bool longExposure = params.exposureTimeUs > 3000000;
-    bool kicked = false;
-    if (ccd && (longExposure || !frameSeen)) {
-        if (!mgr.isSdkDevice)
-            device->SetExposureTime(1);
-        device->RestartLongExposure(0);
-        kicked = true;
-    }
-
+    auto control = Control();
+    m_initialised = 0;
+    JoinThreads();
+    FreeBuffers();
     {
-        std::lock_guard<std::mutex> lock(swapLock);
+        std::lock_guard<std::mutex> rects(m_rectLock);
+        m_drawDC = nullptr;
     }
-    s.frameReady.notify_all();
-    const bool grabEnded = s.grabDoneEvent.Wait(kThreadStopWait);
-    const bool displayEnded = s.displayDoneEvent.Wait(kThreadStopWait);
+    m_statusWnd = nullptr;
+}
+
+bool CLivePipeline::Resize(std::size_t bytes, int width, int height)
+{
+    auto control = Control();
+    if (bytes > BufferSize() && !Allocate(bytes))
+        return false;
+    m_imageWidth = width;
+    m_imageHeight = height;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    std::lock_guard<std::mutex> rects(m_rectLock);
+    const RECT& roi = m_sourceRect;
+    if (!m_roiActive || roi.right > width || roi.bottom > height) {
+        m_roiActive = 0;
+        m_sourceRect = RECT{0, 0, width, height};
+    }
+    return true;
+}
+
+void CLivePipeline::SetPreviewWindow(HWND preview)
+{
+    m_previewWnd = preview;
+    m_statusWnd = ParentWindowOf(preview);
+}
+
+// --- thread start and stop ---------------------------------------------------------
+
+void CLivePipeline::JoinThreads()
+{
+    auto control = Control();
+    if (m_grabThread.joinable())
+        m_grabThread.join();
+    if (m_displayThread.joinable())
+        m_displayThread.join();
+}
+
+bool CLivePipeline::StartThreads(CCameraDevice* device, bool sdkFrames)
+{
+    auto control = Control();
+    if (Running())
+        return true;
+    if (!device)
+        return false;
+    JoinThreads();
+    m_grabDone.Reset();
+    m_displayDone.Reset();
+    m_grabFrameCount = m_displayFrameCount = 0;
+    m_grabRateTick = m_displayRateTick = Now();
+    m_threadState = RUN_STATE_PLAYING;
+    try {
+        m_grabThread = std::thread([this, device] { GrabLoop(device); });
+        m_displayThread = std::thread([this, device, sdkFrames] { DisplayLoop(device, sdkFrames); });
+    } catch (const std::system_error&) {
+        m_threadState = RUN_STATE_STOPPED;
+        m_frameReady.notify_all();
+        JoinThreads();
+        m_grabDone.Set();
+        m_displayDone.Set();
+        return false;
+    }
+    return true;
+}
+
+bool CLivePipeline::BeginStop()
+{
+    auto control = Control();
+    if (!Running())
+        return false;
+    m_threadState = RUN_STATE_STOPPED;
+    return true;
+}
+
+void CLivePipeline::FinishStop()
+{
+    auto control = Control();
+    {
+        // A display thread between its check and its wait sees the stop after this.
+        std::lock_guard<std::mutex> lock(m_swapLock);
+    }
+    m_frameReady.notify_all();
+    const bool grabEnded = m_grabDone.Wait(kThreadStopWait);
+    const bool displayEnded = m_displayDone.Wait(kThreadStopWait);
     // Threads that missed the wait are joined before anything they use goes.
-    if (grabEnded && s.grabThread.joinable())
-        s.grabThread.join();
-    if (displayEnded && s.displayThread.joinable())
-        s.displayThread.join();
-
-    if (ccd && !mgr.isSdkDevice && (longExposure || kicked)) {
-        device->SetExposureTime(params.exposureTimeUs / 1000);
-        frameSeen = 0;
-    }
-    mgr.exposurePending = 0;
-    SaveSettings();
-    return OSCU_OK;
+    if (grabEnded && m_grabThread.joinable())
+        m_grabThread.join();
+    if (displayEnded && m_displayThread.joinable())
+        m_displayThread.join();
 }
 
-int CCameraManager::ChangeStreamResolution(const std::function<int()>& apply)
-{
-    LivePipelineState& s = *m_live;
-    std::lock_guard<std::recursive_mutex> control(s.controlLock);
-    const bool wasRunning = threadState == RUN_STATE_PLAYING;
-    const std::uint8_t runState = mgr.runState;
-    if (wasRunning)
-        StopThreads(1);
-    LivePipelineOps::JoinLiveThreads(s);
-    const int result = apply ? apply() : OSCU_OK;
-    if (initialised && m_device) {
-        int width = 0, height = 0;
-        m_device->GetImageSize(&width, &height);
-        const std::size_t bytes =
-            FrameBufferBytes(mgr.cameraType, mgr.isSdkDevice != 0, savedInfo, *m_device, width, height);
-        if (bytes > bufferSize && !LivePipelineOps::Allocate(*this, bytes)) {
-            // Frames of the new size would not fit: the pipeline stays stopped.
-            mgr.runState = RUN_STATE_STOPPED;
-            return OSCU_NO_MEMORY;
-        }
-        imageWidth = width;
-        imageHeight = height;
-        std::lock_guard<std::mutex> decode(decodeLock);
-        std::lock_guard<std::mutex> rects(s.rectLock);
-        const RECT& roi = s.sourceRect;
-        if (!roiActive || roi.right > width || roi.bottom > height) {
-            roiActive = 0;
-            s.sourceRect = RECT{0, 0, width, height};
-        }
-    }
-    if (wasRunning) {
-        StartThreads();
-        mgr.runState = runState;
-    }
-    return result;
-}
+// --- frame rates and focus -----------------------------------------------------------
 
-// --- frame rates and focus -------------------------------------------------
-
-void CCameraManager::UpdateFrameRate(int display)
+void CLivePipeline::UpdateFrameRate(int display)
 {
-    LivePipelineState& s = *m_live;
-    std::uint32_t& count = display ? s.displayFrameCount : s.grabFrameCount;
-    std::int64_t& start = display ? s.displayRateTick : s.grabRateTick;
+    std::uint32_t& count = display ? m_displayFrameCount : m_grabFrameCount;
+    std::int64_t& start = display ? m_displayRateTick : m_grabRateTick;
     ++count;
-    const std::int64_t now = s.Now();
+    const std::int64_t now = Now();
     const std::int64_t elapsed = now - start;
     if (elapsed > 1000) {
         const float rate = float(count) * 1000.0f / float(elapsed);
-        (display ? displayFps : grabFps) = rate;
+        (display ? m_displayFps : m_grabFps) = rate;
         start = now;
         count = 0;
     }
 }
 
-double CCameraManager::CalcFocusValue(const BYTE* pixels, const RECT& region, int stride, int frameHeight)
+double CLivePipeline::CalcFocusValue(const BYTE* pixels, const RECT& region, int stride, int frameHeight)
 {
     const int width = region.right - region.left;
     const int height = region.bottom - region.top;
@@ -454,47 +333,134 @@ double CCameraManager::CalcFocusValue(const BYTE* pixels, const RECT& region, in
     return variance / n;
 }
 
-// --- the worker threads ----------------------------------------------------
+// --- capture handshake, recording, processing frames ---------------------------------
 
-void LivePipelineOps::GrabLoop(CCameraManager& m, CCameraDevice* device)
+void CLivePipeline::ArmCaptureHandshake(bool resolutionSwitched, int previewResolution)
 {
-    LivePipelineState& s = *m.m_live;
+    m_resolutionSwitched = resolutionSwitched ? 1 : 0;
+    m_previewResolution = previewResolution;
+    m_capturePending = 1;
+}
+
+void CLivePipeline::StartFeeding(IFrameRecorder* recorder)
+{
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    m_recorder = recorder;
+    m_recording = recorder ? 1 : 0;
+}
+
+void CLivePipeline::StopFeeding()
+{
+    StartFeeding(nullptr);
+}
+
+void CLivePipeline::Feed(const DecodedFrame& frame, const RECT& source)
+{
+    if (!m_recorder)
+        return;
+    m_recorder->OnLiveFrame(LiveFrame{frame, source, m_roiBuffer.get(), m_roiBufferSize});
+}
+
+int CLivePipeline::WithProcessingFrame(bool sdkFrames, const std::function<int(BYTE*)>& fn)
+{
+    if (!Initialised())
+        return OSCU_ERROR;
+    std::lock_guard<std::mutex> lock(m_processingLock);
+    BYTE* frame = m_processingCopy.get();
+    if (!frame || m_bufferSize < static_cast<std::size_t>(SDK_FRAME_HEADER_BYTES))
+        return OSCU_ERROR;
+    // An SDK camera's frame starts with its header; before the first frame the
+    // copy is still blank and there is nothing to measure.
+    if (sdkFrames && !sdkframe::HasMagic(frame))
+        return OSCU_ERROR;
+    return fn(frame);
+}
+
+int CLivePipeline::RedecodeProcessingFrame(CCameraDevice& device, const std::function<void(const DecodedFrame&)>& fn)
+{
+    if (!Initialised())
+        return OSCU_ERROR;
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    std::lock_guard<std::mutex> processing(m_processingLock);
+    // The decode writes at least a 24-bit picture of the frame size.
+    const int width = m_imageWidth, height = m_imageHeight;
+    if (!m_processingCopy || !m_decodedFrame || width <= 0 || height <= 0 ||
+        std::size_t(DibStride(width)) * std::size_t(height) > m_bufferSize)
+        return OSCU_ERROR;
+    DecodedFrame view;
+    if (device.Decode(m_processingCopy.get(), m_decodedFrame.get(), width, height, 1, view) < 1 ||
+        !view.Is24Bit() || !FitsDecodedBuffer(view))
+        return OSCU_ERROR;
+    fn(view);
+    return OSCU_OK;
+}
+
+int CLivePipeline::WithShownFrame(const std::function<int(const LiveFrame&)>& fn)
+{
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    if (!m_lastFrameValid)
+        return OSCU_ERROR;
+    return fn(LiveFrame{m_lastFrame, SourceRect(), m_roiBuffer.get(), m_roiBufferSize});
+}
+
+void CLivePipeline::WithDecodeLock(const std::function<void()>& fn)
+{
+    std::lock_guard<std::mutex> decode(m_decodeLock);
+    fn();
+}
+
+bool CLivePipeline::FitsDecodedBuffer(const DecodedFrame& frame) const
+{
+    const std::size_t end = frame.EndFrom(m_decodedFrame.get());
+    return end > 0 && end <= m_bufferSize;
+}
+
+void CLivePipeline::PostStatus(WPARAM code) const
+{
+    if (HWND wnd = m_statusWnd.load())
+        PostMessage(wnd, WM_CAMERA_STATUS, code, LPARAM(m_grabFps.load() * 1000.0f));
+}
+
+// --- the worker threads ----------------------------------------------------------------
+
+void CLivePipeline::GrabLoop(CCameraDevice* device)
+{
     // One error notice per run of failed reads.
     bool errorReported = false;
-    while (m.threadState != RUN_STATE_STOPPED) {
-        if (m.threadState != RUN_STATE_PLAYING) {
+    while (m_threadState != RUN_STATE_STOPPED) {
+        if (m_threadState != RUN_STATE_PLAYING) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        const int result = device->GrabFrame(m.grabBuffer.get());
+        const int result = device->GrabFrame(m_grabBuffer.get());
         switch (result) {
         case GRAB_FRAME:
         case GRAB_FRAME_OTHER:
         case GRAB_FRAME_FLAGGED:
-            m.frameSeen = 1;
+            m_frameSeen = 1;
             errorReported = false;
-            m.UpdateFrameRate(0);
+            UpdateFrameRate(0);
             {
-                std::lock_guard<std::mutex> lock(m.swapLock);
-                std::swap(m.grabBuffer, m.readyBuffer);
-                m.newFrame = 1;
+                std::lock_guard<std::mutex> lock(m_swapLock);
+                std::swap(m_grabBuffer, m_readyBuffer);
+                m_newFrame = true;
             }
-            s.frameReady.notify_one();
+            m_frameReady.notify_one();
             if (result != GRAB_FRAME_FLAGGED)
-                m.triggerArmed = 1;
-            else if (m.triggerArmed.exchange(0))
-                PostStatus(m, CAMERA_STATUS_TRIGGER);
+                m_triggerArmed = 1;
+            else if (m_triggerArmed.exchange(0))
+                PostStatus(CAMERA_STATUS_TRIGGER);
             break;
         case GRAB_GUIDE_STEP:
         case GRAB_GUIDE_CORRECTED:
-            if (m.previewWnd.load())
-                PostStatus(m, CAMERA_STATUS_FRAME);
-            if (HWND guide = m.guideWnd.load())
+            if (m_previewWnd.load())
+                PostStatus(CAMERA_STATUS_FRAME);
+            if (HWND guide = m_guideWnd.load())
                 PostMessage(guide, WM_CAMERA_STATUS, CAMERA_STATUS_CAPTURE_FRAME, 0);
             break;
         case GRAB_READ_ERROR:
             if (!errorReported) {
-                PostStatus(m, CAMERA_STATUS_ERROR);
+                PostStatus(CAMERA_STATUS_ERROR);
                 errorReported = true;
             }
             std::this_thread::sleep_for(kErrorBackOff);
@@ -505,112 +471,91 @@ void LivePipelineOps::GrabLoop(CCameraManager& m, CCameraDevice* device)
             break;
         }
     }
-    s.grabDoneEvent.Set();
+    m_grabDone.Set();
 }
 
-// Pixel geometry of the frame just decoded; false when it cannot be read safely.
-bool LivePipelineOps::ReadFrameGeometry(CCameraManager& m, int decodeResult, DecodedFrameView& view)
+void CLivePipeline::DisplayLoop(CCameraDevice* device, bool sdkFrames)
 {
-    LivePipelineState& s = *m.m_live;
-    const BYTE* frame = m.decodedFrame.get();
-    if (!m.mgr.isSdkDevice) {
-        view = DecodedFrameView{frame, m.imageWidth, m.imageHeight, DibStride(m.imageWidth)};
-    } else if (decodeResult == 5) {
-        // Decoded but not shown: the pixels of the last shown frame still stand.
-        if (!s.lastFrameValid)
-            return false;
-        view = s.lastFrame;
-        return true;
-    } else {
-        const int width = sdkframe::rd16(frame + 4);
-        const int height = sdkframe::rd16(frame + 6);
-        const int offset = sdkframe::rd16(frame + 12);
-        const int rowLength = sdkframe::rd16(frame + 14);
-        view = DecodedFrameView{frame + offset, width, height, std::max(rowLength, width * 3)};
-    }
-    if (view.width <= 0 || view.height <= 0)
-        return false;
-    const std::size_t start = std::size_t(view.pixels - frame);
-    const std::size_t need = start + std::size_t(view.stride) * std::size_t(view.height - 1) + std::size_t(view.width) * 3;
-    return need <= m.bufferSize;
-}
-
-void LivePipelineOps::DisplayLoop(CCameraManager& m, CCameraDevice* device)
-{
-    LivePipelineState& s = *m.m_live;
     bool pendingSeen = false;
-    while (m.threadState != RUN_STATE_STOPPED) {
+    while (m_threadState != RUN_STATE_STOPPED) {
         {
-            std::unique_lock<std::mutex> lock(m.swapLock);
-            s.frameReady.wait_for(lock, std::chrono::milliseconds(10),
-                                  [&] { return m.newFrame != 0 || m.threadState == RUN_STATE_STOPPED; });
-            if (m.threadState != RUN_STATE_PLAYING || !m.newFrame)
+            std::unique_lock<std::mutex> lock(m_swapLock);
+            m_frameReady.wait_for(lock, std::chrono::milliseconds(10),
+                                  [&] { return m_newFrame || m_threadState == RUN_STATE_STOPPED; });
+            if (m_threadState != RUN_STATE_PLAYING || !m_newFrame)
                 continue;
-            std::swap(m.readyBuffer, m.displayBuffer);
-            m.newFrame = 0;
+            std::swap(m_readyBuffer, m_displayBuffer);
+            m_newFrame = false;
         }
 
         bool roi = false;
         {
-            std::lock_guard<std::mutex> decode(m.decodeLock);
-            if (m.capturePending)
+            std::lock_guard<std::mutex> decode(m_decodeLock);
+            if (m_capturePending)
                 pendingSeen = true;
-            const int result = device->Decode(m.displayBuffer.get(), m.decodedFrame.get(), m.imageWidth,
-                                              m.imageHeight, 1);
+            DecodedFrame view;
+            const int result = device->Decode(m_displayBuffer.get(), m_decodedFrame.get(), m_imageWidth,
+                                              m_imageHeight, 1, view);
             if (result < 1)
                 continue;
-            DecodedFrameView view;
-            if (!ReadFrameGeometry(m, result, view))
-                continue; // a frame that does not fit the buffers is dropped
-            if (m.mgr.isSdkDevice && result != 5) {
-                m.imageWidth = view.width;
-                m.imageHeight = view.height;
-                if (!m.roiActive) {
-                    std::lock_guard<std::mutex> rects(s.rectLock);
-                    s.sourceRect = RECT{0, 0, view.width, view.height};
+            if (result == kDecodedNotShown) {
+                // Decoded but not shown: the pixels of the last shown frame still stand.
+                if (!m_lastFrameValid)
+                    continue;
+                view = m_lastFrame;
+            } else if (!view.Is24Bit() || !FitsDecodedBuffer(view)) {
+                continue; // a frame that cannot be drawn or does not fit the buffers is dropped
+            }
+            if (sdkFrames && result != kDecodedNotShown) {
+                m_imageWidth = view.width;
+                m_imageHeight = view.height;
+                if (!m_roiActive) {
+                    std::lock_guard<std::mutex> rects(m_rectLock);
+                    m_sourceRect = RECT{0, 0, view.width, view.height};
                 }
-                const int resolution = m.decodedFrame[11];
-                if (m.resolutionSwitched) {
-                    if (resolution != m.mgr.resPreview)
-                        m.capturePending = 0;
+                // The still capture waits for a frame through the decode; after a
+                // resolution switch, for one taken at another resolution.
+                if (m_resolutionSwitched) {
+                    if (view.resolutionIndex != m_previewResolution)
+                        m_capturePending = 0;
                 } else if (pendingSeen) {
                     pendingSeen = false;
-                    m.capturePending = 0;
+                    m_capturePending = 0;
                 }
             }
             {
                 // The raw frame becomes the processing copy by exchange, not by copy.
-                std::lock_guard<std::mutex> processing(m.processingLock);
-                std::swap(m.displayBuffer, m.processingCopy);
+                std::lock_guard<std::mutex> processing(m_processingLock);
+                std::swap(m_displayBuffer, m_processingCopy);
             }
             RECT source, show;
             HDC dc;
-            s.Target(&source, &show, &dc);
-            roi = m.roiActive != 0;
+            Target(&source, &show, &dc);
+            roi = m_roiActive != 0;
             if (roi) {
-                m.focusBusy = 1;
+                m_focusBusy = 1;
                 RECT region = source;
                 region.left = std::clamp(region.left, 0, view.width);
                 region.right = std::clamp(region.right, region.left, view.width);
                 region.top = std::clamp(region.top, 0, view.height);
                 region.bottom = std::clamp(region.bottom, region.top, view.height);
-                m.lastFocusValue =
-                    float(CCameraManager::CalcFocusValue(view.pixels, region, view.stride, view.height));
-                m.focusBusy = 0;
+                m_lastFocusValue = float(CalcFocusValue(view.pixels, region, view.stride, view.height));
+                m_focusBusy = 0;
             }
-            if (result != 5) {
-                s.lastFrame = view;
-                s.lastFrameValid = true;
-                Present(m, view, source, show, dc);
+            if (result != kDecodedNotShown) {
+                m_lastFrame = view;
+                m_lastFrameValid = true;
+                Present(view, source, show, dc);
             }
+            Feed(view, source);
         }
 
-        m.UpdateFrameRate(1);
-        if (HWND status = s.statusWnd.load()) {
-            PostMessage(status, WM_CAMERA_STATUS, CAMERA_STATUS_FRAME, LPARAM(m.grabFps.load() * 1000.0f));
+        UpdateFrameRate(1);
+        if (HWND status = m_statusWnd.load()) {
+            PostMessage(status, WM_CAMERA_STATUS, CAMERA_STATUS_FRAME, LPARAM(m_grabFps.load() * 1000.0f));
             if (roi)
-                PostMessage(status, WM_CAMERA_FOCUS_VALUE, WPARAM(std::max(0.0f, m.lastFocusValue.load())), 0);
+                PostMessage(status, WM_CAMERA_FOCUS_VALUE, WPARAM(std::max(0.0f, m_lastFocusValue.load())), 0);
         }
     }
-    s.displayDoneEvent.Set();
+    m_displayDone.Set();
 }

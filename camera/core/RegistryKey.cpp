@@ -36,13 +36,14 @@ BOOL CRegistryKey::Create(const QString& group)
     return TRUE;
 }
 
-void CRegistryKey::Close()
+BOOL CRegistryKey::Close()
 {
     if (!m_open)
-        return;
+        return TRUE;
     m_settings->endGroup();
     m_settings->sync();
     m_open = false;
+    return m_settings->status() == QSettings::NoError ? TRUE : FALSE;
 }
 
 BOOL CRegistryKey::SetDWord(const QString& name, DWORD value)

@@ -20,7 +20,8 @@ public:
     BOOL Open(const QString& group);
     // Opens a group, creating it on the first write.
     BOOL Create(const QString& group);
-    void Close();
+    // Writes what was set; FALSE when the store could not be written.
+    BOOL Close();
     bool IsOpen() const { return m_open; }
 
     BOOL SetDWord(const QString& name, DWORD value);

@@ -30,8 +30,8 @@ inline unsigned int WholeMilliseconds(std::int64_t microseconds)
     return static_cast<unsigned int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<unsigned int>::max()));
 }
 
-// Sensor rows covering an exposure: the driver devices take whole milliseconds,
-// and the row time is in milliseconds.
+// Sensor rows covering an exposure: whole milliseconds of it over the row time
+// (milliseconds), as the driver cameras count rows.
 inline int RowsFor(std::int64_t microseconds, float rowTimeMs)
 {
     const double rows = std::ceil(static_cast<double>(WholeMilliseconds(microseconds)) / UsableRowTime(rowTimeMs));

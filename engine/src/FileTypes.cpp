@@ -1,58 +1,62 @@
 #include "engine/FileTypes.h"
 
+#include "ImageFormats.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
 #include <QStringList>
 
+#include <string>
+
 namespace {
 
-constexpr ImageFileTypeEntry kTable[kImageFileTypeRows] = {
-    {IMAGE_FORMAT_ALL, 1, 1, "Supported files",
-     "*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wbmp;*.wmf;*.emf;*.j2k;*.jp2;*.jbg;*.j2c;*.jpc;"
-     "*.pgx;*.pnm;*.pgm;*.ppm;*.ras"},
-    {IMAGE_FORMAT_BMP, 1, 1, "BMP files", "*.bmp"},
-    {IMAGE_FORMAT_GIF, 1, 1, "GIF files", "*.gif"},
-    {IMAGE_FORMAT_JPG, 1, 1, "JPG files", "*.jpg;*.jpeg"},
-    {IMAGE_FORMAT_PNG, 1, 1, "PNG files", "*.png"},
-    {IMAGE_FORMAT_MNG, 1, 1, "MNG files", "*.mng;*.jng;*.png"},
-    {IMAGE_FORMAT_ICO, 1, 1, "ICO CUR files", "*.ico;*.cur"},
-    {IMAGE_FORMAT_TIF, 1, 1, "TIF files", "*.tif;*.tiff"},
-    {IMAGE_FORMAT_TGA, 1, 1, "TGA files", "*.tga"},
-    {IMAGE_FORMAT_PCX, 1, 1, "PCX files", "*.pcx"},
-    {IMAGE_FORMAT_WBMP, 1, 1, "WBMP files", "*.wbmp"},
-    {IMAGE_FORMAT_WMF, 1, 0, "WMF EMF files", "*.wmf;*.emf"},
-    {IMAGE_FORMAT_JP2, 1, 1, "JP2 files", "*.j2k;*.jp2"},
-    {IMAGE_FORMAT_JPC, 1, 1, "JPC files", "*.j2c;*.jpc"},
-    {IMAGE_FORMAT_PGX, 1, 1, "PGX files", "*.pgx"},
-    {IMAGE_FORMAT_RAS, 1, 1, "RAS files", "*.ras"},
-    {IMAGE_FORMAT_PNM, 1, 1, "PNM files", "*.pnm;*.pgm;*.ppm"},
-    {0, 0, 0, nullptr, nullptr},
-    {0, 0, 0, nullptr, nullptr},
-    {0, 0, 0, nullptr, nullptr},
+// The dialogs' table, drawn once from the format rows: the "Supported files" row,
+// then each format's own row at its place, the unused rows all zero. Built in place:
+// the rows point into the pattern strings beside them.
+class FileTypeTable {
+public:
+    FileTypeTable()
+    {
+        rows[0] = {IMAGE_FORMAT_ALL, 1, 1, "Supported files", nullptr};
+        for (const formats::Format& f : formats::All()) {
+            Append(patterns[0], f, formats::kAllFiles);
+            if (f.tableRow <= 0 || f.tableRow >= kImageFileTypeRows) continue;
+            Append(patterns[f.tableRow], f, formats::kOwnRow);
+            rows[f.tableRow] = {f.id, f.canOpen ? 1 : 0, f.canSave ? 1 : 0, f.description, nullptr};
+        }
+        for (int i = 0; i < kImageFileTypeRows; ++i) {
+            if (rows[i].description) rows[i].patterns = patterns[i].c_str();
+        }
+    }
+    FileTypeTable(const FileTypeTable&) = delete;
+    FileTypeTable& operator=(const FileTypeTable&) = delete;
+
+    ImageFileTypeEntry rows[kImageFileTypeRows] = {};
+
+private:
+    static void Append(std::string& joined, const formats::Format& format, unsigned use)
+    {
+        for (const formats::Extension& e : format.extensions) {
+            if (!e.name || !(e.use & use)) continue;
+            if (!joined.empty()) joined += ';';
+            joined += "*.";
+            joined += e.name;
+        }
+    }
+
+    std::string patterns[kImageFileTypeRows];
 };
+
+const ImageFileTypeEntry (&Table())[kImageFileTypeRows]
+{
+    static const FileTypeTable table;
+    return table.rows;
+}
 
 bool Enabled(const ImageFileTypeEntry& row, BOOL forOpen)
 {
     return forOpen ? row.canOpen == 1 : row.canSave == 1;
 }
-
-// First three letters of each extension the codecs know, to its format id. The
-// table's own patterns give all but the bi-level JBIG files, which only the
-// "Supported files" row lists.
-struct ExtensionKey {
-    const char* key;
-    int formatId;
-};
-constexpr ExtensionKey kExtensionKeys[] = {
-    {"bmp", IMAGE_FORMAT_BMP}, {"gif", IMAGE_FORMAT_GIF}, {"jpg", IMAGE_FORMAT_JPG}, {"jpe", IMAGE_FORMAT_JPG},
-    {"png", IMAGE_FORMAT_PNG}, {"ico", IMAGE_FORMAT_ICO}, {"cur", IMAGE_FORMAT_ICO}, {"tif", IMAGE_FORMAT_TIF},
-    {"tga", IMAGE_FORMAT_TGA}, {"pcx", IMAGE_FORMAT_PCX}, {"wbm", IMAGE_FORMAT_WBMP}, {"wmf", IMAGE_FORMAT_WMF},
-    {"emf", IMAGE_FORMAT_WMF}, {"jp2", IMAGE_FORMAT_JP2}, {"j2k", IMAGE_FORMAT_JP2}, {"jpc", IMAGE_FORMAT_JPC},
-    {"j2c", IMAGE_FORMAT_JPC}, {"pgx", IMAGE_FORMAT_PGX}, {"pnm", IMAGE_FORMAT_PNM}, {"pgm", IMAGE_FORMAT_PNM},
-    {"ppm", IMAGE_FORMAT_PNM}, {"ras", IMAGE_FORMAT_RAS}, {"jbg", IMAGE_FORMAT_JBG}, {"mng", IMAGE_FORMAT_MNG},
-    {"jng", IMAGE_FORMAT_MNG},
-};
 
 // Default extension of a format: the three characters after the first "*." of its
 // patterns ("bmp" for the all-files row).
@@ -67,13 +71,13 @@ QString DefaultExtension(int formatId)
 
 const ImageFileTypeEntry* ImageFileTypeTable()
 {
-    return kTable;
+    return Table();
 }
 
 QString GetFileTypes(BOOL forOpen)
 {
     QString out;
-    for (const ImageFileTypeEntry& row : kTable) {
+    for (const ImageFileTypeEntry& row : Table()) {
         if (!Enabled(row, forOpen)) continue;
         out += QLatin1String(row.description);
         out += QChar(0);
@@ -87,7 +91,7 @@ QString GetFileTypes(BOOL forOpen)
 QString GetQtFileFilter(BOOL forOpen)
 {
     QStringList filters;
-    for (const ImageFileTypeEntry& row : kTable) {
+    for (const ImageFileTypeEntry& row : Table()) {
         if (!Enabled(row, forOpen)) continue;
         const QStringList patterns = QString::fromLatin1(row.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QStringList both = patterns;
@@ -100,7 +104,7 @@ QString GetQtFileFilter(BOOL forOpen)
 int GetIndexFromType(int formatId, BOOL forOpen)
 {
     int index = 0;
-    for (const ImageFileTypeEntry& row : kTable) {
+    for (const ImageFileTypeEntry& row : Table()) {
         if (!Enabled(row, forOpen)) continue;
         if (row.formatId == formatId) return index;
         ++index;
@@ -112,7 +116,7 @@ int GetTypeFromIndex(int index, BOOL forOpen)
 {
     if (index < 0) return -1;
     int position = 0;
-    for (const ImageFileTypeEntry& row : kTable) {
+    for (const ImageFileTypeEntry& row : Table()) {
         if (!Enabled(row, forOpen)) continue;
         if (position == index) return row.formatId;
         ++position;
@@ -122,7 +126,7 @@ int GetTypeFromIndex(int index, BOOL forOpen)
 
 QString GetExtFromType(int formatId)
 {
-    for (const ImageFileTypeEntry& row : kTable) {
+    for (const ImageFileTypeEntry& row : Table()) {
         if (row.formatId == formatId && row.patterns) return QString::fromLatin1(row.patterns);
     }
     return QString();
@@ -139,10 +143,8 @@ QString FindExtension(const QString& name)
 
 int FindType(const QString& extension)
 {
-    if (extension.size() < 3) return IMAGE_FORMAT_UNKNOWN;
-    const QString key = extension.left(3).toLower();
-    for (const ExtensionKey& k : kExtensionKeys) {
-        if (key == QLatin1String(k.key)) return k.formatId;
+    for (const formats::Format& f : formats::All()) {
+        if (formats::NamingExtension(f, extension)) return f.id;
     }
     return IMAGE_FORMAT_UNKNOWN;
 }
@@ -180,4 +182,39 @@ BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*ti
     }
     if (formatId) *formatId = chosenType;
     return TRUE;
+}
+
+BYTE GetImageTypeFromFileName(const QString& name)
+{
+    // First row that matches wins: "wbmp" before "bmp", "png" before the MNG row.
+    struct Row {
+        const char* endings[3];
+        BYTE type;
+    };
+    static constexpr Row kRows[] = {
+        {{"wbmp"}, IMAGE_FORMAT_WBMP},
+        {{"bmp"}, IMAGE_FORMAT_BMP},
+        {{"gif"}, IMAGE_FORMAT_GIF},
+        {{"jpg", "jpeg"}, IMAGE_FORMAT_JPG},
+        {{"png"}, IMAGE_FORMAT_PNG},
+        {{"mng", "jng"}, IMAGE_FORMAT_MNG},
+        {{"ico"}, IMAGE_FORMAT_ICO},
+        {{"tif", "tiff"}, IMAGE_FORMAT_TIF},
+        {{"tga"}, IMAGE_FORMAT_TGA},
+        {{"pcx"}, IMAGE_FORMAT_PCX},
+        {{"wmf", "emf"}, IMAGE_FORMAT_WMF},
+        {{"j2k", "jp2"}, IMAGE_FORMAT_JP2},
+        {{"j2c", "jpc"}, IMAGE_FORMAT_JPC},
+        {{"pgx"}, IMAGE_FORMAT_PGX},
+        {{"ras"}, IMAGE_FORMAT_RAS},
+        {{"pnm", "pgm", "ppm"}, IMAGE_FORMAT_PNM},
+        {{"avi"}, IMAGE_TYPE_AVI},
+        {{"raw"}, IMAGE_TYPE_RAW},
+    };
+    for (const Row& row : kRows) {
+        for (const char* ending : row.endings) {
+            if (ending && name.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return row.type;
+        }
+    }
+    return 0;
 }

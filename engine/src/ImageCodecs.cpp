@@ -1,21 +1,25 @@
 #include "ImageCodecs.h"
 
+#include "ImageFormats.h"
 #include "engine/FileTypes.h"
+#include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 
 #include <Magick++.h>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
+#include <tiffio.h>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace codecs {
@@ -32,44 +36,34 @@ QString LowerExtension(const QString& path)
     return FindExtension(path).toLower();
 }
 
-// Magick++ coder of a format id; rows that hold two formats decide by extension.
-const char* MagickFormat(int formatId, const QString& ext)
-{
-    switch (formatId) {
-    case IMAGE_FORMAT_JP2: return ext.startsWith(QLatin1String("j2k")) ? "J2K" : "JP2";
-    case IMAGE_FORMAT_GIF: return "GIF";
-    case IMAGE_FORMAT_MNG: return ext.startsWith(QLatin1String("jng")) ? "JNG" : "MNG";
-    case IMAGE_FORMAT_ICO: return ext.startsWith(QLatin1String("cur")) ? "CUR" : "ICO";
-    case IMAGE_FORMAT_TGA: return "TGA";
-    case IMAGE_FORMAT_PCX: return "PCX";
-    case IMAGE_FORMAT_WBMP: return "WBMP";
-    case IMAGE_FORMAT_WMF: return "WMF";
-    case IMAGE_FORMAT_JPC: return ext.startsWith(QLatin1String("j2c")) ? "J2C" : "JPC";
-    case IMAGE_FORMAT_PGX: return "PGX";
-    case IMAGE_FORMAT_JBG: return "JBG";
-    default: return nullptr;
-    }
-}
-
-// OpenCV encoder of a format id, named by the extension imgcodecs knows it by.
-const char* OpenCvExtension(int formatId)
-{
-    switch (formatId) {
-    case IMAGE_FORMAT_BMP: return ".bmp";
-    case IMAGE_FORMAT_JPG: return ".jpg";
-    case IMAGE_FORMAT_PNG: return ".png";
-    case IMAGE_FORMAT_TIF: return ".tif";
-    case IMAGE_FORMAT_PNM: return ".pnm";
-    case IMAGE_FORMAT_RAS: return ".ras";
-    case IMAGE_FORMAT_JP2: return ".jp2";
-    default: return nullptr;
-    }
-}
-
 bool Fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
+}
+
+// Runs a Magick++ call on a short-lived thread of its own. Magick++'s TIFF coder
+// points libtiff's process-wide message handlers at the calling thread's exception
+// slot and leaves that slot dangling after the call, so a later libtiff message on
+// the same thread (an OpenCV decode, the TIFF writer) would reach freed memory; the
+// slot dies with the thread. The call itself reports through its result and error.
+template <typename Fn>
+bool OnMagickThread(Fn&& fn, QString* error)
+{
+    bool ok = false;
+    try {
+        std::thread worker([&] {
+            try {
+                ok = fn();
+            } catch (...) {
+                ok = false;
+            }
+        });
+        worker.join();
+    } catch (const std::system_error&) {
+        return Fail(error, QStringLiteral("Cannot start the image codec."));
+    }
+    return ok;
 }
 
 // 16-bit samples to their high byte.
@@ -133,7 +127,7 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
 }
 
 // A JPEG that stops before its end marker decodes with a grey tail and no error;
-// such a file counts as damaged.
+// such a file counts as damaged. Only the file's last few bytes are read.
 bool JpegLooksComplete(const QString& path)
 {
     QFile f(path);
@@ -142,15 +136,76 @@ bool JpegLooksComplete(const QString& path)
     if (size < 4) return false;
     // Some writers leave padding after the end marker: look at the last few bytes.
     const qint64 tail = std::min<qint64>(size, 4096);
-    f.seek(size - tail);
-    const QByteArray bytes = f.read(tail);
-    return bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0;
+    if (!f.seek(size - tail)) return false;
+    return f.read(tail).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= 0;
 }
 
-bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* error)
+// imgcodecs reads the file itself, streaming: decoding from a copy in memory would
+// double the time and peak memory of opening an uncompressed picture.
+// Files of OpenCV's formats that its readers get wrong and Magick++ reads right:
+// BMPs with run-length rows (runs that pass the width, as ImageMagick pads every
+// row, wrap onto the next row), OS/2 bitmaps (colour ones come out grey) and 16-bit
+// bitmaps (refused); 8-bit TIFFs with an unassociated alpha sample (their colours
+// come out multiplied by alpha).
+bool OpenCvMisreads(const QString& path, int formatId)
 {
-    if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
-        return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
+    if (formatId == IMAGE_FORMAT_BMP) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray h = f.read(34);
+        if (h.size() < 34 || !h.startsWith("BM")) return false;
+        auto le = [&h](int at, int n) {
+            quint32 v = 0;
+            for (int i = n - 1; i >= 0; --i) v = (v << 8) | quint8(h[at + i]);
+            return v;
+        };
+        const quint32 headerSize = le(14, 4);
+        if (headerSize == 12) return true;
+        return le(28, 2) == 16 || le(30, 4) == 1 || le(30, 4) == 2;
+    }
+    if (formatId == IMAGE_FORMAT_TIF) {
+        const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
+        const TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
+        bool misread = false;
+        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
+            uint16_t bits = 0, count = 0;
+            uint16_t* kinds = nullptr;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            misread = bits == 8 && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count >= 1 && kinds &&
+                      kinds[0] == EXTRASAMPLE_UNASSALPHA;
+            TIFFClose(tif);
+        }
+        TIFFSetErrorHandler(oldError);
+        TIFFSetWarningHandler(oldWarning);
+        return misread;
+    }
+    return false;
+}
+
+// Walks a PNG's chunks to its end chunk. A chunk that claims more bytes than the
+// file holds sends libpng (through OpenCV's reader) into allocating and clearing
+// gigabytes for a few hundred bytes of file, a minute's freeze; such a file and one
+// that stops before its end chunk count as damaged.
+bool PngLooksComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
+    const qint64 size = f.size();
+    for (qint64 at = 8; at + 12 <= size;) {
+        const QByteArray head = f.read(8);
+        if (head.size() != 8) return false;
+        const quint32 length = quint32(quint8(head[0])) << 24 | quint32(quint8(head[1])) << 16 |
+                               quint32(quint8(head[2])) << 8 | quint32(quint8(head[3]));
+        if (qint64(length) > size - at - 12) return false;
+        if (head.mid(4) == "IEND") return true;
+        at += 12 + qint64(length);
+        if (!f.seek(at)) return false;
+    }
+    return false;
+}
+
+bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
+{
     cv::Mat decoded;
     try {
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
@@ -163,6 +218,20 @@ bool LoadWithOpenCv(const QString& path, int formatId, LqImage& out, QString* er
     }
     if (decoded.empty()) return Fail(error, QStringLiteral("The file is damaged or not in the expected format."));
     return FromDecoded(decoded, out, error);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return Fail(error, QStringLiteral("Not enough memory to read the file."));
+    }
+    if (file.error() != QFileDevice::NoError) return Fail(error, QStringLiteral("Cannot read the file."));
+    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
+    return true;
 }
 
 // Converts the decoded pixel cache to 8-bit samples on all cores (Magick's own export
@@ -199,18 +268,8 @@ bool ExportPixels(const Magick::Image& image, cv::Mat& pixels, cv::Mat& alpha)
     return true;
 }
 
-bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* error)
+bool DecodeWithMagickHere(const QByteArray& bytes, const char* coder, LqImage& out, QString* error)
 {
-    const QString ext = LowerExtension(path);
-    const char* format = MagickFormat(formatId, ext);
-    if (!format) return Fail(error, QStringLiteral("Unknown file format."));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty()) return Fail(error, QStringLiteral("The file is empty."));
-
     InitMagick();
     Magick::Image image;
     try {
@@ -218,7 +277,7 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
         image.quiet(false);
         image.subImage(0); // the first frame of an animation or icon file
         image.subRange(1);
-        image.magick(format);
+        image.magick(coder);
         image.read(blob);
     } catch (const Magick::WarningCorruptImage& e) {
         return Fail(error, QStringLiteral("The file is damaged: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -251,11 +310,32 @@ bool LoadWithMagick(const QString& path, int formatId, LqImage& out, QString* er
     return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
 }
 
-bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QString* error)
+bool DecodeWithMagick(const QByteArray& bytes, const char* coder, LqImage& out, QString* error)
 {
-    const char* ext = OpenCvExtension(formatId);
+    return OnMagickThread([&] { return DecodeWithMagickHere(bytes, coder, out, error); }, error);
+}
+
+// Replaces the file only when every byte reached it; a write-protected file stays.
+bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("Cannot create the file: %1").arg(file.errorString()));
+    // QSaveFile commits a file whose buffered write fell short (a full disk): the
+    // flush must succeed first.
+    if (file.write(data, size) != size || !file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("Cannot write the file: %1").arg(reason));
+    }
+    return true;
+}
+
+bool SaveWithOpenCv(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
+{
+    const QByteArray ext = QByteArray(".") + format.openCv;
     cv::Mat pixels = image.Pixels();
-    if (image.HasAlpha() && (formatId == IMAGE_FORMAT_PNG || formatId == IMAGE_FORMAT_TIF)) {
+    if (image.HasAlpha() && (format.traits & formats::kSavesAlpha)) {
         cv::Mat bgra(pixels.size(), CV_8UC4);
         cv::Mat colour = pixels;
         if (colour.channels() == 1) cv::merge(std::vector<cv::Mat>{colour, colour, colour}, colour);
@@ -265,34 +345,21 @@ bool SaveWithOpenCv(const LqImage& image, const QString& path, int formatId, QSt
         pixels = bgra;
     }
 
-    // Encode next to the target under the encoder's own extension, then move it over
-    // the target: a failed save never leaves a half-written file in its place.
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX") + QLatin1String(ext));
-    if (!temp.open()) return Fail(error, QStringLiteral("Cannot create the file."));
-    temp.close();
-    bool written = false;
+    // Encoded in memory and written through a checked save: OpenCV's file writers
+    // report success after a short write (a full disk), and a rename would replace
+    // a write-protected picture.
+    std::vector<uchar> bytes;
     try {
-        written = cv::imwrite(QFile::encodeName(temp.fileName()).toStdString(), pixels);
+        if (!cv::imencode(ext.toStdString(), pixels, bytes)) return Fail(error, QStringLiteral("Cannot encode the image."));
     } catch (const cv::Exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromStdString(e.msg)));
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    if (!written) return Fail(error, QStringLiteral("Cannot encode the image."));
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Fail(error, QStringLiteral("Cannot write the file."));
-    temp.setAutoRemove(false);
-    return true;
+    if (bytes.empty()) return Fail(error, QStringLiteral("Cannot encode the image."));
+    return WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()), error);
 }
 
-bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot create the file."));
-    if (file.write(data, size) != size || !file.commit()) return Fail(error, QStringLiteral("Cannot write the file."));
-    return true;
-}
 
 // PGX (one grey component, 8 bits): a one-line header and the raw samples. Written
 // here because Magick++'s writer pads odd-width rows, which its own reader (and
@@ -310,19 +377,16 @@ bool SavePgx(const LqImage& image, const QString& path, QString* error)
     return WriteFileBytes(path, bytes.constData(), bytes.size(), error);
 }
 
-bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QString* error)
+bool EncodeWithMagickHere(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
 {
-    if (formatId == IMAGE_FORMAT_PGX) return SavePgx(image, path, error);
-    const char* format = MagickFormat(formatId, LowerExtension(path));
-    if (!format || formatId == IMAGE_FORMAT_WMF) return Fail(error, QStringLiteral("This format cannot be written."));
+    const char* coder = formats::MagickCoder(format, LowerExtension(path));
+    if (!coder) return Fail(error, QStringLiteral("This format cannot be written."));
     InitMagick();
     Magick::Blob blob;
     try {
         cv::Mat pixels = image.Pixels().isContinuous() ? image.Pixels() : image.Pixels().clone();
         const bool grey = pixels.channels() == 1;
-        const bool keepAlpha = image.HasAlpha() &&
-                               (formatId == IMAGE_FORMAT_TGA || formatId == IMAGE_FORMAT_ICO ||
-                                formatId == IMAGE_FORMAT_MNG || formatId == IMAGE_FORMAT_GIF);
+        const bool keepAlpha = image.HasAlpha() && (format.traits & formats::kSavesAlpha);
         cv::Mat packed = pixels;
         std::string map = grey ? "I" : "BGR";
         if (keepAlpha) {
@@ -338,8 +402,8 @@ bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QSt
                           Magick::CharPixel, packed.data);
         out.quiet(true);
         if (grey && !keepAlpha) out.type(Magick::GrayscaleType);
-        if (formatId == IMAGE_FORMAT_JPC || formatId == IMAGE_FORMAT_JP2) out.quality(100); // lossless code stream
-        out.magick(format);
+        if (format.traits & formats::kLosslessAt100) out.quality(100);
+        out.magick(coder);
         out.write(&blob);
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -348,12 +412,13 @@ bool SaveWithMagick(const LqImage& image, const QString& path, int formatId, QSt
     return WriteFileBytes(path, static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length()), error);
 }
 
-} // namespace
-
-bool UsesMagick(int formatId)
+bool SaveWithMagick(const LqImage& image, const QString& path, const formats::Format& format, QString* error)
 {
-    return OpenCvExtension(formatId) == nullptr && MagickFormat(formatId, QString()) != nullptr;
+    if (format.id == IMAGE_FORMAT_PGX) return SavePgx(image, path, error);
+    return OnMagickThread([&] { return EncodeWithMagickHere(image, path, format, error); }, error);
 }
+
+} // namespace
 
 bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
 {
@@ -361,15 +426,32 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
-    if (formatId == IMAGE_FORMAT_WMF && LowerExtension(path).startsWith(QLatin1String("emf")))
-        return Fail(error, QStringLiteral("EMF pictures (Windows enhanced metafiles) cannot be opened on this system."));
+    const formats::Format* format = formats::ById(formatId);
+    if (!format || !format->canOpen) return Fail(error, QStringLiteral("Unknown file format."));
+    const QString ext = LowerExtension(path);
+    const char* coder = formats::MagickCoder(*format, ext);
+    if (!format->openCv && !coder)
+        return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
+
+    // Each decoder reads the file once. Magick++ gets the bytes with an explicit
+    // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit
+    // grey TIFF); OpenCV's message stays when Magick++ refuses it too.
     bool ok = false;
-    if (OpenCvExtension(formatId))
-        ok = LoadWithOpenCv(path, formatId, out, error);
-    else if (UsesMagick(formatId))
-        ok = LoadWithMagick(path, formatId, out, error);
-    else
-        return Fail(error, QStringLiteral("Unknown file format."));
+    QByteArray bytes;
+    if (format->openCv) {
+        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
+            return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
+        if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
+            return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
+        if (coder && OpenCvMisreads(path, formatId)) {
+            ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
+        } else {
+            ok = DecodeWithOpenCv(path, out, error);
+            if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+        }
+    } else {
+        ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
+    }
     if (!ok) out.Clear();
     return ok;
 }
@@ -378,14 +460,18 @@ bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QStr
 {
     if (!image.IsValid()) return Fail(error, QStringLiteral("There is no image to save."));
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
-    if (OpenCvExtension(formatId)) {
-        if (SaveWithOpenCv(image, path, formatId, error)) return true;
-        // OpenCV's JPEG 2000 encoder refuses pictures smaller than 32 pixels a side.
-        if (formatId != IMAGE_FORMAT_JP2) return false;
-        return SaveWithMagick(image, path, formatId, error);
-    }
-    if (MagickFormat(formatId, QString())) return SaveWithMagick(image, path, formatId, error);
-    return Fail(error, QStringLiteral("Unknown file format."));
+    const formats::Format* format = formats::ById(formatId);
+    if (!format) return Fail(error, QStringLiteral("Unknown file format."));
+    if (!format->canSave) return Fail(error, QStringLiteral("This format cannot be written."));
+    if (!format->openCv) return SaveWithMagick(image, path, *format, error);
+    if (SaveWithOpenCv(image, path, *format, error)) return true;
+    // OpenCV's JPEG 2000 encoder, for one, refuses pictures smaller than 32 pixels a side.
+    return SaveWithMagick(image, path, *format, error);
 }
 
 } // namespace codecs
+
+bool JpegFileLooksComplete(const QString& path)
+{
+    return codecs::JpegLooksComplete(path);
+}

@@ -50,6 +50,7 @@ CImageEngine::~CImageEngine()
         m_measure->ReleaseSingleton();
         m_measure.reset();
     }
+    ClearPrintImages();
     SaveRulerSettings();
 }
 
@@ -242,7 +243,9 @@ void CImageEngine::DrawStamp(QPainter* painter, const QRect& r) const
 
 bool CImageEngine::WillBurnOverlays() const
 {
-    return m_stamp.showDate || m_stamp.showTime || !m_stamp.text.isEmpty() || m_measure != nullptr;
+    // Only items that show: an empty measurement object must not turn grey or
+    // high-depth pictures into 24-bit ones.
+    return m_stamp.showDate || m_stamp.showTime || !m_stamp.text.isEmpty() || (m_measure && m_measure->HasVisibleItems());
 }
 
 LqImage* CImageEngine::BurnOverlays()
@@ -263,10 +266,9 @@ LqImage* CImageEngine::BurnOverlays()
         painter.fillRect(canvas.rect(), Qt::white);
         m_current->Draw(&painter, QRect(0, 0, w, h));
         DrawStamp(&painter, QRect(0, 0, w, h));
-        if (m_measure) {
-            m_measure->SetScale(1.0f);
-            m_measure->DrawAllUnit(&painter, POINT{0, 0});
-        }
+        // At 1:1 without touching the view's scale, which a capture thread or the
+        // view may be using at the same time.
+        if (m_measure) m_measure->DrawAllUnit(&painter, POINT{0, 0}, 1.0f);
     }
     LqImage burned = LqImage::FromQImage(canvas, m_current->GetType());
     burned.SetSourceBpp(m_current->GetSourceBpp());

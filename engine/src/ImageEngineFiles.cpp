@@ -9,9 +9,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <opencv2/imgproc.hpp>
-#include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -143,14 +144,17 @@ QString CImageEngine::FormatSizeText(qint64 size)
 
 void CImageEngine::ReadImageFileInfo(const QString& path)
 {
-    int width = 0, height = 0, bpp = 0, type = IMAGE_FORMAT_UNKNOWN;
+    int width = 0, height = 0, bpp = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_current) return;
         width = m_current->GetWidth();
         height = m_current->GetHeight();
         bpp = m_current->GetBpp();
-        type = m_current->GetType();
+        // A TIFF reports the depth of its samples as decoded (48 for 16-bit RGB),
+        // which the TIFF writer keeps on saving.
+        if (m_current->GetType() == IMAGE_FORMAT_TIF && m_current->GetSourceBpp() > 0)
+            bpp = m_current->GetSourceBpp();
     }
 
     const QFileInfo info(path);
@@ -168,19 +172,6 @@ void CImageEngine::ReadImageFileInfo(const QString& path)
     m_width = width;
     m_height = height;
     m_bitsPerPixel = bpp;
-
-    if (type == IMAGE_FORMAT_TIF) {
-        TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
-        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
-            uint16_t bitsPerSample = 24;
-            uint16_t samplesPerPixel = 1;
-            if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample)) bitsPerSample = 24;
-            if (!TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel)) samplesPerPixel = 1;
-            m_bitsPerPixel = bitsPerSample * samplesPerPixel;
-            TIFFClose(tif);
-        }
-        TIFFSetWarningHandler(oldWarning);
-    }
 }
 
 void CImageEngine::GetImageFileInfo(ImageFileInfo& out) const
@@ -215,6 +206,17 @@ void CImageEngine::SetImagePath(const QString& path)
 int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
 {
     if (!image || !image->IsValid()) return 0;
+    // Written beside the target and renamed over it: a failed write (a full disk)
+    // never leaves a damaged picture under the name; a write-protected one stays.
+    // The writer's own message when its output cannot be opened.
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX.tif"));
+    if ((target.exists() && !target.isWritable()) || !temp.open()) {
+        std::fputs("Cannot open file for output.\n", stderr);
+        return 0;
+    }
+    temp.close();
+    const QString work = temp.fileName();
     const int w = image->GetWidth();
     const int h = image->GetHeight();
     int result = -1;
@@ -225,11 +227,11 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
             if (s.channels() == 3) {
                 cv::Mat rgb;
                 cv::cvtColor(s, rgb, cv::COLOR_BGR2RGB);
-                result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricRgb, 48,
+                result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricRgb, 48,
                                                  tiffwriter::kCompressionNone, 1, rgb.ptr<uint16_t>(),
                                                  static_cast<std::ptrdiff_t>(rgb.step1()));
             } else {
-                result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricGrey, 16,
+                result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricGrey, 16,
                                                  tiffwriter::kCompressionNone, 1, s.ptr<uint16_t>(),
                                                  static_cast<std::ptrdiff_t>(s.step1()));
             }
@@ -250,7 +252,7 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
                     }
                 }
             }
-            result = tiffwriter::WriteTiff16(path, w, h, tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone,
+            result = tiffwriter::WriteTiff16(work, w, h, tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone,
                                              1, rgb16.ptr<uint16_t>(), static_cast<std::ptrdiff_t>(rgb16.step1()));
         } else {
             const cv::Mat& px = image->Pixels();
@@ -259,16 +261,23 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
             layout.bottomUp = false;
             layout.bgr = true;
             if (px.channels() == 3)
-                result = tiffwriter::WriteTiff8(path, w, h, tiffwriter::kPhotometricRgb, 24,
+                result = tiffwriter::WriteTiff8(work, w, h, tiffwriter::kPhotometricRgb, 24,
                                                 tiffwriter::kCompressionNone, 1, nullptr, 0, px.data, layout);
             else
-                result = tiffwriter::WriteTiff8(path, w, h, tiffwriter::kPhotometricGrey, 8,
+                result = tiffwriter::WriteTiff8(work, w, h, tiffwriter::kPhotometricGrey, 8,
                                                 tiffwriter::kCompressionNone, 1, nullptr, 0, px.data, layout);
         }
     } catch (const std::exception&) {
         return 0; // out of memory for the working copy
     }
-    return result == tiffwriter::kWriteOk ? 1 : 0;
+    if (result != tiffwriter::kWriteOk) return 0;
+    // The picture keeps the permissions of the file it replaces, or gets the usual ones.
+    QFile::setPermissions(work, target.exists() ? QFile::permissions(path)
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                      QFile::ReadOther);
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) return 0;
+    temp.setAutoRemove(false);
+    return 1;
 }
 
 int CImageEngine::WriteTiff8(const QString& path, int width, int height, int photometric, int bitsPerPixel,

@@ -1,7 +1,7 @@
 // Pseudo-colouring, shifting and combining of fluorescence slots, and channel loads.
 #include "engine/ImageEngine.h"
 
-#include "tiffwriter/TiffWriter.h"
+#include "BitmapRows.h"
 
 #include <opencv2/core.hpp>
 
@@ -46,7 +46,7 @@ int CImageEngine::ApplyPseudoColor(PseudoColorParams* params, CImageEngine* targ
     const int bpp = cn * 8;
 
     // The level helpers take bitmap rows padded to 4 bytes.
-    const std::ptrdiff_t stride = tiffwriter::PaddedRowBytes(w, bpp);
+    const std::ptrdiff_t stride = BitmapRowBytes(w, bpp);
     std::vector<BYTE> rows;
     cv::Mat out;
     try {
@@ -151,7 +151,7 @@ int CImageEngine::ShiftImage(CImageEngine* target, int dx, int dy)
     const int p = src.channels();
     // The limit is the padded bitmap row: a shift of up to that many bytes is taken
     // (and blackens the whole row when it reaches past the pixels).
-    const long long rowBytes = tiffwriter::PaddedRowBytes(w, p * 8);
+    const long long rowBytes = BitmapRowBytes(w, p * 8);
     const long long ax = std::llabs(static_cast<long long>(dx));
     const long long ay = std::llabs(static_cast<long long>(dy));
     if (ax * p > rowBytes || ay > h) return 0;

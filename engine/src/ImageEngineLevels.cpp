@@ -2,8 +2,7 @@
 #include "engine/ImageEngine.h"
 
 #include "AdjustKernels.h"
-
-#include "tiffwriter/TiffWriter.h"
+#include "BitmapRows.h"
 
 #include <QPainter>
 #include <opencv2/core.hpp>
@@ -33,7 +32,7 @@ namespace {
 template <typename Fn>
 void ForEachRow(BYTE* pixels, int width, int height, int bytesPerPixel, Fn fn)
 {
-    const std::ptrdiff_t stride = tiffwriter::PaddedRowBytes(width, bytesPerPixel * 8);
+    const std::ptrdiff_t stride = BitmapRowBytes(width, bytesPerPixel * 8);
     for (int y = 0; y < height; ++y) fn(pixels + y * stride, static_cast<std::ptrdiff_t>(width) * bytesPerPixel);
 }
 

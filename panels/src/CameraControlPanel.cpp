@@ -1,16 +1,12 @@
 #include "CameraControlPanel.h"
 
-#include "CaptionStrip.h"
-#include "CapturePage.h"
-#include "FocusMeterBar.h"
-#include "LiveMessages.h"
-#include "LivePreviewWnd.h"
-#include "MainFrame.h"
-#include "ManageView.h"
 #include "PreviewControlPanel.h"
-#include "ShellEngine.h"
-#include "ShellMessages.h"
-#include "VantiroDoc.h"
+#include "panels/PanelsInstall.h"
+
+#include "app/CapturePageHost.h"
+#include "app/LiveMessages.h"
+#include "app/ShellEngine.h"
+#include "app/ShellMessages.h"
 
 #include "Oscura.h"
 
@@ -121,8 +117,9 @@ QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& rec
 
 } // namespace
 
-CCameraControlPanel::CCameraControlPanel(CMainFrame* frame, CCapturePage* page, QWidget* parent)
-    : CPanelDialog(parent), m_frame(frame), m_page(page), m_areaPicker(&DefaultAreaPicker)
+CCameraControlPanel::CCameraControlPanel(IShellFrame* frame, ICapturePageHost* page, QWidget* parent)
+    : CPanelDialog(parent), m_frame(frame), m_page(page), m_pageWindow(page ? page->PageWindow() : nullptr),
+      m_areaPicker(&DefaultAreaPicker)
 {
     setObjectName(QStringLiteral("mainControlPanel"));
     SetTemplateSize(132, 145);
@@ -253,9 +250,9 @@ void CCameraControlPanel::UpdateData(bool saveAndValidate)
     }
 }
 
-CLivePreviewWnd* CCameraControlPanel::Preview() const
+ILivePreviewRole* CCameraControlPanel::Preview() const
 {
-    return m_frame ? m_frame->GetLivePreviewWnd() : nullptr;
+    return m_frame ? m_frame->Links().livePreview : nullptr;
 }
 
 ILiveOverlayRole* CCameraControlPanel::Overlay() const
@@ -263,9 +260,25 @@ ILiveOverlayRole* CCameraControlPanel::Overlay() const
     return m_frame ? m_frame->Links().liveOverlay : nullptr;
 }
 
+ILiveToolBarRole* CCameraControlPanel::ToolBar() const
+{
+    return m_frame ? m_frame->Links().liveToolBar : nullptr;
+}
+
+void CCameraControlPanel::UpdateCaptionBar()
+{
+    if (ICaptionBarRole* bar = m_frame ? m_frame->Links().captionBar : nullptr) bar->UpdateCameraState();
+}
+
+ICapturePageHost* CCameraControlPanel::Page() const
+{
+    return m_pageWindow ? m_page : nullptr;
+}
+
 CapturePanels* CCameraControlPanel::Panels() const
 {
-    return m_page ? &m_page->Panels() : nullptr;
+    ICapturePageHost* page = Page();
+    return page ? &page->Panels() : nullptr;
 }
 
 float CCameraControlPanel::RowTime() const
@@ -299,7 +312,7 @@ void CCameraControlPanel::SetPlayCaptions()
 
 void CCameraControlPanel::FitLiveWindows(bool actualSize)
 {
-    CLivePreviewWnd* preview = Preview();
+    ILivePreviewRole* preview = Preview();
     ILiveOverlayRole* overlay = Overlay();
     if (!preview) return;
     if (actualSize) {
@@ -311,11 +324,12 @@ void CCameraControlPanel::FitLiveWindows(bool actualSize)
     }
     preview->ApplyZoom();
     if (overlay) overlay->UpdateScrollForImage();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SetZoomText(preview->GetZoom());
 }
 
 void CCameraControlPanel::StartPreview()
 {
-    CLivePreviewWnd* preview = Preview();
+    ILivePreviewRole* preview = Preview();
     const HWND surface = preview ? preview->DrawSurfaceHwnd() : nullptr;
     const HWND display = preview ? preview->DisplayHwnd() : nullptr;
     const int resolution = std::max(0, m_comboPreview->GetCurSel());
@@ -331,13 +345,14 @@ void CCameraControlPanel::StartPreview()
 
     CapturePanels* panels = Panels();
     if (panels) PostMessage(panels->previewControl.hwnd, WM_FRAME_PROGRESS_START, 0, 0);
-    if (m_page) {
-        m_page->RefreshAllPanels();
-        m_page->update();
+    if (ICapturePageHost* page = Page()) {
+        page->RefreshAllPanels();
+        page->PageWindow()->update();
     }
     SetPlayCaptions();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
     WriteMeasureCanvas();
-    if (m_frame && m_frame->CaptionBar()) m_frame->CaptionBar()->UpdateCameraState();
+    UpdateCaptionBar();
 }
 
 void CCameraControlPanel::WriteMeasureCanvas()
@@ -352,11 +367,10 @@ void CCameraControlPanel::WriteMeasureCanvas()
     blank.fill(0);
     if (!blank.save(canvas, "JPG")) return;
 
-    CVantiroDoc* doc = m_frame ? m_frame->GetActiveDocument() : nullptr;
     engine.SetNotifyOnOpen(FALSE);
-    if (doc) doc->OnOpenDocument(canvas);
+    if (m_frame) m_frame->OpenDocument(canvas);
     engine.SetNotifyOnOpen(TRUE);
-    const CLivePreviewWnd* preview = Preview();
+    const ILivePreviewRole* preview = Preview();
     engine.SetZoom(preview ? preview->GetZoom() : 1.0f);
     if (m_frame) {
         if (IImageViewRole* view = m_frame->Links().imageView) view->UpdateScrollSizes();
@@ -383,14 +397,15 @@ void CCameraControlPanel::FinishStop()
     m_strPlayCaption = LumiqoString(61474);
     if (m_bCropped) RestoreArea();
     UpdateControlStates();
-    if (m_page) m_page->RefreshAllPanels();
+    if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
     SetPlayCaptions();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
     if (CapturePanels* panels = Panels()) {
         if (panels->previewControl.window) panels->previewControl.window->show();
         if (panels->captureProgress) panels->captureProgress->hide();
     }
-    if (m_page) m_page->repaint();
-    if (m_frame && m_frame->CaptionBar()) m_frame->CaptionBar()->UpdateCameraState();
+    if (ICapturePageHost* page = Page()) page->PageWindow()->repaint();
+    UpdateCaptionBar();
 }
 
 // --- Control states -------------------------------------------------------------------------
@@ -517,10 +532,11 @@ void CCameraControlPanel::OnPreviewResolutionChanged()
         // The preview keeps running; only the live windows are fitted again.
         FitLiveWindows(false);
         if (CapturePanels* panels = Panels()) PostMessage(panels->previewControl.hwnd, WM_FRAME_PROGRESS_START, 0, 0);
-        if (m_page) {
-            m_page->RefreshAllPanels();
-            m_page->update();
+        if (ICapturePageHost* page = Page()) {
+            page->RefreshAllPanels();
+            page->PageWindow()->update();
         }
+        if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
         WriteMeasureCanvas();
         return;
     }
@@ -634,7 +650,7 @@ void CCameraControlPanel::OnWbWizard()
     QWidget* wizard = m_wizardFactory(this);
     if (!wizard) return;
     m_pWizard = wizard;
-    if (QWidget* main = m_frame) {
+    if (QWidget* main = m_frame ? m_frame->FrameWindow() : nullptr) {
         const QRect m = main->frameGeometry();
         if (wizard->width() < m.width() && wizard->height() < m.height())
             wizard->move(m.left() + (m.width() - wizard->width()) / 2, m.top() + (m.height() - wizard->height()) / 2);
@@ -657,7 +673,8 @@ void CCameraControlPanel::OnDefaultSetting()
     OscuraParameterDefault(0);
     OscuraSetAeState(1);
     OscuraSetAELock(0);
-    if (m_page) m_page->RefreshAllPanels();
+    if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
 }
 
 // --- Flips and region of interest -----------------------------------------------------------
@@ -689,14 +706,14 @@ void CCameraControlPanel::RestoreFromToolBar()
 void CCameraControlPanel::CropArea()
 {
     m_bCropped = TRUE;
-    CLivePreviewWnd* preview = Preview();
-    CFocusMeterBar* meter = m_frame ? m_frame->GetFocusMeterBar() : nullptr;
+    ILivePreviewRole* preview = Preview();
+    IFocusMeterRole* meter = m_frame ? m_frame->Links().focusMeter : nullptr;
     if (!preview) {
         m_bCropped = FALSE;
         return;
     }
-    const QRect surface(preview->DrawSurface()->mapToGlobal(QPoint(0, 0)), preview->DrawSurface()->size());
-    const QRect window(preview->mapToGlobal(QPoint(0, 0)), preview->size());
+    const QRect surface = preview->SurfaceScreenRect();
+    const QRect window = preview->WindowScreenRect();
     const int left = std::max(surface.left(), window.left());
     const int top = std::max(surface.top(), window.top());
     int width = std::min(surface.left() + surface.width() - left, window.width());
@@ -717,33 +734,29 @@ void CCameraControlPanel::CropArea()
         if (overlay) overlay->ZoomFit();
         preview->ApplyZoomToShowRect();
         if (overlay) overlay->ApplyZoom();
-        preview->update();
+        preview->Invalidate();
         Engine().ClearMeasurements();
-        if (meter) {
-            meter->Meter()->ResetPeak();
-            meter->show();
-            meter->raise();
-        }
+        if (meter) meter->ShowCleared();
     } else {
         m_bCropped = FALSE;
-        if (meter) meter->hide();
+        if (meter) meter->HideMeter();
     }
 }
 
 void CCameraControlPanel::RestoreArea()
 {
     OscuraRestoreImage();
-    CLivePreviewWnd* preview = Preview();
+    ILivePreviewRole* preview = Preview();
     ILiveOverlayRole* overlay = Overlay();
     if (preview) {
         preview->ZoomFit();
         if (overlay) overlay->ZoomFit();
         preview->ApplyZoom();
         if (overlay) overlay->UpdateScrollForImage();
-        preview->update();
+        preview->Invalidate();
     }
     m_bCropped = FALSE;
-    if (CFocusMeterBar* meter = m_frame ? m_frame->GetFocusMeterBar() : nullptr) meter->hide();
+    if (IFocusMeterRole* meter = m_frame ? m_frame->Links().focusMeter : nullptr) meter->HideMeter();
 }
 
 // --- Camera removal -----------------------------------------------------------------------
@@ -772,7 +785,8 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
     if (removeFromList) OscuRemoveCurrentCamera();
     else OscuSetCamera(CAMERA_TYPE_NONE);
     if (m_frame) m_frame->RefreshCameraList();
-    if (m_page) m_page->RefreshAllPanels();
+    if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
+    if (ILiveToolBarRole* bar = ToolBar()) bar->UpdateControlStates();
     SetPlayCaptions();
 }
 
@@ -826,15 +840,14 @@ LRESULT CCameraControlPanel::OnWindowMessage(UINT message, WPARAM wParam, LPARAM
 
 void InstallLumiqoPanels()
 {
-    CMainFrame::AddCreationHook([](CMainFrame& frame) {
-        CManageView* pane = frame.GetManageView();
-        auto* page = pane ? qobject_cast<CCapturePage*>(pane->CapturePage()) : nullptr;
+    AddShellCreationHook([](IShellFrame& frame) {
+        ICapturePageHost* page = frame.CapturePageHost();
         if (!page) return;
         auto* preview = new CPreviewControlPanel(page);
         page->AttachTopPanels(preview, nullptr);
         page->Panels().previewControl = {preview, preview->GetSafeHwnd(), preview};
         auto* panel = new CCameraControlPanel(&frame, page);
-        page->AttachSectionPanel(CCapturePage::SECTION_MAIN_CONTROL, panel);
+        page->AttachSectionPanel(ICapturePageHost::SECTION_MAIN_CONTROL, panel);
         auto& link = page->Panels().mainControl;
         link.window = panel;
         link.hwnd = panel->GetSafeHwnd();

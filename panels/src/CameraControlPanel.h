@@ -6,7 +6,8 @@
 // removal of an unplugged camera.
 #pragma once
 
-#include "CapturePanelRoles.h"
+#include "app/CapturePanelRoles.h"
+#include "app/ShellFrame.h"
 
 #include "skin/PanelDialog.h"
 
@@ -15,10 +16,8 @@
 #include <cstdint>
 #include <functional>
 
-class CCapturePage;
-class CLivePreviewWnd;
-class CMainFrame;
 class CSkinButton;
+class ICapturePageHost;
 class CSkinComboBox;
 class CSkinEdit;
 class CSkinSlider;
@@ -66,7 +65,7 @@ public:
     static constexpr UINT_PTR TIMER_REMOVE_RETRY = 16;
     static constexpr UINT_PTR TIMER_DESELECT_RETRY = 17;
 
-    CCameraControlPanel(CMainFrame* frame, CCapturePage* page, QWidget* parent = nullptr);
+    CCameraControlPanel(IShellFrame* frame, ICapturePageHost* page, QWidget* parent = nullptr);
     ~CCameraControlPanel() override;
 
     // The one Play/Stop operation.
@@ -76,11 +75,11 @@ public:
     void FillResolutionLists() override;
     void UpdateWhiteBalanceState() override;
 
-    void ToggleHorizontalFlip();
-    void ToggleVerticalFlip();
-    void CropFromToolBar();
-    void RestoreFromToolBar();
-    BOOL IsCropped() const { return m_bCropped; }
+    void ToggleHorizontalFlip() override;
+    void ToggleVerticalFlip() override;
+    void CropFromToolBar() override;
+    void RestoreFromToolBar() override;
+    BOOL IsCropped() const override { return m_bCropped; }
     void SelectSecondLastPreviewResolution();
     void CropArea();
     void RestoreArea();
@@ -136,12 +135,18 @@ private:
     void EnableControl(int id, bool enable);
     void SetPlayCaptions();
     float RowTime() const;
-    CLivePreviewWnd* Preview() const;
+    ILivePreviewRole* Preview() const;
     ILiveOverlayRole* Overlay() const;
+    ILiveToolBarRole* ToolBar() const;
     CapturePanels* Panels() const;
+    // The camera list of the caption bar follows the preview state.
+    void UpdateCaptionBar();
+    // The page while it exists.
+    ICapturePageHost* Page() const;
 
-    CMainFrame* m_frame;
-    QPointer<CCapturePage> m_page;
+    IShellFrame* m_frame;
+    ICapturePageHost* m_page;
+    QPointer<QWidget> m_pageWindow;
 
     CSkinComboBox* m_comboPreview = nullptr;
     CSkinComboBox* m_comboCapture = nullptr;
@@ -165,7 +170,3 @@ private:
     AreaPicker m_areaPicker;
     WizardFactory m_wizardFactory;
 };
-
-// Adds the frame creation hook that builds the panels of this library into the
-// Capture page (once per program; tests add it after clearing the hooks).
-void InstallLumiqoPanels();

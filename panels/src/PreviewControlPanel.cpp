@@ -1,7 +1,7 @@
 #include "PreviewControlPanel.h"
 
-#include "CapturePage.h"
-#include "LiveMessages.h"
+#include "app/CapturePageHost.h"
+#include "app/LiveMessages.h"
 
 #include "Oscura.h"
 
@@ -12,7 +12,7 @@
 
 #include <QLabel>
 
-CPreviewControlPanel::CPreviewControlPanel(CCapturePage* page, QWidget* parent)
+CPreviewControlPanel::CPreviewControlPanel(ICapturePageHost* page, QWidget* parent)
     : CPanelDialog(parent, QStringLiteral("Arial"), 8), m_page(page)
 {
     setObjectName(QStringLiteral("previewControlPanel"));

@@ -2,11 +2,11 @@
 // live frame rate and the picture counter of a running capture.
 #pragma once
 
-#include "CapturePanelRoles.h"
+#include "app/CapturePanelRoles.h"
 
 #include "skin/PanelDialog.h"
 
-class CCapturePage;
+class ICapturePageHost;
 class CSkinButton;
 class QLabel;
 
@@ -16,7 +16,7 @@ public:
     enum { IDD = 379, IDC_PLAY = 1025, IDC_CAPTURE = 1060, IDC_RATE = 1218, IDC_RATE_LABEL = 1219, IDC_COUNTER = 1340 };
     static constexpr UINT_PTR TIMER_FRAME_PROGRESS = 10;
 
-    explicit CPreviewControlPanel(CCapturePage* page, QWidget* parent = nullptr);
+    explicit CPreviewControlPanel(ICapturePageHost* page, QWidget* parent = nullptr);
     ~CPreviewControlPanel() override;
 
     // IPreviewControlRole
@@ -43,7 +43,7 @@ public:
 private:
     void OnInitDialog();
 
-    CCapturePage* m_page;
+    ICapturePageHost* m_page;
     CSkinButton* m_btnPlay = nullptr;
     CSkinButton* m_btnCapture = nullptr;
     QLabel* m_rateLabel = nullptr;

@@ -84,7 +84,9 @@ bool IniFile::Save(const QString& path) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = ToText().toUtf8();
-    if (f.write(bytes) != bytes.size()) {
+    // QSaveFile commits a file whose buffered write fell short (a full disk): the
+    // flush must succeed before it may replace anything.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
         f.cancelWriting();
         return false;
     }

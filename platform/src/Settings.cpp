@@ -1,6 +1,8 @@
 #include "platform/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -36,9 +38,20 @@ QString SettingsFilePath()
     return config + u'/' + SafeFileName(CompanyName()) + u'/' + ProgramName() + QStringLiteral(".ini");
 }
 
+// A program killed while it created the store's lock file leaves the file empty,
+// and every later write then waits until Qt deems it stale (30 s), freezing the
+// caller. An empty lock file a second old belongs to no live writer: it goes.
+void RemoveDeadLock(const QString& path)
+{
+    const QFileInfo lock(path + QStringLiteral(".lock"));
+    if (lock.exists() && lock.size() == 0 && lock.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+        QFile::remove(lock.filePath());
+}
+
 std::unique_ptr<QSettings> CreateSettings()
 {
     const QString path = SettingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    RemoveDeadLock(path);
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }

@@ -64,7 +64,7 @@ bool WriteBmp(const std::uint8_t* frame, const SdkFrameHeader& h, const std::str
         for (int i = 0; i < n; ++i) row[i] = std::uint8_t(Sample8(src, i, b));
         ok = std::fwrite(row.data(), 1, row.size(), f.get()) == row.size();
     }
-    return ok;
+    return ok && std::fflush(f.get()) == 0;
 }
 
 bool WriteTiff(const std::uint8_t* frame, const SdkFrameHeader& h, const std::string& path)
@@ -90,6 +90,7 @@ bool WriteTiff(const std::uint8_t* frame, const SdkFrameHeader& h, const std::st
                 for (int k = 0; k < b; ++k) std::swap(row[(x * 3) * b + k], row[(x * 3 + 2) * b + k]);
         ok = TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0) >= 0;
     }
+    ok = ok && TIFFFlush(t) == 1;
     TIFFClose(t);
     return ok;
 }
@@ -137,7 +138,7 @@ bool WriteJpeg(const std::uint8_t* frame, const SdkFrameHeader& h, const std::st
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return true;
+    return std::fflush(f.get()) == 0 && !std::ferror(f.get());
 }
 
 bool WriteRaw(const std::uint8_t* frame, const SdkFrameHeader& h, const std::string& path)
@@ -145,7 +146,7 @@ bool WriteRaw(const std::uint8_t* frame, const SdkFrameHeader& h, const std::str
     File f(std::fopen(path.c_str(), "wb"));
     if (!f) return false;
     const std::size_t n = std::size_t(h.rowLength) * h.height;
-    return std::fwrite(frame + h.headerLength, 1, n, f.get()) == n;
+    return std::fwrite(frame + h.headerLength, 1, n, f.get()) == n && std::fflush(f.get()) == 0;
 }
 
 } // namespace
@@ -159,22 +160,36 @@ bool IsFrame(const std::uint8_t* frame)
     return h.rowLength >= std::size_t(h.width) * h.samplesPerPixel * h.bytesPerSample();
 }
 
+bool FrameFits(const std::uint8_t* frame, std::size_t capacity)
+{
+    if (!IsFrame(frame)) return false;
+    const SdkFrameHeader h = sdkframe::ReadHeader(frame);
+    std::size_t end = std::size_t(h.headerLength) + std::max(std::size_t(h.rowLength) * h.height, h.pixelBytes());
+    if (h.kind == SDK_FRAME_DECODED) end += std::size_t(SDK_HISTOGRAM_BLOCKS) * SDK_HISTOGRAM_BLOCK_BYTES;
+    return end <= capacity;
+}
+
 bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int format)
 {
     if (!IsFrame(frame) || basePath.empty()) return false;
     const SdkFrameHeader h = sdkframe::ReadHeader(frame);
+    const char* ext = format == SDK_FORMAT_RAW ? ".raw" : format == SDK_FORMAT_TIFF ? ".tif"
+                    : format == SDK_FORMAT_JPEG ? ".jpg" : format == SDK_FORMAT_BMP ? ".bmp" : nullptr;
+    if (!ext) return false;
+    // Written under a temporary name and renamed when complete: a failed write
+    // (full disk, file size limit) never leaves a partial picture or harms an older one.
+    const std::string target = basePath + ext;
+    const std::string temp = target + ".part";
+    bool ok = false;
     switch (format) {
-    case SDK_FORMAT_RAW:
-        return WriteRaw(frame, h, basePath + ".raw");
-    case SDK_FORMAT_TIFF:
-        return WriteTiff(frame, h, basePath + ".tif");
-    case SDK_FORMAT_JPEG:
-        return WriteJpeg(frame, h, basePath + ".jpg");
-    case SDK_FORMAT_BMP:
-        return WriteBmp(frame, h, basePath + ".bmp");
-    default:
-        return false;
+    case SDK_FORMAT_RAW: ok = WriteRaw(frame, h, temp); break;
+    case SDK_FORMAT_TIFF: ok = WriteTiff(frame, h, temp); break;
+    case SDK_FORMAT_JPEG: ok = WriteJpeg(frame, h, temp); break;
+    default: ok = WriteBmp(frame, h, temp); break;
     }
+    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
 }
 
 bool ResizeFrame(const std::uint8_t* src, std::uint8_t* dst, int width, int height)

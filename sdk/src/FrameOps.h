@@ -27,4 +27,9 @@ bool AreaMeans(const std::uint8_t* frame, SdkRect area, double means[3]);
 // Whether the bytes start a frame header.
 bool IsFrame(const std::uint8_t* frame);
 
+// Whether a frame's rows (and, for a decoded frame, its histogram blocks) lie within
+// capacity bytes from its start: the header of a frame is not trusted to fit the
+// buffer it came in.
+bool FrameFits(const std::uint8_t* frame, std::size_t capacity);
+
 } // namespace sdksim

@@ -450,9 +450,12 @@ int GetImageIntensity(Family f, const char* fn, const std::uint8_t* frame, int l
                       float* all, float* channel2, float* largest, float* channel1, float* channel0, const char* dev)
 {
     if (auto r = Enter(fn, dev, left, top, width, height)) return *r;
-    if (dev && !Registry::Get().Find(f, dev)) return SDK_ERR_NO_DEVICE;
+    const auto cam = dev ? Registry::Get().Find(f, dev) : nullptr;
+    if (dev && !cam) return SDK_ERR_NO_DEVICE;
     if (!frame || !all || !channel2 || !largest || !channel1 || !channel0 || width <= 0 || height <= 0)
         return SDK_ERR_ARGUMENT;
+    // With a camera named, the frame must fit that camera's buffers.
+    if (cam && !cam->FitsBuffers(frame)) return SDK_ERR_ARGUMENT;
     double m[3];
     if (!AreaMeans(frame, SdkRect{left, top, left + width, top + height}, m)) return SDK_ERR_ARGUMENT;
     *channel0 = float(m[0]);

@@ -127,6 +127,13 @@ int SimCamera::RecvMemSize() const
     return SDK_FRAME_HEADER_BYTES + maxPixels * 2 + SDK_HISTOGRAM_BLOCKS * SDK_HISTOGRAM_BLOCK_BYTES;
 }
 
+bool SimCamera::FitsBuffers(const std::uint8_t* frame, int decodedFactor) const
+{
+    if (!IsFrame(frame)) return false;
+    const bool decoded = sdkframe::ReadHeader(frame).kind == SDK_FRAME_DECODED;
+    return FrameFits(frame, std::size_t(RecvMemSize()) * std::size_t(decoded ? decodedFactor : 1));
+}
+
 int SimCamera::SetResolution(int index)
 {
     std::lock_guard<std::mutex> lk(mu_);
@@ -530,6 +537,11 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
     if (rawBytes > std::size_t(RecvMemSize())) return SDK_ERR_ARGUMENT;
     const bool colour = in.kind == SDK_FRAME_RAW_BAYER;
     if (colour && ((in.width | in.height) & 1)) return SDK_ERR_ARGUMENT;
+    // A raw header shorter than the decoded one leaves room for more pixels than the
+    // decoded frame's buffer holds.
+    if (sdkframe::DecodedFrameBytes(in.width, in.height, colour ? 3 : 1, in.bitsPerSample == 8 ? 1 : 2) >
+        std::size_t(RecvMemSize()) * 3)
+        return SDK_ERR_ARGUMENT;
 
     std::lock_guard<std::mutex> dl(decodeMu_);
     CameraSettings s;
@@ -648,7 +660,7 @@ int SimCamera::CalcWhiteBalance(const std::uint8_t* frameOrMode, const SdkRect* 
         return SDK_OK;
     }
     if (!model_.colour) return SDK_ERR_FAILED;
-    if (!IsFrame(frameOrMode)) return SDK_ERR_ARGUMENT;
+    if (!FitsBuffers(frameOrMode)) return SDK_ERR_ARGUMENT;
     const SdkFrameHeader h = sdkframe::ReadHeader(frameOrMode);
     SdkRect r = area ? *area : SdkRect{0, 0, h.width, h.height};
     double mean[3];
@@ -669,7 +681,7 @@ int SimCamera::CalcWhiteBalance(const std::uint8_t* frameOrMode, const SdkRect* 
 
 int SimCamera::CalcFlatField(const std::uint8_t* frame)
 {
-    if (!IsFrame(frame)) return SDK_ERR_ARGUMENT;
+    if (!FitsBuffers(frame)) return SDK_ERR_ARGUMENT;
     const SdkFrameHeader h = sdkframe::ReadHeader(frame);
     const int gw = 32, gh = 24;
     std::vector<float> grid(gw * gh);
@@ -695,7 +707,9 @@ int SimCamera::CalcFlatField(const std::uint8_t* frame)
 
 int SimCamera::SaveFrame(const std::uint8_t* frame, const std::string& basePath, int format)
 {
-    if (!IsFrame(frame)) return SDK_ERR_ARGUMENT;
+    // A saved picture may be the doubled capture resolution (twice the width and the
+    // height of the largest one), held in the caller's own buffer.
+    if (!FitsBuffers(frame, kSavedFrameFactor)) return SDK_ERR_ARGUMENT;
     if (format != SDK_FORMAT_RAW && format != SDK_FORMAT_TIFF && format != SDK_FORMAT_JPEG && format != SDK_FORMAT_BMP)
         return SDK_ERR_ARGUMENT;
     const SdkFrameHeader h = sdkframe::ReadHeader(frame);

@@ -64,6 +64,12 @@ public:
     int Suspend();
     void Unplug();
     int RecvMemSize() const;
+    // Whether a frame fits the buffers the SDK asks for: RecvMemSize bytes for a raw
+    // frame, three times that for a decoded one.
+    // A decoded frame handed in to be saved may be four times that (the doubled
+    // capture resolution).
+    static constexpr int kSavedFrameFactor = 12;
+    bool FitsBuffers(const std::uint8_t* frame, int decodedFactor = 3) const;
     int SetResolution(int index);
 
     // Frames.

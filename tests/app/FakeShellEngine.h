@@ -2,11 +2,12 @@
 // holds just the state the shell reads back.
 #pragma once
 
-#include "ShellEngine.h"
+#include "app/ShellEngine.h"
 
 #include <QString>
 #include <QRegularExpression>
 #include <QStringList>
+#include <functional>
 
 class FakeShellEngine : public ShellEngine {
 public:
@@ -22,6 +23,7 @@ public:
         Log(QStringLiteral("OpenImage %1 %2 notify=%3").arg(path).arg(readFileInfo).arg(notifyOnOpen));
         opened << path;
         hasImage = openResult && !path.isEmpty();
+        imagePath = hasImage ? path : QString();
         return hasImage;
     }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
@@ -42,6 +44,19 @@ public:
     void SetMeasureTarget(int target) override { Log(QStringLiteral("SetMeasureTarget %1").arg(target)); measureTarget = target; }
     int GetMeasureTarget() const override { return measureTarget; }
     void InvalidateMeasureTarget() override { Log("InvalidateMeasureTarget"); }
+    void SetOverlayWindow(HWND overlay) override { overlayWindow = overlay; }
+    // Draws what a test scripts, so the overlay's paint and mask can be probed.
+    void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) override
+    {
+        ++overlayDraws;
+        lastOverlayScroll = POINT{scrollX, scrollY};
+        if (drawOverlay) drawOverlay(client, painter, scrollX, scrollY);
+    }
+    QString GetImagePath() const override { return imagePath; }
+    void DeleteNoteOf(const QString& path, std::time_t modifiedTime) override
+    {
+        Log(QStringLiteral("DeleteNoteOf %1 %2").arg(path).arg(static_cast<qint64>(modifiedTime)));
+    }
     QString GetDataFolder() const override { return dataFolder; }
     void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
 
@@ -59,4 +74,9 @@ public:
     float zoom = 1.0f;
     int measureTarget = MEASURE_TARGET_VIEW;
     QString dataFolder;
+    HWND overlayWindow = nullptr;
+    int overlayDraws = 0;
+    POINT lastOverlayScroll;
+    std::function<void(const RECT&, QPainter*, int, int)> drawOverlay;
+    QString imagePath;
 };

@@ -1,8 +1,8 @@
-#include "CaptionStrip.h"
+#include "CaptionBar.h"
 #include "FrameLayout.h"
 #include "ManageView.h"
 #include "ShellFixture.h"
-#include "ShellMessages.h"
+#include "app/ShellMessages.h"
 
 #include <QLineEdit>
 #include "skin/SkinComboBox.h"
@@ -25,7 +25,7 @@ RECT Geometry(QWidget* w)
 TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
 {
     CMainFrame& f = MakeFrame(1280, 800);
-    const int cap = CCaptionStrip::BarHeight();
+    const int cap = CCaptionBar::BarHeight();
     EXPECT_EQ(f.CaptionBar()->geometry(), QRect(0, 0, 1280, cap));
     EXPECT_EQ(f.GetManageView()->width(), 220) << "control pane 220 wide";
     EXPECT_EQ(f.OuterSplitter()->geometry(), QRect(0, cap, 1280, 800 - cap));
@@ -63,7 +63,7 @@ TEST_F(MainFrameTest, ExpandedStripLeavesTheLiveWindowsNoHeight)
 {
     FakeThumbnailBar thumbs;
     thumbs.expanded = true;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().thumbnailBar = &thumbs; });
+    AddShellCreationHook([&](IShellFrame& f) { f.Links().thumbnailBar = &thumbs; });
     CMainFrame& f = MakeFrame(1280, 800);
     EXPECT_EQ(f.LivePreview()->height(), 0);
     EXPECT_EQ(f.RightSplitter()->PaneRect(0, 0).height(), 0);
@@ -182,7 +182,7 @@ TEST_F(MainFrameTest, HotPlugMessages)
     };
     FakeMainControl control;
     testsupport::MessageSpy panel;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+    AddShellCreationHook([&](IShellFrame& f) {
         f.Links().mainControl = &control;
         f.Links().mainControlWnd = panel.GetSafeHwnd();
     });
@@ -211,7 +211,7 @@ TEST_F(MainFrameTest, HotPlugMessages)
 TEST_F(MainFrameTest, FunctionKeysPostCaptureAndRecordingRequests)
 {
     testsupport::MessageSpy fileSave;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().fileSavePanelWnd = fileSave.GetSafeHwnd(); });
+    AddShellCreationHook([&](IShellFrame& f) { f.Links().fileSavePanelWnd = fileSave.GetSafeHwnd(); });
     CMainFrame& f = MakeFrame();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));

@@ -1,7 +1,7 @@
 #include "ManageView.h"
 #include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
-#include "ShellMessages.h"
+#include "app/ShellMessages.h"
 
 #include <QTest>
 
@@ -68,7 +68,7 @@ TEST_F(ManageViewTest, SwitchingModesShowsBindsAndReopens)
     FakeThumbnailBar thumbs;
     FakeLivePreview live;
     live.zoom = 0.5f;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+    AddShellCreationHook([&](IShellFrame& f) {
         f.Links().thumbnailBar = &thumbs;
         f.Links().livePreview = &live;
     });

@@ -1,7 +1,7 @@
 #include "ManageView.h"
 #include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
-#include "ShellMessages.h"
+#include "app/ShellMessages.h"
 
 namespace {
 
@@ -38,7 +38,12 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
     };
     testsupport::MessageSpy combine;
     testsupport::MessageSpy print;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().combinePanelWnd = combine.GetSafeHwnd(); });
+    // The document's side alone: the tool bar's Save As is a fake over the fake engine.
+    FakeImageToolBar toolBar(*engine);
+    AddShellCreationHook([&](IShellFrame& f) {
+        f.Links().combinePanelWnd = combine.GetSafeHwnd();
+        f.Links().imageToolBar = &toolBar;
+    });
     CMainFrame& f = MakeFrame();
     QObject printDialog;
 
@@ -110,7 +115,7 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
 TEST_F(OpenRoutingTest, SaveGoesThroughTheImageToolBarsSaveAsAndAsksOncePerEdit)
 {
     FakeImageToolBar* toolBar = nullptr;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+    AddShellCreationHook([&](IShellFrame& f) {
         static FakeImageToolBar bar(*engine);
         bar.saves = 0;
         toolBar = &bar;

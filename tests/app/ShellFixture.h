@@ -26,16 +26,34 @@ struct FakeMainControl : IMainControlRole {
 };
 
 struct FakeThumbnailBar : IThumbnailBarRole {
-    void OpenPath(const QString& folder) override { calls << "OpenPath " + folder; }
+    BOOL OpenPath(const QString& folder) override
+    {
+        calls << "OpenPath " + folder;
+        return FALSE;
+    }
     void RefreshList() override { calls << "RefreshList"; }
-    void UpdateCurrentPicture(int index) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(index); }
+    void UpdateCurrentPicture(BOOL force) override { calls << QStringLiteral("UpdateCurrentPicture %1").arg(force); }
     bool IsStripExpanded() const override { return expanded; }
+    int GetPageItemIndex() const override { return current; }
     QStringList calls;
     bool expanded = false;
+    int current = 0;
 };
 
+// Only the zoom read-out matters to the shell; the rest of the role drives a real
+// preview window, which the panels' tests use.
 struct FakeLivePreview : ILivePreviewRole {
     float GetZoom() const override { return zoom; }
+    HWND DrawSurfaceHwnd() const override { return nullptr; }
+    HWND DisplayHwnd() const override { return nullptr; }
+    void ZoomActualSize() override {}
+    void ZoomFit() override {}
+    void ApplyZoom() override {}
+    void ApplyZoomToShowRect() override {}
+    void GetScrollState(int* horizontal, int* vertical) const override { *horizontal = *vertical = 0; }
+    QRect SurfaceScreenRect() const override { return {}; }
+    QRect WindowScreenRect() const override { return {}; }
+    void Invalidate() override {}
     float zoom = 0.5f;
 };
 
@@ -47,6 +65,9 @@ struct FakeImageToolBar : IImageToolBarRole {
         QString path;
         engine.SaveAsDialog(path);
     }
+    void OnSave() override {}
+    void CancelCrop() override {}
+    void SetZoomText(float) override {}
     FakeShellEngine& engine;
     int saves = 0;
 };
@@ -62,7 +83,7 @@ protected:
     {
         frame.reset();
         doc.reset();
-        CMainFrame::ClearCreationHooks();
+        ClearShellCreationHooks();
         engine.reset();
         fakeoscura::Reset();
     }

@@ -28,7 +28,7 @@ TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
 {
     FakeThumbnailBar thumbs;
     FakeMainControl control;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) {
+    AddShellCreationHook([&](IShellFrame& f) {
         f.Links().thumbnailBar = &thumbs;
         f.Links().mainControl = &control;
     });
@@ -68,7 +68,7 @@ TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
 TEST_F(StartupTest, WithACameraPlayIsPressedOnceAndNothingIsSaid)
 {
     FakeMainControl control;
-    CMainFrame::AddCreationHook([&](CMainFrame& f) { f.Links().mainControl = &control; });
+    AddShellCreationHook([&](IShellFrame& f) { f.Links().mainControl = &control; });
     fakeoscura::MgrParameter().cameraType = CAMERA_TYPE_SENSILO;
     int togglesAtStartupRead = -1;
     fakeoscura::SetHook([&](const std::string& name) {

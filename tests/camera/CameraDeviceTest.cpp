@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <climits>
 
 namespace {
@@ -215,6 +217,20 @@ TEST(CameraDevice, BaseBodies)
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(d.OpenEntry(CameraListEntry{}), SENSOR_KIND_NONE);
     EXPECT_EQ(d.CaptureFile(QStringLiteral("/tmp/x"), CAPTURE_FILE_TIFF, 0), 1);
+
+    // The base describes a driver camera's frame: a 24-bit bitmap from the first
+    // byte, rows padded to 4 bytes, no histogram.
+    std::vector<BYTE> raw(64), frame(64, 0x5A);
+    DecodedFrame view;
+    EXPECT_EQ(d.Decode(raw.data(), frame.data(), 5, 3, 1, view), 1);
+    EXPECT_EQ(view.pixels, frame.data());
+    EXPECT_EQ(view.width, 5);
+    EXPECT_EQ(view.height, 3);
+    EXPECT_EQ(view.stride, 16);
+    EXPECT_TRUE(view.Is24Bit());
+    EXPECT_EQ(view.histogram, nullptr);
+    EXPECT_EQ(view.EndFrom(frame.data()), std::size_t(16 * 2 + 15));
+    EXPECT_EQ(frame[0], 0x5A) << "the frame itself is left alone";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A manager over scripted SDKs and fake devices, with its start and stop counts.
@@ -121,12 +123,12 @@ TEST(CameraManager, ReflashListsAndOpensTheSensiloCamera)
     ASSERT_EQ(rig.mgr->ReflashCamera(), OSCU_OK);
     EXPECT_EQ(rig.mgr->GetCameraCount(&count), OSCU_OK);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_SENSILO);
-    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 1);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, CAMERA_TYPE_SENSILO);
+    EXPECT_EQ(rig.mgr->State().mgr.isSdkDevice, 1);
     EXPECT_EQ(rig.createdTypes, std::vector<int>{CAMERA_TYPE_SENSILO});
     EXPECT_EQ(rig.deviceLog.value(0), QStringLiteral("OpenEntry SL0005.1"));
     EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("Resume 0")));
-    EXPECT_EQ(rig.mgr->savedInfo.modelId, CAMERA_MODEL_5);
+    EXPECT_EQ(rig.mgr->State().savedInfo.modelId, CAMERA_MODEL_5);
 }
 
 TEST(CameraManager, DriverCameraOnTheBusWins)
@@ -136,10 +138,10 @@ TEST(CameraManager, DriverCameraOnTheBusWins)
     int count = -1;
     rig.mgr->GetCameraCount(&count);
     EXPECT_EQ(count, 0); // SDK lists not rescanned
-    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_DRIVER_9);
-    EXPECT_EQ(rig.mgr->mgr.resPreview, 1);
-    EXPECT_EQ(rig.mgr->mgr.resCapture, 0);
-    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, CAMERA_TYPE_DRIVER_9);
+    EXPECT_EQ(rig.mgr->State().mgr.resPreview, 1);
+    EXPECT_EQ(rig.mgr->State().mgr.resCapture, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.isSdkDevice, 0);
 }
 
 TEST(CameraManager, ChoiceClampsTheIndex)
@@ -171,24 +173,24 @@ TEST(CameraManager, ChoiceIndexPastTheSensiloCamerasPicksPendric)
     rig.deviceLog.clear();
     ASSERT_EQ(rig.mgr->ChoiceCamera(1), OSCU_OK);
     EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("OpenEntry PD27.1")));
-    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_PENDRIC);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, CAMERA_TYPE_PENDRIC);
     rig.mgr->RegisterCamera(combo.GetSafeHwnd());
     EXPECT_EQ(combo.GetCurSel(), 1);
     ASSERT_EQ(rig.mgr->ChoiceCamera(0), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.cameraType, CAMERA_TYPE_SENSILO);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, CAMERA_TYPE_SENSILO);
 }
 
 TEST(CameraManager, ChoiceWithoutCamerasClearsTheKind)
 {
     Rig rig({kCam1});
     rig.mgr->ReflashCamera();
-    ASSERT_EQ(rig.mgr->mgr.isSdkDevice, 1);
+    ASSERT_EQ(rig.mgr->State().mgr.isSdkDevice, 1);
     rig.sensiloSdk->devices.clear();
     rig.mgr->ReflashCamera();
     ASSERT_EQ(rig.mgr->ChoiceCamera(0), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.cameraType, -1);
-    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 0);
-    EXPECT_EQ(rig.mgr->mgr.sensorKind, SENSOR_KIND_NONE);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, -1);
+    EXPECT_EQ(rig.mgr->State().mgr.isSdkDevice, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.sensorKind, SENSOR_KIND_NONE);
     EXPECT_EQ(rig.mgr->Device(), nullptr);
 }
 
@@ -197,20 +199,20 @@ TEST(CameraManager, SetCameraTypes)
     Rig rig({kCam1}, {kPendric});
     rig.mgr->ReflashCamera();
     ASSERT_EQ(rig.mgr->SetCamera(4), OSCU_OK); // no device class for 4
-    EXPECT_EQ(rig.mgr->mgr.cameraType, 4);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, 4);
     EXPECT_EQ(rig.mgr->Device(), nullptr);
-    EXPECT_EQ(rig.mgr->mgr.sensorKind, SENSOR_KIND_NONE);
+    EXPECT_EQ(rig.mgr->State().mgr.sensorKind, SENSOR_KIND_NONE);
     EXPECT_EQ(rig.mgr->ReadValue(), OSCU_ERROR);
 
-    rig.mgr->mgr.resLock = 0;
+    rig.mgr->State().mgr.resLock = 0;
     ASSERT_EQ(rig.mgr->SetCamera(CAMERA_TYPE_PENDRIC), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.resLock, 1);
-    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 1);
+    EXPECT_EQ(rig.mgr->State().mgr.resLock, 1);
+    EXPECT_EQ(rig.mgr->State().mgr.isSdkDevice, 1);
 
     ASSERT_EQ(rig.mgr->SetCamera(-1), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.cameraType, -1);
-    EXPECT_EQ(rig.mgr->mgr.sensorKind, 0);
-    EXPECT_EQ(rig.mgr->mgr.isSdkDevice, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, -1);
+    EXPECT_EQ(rig.mgr->State().mgr.sensorKind, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.isSdkDevice, 0);
     EXPECT_EQ(rig.mgr->Device(), nullptr);
 
     // Type 19 has no listed entry: no half-open device.
@@ -253,7 +255,7 @@ TEST(CameraManager, RemoveCurrentCameraChoosesAgain)
     // Empty list: only chooses again, no camera.
     rig.mgr->RemoveCurrentCamera();
     EXPECT_EQ(rig.mgr->RemoveCurrentCamera(), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.cameraType, -1);
+    EXPECT_EQ(rig.mgr->State().mgr.cameraType, -1);
 }
 
 TEST(CameraManager, GuidAndChangeStubs)
@@ -276,12 +278,40 @@ TEST(CameraManager, SavedFileNameBounds)
     Rig rig;
     QString name = QStringLiteral("keep");
     EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 0), OSCU_ERROR);
-    rig.mgr->savedFileNames = {QStringLiteral("/p/a.tif"), QStringLiteral("/p/b.tif")};
+    rig.mgr->StillCapture().AppendName(QStringLiteral("/p/a.tif"));
+    rig.mgr->StillCapture().AppendName(QStringLiteral("/p/b.tif"));
     EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, -1), OSCU_ERROR);
     EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 2), OSCU_ERROR);
     EXPECT_EQ(name, QStringLiteral("keep"));
     EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 1), OSCU_OK);
     EXPECT_EQ(name, QStringLiteral("/p/b.tif"));
+}
+
+TEST(CameraManager, CaptureStateIsSharedWithTheCaptureThread)
+{
+    // A capture thread appends names and ends while the caller reads them back
+    // and copies the record out.
+    Rig rig;
+    CStillCaptureState& capture = rig.mgr->StillCapture();
+    capture.Begin();
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            capture.AppendName(QStringLiteral("/p/%1.tif").arg(i));
+        capture.End();
+    });
+    CameraMgrParameter p;
+    QString name;
+    while (rig.mgr->GetMgrParameter(&p) == OSCU_OK && p.capturing) {
+        if (rig.mgr->GetSaveImageFileName(&name, 0) == OSCU_OK) {
+            EXPECT_EQ(name, QStringLiteral("/p/0.tif"));
+        }
+    }
+    worker.join();
+    EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 199), OSCU_OK);
+    EXPECT_EQ(name, QStringLiteral("/p/199.tif"));
+    EXPECT_TRUE(capture.StopAndWait(std::chrono::milliseconds(0))) << "no capture runs";
+    capture.ClearNames();
+    EXPECT_EQ(rig.mgr->GetSaveImageFileName(&name, 0), OSCU_ERROR);
 }
 
 TEST(CameraManager, SettersWithoutDevice)
@@ -293,9 +323,9 @@ TEST(CameraManager, SettersWithoutDevice)
     EXPECT_EQ(rig.mgr->ShowCross(1), OSCU_OK);
     EXPECT_EQ(rig.mgr->SetCrossColor(RGB(1, 2, 3)), OSCU_OK);
     EXPECT_EQ(rig.mgr->SetTemperature(-55.5f), OSCU_OK);
-    EXPECT_EQ(rig.mgr->coolingTarget, -30);
+    EXPECT_EQ(rig.mgr->Temperature().Target(), -30);
     EXPECT_EQ(rig.mgr->SetTemperature(12.9f), OSCU_OK);
-    EXPECT_EQ(rig.mgr->coolingTarget, 12);
+    EXPECT_EQ(rig.mgr->Temperature().Target(), 12);
     CameraMgrParameter p;
     rig.mgr->GetMgrParameter(&p);
     EXPECT_EQ(p.aeLock, 1);
@@ -307,11 +337,16 @@ TEST(CameraManager, SettersWithoutDevice)
 
     CaptureConfig cfg;
     cfg.count = 9;
-    rig.mgr->mgr.capturing = 1;
+    rig.mgr->StillCapture().Begin();
     EXPECT_EQ(rig.mgr->SetCameraCaptureConfig(&cfg), OSCU_ERROR);
-    EXPECT_EQ(rig.mgr->mgr.capture.count, 1u);
+    EXPECT_EQ(rig.mgr->State().mgr.capture.count, 1u);
+    rig.mgr->GetMgrParameter(&p);
+    EXPECT_EQ(p.capturing, 1);
     EXPECT_EQ(rig.mgr->SetCapParameter(&cfg), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.capture.count, 9u);
+    EXPECT_EQ(rig.mgr->State().mgr.capture.count, 9u);
+    rig.mgr->StillCapture().End();
+    rig.mgr->GetMgrParameter(&p);
+    EXPECT_EQ(p.capturing, 0);
 }
 
 TEST(CameraManager, TeamReadAndSaveReportSuccess)
@@ -322,24 +357,24 @@ TEST(CameraManager, TeamReadAndSaveReportSuccess)
     rig.mgr->ReflashCamera();
     EXPECT_EQ(rig.mgr->ReadParamterTeam(0), OSCU_BAD_INDEX); // no teams yet
     EXPECT_EQ(rig.mgr->SaveParamterTeam(-1), OSCU_BAD_INDEX);
-    rig.mgr->mgr.teamCount = 2;
-    rig.mgr->mgr.teamSlot[1] = 7;
-    rig.mgr->mgr.resPreview = 2;
-    rig.mgr->params.awbState = 1;
+    rig.mgr->State().mgr.teamCount = 2;
+    rig.mgr->State().mgr.teamSlot[1] = 7;
+    rig.mgr->State().mgr.resPreview = 2;
+    rig.mgr->State().params.awbState = 1;
     rig.deviceLog.clear();
     EXPECT_EQ(rig.mgr->SaveParamterTeam(1), OSCU_OK);
     EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("SaveParameter 7")));
-    EXPECT_EQ(rig.mgr->mgr.teamResPreview[1], 2);
-    EXPECT_EQ(rig.mgr->mgr.teamWbState[1], 1);
+    EXPECT_EQ(rig.mgr->State().mgr.teamResPreview[1], 2);
+    EXPECT_EQ(rig.mgr->State().mgr.teamWbState[1], 1);
     EXPECT_EQ(rig.mgr->SaveParamterTeam(2), OSCU_BAD_INDEX);
 
-    rig.mgr->mgr.teamAeState[1] = 1;
+    rig.mgr->State().mgr.teamAeState[1] = 1;
     rig.deviceLog.clear();
     EXPECT_EQ(rig.mgr->ReadParamterTeam(1), OSCU_OK);
     EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("ReadParameter 7")));
     EXPECT_TRUE(rig.deviceLog.contains(QStringLiteral("SetAeState 1")));
-    EXPECT_EQ(rig.mgr->params.currentTeam, 7);
-    EXPECT_EQ(rig.mgr->params.aeState, 1);
+    EXPECT_EQ(rig.mgr->State().params.currentTeam, 7);
+    EXPECT_EQ(rig.mgr->State().params.aeState, 1);
 }
 
 } // namespace

@@ -77,8 +77,8 @@ TEST(CameraSettings, ModelCodes)
         {4, -1, "CAMERA_UNKNOW"},
     };
     for (const Row& r : rows) {
-        m.mgr.cameraType = r.type;
-        m.savedInfo.modelId = r.model;
+        m.State().mgr.cameraType = r.type;
+        m.State().savedInfo.modelId = r.model;
         EXPECT_EQ(ModelCodeOf(m), QLatin1String(r.code)) << r.type << "/" << r.model;
     }
 }
@@ -93,8 +93,8 @@ TEST(CameraSettings, ResolutionDefaultsAndLimits)
     for (const Def& d : {Def{1, -1, 1, 0, 0}, Def{9, -1, 1, 0, 0}, Def{11, -1, 0, 2, 0}, Def{13, -1, 0, 3, 0},
                          Def{18, 29, 0, 1, 1}, Def{18, 32, 0, 0, 0}, Def{18, 5, 0, 0, 1}, Def{7, -1, 0, 0, 1},
                          Def{26, 27, 0, 0, 1}}) {
-        m.mgr.cameraType = d.type;
-        m.savedInfo.modelId = d.model;
+        m.State().mgr.cameraType = d.type;
+        m.State().savedInfo.modelId = d.model;
         int p = -1, c = -1, l = -1;
         m.ResolutionDefaults(&p, &c, &l);
         EXPECT_EQ(p, d.p) << d.type;
@@ -119,10 +119,10 @@ TEST(CameraSettings, ResolutionDefaultsAndLimits)
         {4, 0, 0, -1, 0, 9, 9, 9, 9},
     };
     for (const Lim& r : rows) {
-        m.mgr.cameraType = r.type;
-        m.mgr.isSdkDevice = r.sdk;
-        m.mgr.sensorKind = r.kind;
-        m.savedInfo.modelId = r.model;
+        m.State().mgr.cameraType = r.type;
+        m.State().mgr.isSdkDevice = r.sdk;
+        m.State().mgr.sensorKind = r.kind;
+        m.State().savedInfo.modelId = r.model;
         BYTE p = static_cast<BYTE>(r.pIn), c = static_cast<BYTE>(r.cIn);
         m.ClampResolutions(&p, &c, r.lock);
         EXPECT_EQ(p, r.pOut) << "type " << r.type << " model " << r.model << " lock " << r.lock;
@@ -134,14 +134,14 @@ TEST(CameraSettings, FirstStartWithoutKeys)
 {
     Rig rig;
     ASSERT_NE(rig.device, nullptr);
-    EXPECT_EQ(rig.mgr->mgr.resPreview, 0);
-    EXPECT_EQ(rig.mgr->mgr.resLock, 1);
-    EXPECT_EQ(rig.mgr->mgr.teamCount, 0);
-    EXPECT_EQ(rig.mgr->mgr.teamNames[19], QStringLiteral("PARAM_NULL"));
+    EXPECT_EQ(rig.mgr->State().mgr.resPreview, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.resLock, 1);
+    EXPECT_EQ(rig.mgr->State().mgr.teamCount, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.teamNames[19], QStringLiteral("PARAM_NULL"));
     EXPECT_TRUE(rig.mgr->CheckFirstUse());
     EXPECT_FALSE(rig.mgr->CheckFirstUse());
     // Another model is met for the first time too.
-    rig.mgr->savedInfo.modelId = CAMERA_MODEL_23;
+    rig.mgr->State().savedInfo.modelId = CAMERA_MODEL_23;
     EXPECT_TRUE(rig.mgr->CheckFirstUse());
 }
 
@@ -166,7 +166,7 @@ TEST(CameraSettings, RoundTripAcrossManagers)
     const QString longPath = QStringLiteral("/data/") + QString(210, u'p') + u'/';
     {
         Rig rig;
-        CameraMgrParameter& s = rig.mgr->mgr;
+        CameraMgrParameter& s = rig.mgr->State().mgr;
         s.capture.path = longPath;
         s.capture.fileName = QStringLiteral("Slide");
         s.capture.captureType = CAPTURE_FILE_JPEG;
@@ -193,13 +193,13 @@ TEST(CameraSettings, RoundTripAcrossManagers)
         s.dye.applyDye = 1;
         s.dye.dyeNameIndex = 12;
         s.dye.dyeRChannel = 10;
-        rig.mgr->params.colorTemperature = 33;
-        rig.mgr->params.frameSpeed = 2;
+        rig.mgr->State().params.colorTemperature = 33;
+        rig.mgr->State().params.frameSpeed = 2;
         ASSERT_EQ(rig.mgr->SaveSettings(), OSCU_OK);
         rig.mgr->MgrUninitialize();
     }
     Rig rig;
-    const CameraMgrParameter& s = rig.mgr->mgr;
+    const CameraMgrParameter& s = rig.mgr->State().mgr;
     EXPECT_EQ(s.capture.path, longPath); // long strings are read whole
     EXPECT_EQ(s.capture.fileName, QStringLiteral("Slide"));
     EXPECT_EQ(s.capture.captureType, CAPTURE_FILE_JPEG);
@@ -211,8 +211,8 @@ TEST(CameraSettings, RoundTripAcrossManagers)
     EXPECT_EQ(s.capture.compressId, 3);
     EXPECT_EQ(s.capture.fps, 30);
     EXPECT_EQ(s.capture.fluorescenceType, FLUO_CAPTURE_AVERAGE);
-    EXPECT_EQ(rig.mgr->showCross, 1);
-    EXPECT_EQ(rig.mgr->crossColor, RGB(0, 255, 0));
+    EXPECT_EQ(rig.mgr->State().showCross, 1);
+    EXPECT_EQ(rig.mgr->State().crossColor, RGB(0, 255, 0));
     EXPECT_EQ(s.lockShowAgain1, 1);
     EXPECT_EQ(s.lockShowAgain, 0);
     EXPECT_EQ(s.resLock, 0);
@@ -230,26 +230,26 @@ TEST(CameraSettings, RoundTripAcrossManagers)
     EXPECT_EQ(s.dye.applyDye, 1);
     EXPECT_EQ(s.dye.dyeNameIndex, 12);
     EXPECT_EQ(s.dye.dyeRChannel, 10);
-    EXPECT_EQ(rig.mgr->params.colorTemperature, 33);
-    EXPECT_EQ(rig.mgr->params.frameSpeed, 2);
+    EXPECT_EQ(rig.mgr->State().params.colorTemperature, 33);
+    EXPECT_EQ(rig.mgr->State().params.frameSpeed, 2);
 }
 
 TEST(CameraSettings, DriverLockAndLimitRules)
 {
     {
         Rig rig(kModel16, CAMERA_TYPE_DRIVER_7);
-        rig.mgr->mgr.resLock = 0;
+        rig.mgr->State().mgr.resLock = 0;
         rig.mgr->SaveSettings();
         rig.mgr->LoadCameraSettings();
-        EXPECT_EQ(rig.mgr->mgr.resLock, 1);
+        EXPECT_EQ(rig.mgr->State().mgr.resLock, 1);
     }
     {
         Rig rig(kModel16, CAMERA_TYPE_DRIVER_13);
-        rig.mgr->mgr.resPreview = 3;
-        rig.mgr->mgr.resCapture = 3;
+        rig.mgr->State().mgr.resPreview = 3;
+        rig.mgr->State().mgr.resCapture = 3;
         rig.mgr->SaveSettings();
         rig.mgr->LoadCameraSettings();
-        EXPECT_EQ(rig.mgr->mgr.resPreview, 2);
+        EXPECT_EQ(rig.mgr->State().mgr.resPreview, 2);
     }
 }
 
@@ -259,14 +259,14 @@ TEST(CameraSettings, SdkFamiliesShareTheModelKey)
     {
         Rig rig(pendric, CAMERA_TYPE_PENDRIC);
         EXPECT_EQ(ModelCodeOf(*rig.mgr), QStringLiteral("MOD27"));
-        rig.mgr->mgr.teamCount = 1;
-        rig.mgr->mgr.teamNames[0] = QStringLiteral("Shared");
+        rig.mgr->State().mgr.teamCount = 1;
+        rig.mgr->State().mgr.teamNames[0] = QStringLiteral("Shared");
         rig.mgr->SaveSettings();
     }
     const Cam sensilo27{CAMERA_MODEL_27, SENSOR_KIND_HD, QStringLiteral("SL0027.1"), USB_VID_FIRST, USB_PID_MODEL_5};
     Rig rig(sensilo27, CAMERA_TYPE_SENSILO);
     EXPECT_EQ(ModelCodeOf(*rig.mgr), QStringLiteral("MOD27"));
-    EXPECT_EQ(rig.mgr->mgr.teamNames[0], QStringLiteral("Shared"));
+    EXPECT_EQ(rig.mgr->State().mgr.teamNames[0], QStringLiteral("Shared"));
 }
 
 TEST(CameraSettings, CorruptedFileGivesClampedValues)
@@ -283,7 +283,7 @@ TEST(CameraSettings, CorruptedFileGivesClampedValues)
     file.close();
 
     Rig rig;
-    const CameraMgrParameter& s = rig.mgr->mgr;
+    const CameraMgrParameter& s = rig.mgr->State().mgr;
     EXPECT_EQ(s.capture.count, 0u); // an unreadable number reads 0
     EXPECT_EQ(s.capture.captureType, 999999 & 0xFF);
     EXPECT_EQ(s.teamCount, 20);
@@ -297,7 +297,7 @@ TEST(CameraSettings, CorruptedFileGivesClampedValues)
     EXPECT_EQ(s.dye.dyeColorIndex, 147);
     EXPECT_EQ(s.dye.dyeNameIndex, -1);
     EXPECT_EQ(s.dye.dyeRChannel, 255);
-    EXPECT_EQ(rig.mgr->params.colorTemperature, 63);
+    EXPECT_EQ(rig.mgr->State().params.colorTemperature, 63);
     EXPECT_FALSE(rig.mgr->CheckFirstUse());
 }
 
@@ -305,14 +305,14 @@ TEST(CameraSettings, ApplyParametersOrder)
 {
     Rig rig;
     CCameraManager& m = *rig.mgr;
-    m.params.blackLevel = 4;
-    m.params.mirrorVertical = 1;
-    m.params.gainRed = 70;
-    m.params.aeTarget = 90;
-    m.params.filter = 1;
-    m.mgr.showChannel = 1;
-    m.mgr.levelsLow[1] = 10;
-    m.mgr.levelsHigh[1] = 200;
+    m.State().params.blackLevel = 4;
+    m.State().params.mirrorVertical = 1;
+    m.State().params.gainRed = 70;
+    m.State().params.aeTarget = 90;
+    m.State().params.filter = 1;
+    m.State().mgr.showChannel = 1;
+    m.State().mgr.levelsLow[1] = 10;
+    m.State().mgr.levelsHigh[1] = 200;
     rig.device->team = 6;
     rig.log.clear();
     ASSERT_EQ(m.ApplyParameters(), OSCU_OK);
@@ -328,7 +328,7 @@ TEST(CameraSettings, ApplyParametersOrder)
         QStringLiteral("GetCurrentParameterTeam"), QStringLiteral("SetFilter 1"),
     };
     EXPECT_EQ(rig.log, expected);
-    EXPECT_EQ(m.params.currentTeam, 6);
+    EXPECT_EQ(m.State().params.currentTeam, 6);
 
     m.SetCamera(-1);
     EXPECT_EQ(m.ApplyParameters(), OSCU_ERROR);
@@ -344,18 +344,18 @@ TEST(CameraSettings, ReadValueDerivesAndGuards)
     rig.device->analogGain = 100;
     rig.device->gamma = 150;
     ASSERT_EQ(m.ReadValue(), OSCU_OK);
-    EXPECT_EQ(m.params.exposureTimeUs, 250500);
-    EXPECT_EQ(m.params.exposureLines, 250);
-    EXPECT_EQ(m.params.aeTarget, 200);
-    EXPECT_EQ(m.params.analogGain, 100);
-    EXPECT_EQ(m.params.gainValue, 4);
-    EXPECT_EQ(m.params.gammaValue, 20);
+    EXPECT_EQ(m.State().params.exposureTimeUs, 250500);
+    EXPECT_EQ(m.State().params.exposureLines, 250);
+    EXPECT_EQ(m.State().params.aeTarget, 200);
+    EXPECT_EQ(m.State().params.analogGain, 100);
+    EXPECT_EQ(m.State().params.gainValue, 4);
+    EXPECT_EQ(m.State().params.gammaValue, 20);
 
     rig.device->rowTime = 0.5f;
     rig.device->exposureUs = std::int64_t(3161835) * 1000; // beyond 32 bits
     ASSERT_EQ(m.ReadValue(), OSCU_OK);
-    EXPECT_EQ(m.params.exposureTimeUs, std::int64_t(3161835000));
-    EXPECT_EQ(m.params.exposureLines, 3161835 * 2);
+    EXPECT_EQ(m.State().params.exposureTimeUs, std::int64_t(3161835000));
+    EXPECT_EQ(m.State().params.exposureLines, 3161835 * 2);
 }
 
 TEST(CameraSettings, ReadValueWhiteBalanceModels)
@@ -364,12 +364,12 @@ TEST(CameraSettings, ReadValueWhiteBalanceModels)
     Rig rig(hd);
     rig.device->gains[0] = 5;   // below the red range
     rig.device->gains[2] = 900; // above the blue range
-    rig.mgr->params.awbState = 1;
+    rig.mgr->State().params.awbState = 1;
     rig.log.clear();
     ASSERT_EQ(rig.mgr->ReadValue(), OSCU_OK);
     EXPECT_TRUE(rig.log.contains(QStringLiteral("CalcWhiteBalance 1")));
-    EXPECT_EQ(rig.mgr->params.gainRed, 20);
-    EXPECT_EQ(rig.mgr->params.gainBlue, 238);
+    EXPECT_EQ(rig.mgr->State().params.gainRed, 20);
+    EXPECT_EQ(rig.mgr->State().params.gainBlue, 238);
 }
 
 TEST(CameraSettings, FirstUseSequenceAcrossRestart)
@@ -378,22 +378,22 @@ TEST(CameraSettings, FirstUseSequenceAcrossRestart)
         Rig rig;
         rig.log.clear();
         ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
-        EXPECT_EQ(rig.mgr->firstUseApplied, 1);
+        EXPECT_EQ(rig.mgr->State().firstUseApplied, 1);
         // First use: the kept parameters go into the device, slot 21 is not loaded.
         EXPECT_TRUE(rig.log.contains(QStringLiteral("SetBlackLevel 0")));
         EXPECT_FALSE(rig.log.contains(QStringLiteral("ReadParameter 21")));
-        rig.mgr->mgr.teamCount = 1;
-        rig.mgr->mgr.teamNames[0] = QStringLiteral("Phase");
+        rig.mgr->State().mgr.teamCount = 1;
+        rig.mgr->State().mgr.teamNames[0] = QStringLiteral("Phase");
         rig.mgr->MgrUninitialize();
         EXPECT_TRUE(rig.log.contains(QStringLiteral("SaveParameter 21")));
     }
     Rig rig; // the library loaded again
     rig.log.clear();
     ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
-    EXPECT_EQ(rig.mgr->firstUseApplied, 0);
-    EXPECT_EQ(rig.mgr->lastSessionLoaded, 1);
+    EXPECT_EQ(rig.mgr->State().firstUseApplied, 0);
+    EXPECT_EQ(rig.mgr->State().lastSessionLoaded, 1);
     EXPECT_TRUE(rig.log.contains(QStringLiteral("ReadParameter 21")));
-    EXPECT_EQ(rig.mgr->mgr.teamNames[0], QStringLiteral("Phase"));
+    EXPECT_EQ(rig.mgr->State().mgr.teamNames[0], QStringLiteral("Phase"));
     // Only once per load of the library.
     rig.log.clear();
     rig.mgr->ParameterInit();

@@ -7,6 +7,10 @@
 #include <QRandomGenerator>
 #include <opencv2/imgcodecs.hpp>
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <vector>
 
 using namespace enginetest;
 
@@ -211,6 +215,22 @@ TEST(Codecs, SixteenBitSamplesLoadAsHighByteWithTheirDepth)
     EXPECT_EQ(loaded.Pixels().at<cv::Vec3b>(0, 0)[0], 0x12); // the copy did not write through
 }
 
+TEST(Codecs, PngChunkLongerThanTheFileFailsAtOnce)
+{
+    // A text chunk claiming two gigabytes in a file of a few hundred bytes: libpng
+    // would allocate and clear that much before it notices.
+    const QString path = testsupport::TempRoot() + "/long-chunk.png";
+    ASSERT_TRUE(LqImage(FewColours(12, 8)).Save(path, IMAGE_FORMAT_PNG));
+    QByteArray bytes = ReadBytes(path);
+    const QByteArray text("\x7B\x00\x00\x25tEXtdate\0x", 14);
+    bytes.insert(bytes.size() - 12, text);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    LqImage image;
+    EXPECT_FALSE(image.Load(path, IMAGE_FORMAT_PNG));
+    // Refused before decoding, with its own message.
+    EXPECT_TRUE(image.GetLastError().contains("PNG file is damaged")) << image.GetLastError().toStdString();
+}
+
 TEST(Codecs, MissingFileFails)
 {
     LqImage image;
@@ -225,4 +245,110 @@ TEST(Codecs, FailedSaveLeavesTheOldFileInPlace)
     const LqImage tooBig(ColourRamp(300, 10)); // icons stop at 256 pixels
     EXPECT_FALSE(tooBig.Save(path, IMAGE_FORMAT_ICO));
     EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+}
+
+namespace {
+
+// A 24-bit Sun raster written byte by byte: eight big-endian header words, then the
+// rows, each padded to an even length. Sample bytes of pixel (x, y): x + 10, y + 100,
+// 200, stored in this order.
+QByteArray SunRaster24(int width, int height, quint32 type)
+{
+    QByteArray file;
+    auto word = [&file](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) file.append(static_cast<char>((v >> shift) & 0xFF));
+    };
+    const int rowBytes = (width * 3 + 1) / 2 * 2;
+    word(0x59A66A95);
+    word(static_cast<quint32>(width));
+    word(static_cast<quint32>(height));
+    word(24);
+    word(static_cast<quint32>(rowBytes * height));
+    word(type);
+    word(0); // no colour map
+    word(0);
+    for (int y = 0; y < height; ++y) {
+        QByteArray row(rowBytes, '\0');
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<char>(x + 10);
+            row[3 * x + 1] = static_cast<char>(y + 100);
+            row[3 * x + 2] = static_cast<char>(200);
+        }
+        file += row;
+    }
+    return file;
+}
+
+} // namespace
+
+TEST(Codecs, SunRasterInEitherByteOrderOpens)
+{
+    // Type 1 stores blue, green, red; type 3 (as common converters write it) red,
+    // green, blue. Odd width: every row carries a pad byte.
+    struct Case {
+        quint32 type;
+        bool bytesAreRgb;
+    };
+    for (const Case c : {Case{1, false}, Case{3, true}}) {
+        const QString path = testsupport::TempRoot() + QStringLiteral("/type%1.ras").arg(c.type);
+        ASSERT_TRUE(WriteBytes(path, SunRaster24(5, 3, c.type)));
+        LqImage image;
+        ASSERT_TRUE(image.Load(path, FindType("ras"))) << c.type << ": " << image.GetLastError().toStdString();
+        ASSERT_EQ(image.GetWidth(), 5);
+        ASSERT_EQ(image.GetHeight(), 3);
+        EXPECT_EQ(image.GetBpp(), 24);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const cv::Vec3b stored(static_cast<uchar>(x + 10), static_cast<uchar>(y + 100), 200);
+                const cv::Vec3b bgr = c.bytesAreRgb ? cv::Vec3b(stored[2], stored[1], stored[0]) : stored;
+                EXPECT_EQ(image.Pixels().at<cv::Vec3b>(y, x), bgr) << "type " << c.type << " at " << x << "," << y;
+            }
+        }
+
+        CImageEngine* engine = CImageEngine::Create();
+        EXPECT_TRUE(engine->OpenImage(path, TRUE)) << c.type;
+        EXPECT_EQ(engine->GetCurrentImage().GetType(), IMAGE_FORMAT_RAS);
+        CImageEngine::Destroy(engine);
+    }
+}
+
+TEST(Codecs, TiffThatImgcodecsRefusesOpensThroughMagick)
+{
+    // 4-bit grey samples, which imgcodecs does not take: pixels 0x5 and 0xA alternate.
+    const QString path = testsupport::TempRoot() + "/nibbles.tif";
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tif, nullptr);
+    const int w = 6, h = 2;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<uint8_t> row(w / 2, 0x5A);
+    for (int y = 0; y < h; ++y) ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 0);
+    TIFFClose(tif);
+
+    CImageEngine* engine = CImageEngine::Create();
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    const LqImage image = engine->GetCurrentImage();
+    ASSERT_EQ(image.GetWidth(), w);
+    ASSERT_EQ(image.GetBpp(), 8);
+    EXPECT_EQ(image.Pixels().at<uchar>(1, 0), 0x55); // 5 of 15
+    EXPECT_EQ(image.Pixels().at<uchar>(1, 1), 0xAA); // 10 of 15
+    ImageFileInfo info;
+    engine->GetImageFileInfo(info);
+    EXPECT_EQ(info.bitsPerPixel, 4);
+
+    // libtiff's messages on this thread afterwards (a damaged TIFF, a high-depth save)
+    // are handled safely.
+    const QString cut = testsupport::TempRoot() + "/cut.tif";
+    const LqImage colour(ColourRamp(9, 7));
+    ASSERT_TRUE(colour.Save(path, IMAGE_FORMAT_TIF));
+    ASSERT_TRUE(WriteBytes(cut, ReadBytes(path).left(40)));
+    EXPECT_FALSE(engine->OpenImage(cut, TRUE));
+    EXPECT_EQ(engine->SaveImage(&colour, testsupport::TempRoot() + "/missing/x.tif"), FALSE);
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    EXPECT_EQ(MaxDifference(engine->GetCurrentImage().Pixels(), colour.Pixels()), 0);
+    CImageEngine::Destroy(engine);
 }

@@ -111,8 +111,8 @@ public:
     void SetLayerVisible(int, int) override {}
     int IsLayerVisible(int) override { return 0; }
     void GetLayersName(std::vector<QString>&) override {}
-    void SaveLayersAndMsrs(const QString&) override {}
-    void LoadLayersAndMsrs(const QString&) override {}
+    int SaveLayersAndMsrs(const QString&) override { return 0; }
+    int LoadLayersAndMsrs(const QString&) override { return 0; }
 };
 
 // A window that counts its repaints.

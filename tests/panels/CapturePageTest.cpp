@@ -3,8 +3,8 @@
 #include "LiveRoadFixture.h"
 
 #include "FocusMeterBar.h"
-#include "LiveMessages.h"
-#include "ShellMessages.h"
+#include "app/LiveMessages.h"
+#include "app/ShellMessages.h"
 
 #include "skin/CollapsiblePanelDlg.h"
 #include "skin/SkinFrameControls.h"
@@ -46,6 +46,15 @@ struct FakePreviewControl : IPreviewControlRole {
 struct FakeThumbList : IThumbnailListRole {
     void AddFile(const QString& path, BOOL front) override { calls << QStringLiteral("AddFile %1 %2").arg(path).arg(front); }
     void ShowProgressBar(BOOL show) override { calls << QStringLiteral("Progress %1").arg(show); }
+    BOOL RemoveFile(const QString& path, BOOL) override { calls << "RemoveFile " + path; return TRUE; }
+    BOOL RenameFile(const QString&, const QString&) override { return TRUE; }
+    void GetFileList(QStringList& out) const override { out.clear(); }
+    QString GetPathAt(int) const override { return QString(); }
+    int GetCount() const override { return 0; }
+    void GetFolder(QString& out) const override { out.clear(); }
+    void SetPageStart(int) override {}
+    void Refresh() override {}
+    void SetFolder(const QString& folder, BOOL) override { calls << "SetFolder " + folder; }
     QStringList calls;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CameraControlPanel.h"
+#include "panels/PanelsInstall.h"
 #include "CapturePage.h"
 #include "LivePreviewWnd.h"
 #include "MainFrame.h"
@@ -20,7 +21,7 @@ class LiveRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CMainFrame::ClearCreationHooks();
+        ClearShellCreationHooks();
         InstallLumiqoPanels();
     }
     void TearDown() override
@@ -28,7 +29,7 @@ protected:
         OscuraUnInit();
         frame.reset();
         doc.reset();
-        CMainFrame::ClearCreationHooks();
+        ClearShellCreationHooks();
         sdksim::ResetAll();
         OscuReflashCamera();
     }

@@ -2,10 +2,12 @@
 // simulated camera to the preview's drawing surface, which paints them.
 #include "LiveRoadFixture.h"
 
+#include "CaptionBar.h"
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
-#include "LiveMessages.h"
 #include "PreviewControlPanel.h"
+
+#include "app/LiveMessages.h"
 
 #include "platform/Paths.h"
 #include "skin/SkinComboBox.h"
@@ -34,6 +36,7 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     panel->OnPlay();
     ASSERT_TRUE(Playing());
     EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Stop"));
+    EXPECT_FALSE(frame->CaptionBar()->CameraCombo()->isEnabled()) << "no camera change while previewing";
     ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000)) << "frames reach the surface";
 
     const QImage shot = Grab(surface);
@@ -58,6 +61,7 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     panel->OnPlay();
     EXPECT_FALSE(Playing());
     EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
+    EXPECT_TRUE(frame->CaptionBar()->CameraCombo()->isEnabled()) << "the camera list is free again";
     PumpEvents(100);
     const long presented = surface->PresentedCount();
     PumpEvents(400);
@@ -157,6 +161,9 @@ TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
     preview->ZoomIn();
     EXPECT_FLOAT_EQ(preview->GetZoom(), NextZoomIn(fit));
     preview->ZoomActualSize();
+    // The overlay zooms with it (as the tool bar's 1:1 does): the preview scrolls on
+    // the overlay's bars.
+    frame->Links().liveOverlay->ZoomActualSize();
     EXPECT_FLOAT_EQ(preview->GetZoom(), 1.0f);
     int w = 0, h = 0;
     OscuraGetImageSize(&w, &h);

@@ -1,5 +1,6 @@
 // The Main Control panel's retries and refusals over the scripted library.
 #include "CameraControlPanel.h"
+#include "panels/PanelsInstall.h"
 #include "CapturePage.h"
 #include "LivePreviewWnd.h"
 #include "ManageView.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        CMainFrame::ClearCreationHooks();
+        ClearShellCreationHooks();
         InstallLumiqoPanels();
         engine->dataFolder = TempRoot() + QStringLiteral("/data/");
         QDir().mkpath(engine->dataFolder);

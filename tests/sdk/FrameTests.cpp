@@ -367,3 +367,56 @@ TEST_F(Frames, FedFramesComeBackInTurn)
 }
 
 } // namespace
+
+namespace {
+
+// A frame header in a buffer of the SDK's raw size that claims more rows than the
+// buffer holds, or a short header that leaves room for more pixels than the decoded
+// frame's buffer holds: every call that reads frames refuses it rather than reading
+// or writing past the buffers.
+TEST_F(Frames, HeadersClaimingMoreThanTheBuffersAreRefused)
+{
+    Use("sensilo:1");
+    const std::string dev = sensilo::DeviceName(0);
+    const std::size_t mem = std::size_t(sensilo::RecvMemSize(dev.c_str()));
+    const std::size_t pixels = mem - 26; // what a 26-byte header leaves
+
+    struct Case {
+        const char* what;
+        std::uint16_t width, height, rowLength;
+    };
+    // Even sizes (a Bayer mosaic) whose rows overrun the raw buffer, and whose
+    // decoded pixels (three per raw sample) overrun three raw buffers.
+    const std::uint16_t wide = 42;
+    const Case cases[] = {
+        {"rows past the raw buffer", 64, 65534, 64},
+        {"decoded frame past its buffer", wide, std::uint16_t((pixels / wide) & ~std::size_t(1)), wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> raw(mem, 0x40), out(mem * 3);
+        SdkFrameHeader h;
+        h.width = c.width;
+        h.height = c.height;
+        h.bitsPerSample = 8;
+        h.samplesPerPixel = 1;
+        h.kind = SDK_FRAME_RAW_BAYER;
+        h.headerLength = 26;
+        h.rowLength = c.rowLength;
+        sdkframe::WriteHeader(raw.data(), h);
+        EXPECT_EQ(sensilo::DecodeRaw2Image(raw.data(), out.data(), dev.c_str()), SDK_ERR_ARGUMENT);
+        if (std::size_t(c.rowLength) * c.height + 26 > mem) {
+            const std::string base = testsupport::TempRoot().toStdString() + "/frame";
+            EXPECT_EQ(sensilo::SaveFile(raw.data(), base.c_str(), SDK_FORMAT_RAW, dev.c_str()), SDK_ERR_ARGUMENT);
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + ".raw")));
+            float all, c2, largest, c1, c0;
+            EXPECT_EQ(sensilo::GetImageIntensity(raw.data(), 0, 0, c.width, c.height, &all, &c2, &largest, &c1, &c0,
+                                                 dev.c_str()),
+                      SDK_ERR_ARGUMENT);
+            EXPECT_EQ(sensilo::CalcWhiteBalance(raw.data(), nullptr, dev.c_str()), SDK_ERR_ARGUMENT);
+            EXPECT_EQ(sensilo::CalcFlatfield(raw.data(), 0, dev.c_str()), SDK_ERR_ARGUMENT);
+        }
+    }
+}
+
+} // namespace

@@ -163,9 +163,8 @@ protected:
     // Where a decoded frame keeps its pixels and histogram blocks.
     struct DecodedLayout {
         explicit DecodedLayout(const BYTE* frame)
-            : h(sdkframe::ReadHeader(frame)), c(h.samplesPerPixel), b(h.bitsPerSample == 8 ? 1 : 2),
-              n(std::uint64_t(h.width) * h.height),
-              pixelEnd(std::uint64_t(h.headerLength) + n * std::uint64_t(c) * std::uint64_t(b))
+            : h(sdkframe::ReadHeader(frame)), c(h.samplesPerPixel), b(h.bytesPerSample()),
+              n(std::uint64_t(h.width) * h.height), pixelEnd(sdkframe::PixelEnd(h))
         {
         }
         SdkFrameHeader h;
@@ -194,10 +193,11 @@ protected:
     // the levels were automatic.
     bool TakeHistogram(const BYTE* block, BYTE channel, bool lowFromBlock)
     {
+        const sdkframe::Histogram values = sdkframe::ReadHistogramBlock(block);
         std::array<std::int32_t, 256> counts;
-        for (int i = 0; i < 256; ++i) counts[std::size_t(i)] = std::int32_t(sdkframe::rd32(block + 4 * i));
-        const std::int32_t autoLow = lowFromBlock ? std::int32_t(sdkframe::rd32(block + 1024)) : 0;
-        const std::int32_t autoHigh = std::int32_t(sdkframe::rd32(block + 1028));
+        for (int i = 0; i < 256; ++i) counts[std::size_t(i)] = std::int32_t(values.counts[i]);
+        const std::int32_t autoLow = lowFromBlock ? std::int32_t(values.autoLow) : 0;
+        const std::int32_t autoHigh = std::int32_t(values.autoHigh);
         std::lock_guard<std::mutex> lk(levelsMutex);
         histogram = counts;
         if (!autoLevels[channel]) return false;
@@ -210,9 +210,25 @@ protected:
     // 8 bits, 3 samples.
     static void MarkAs24Bit(BYTE* frame, const SdkFrameHeader& h)
     {
-        frame[8] = 8;
-        frame[9] = 3;
-        sdkframe::wr16(frame + 14, std::uint16_t(h.width * 3));
+        sdkframe::WritePixelFormat(frame, 8, 3, std::uint16_t(h.width * 3));
+    }
+
+    // Describes the decoded frame from its header as it stands now. The histogram
+    // blocks still lie where the decode put them (behind the pixels as decoded, at
+    // `decodedLayout`) unless the converted pixels grew over them.
+    static void Describe(const BYTE* frame, const DecodedLayout& decodedLayout, DecodedFrame& out)
+    {
+        const SdkFrameHeader h = sdkframe::ReadHeader(frame);
+        DecodedFrame f;
+        f.pixels = frame + h.headerLength;
+        f.width = h.width;
+        f.height = h.height;
+        f.bitsPerSample = h.bitsPerSample;
+        f.samplesPerPixel = h.samplesPerPixel;
+        f.stride = std::max<int>(h.rowLength, h.width * f.BytesPerPixel());
+        f.resolutionIndex = h.resolutionIndex;
+        if (sdkframe::PixelEnd(h) <= decodedLayout.pixelEnd) f.histogram = frame + decodedLayout.pixelEnd;
+        out = f;
     }
 
     std::unique_ptr<BYTE[]> rgbBuffer;

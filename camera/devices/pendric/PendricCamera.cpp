@@ -184,7 +184,7 @@ int CPendricCamera::GrabFrame(BYTE* buffer)
     }
 }
 
-int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
+int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay, DecodedFrame& out)
 {
     if (!raw || !frame) return 0;
     if (pendric::HdDecodeRaw2Image(raw, frame, Dev()) != kOk) return 0;
@@ -194,6 +194,10 @@ int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
     const int b = l.b;
     const std::uint64_t n = l.n;
     if (h.headerLength < 16 || !FitsFrameBuffer(l)) return 0;   // not a frame we can read safely
+    auto decoded = [&] {
+        Describe(frame, l, out);
+        return 1;
+    };
 
     BYTE channel;
     {
@@ -203,18 +207,18 @@ int CPendricCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
     // Automatic levels here run from 0 to the block's high level.
     TakeHistogram(HistogramBlock(frame, l, channel), channel, false);
 
-    if (!forDisplay || !rgbBuffer || (c != 1 && c != 3) || n * 3 > rgbBufferSize) return 1;
+    if (!forDisplay || !rgbBuffer || (c != 1 && c != 3) || n * 3 > rgbBufferSize) return decoded();
     BYTE* pix = frame + h.headerLength;
-    BYTE* out = rgbBuffer.get();
+    BYTE* rgb = rgbBuffer.get();
     auto byteOf = [&](std::uint64_t sample) -> BYTE { return b == 1 ? pix[sample] : pix[2 * sample + 1]; };
     if (c == 1) {
-        for (std::uint64_t i = 0; i < n; ++i) out[i * 3] = out[i * 3 + 1] = out[i * 3 + 2] = byteOf(i);
+        for (std::uint64_t i = 0; i < n; ++i) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = byteOf(i);
     } else {
-        for (std::uint64_t i = 0; i < n * 3; ++i) out[i] = byteOf(i);
+        for (std::uint64_t i = 0; i < n * 3; ++i) rgb[i] = byteOf(i);
     }
-    std::memcpy(pix, out, n * 3);
+    std::memcpy(pix, rgb, n * 3);
     MarkAs24Bit(frame, h);
-    return 1;
+    return decoded();
 }
 
 int CPendricCamera::CaptureFile(const QString& basePath, int fileType, int resolutionIndex)

@@ -20,7 +20,7 @@ public:
     int Init(StatusCallback callback, int resolutionIndex, HWND displayWnd, HWND displayWnd2, int flag) override;
     int LoadDefaultParameter(CameraParameter* p, BYTE mode) override;
     int GrabFrame(BYTE* buffer) override;
-    int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay) override;
+    int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay, DecodedFrame& out) override;
     int CaptureFile(const QString& basePath, int fileType, int resolutionIndex) override;
     int GetImageSize(int* width, int* height) override;
     int SaveFile(BYTE* frame, const QString& path, int fileType) override;

@@ -321,7 +321,7 @@ void CSensiloCamera::CorrectExposure(const BYTE* raw)
     sensilo::ResetDevice(Dev());
 }
 
-int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
+int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay, DecodedFrame& out)
 {
     if (!raw || !frame) return 0;
     if (sensilo::DecodeRaw2Image(raw, frame, Dev()) != SDK_OK) return 0;
@@ -331,6 +331,10 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
     const int b = l.b;
     const std::uint64_t n = l.n;
     if (!h.valid() || !FitsFrameBuffer(l)) return 0;   // not a frame we can read safely
+    auto decoded = [&] {
+        Describe(frame, l, out);
+        return 1;
+    };
 
     // Histogram and levels of the shown channel.
     BYTE channel;
@@ -355,7 +359,7 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
         levelsRefresh = 0;
     }
 
-    if (!rgbBuffer || (c != 1 && c != 3)) return 1;
+    if (!rgbBuffer || (c != 1 && c != 3)) return decoded();
     const FluorescenceDyeSetting dye = dyeSetting;
     const bool dyed = dye.applyDye != 0;
     const float fB = float(dye.dyeBChannel) / 255.f, fG = float(dye.dyeGChannel) / 255.f,
@@ -374,11 +378,11 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
     }
 
     if (forDisplay) {
-        if (n * 3 > rgbBufferSize) return 1;
+        if (n * 3 > rgbBufferSize) return decoded();
         if (!(c == 3 && b == 1 && !dyed)) {   // eight-bit colour without dye is already what is drawn
-            BYTE* out = rgbBuffer.get();
+            BYTE* rgb = rgbBuffer.get();
             for (std::uint64_t i = 0; i < n; ++i) {
-                BYTE* o = out + i * 3;
+                BYTE* o = rgb + i * 3;
                 if (c == 1) {
                     const int v = byteOf(i);
                     if (dyed) {
@@ -397,33 +401,32 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay)
                     for (int k = 0; k < 3; ++k) o[k] = BYTE(byteOf(i * 3 + std::uint64_t(k)));
                 }
             }
-            std::memcpy(pix, out, n * 3);
+            std::memcpy(pix, rgb, n * 3);
         }
         MarkAs24Bit(frame, h);
-        return 1;
+        return decoded();
     }
 
-    if (!dyed) return 1;
-    if (n * 3 * std::uint64_t(b) > rgbBufferSize) return 1;
-    BYTE* out = rgbBuffer.get();
+    if (!dyed) return decoded();
+    if (n * 3 * std::uint64_t(b) > rgbBufferSize) return decoded();
+    BYTE* rgb = rgbBuffer.get();
     for (std::uint64_t i = 0; i < n; ++i) {
         const std::uint64_t sample = c == 1 ? i : i * 3 + std::uint64_t(dominant);
         if (b == 1) {
             const int v = pix[sample];
-            out[i * 3] = BYTE(float(v) * fB);
-            out[i * 3 + 1] = BYTE(float(v) * fG);
-            out[i * 3 + 2] = BYTE(float(v) * fR);
+            rgb[i * 3] = BYTE(float(v) * fB);
+            rgb[i * 3 + 1] = BYTE(float(v) * fG);
+            rgb[i * 3 + 2] = BYTE(float(v) * fR);
         } else {
             const int v = sdkframe::rd16(pix + 2 * sample) >> 4;
-            sdkframe::wr16(out + i * 6, std::uint16_t(int(float(v) * fB) << 4));
-            sdkframe::wr16(out + i * 6 + 2, std::uint16_t(int(float(v) * fG) << 4));
-            sdkframe::wr16(out + i * 6 + 4, std::uint16_t(int(float(v) * fR) << 4));
+            sdkframe::wr16(rgb + i * 6, std::uint16_t(int(float(v) * fB) << 4));
+            sdkframe::wr16(rgb + i * 6 + 2, std::uint16_t(int(float(v) * fG) << 4));
+            sdkframe::wr16(rgb + i * 6 + 4, std::uint16_t(int(float(v) * fR) << 4));
         }
     }
-    std::memcpy(pix, out, n * 3 * std::uint64_t(b));
-    frame[9] = 3;
-    sdkframe::wr16(frame + 14, std::uint16_t(h.width * 3 * b));
-    return 1;
+    std::memcpy(pix, rgb, n * 3 * std::uint64_t(b));
+    sdkframe::WritePixelFormat(frame, h.bitsPerSample, 3, std::uint16_t(h.width * 3 * b));
+    return decoded();
 }
 
 int CSensiloCamera::CaptureFile(const QString& basePath, int fileType, int resolutionIndex)

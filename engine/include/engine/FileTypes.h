@@ -70,3 +70,12 @@ int GetImageFormatFromPath(const QString& path);
 // not used: the title follows forOpen. The initial folder is used for open dialogs.
 BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int titleId, DWORD flags, BOOL forOpen,
                        int* formatId);
+
+// Image types by file name: the format ids above plus the program's own video and
+// raw sensor dump types.
+constexpr int IMAGE_TYPE_AVI = 21;
+constexpr int IMAGE_TYPE_RAW = 22;
+// Type from the last three or four characters of the name (a path or a file name),
+// without regard to case and without needing a dot ("photo.abmp" is a BMP); 0 for a
+// file the program does not handle.
+BYTE GetImageTypeFromFileName(const QString& name);

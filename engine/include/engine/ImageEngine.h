@@ -8,21 +8,25 @@
 #include "engine/Fluorescence.h"
 #include "engine/LqImage.h"
 #include "engine/MeasureInterface.h"
+#include "engine/PrintLayout.h"
 #include "engine/ViewGeometry.h"
 #include "platform/WinCompat.h"
 
 #include <QColor>
+#include <QDate>
 #include <QRect>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 
 // Pen and brush records of the ruler style, with the values the engine uses.
 constexpr UINT PS_SOLID = 0;
@@ -95,6 +99,8 @@ inline constexpr const char* kNoteFolder = "PicRecord";
 inline constexpr const char* kNoteKey = "Note";
 // A note is read back at most this long.
 constexpr int kNoteMaxLength = 259;
+// "Unit:", the cross ruler's label.
+constexpr UINT IDS_RULER_UNIT = 61578;
 
 class CImageEngine {
 public:
@@ -148,10 +154,15 @@ public:
     BOOL IsFluoCombineActive() const { return m_fluoCombineActive; }
 
     // --- Ruler style and its settings file --------------------------------------
-    void SetRulerStyle(const RulerStyle& style) { m_rulerStyle = style; }
+    // The spacings follow the zoom: they are recomputed, never taken from the record.
+    void SetRulerStyle(const RulerStyle& style)
+    {
+        m_rulerStyle = style;
+        UpdateRulerTicks();
+    }
     void SetRulerStyle(const RulerStyle* style)
     {
-        if (style) m_rulerStyle = *style;
+        if (style) SetRulerStyle(*style);
     }
     void GetRulerStyle(RulerStyle& out) const { out = m_rulerStyle; }
     void GetRulerStyle(RulerStyle* out) const
@@ -268,6 +279,50 @@ public:
     // Renders the stamp and the measurements into the current picture at 1:1 and
     // sets the zoom to 1.0. Called with the lock held. Null without a picture.
     LqImage* BurnOverlays();
+
+    // --- Drawing ------------------------------------------------------------------
+    // The main view's paint, the painter in the view's document coordinates (the view
+    // translates it by its scroll position): the background over the client area
+    // widened to the total size, the picture, stamp, cross ruler, measurements and
+    // crop tracker. On a printer's painter (IsPrintingDevice) the print page instead.
+    // Qt's widgets paint double-buffered, so no off-screen bitmap of our own is needed.
+    void DrawView(IScrollView* view, QPainter* painter);
+    // The same with printing decided by the caller: with metrics, the print page.
+    void DrawView(IScrollView* view, QPainter* painter, const PrintPageMetrics* printing);
+    // Image panes: picture, stamp, measurements and crop tracker placed in the client
+    // area (0, 0, width, height) of the pane's drawing surface.
+    void DrawToWindow(const RECT& client, QPainter* painter);
+    // The picture alone, placed by the size of rect with its origin at (0, 0).
+    void DrawImageInRect(const RECT& rect, QPainter* painter);
+    // The live overlay: ruler, measurements and crop tracker without the picture (the
+    // picture only gives the size), for a window scrolled by (scrollX, scrollY).
+    void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY);
+    // The cross ruler over a picture drawn into imageRect: bands, lines, ticks, label.
+    void DrawCrossRuler(QPainter* painter, const QRect& imageRect) const;
+    // A printer or PDF device: DrawView prints on it.
+    static bool IsPrintingDevice(const QPaintDevice* device);
+
+    // --- Print layout -------------------------------------------------------------
+    // The one-page layout of up to four pictures that the print dialog edits. The
+    // record lives on the GUI thread. AddPrintImage: FALSE (nothing added) without an
+    // extension or for a file that does not load.
+    BOOL AddPrintImage(const QString& path);
+    // Empties the list and resets the settings; the preview area stays.
+    void ClearPrintImages();
+    // The preview page in the dialog's client pixels (normally 400 x 574).
+    void SetPrintArea(const RECT& area);
+    void GetPrintSettings(PrintSettings& out) const { out = m_print; }
+    PrintSettings GetPrintSettings() const { return m_print; }
+    void SetPrintSettings(const PrintSettings& settings) { m_print = settings; }
+    int GetPrintImageCount() const { return static_cast<int>(m_print.items.size()); }
+    // Fits and lays out when dirty, then draws borders, pictures, captions and the
+    // date. Nothing without 1 to 4 pictures or with an unset preview area.
+    void DrawPrintPreview(QPainter* painter);
+    // The preview's layout scaled onto the printer page (fitting and laying out the
+    // preview first when dirty); the painter's origin is the page's printable corner.
+    void DrawPrintPage(QPainter* painter, const PrintPageMetrics& metrics);
+    // Today's date for the date caption (tests fix it); null restores the clock.
+    void SetPrintDateSource(std::function<QDate()> source);
 
     // --- Data folder and notes --------------------------------------------------
     void SetDataFolder(const QString& folder);
@@ -398,8 +453,76 @@ public:
     static bool YuvToRgb(const cv::Mat& src, cv::Mat& dst);
 
     // --- Measurement ------------------------------------------------------------
+    // The main view makes the engine's measurement object once (a second call, or
+    // one without an installed library, does nothing). Tool, item and counter
+    // operations need a current picture and the object; layer operations and
+    // ClearMeasurements need only the object. Without what they need they do
+    // nothing, call nothing and answer 0. GUI thread only.
     void CreateMeasure(HWND view);
     IVexoMeasure* GetMeasure() const { return m_measure.get(); }
+    // Every item and every counting mark; the layers stay.
+    void ClearMeasurements();
+    // The library's current item, kept as the current item.
+    int GetSelectedMeasureItem();
+    void ShowScaleLine(int show);
+    float GetPixelLength();
+    int SetKeepItem(int keep);
+    // The tools: 1 when the library takes the command; its code then becomes the
+    // current tool and the library's item the current item.
+    int UseSelectTool();
+    int UseLineTool();
+    int UseParallelTool();
+    int UsePerpendicularTool();
+    int UsePolylineTool();
+    int UseRectangleTool();
+    int UseCircle2PointTool();
+    int UseCircle3PointTool();
+    int UseCircleDiameterTool();
+    int UseCircleConcentricTool();
+    int UsePolygonTool();
+    int UseAngleTool();
+    int UseCountTool();
+    int UseArcTool();
+    int UseAnnotateTool();
+    int UseDeleteTool();
+    int UseDecimalTool();
+    int UseClassCountTool();
+    // The library's dialogs: its result; the current tool stays.
+    int UseCalibrateTool();
+    int UseCalibrateTableTool();
+    int ShowMeasurementList();
+    int GetMeasureTool() const { return m_currentTool; }
+    int GetMeasureItem() const { return m_currentItem; }
+    int GetScaleLineFlag() const { return m_scaleLine; }
+    int GetKeepItemFlag() const { return m_keepItem; }
+    // Counters: the library posts WM_COUNTER_UPDATE to the counter window.
+    void SetCounterWindow(HWND wnd);
+    void ClearCounters();
+    int SetCounterClass(int classIndex);
+    void SetCounterNames(const std::vector<QString>& names);
+    int ExportCounters(const QString& path);
+    void GetCounterInfo(std::vector<QString>& names, std::vector<int>& counts, std::vector<float>& fractions,
+                        BYTE* currentClass);
+    // Layers, forwarded unchanged. Save and load answer 1 when the whole file was
+    // written or read (a bad file changes no layer).
+    int GetLayerCount();
+    int NewLayer(const QString& name);
+    int DeleteLayer(int index);
+    int RenameLayer(int index, const QString& name);
+    void SetCurrentLayer(int index);
+    void SetLayerVisible(int index, int visible);
+    void GetLayerNames(std::vector<QString>& names);
+    int GetCurrentLayerIndex();
+    int IsLayerVisible(int index);
+    int SaveLayers(const QString& path);
+    int LoadLayers(const QString& path);
+
+private:
+    // The object when there is also a current picture, else null.
+    IVexoMeasure* MeasureWithImage() const;
+    int UseRecordingTool(UINT code);
+
+public:
 
     // The engine's lock, held by every change of its images.
     std::recursive_mutex& ImageLock() const { return m_lock; }
@@ -410,6 +533,15 @@ private:
     POINT MeasureTargetOffset(IScrollView* view, int overlayX, int overlayY) const;
     BOOL IsOnRulerBands(int x, int y) const;
     HWND MeasureTargetWindow(int target) const;
+
+    // Drawing and print layout.
+    void DrawMeasurements(QPainter* painter, POINT origin);
+    void DrawCropTracker(QPainter* painter, POINT shift) const;
+    // The picture (and the stamp) under the lock; false without a picture.
+    bool DrawCurrentImage(QPainter* painter, const RECT& imageRect, bool withStamp) const;
+    // Fit and layout of the preview when dirty; false when nothing can be drawn.
+    bool PreparePrintLayout();
+    void FitPrintImages(int cellWidth, int cellHeight);
 
     // Saves by the extension's format (GIF warning, high-depth TIFF writer).
     BOOL SaveByExtension(const LqImage& image, const QString& path);
@@ -463,6 +595,9 @@ private:
     HWND m_lastDrawWindow = nullptr;
 
     StampSettings m_stamp;
+
+    PrintSettings m_print;              // GUI thread only
+    std::function<QDate()> m_printDate; // null: the clock
 
     mutable std::recursive_mutex m_lock;
     QString m_dataFolder;

@@ -38,12 +38,76 @@ typedef struct HDC__* HDC;
 inline HDC HdcFromHwnd(HWND h) { return reinterpret_cast<HDC>(h); }
 inline HWND HwndFromHdc(HDC h) { return reinterpret_cast<HWND>(h); }
 
-constexpr UINT WM_USER = 0x0400;
+// Standard window messages (Win32 values), the one definition for the whole program.
+constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_POWERBROADCAST = 0x0218;
 constexpr UINT WM_DEVICECHANGE = 0x0219;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_USER = 0x0400;
+
+// WM_POWERBROADCAST: back from standby.
+constexpr WPARAM PBT_APMRESUMEAUTOMATIC = 0x12;
+
+// Scroll-bar codes (low word of WM_HSCROLL / WM_VSCROLL's wParam).
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+
+// Mouse-key flags of the mouse messages.
+constexpr UINT MK_LBUTTON = 0x0001;
+
+// Button, combo box and tab control messages and answers.
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int CB_ERR = -1;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+
+// Window, button and combo box styles, read when a control is created as a
+// dialog template would create it.
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_CHECKBOX = 0x0002;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_RADIOBUTTON = 0x0004;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
+constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr DWORD BS_PUSHLIKE = 0x1000;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+
+// Menu item flags and the pop-up's "return the command" flag.
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_OWNERDRAW = 0x0100;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT TPM_RETURNCMD = 0x0100;
 
 struct POINT {
     LONG x = 0;

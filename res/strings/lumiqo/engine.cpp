@@ -3,6 +3,7 @@
 
 namespace {
 const StringEntry kEngineStrings[] = {
+    {61578, "Unit:"}, // the cross ruler's label (IDS_RULER_UNIT)
     {61582, "Open image file"},
     {61583, "Save image file"},
 };

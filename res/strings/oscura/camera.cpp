@@ -5,6 +5,8 @@ const StringEntry kStrings[] = {
     {1, "Unknown Device"},
     {21, "Lm"},
     {22, "PARAM_NULL"},
+    {27, "This path not  exists!"},
+    {28, "The picture could not be saved:"},
     // Camera model display names (100 + model id).
     {101, "MC-130"},
     {102, "MC-200"},

@@ -124,6 +124,45 @@ inline void WriteHeader(std::uint8_t* frame, const SdkFrameHeader& h)
     frame[24] = h.flags;
 }
 
+// Whether a frame starts with the format's magic (the header may still be short).
+inline bool HasMagic(const std::uint8_t* frame)
+{
+    return frame && rd32(frame) == SdkFrameHeader::kMagic;
+}
+
+// Rewrites the pixel format of a frame whose pixels were converted in place:
+// bits per sample, samples per pixel and row length.
+inline void WritePixelFormat(std::uint8_t* frame, std::uint8_t bitsPerSample, std::uint8_t samplesPerPixel,
+                             std::uint16_t rowLength)
+{
+    frame[8] = bitsPerSample;
+    frame[9] = samplesPerPixel;
+    wr16(frame + 14, rowLength);
+}
+
+// Offset from the frame start to the end of the pixels: where the histogram blocks
+// of a decoded frame begin.
+inline std::size_t PixelEnd(const SdkFrameHeader& h)
+{
+    return std::size_t(h.headerLength) + h.pixelBytes();
+}
+
+// One histogram block: the counts and the automatic low and high level.
+struct Histogram {
+    std::uint32_t counts[256] = {};
+    std::uint32_t autoLow = 0;
+    std::uint32_t autoHigh = 0;
+};
+
+inline Histogram ReadHistogramBlock(const std::uint8_t* block)
+{
+    Histogram b;
+    for (int i = 0; i < 256; ++i) b.counts[i] = rd32(block + 4 * i);
+    b.autoLow = rd32(block + 1024);
+    b.autoHigh = rd32(block + 1028);
+    return b;
+}
+
 // Start of histogram block k (0..3) of a decoded frame.
 inline const std::uint8_t* HistogramBlock(const std::uint8_t* frame, int k)
 {

@@ -13,10 +13,6 @@
 #include <QImage>
 #include <cstdint>
 
-constexpr DWORD CBS_DROPDOWN = 0x0002;
-constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
-constexpr int CB_ERR = -1;
-
 class CSkinComboBox : public QComboBox, public MessageReceiver, public IComboTarget {
     Q_OBJECT
 public:

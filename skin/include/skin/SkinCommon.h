@@ -14,19 +14,6 @@ class QObject;
 class QPainter;
 class QWidget;
 
-// Window styles the controls read when they are created as a template would.
-constexpr DWORD BS_PUSHBUTTON = 0x0000;
-constexpr DWORD BS_CHECKBOX = 0x0002;
-constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
-constexpr DWORD BS_RADIOBUTTON = 0x0004;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
-constexpr DWORD BS_TYPEMASK = 0x000F;
-constexpr DWORD BS_PUSHLIKE = 0x1000;
-constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_DISABLED = 0x08000000;
-
 // Control id of a widget (0 when it has none); any widget may carry one.
 int GetDlgCtrlID(const QWidget* control);
 void SetDlgCtrlID(QWidget* control, int id);

@@ -13,9 +13,6 @@
 #include <functional>
 #include <vector>
 
-constexpr UINT TCM_GETCURSEL = 0x130B;
-constexpr UINT TCM_SETCURSEL = 0x130C;
-
 // Three-tab strip drawn from one bitmap per selected tab, stretched over all three
 // tabs, with bold tab texts over it. A click on another tab selects it and runs the
 // selection-change handler (TCN_SELCHANGE); TCM_SETCURSEL and SetCurSel do not.

@@ -11,14 +11,6 @@
 #include <memory>
 #include <vector>
 
-constexpr UINT MF_STRING = 0x0000;
-constexpr UINT MF_GRAYED = 0x0001;
-constexpr UINT MF_DISABLED = 0x0002;
-constexpr UINT MF_SEPARATOR = 0x0800;
-constexpr UINT MF_OWNERDRAW = 0x0100;
-constexpr UINT TPM_RETURNCMD = 0x0100;
-constexpr UINT WM_COMMAND = 0x0111;
-
 // The record of one owner-drawn item.
 struct SkinMenuItem {
     char16_t text[32] = {}; // at most 31 characters, zero-terminated

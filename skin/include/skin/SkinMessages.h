@@ -1,14 +1,9 @@
-// Notifications of the skin controls to their parent windows, and the button
-// messages the controls answer. Unless said otherwise wParam is the sender's
-// control id.
+// Notifications of the skin controls to their parent windows (the standard
+// button messages they answer are in platform/WinCompat.h). Unless said otherwise
+// wParam is the sender's control id.
 #pragma once
 
 #include "platform/WinCompat.h"
-
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr int BST_UNCHECKED = 0;
-constexpr int BST_CHECKED = 1;
 
 // Posted (sent, in our build: see CSkinButton) to the other members of a radio group;
 // wParam 0, lParam 0.

@@ -24,6 +24,9 @@ struct State {
     int cameraCountResult = -8;
     QStringList cameraNames;
     int currentCamera = 0;
+    int imageWidth = -1;
+    int imageHeight = -1;
+    int changedIndex = -1;
     std::function<void(const std::string&)> hook;
 };
 
@@ -36,7 +39,10 @@ State& S()
 template <class T>
 QString Arg(T value)
 {
-    if constexpr (std::is_pointer_v<T>) {
+    if constexpr (std::is_same_v<T, const char*>) {
+        // Device names are recorded as text.
+        return value ? QString::fromUtf8(value) : QStringLiteral("null");
+    } else if constexpr (std::is_pointer_v<T>) {
         return value ? QStringLiteral("ptr") : QStringLiteral("null");
     } else {
         return QString::number(value);
@@ -79,6 +85,9 @@ void Reset()
     s.cameraCountResult = -8;
     s.cameraNames.clear();
     s.currentCamera = 0;
+    s.imageWidth = -1;
+    s.imageHeight = -1;
+    s.changedIndex = -1;
     s.hook = nullptr;
 }
 
@@ -152,6 +161,19 @@ void SetCameraNames(const QStringList& names, int current)
     std::lock_guard lock(S().mutex);
     S().cameraNames = names;
     S().currentCamera = current;
+}
+
+void SetImageSize(int width, int height)
+{
+    std::lock_guard lock(S().mutex);
+    S().imageWidth = width;
+    S().imageHeight = height;
+}
+
+void SetChangedCameraIndex(int index)
+{
+    std::lock_guard lock(S().mutex);
+    S().changedIndex = index;
 }
 
 void SetHook(std::function<void(const std::string&)> hook)
@@ -235,6 +257,33 @@ struct Effect<Export::OscuRegisterCamera> {
         if (auto* combo = FindWindowAs<IComboTarget>(comboBox)) {
             for (const QString& name : S().cameraNames) combo->AddString(name);
             combo->SetCurSel(S().currentCamera);
+        }
+        return result;
+    }
+};
+
+// Reports the scripted index of the camera that changed.
+template <>
+struct Effect<Export::OscuChangeCamera> {
+    int result;
+    int operator()(int* out, const char*, int) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out && result == 1 && S().changedIndex >= 0) *out = S().changedIndex;
+        return result;
+    }
+};
+
+// Reports the scripted picture size once one is set.
+template <>
+struct Effect<Export::OscuraGetImageSize> {
+    int result;
+    int operator()(int* width, int* height) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (result == 1 && S().imageWidth >= 0) {
+            if (width) *width = S().imageWidth;
+            if (height) *height = S().imageHeight;
         }
         return result;
     }

@@ -43,6 +43,11 @@ void SetCameraCount(int count, int result = 1);
 // selects `current`.
 void SetCameraNames(const QStringList& names, int current);
 
+// OscuraGetImageSize writes this size when it answers 1 (nothing is written until set).
+void SetImageSize(int width, int height);
+// OscuChangeCamera writes this list index when it answers 1.
+void SetChangedCameraIndex(int index);
+
 // Runs after each call is recorded (for checks of the program's state at the time
 // of a call). Null to remove.
 void SetHook(std::function<void(const std::string& name)> hook);

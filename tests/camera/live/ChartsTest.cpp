@@ -38,9 +38,9 @@ TEST(Charts, LevelMarkersAtTheLevelsOfTheShownChannel)
         << "nothing while not playing";
 
     ASSERT_EQ(rig.Open(), OSCU_OK);
-    rig.mgr->mgr.showChannel = SHOW_CHANNEL_GREEN;
-    rig.mgr->mgr.levelsLow[1] = 0;
-    rig.mgr->mgr.levelsHigh[1] = 255;
+    rig.mgr->State().mgr.showChannel = SHOW_CHANNEL_GREEN;
+    rig.mgr->State().mgr.levelsLow[1] = 0;
+    rig.mgr->State().mgr.levelsHigh[1] = 255;
     {
         QPainter p(&image);
         EXPECT_EQ(rig.mgr->DrawHistogramFrame(&p, &rect), OSCU_OK);
@@ -97,12 +97,13 @@ TEST(Charts, HistogramShowsEveryBinUpToTheTop)
 TEST(Charts, TemperatureCurve)
 {
     LiveRig rig;
-    rig.mgr->savedInfo.hasCooling = 1;
-    {
-        std::lock_guard<std::mutex> lock(rig.mgr->temperatureLock);
-        rig.mgr->temperatureHistory[0] = rig.mgr->temperatureHistory[1] = 200; // beyond the chart
-        rig.mgr->temperatureHistory[170] = rig.mgr->temperatureHistory[171] = -8; // -4.3 degrees
-    }
+    rig.mgr->State().savedInfo.hasCooling = 1;
+    // The two oldest readings beyond the chart, the two newest at -4.3 degrees, none between.
+    CTemperatureMonitor& monitor = rig.mgr->Temperature();
+    for (int i = 0; i < CTemperatureMonitor::kHistoryLength; ++i)
+        monitor.Record(i < 2 ? 100.0f : i >= CTemperatureMonitor::kHistoryLength - 2 ? -4.3f : -150.0f);
+    ASSERT_EQ(monitor.History()[1], 200);
+    ASSERT_EQ(monitor.History()[170], -8);
     RECT rect{10, 370, 182, 530}; // 160 high, middle at y 450
     QImage image = Canvas(260, 560);
     {
@@ -123,7 +124,7 @@ TEST(Charts, TemperatureCurve)
     EXPECT_TRUE(testsupport::RegionDiffersFrom(image, QRect(190, 370, 40, 40), QColor(128, 128, 128)));
 
     // Without cooling there is no curve.
-    rig.mgr->savedInfo.hasCooling = 0;
+    rig.mgr->State().savedInfo.hasCooling = 0;
     QImage plain = Canvas(260, 560);
     {
         QPainter p(&plain);
@@ -136,10 +137,10 @@ TEST(Temperature, HistoryAndCoolingDecisions)
 {
     LiveRig rig;
     testsupport::MessageSpy receiver;
-    rig.mgr->temperaturePeriodMs = 10;
+    rig.mgr->Temperature().SetPeriod(10);
     rig.mgr->SetHWndReceive(receiver.GetSafeHwnd());
     rig.mgr->SetTemperature(-10.0f);
-    rig.mgr->savedInfo.productId = USB_PID_MODEL_17;
+    rig.mgr->State().savedInfo.productId = USB_PID_MODEL_17;
     {
         std::lock_guard<std::mutex> lock(rig.device->mu);
         rig.device->temperatures = {-9.5f, -10.0f, -4.3f};
@@ -154,18 +155,18 @@ TEST(Temperature, HistoryAndCoolingDecisions)
         std::lock_guard<std::mutex> lock(rig.device->mu);
         EXPECT_EQ(rig.device->cooling, (std::vector<int>{1, 0, 1}));
     }
-    std::lock_guard<std::mutex> lock(rig.mgr->temperatureLock);
-    EXPECT_EQ(rig.mgr->temperatureHistory[169], -19);
-    EXPECT_EQ(rig.mgr->temperatureHistory[170], -20);
-    EXPECT_EQ(rig.mgr->temperatureHistory[171], -8);
-    EXPECT_EQ(rig.mgr->temperatureHistory[168], -300);
+    const auto history = rig.mgr->Temperature().History();
+    EXPECT_EQ(history[169], -19);
+    EXPECT_EQ(history[170], -20);
+    EXPECT_EQ(history[171], -8);
+    EXPECT_EQ(history[168], -300);
 }
 
 TEST(Temperature, StopInterruptsTheWaitAndOtherModelsStartNothing)
 {
     LiveRig rig;
-    rig.mgr->savedInfo.productId = USB_PID_MODEL_24;
-    rig.mgr->temperaturePeriodMs = 600000;
+    rig.mgr->State().savedInfo.productId = USB_PID_MODEL_24;
+    rig.mgr->Temperature().SetPeriod(600000);
     {
         std::lock_guard<std::mutex> lock(rig.device->mu);
         rig.device->temperatures = {20.0f};
@@ -177,10 +178,11 @@ TEST(Temperature, StopInterruptsTheWaitAndOtherModelsStartNothing)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the period wait is interrupted";
 
     LiveRig other;
-    other.mgr->savedInfo.productId = USB_PID_MODEL_5;
-    other.mgr->temperaturePeriodMs = 10;
+    other.mgr->State().savedInfo.productId = USB_PID_MODEL_5;
+    other.mgr->Temperature().SetPeriod(10);
     other.mgr->StartTemperatureThread();
     testsupport::PumpEvents(50);
+    EXPECT_FALSE(other.mgr->Temperature().Running());
     EXPECT_EQ(other.device->temperatureReads, 0);
     other.mgr->StopTemperatureThread();
 

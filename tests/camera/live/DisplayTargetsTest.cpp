@@ -42,8 +42,9 @@ TEST(DisplayTargets, RegionOfInterestMapping)
         rig.mgr->GetShowRect(&got);
         EXPECT_TRUE(SameRect(got, c.expected))
             << c.what << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
-        EXPECT_EQ(rig.mgr->roiActive, 1);
-        EXPECT_EQ(rig.mgr->roiBufferSize, std::size_t(got.right - got.left) * std::size_t(got.bottom - got.top) * 6);
+        EXPECT_TRUE(rig.mgr->Live().RegionOfInterest(nullptr));
+        EXPECT_EQ(rig.mgr->Live().RegionBufferSize(),
+                  std::size_t(got.right - got.left) * std::size_t(got.bottom - got.top) * 6);
         int w = 0, h = 0;
         EXPECT_EQ(rig.mgr->GetImageSize(&w, &h), OSCU_OK);
         EXPECT_EQ(w, c.expected.right - c.expected.left);
@@ -75,11 +76,12 @@ TEST(DisplayTargets, RefusedRegionsChangeNothing)
     EXPECT_EQ(rig.mgr->CropImage(nullptr), OSCU_ERROR);
 
     // A running recording keeps its region.
-    rig.mgr->recording = 1;
+    CountingRecorder recorder;
+    rig.mgr->Live().StartFeeding(&recorder);
     const RECT other{0, 0, 320, 256};
     EXPECT_EQ(rig.mgr->CropImage(&other), OSCU_ERROR);
     EXPECT_EQ(rig.mgr->RestoreImage(), OSCU_ERROR);
-    rig.mgr->recording = 0;
+    rig.mgr->Live().StopFeeding();
 
     EXPECT_EQ(rig.mgr->RestoreImage(), OSCU_OK);
     RECT whole{};
@@ -106,7 +108,7 @@ TEST(DisplayTargets, ShowRectAndDrawingTarget)
     // show rectangle's size.
     SurfaceWidget other(&rig.parent, 8, 6);
     EXPECT_EQ(rig.mgr->SetDrawHWnd(other.GetSafeHwnd()), OSCU_OK);
-    EXPECT_EQ(rig.mgr->mgr.runState, RUN_STATE_PLAYING);
+    EXPECT_EQ(rig.mgr->RunState(), RUN_STATE_PLAYING);
     HDC dc = nullptr;
     rig.mgr->GetDrawHDC(&dc);
     EXPECT_EQ(dc, HdcFromHwnd(other.GetSafeHwnd()));
@@ -125,7 +127,7 @@ TEST(DisplayTargets, ShowRectAndDrawingTarget)
     EXPECT_EQ(rig.mgr->SetDrawHWnd(other.GetSafeHwnd()), OSCU_OK);
     rig.mgr->UnInit();
     EXPECT_EQ(rig.mgr->SetDrawHWnd(other.GetSafeHwnd()), OSCU_OK);
-    EXPECT_EQ(rig.mgr->threadState, RUN_STATE_STOPPED) << "no restart without a stream";
+    EXPECT_FALSE(rig.mgr->Live().Running()) << "no restart without a stream";
 }
 
 TEST(DisplayTargets, ComparisonImage)

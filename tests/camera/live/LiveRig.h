@@ -78,7 +78,7 @@ public:
         script.pop_front();
         return r;
     }
-    int Decode(BYTE*, BYTE* frame, int, int, int) override
+    int Decode(BYTE*, BYTE* frame, int, int, int, DecodedFrame& out) override
     {
         ++decodes;
         if (sdkFrames) {
@@ -93,8 +93,14 @@ public:
             h.rowLength = std::uint16_t(width * 3);
             sdkframe::WriteHeader(frame, h);
             std::memcpy(frame + SDK_FRAME_HEADER_BYTES, picture.data(), picture.size());
+            out.pixels = frame + SDK_FRAME_HEADER_BYTES;
+            out.width = width;
+            out.height = height;
+            out.stride = width * 3;
+            out.resolutionIndex = h.resolutionIndex;
         } else {
             std::memcpy(frame, picture.data(), picture.size());
+            out = DecodedFrame::Dib(frame, width, height);
         }
         return decodeResult;
     }
@@ -153,6 +159,34 @@ public:
     std::deque<float> temperatures;
     std::vector<int> cooling;
     std::vector<std::int64_t> exposures;
+};
+
+// A recorder that counts the frames the display thread hands it and keeps the
+// last one's geometry.
+class CountingRecorder : public IFrameRecorder {
+public:
+    void OnLiveFrame(const LiveFrame& frame) override
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        ++frames;
+        width = frame.picture.width;
+        height = frame.picture.height;
+        region = frame.region;
+        regionBytes = frame.regionBufferBytes;
+        firstPixel = frame.picture.pixels ? frame.picture.pixels[0] : -1;
+    }
+    int Frames()
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        return frames;
+    }
+
+    std::mutex mu;
+    int frames = 0;
+    int width = 0, height = 0;
+    RECT region{};
+    std::size_t regionBytes = 0;
+    int firstPixel = -1;
 };
 
 // A manager with one driver camera (type 1) on a scripted device, or an SDK camera

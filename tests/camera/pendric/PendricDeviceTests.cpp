@@ -194,7 +194,7 @@ TEST_F(Device, DecodedColourFrameBecomesTheDrawnPicture)
     Start();
     std::vector<BYTE> raw(Frame()), plain(Frame()), shown(Frame());
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
-    ASSERT_EQ(camera->Decode(raw.data(), plain.data(), 0, 0, 0), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), plain.data(), 0, 0, 0, view), 1);
     const SdkFrameHeader h = sdkframe::ReadHeader(plain.data());
     ASSERT_EQ(h.samplesPerPixel, 3);
     const std::size_t n = std::size_t(h.width) * h.height;
@@ -211,8 +211,10 @@ TEST_F(Device, DecodedColourFrameBecomesTheDrawnPicture)
     }
     EXPECT_EQ(sum, n);
 
-    ASSERT_EQ(camera->Decode(raw.data(), shown.data(), 0, 0, 1), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), shown.data(), 0, 0, 1, view), 1);
     const SdkFrameHeader s = sdkframe::ReadHeader(shown.data());
+    EXPECT_EQ(view.pixels, shown.data() + s.headerLength);
+    EXPECT_EQ(view.histogram, shown.data() + h.headerLength + n * 3 * std::size_t(b));
     EXPECT_EQ(s.bitsPerSample, 8);
     EXPECT_EQ(s.samplesPerPixel, 3);
     EXPECT_EQ(s.rowLength, h.width * 3);
@@ -220,9 +222,9 @@ TEST_F(Device, DecodedColourFrameBecomesTheDrawnPicture)
         const BYTE expect = b == 1 ? plain[h.headerLength + i] : plain[h.headerLength + 2 * i + 1];
         EXPECT_EQ(shown[h.headerLength + i], expect) << i;
     }
-    EXPECT_EQ(camera->Decode(nullptr, shown.data(), 0, 0, 1), 0);
+    EXPECT_EQ(camera->Decode(nullptr, shown.data(), 0, 0, 1, view), 0);
     sdksim::ScriptFailure(dev, "DecodeRaw2Image", SDK_ERR_FAILED);
-    EXPECT_EQ(camera->Decode(raw.data(), shown.data(), 0, 0, 1), 0);
+    EXPECT_EQ(camera->Decode(raw.data(), shown.data(), 0, 0, 1, view), 0);
 }
 
 // A raw grey frame of the stand-in's format, 16 bits per sample.
@@ -249,7 +251,7 @@ TEST_F(Device, SixteenBitGreyFrameBecomesTwelveBytes)
     Start();
     const std::vector<BYTE> raw = GreyRaw16(2, 2, Frame(), {0x1000, 0x4000, 0x8000, 0xF000});
     std::vector<BYTE> plain(Frame()), shown(Frame(), 0xEE);
-    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), plain.data(), 2, 2, 0), 1);
+    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), plain.data(), 2, 2, 0, view), 1);
     const SdkFrameHeader h = sdkframe::ReadHeader(plain.data());
     ASSERT_EQ(h.samplesPerPixel, 1);
     ASSERT_EQ(h.bitsPerSample, 16);
@@ -259,9 +261,16 @@ TEST_F(Device, SixteenBitGreyFrameBecomesTwelveBytes)
     for (int v : counts) total += v;
     EXPECT_EQ(total, 4);
 
-    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), shown.data(), 2, 2, 1), 1);
+    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), shown.data(), 2, 2, 1, view), 1);
     const BYTE* src = plain.data() + h.headerLength;
     const BYTE* out = shown.data() + h.headerLength;
+    // The view describes the 24-bit picture; the wider pixels covered the histogram.
+    EXPECT_EQ(view.pixels, out);
+    EXPECT_TRUE(view.Is24Bit());
+    EXPECT_EQ(view.width, 2);
+    EXPECT_EQ(view.height, 2);
+    EXPECT_EQ(view.stride, 6);
+    EXPECT_EQ(view.histogram, nullptr);
     for (int p = 0; p < 4; ++p)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(out[p * 3 + k], src[2 * p + 1]) << "pixel " << p << " byte " << k;
     EXPECT_EQ(sdkframe::ReadHeader(shown.data()).rowLength, 6);
@@ -269,7 +278,7 @@ TEST_F(Device, SixteenBitGreyFrameBecomesTwelveBytes)
     // Without a conversion buffer nothing is converted.
     camera->UnInit();
     std::vector<BYTE> untouched(Frame());
-    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), untouched.data(), 2, 2, 1), 1);
+    ASSERT_EQ(camera->Decode(const_cast<BYTE*>(raw.data()), untouched.data(), 2, 2, 1, view), 1);
     EXPECT_EQ(std::memcmp(untouched.data() + h.headerLength, src, 8), 0);
     EXPECT_EQ(untouched[8], 16);
 }
@@ -283,7 +292,7 @@ TEST_F(Device, AutoLevelsFollowTheShownChannelsBlock)
     ASSERT_EQ(camera->SetLevelsValues(30, 200, 1), 1);
     ASSERT_EQ(camera->SetShowChannel(1), 1);
     ASSERT_EQ(camera->SetAutoLevelsState(1, 1), 1);
-    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0, view), 1);
     const SdkFrameHeader h = sdkframe::ReadHeader(frame.data());
     const BYTE* block = frame.data() + h.headerLength + h.pixelBytes() + 2 * SDK_HISTOGRAM_BLOCK_BYTES;
     int low = -1, high = -1;
@@ -573,7 +582,7 @@ TEST_F(Device, AreaCallsCheckTheirArguments)
     Start();
     std::vector<BYTE> raw(Frame()), frame(Frame());
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
-    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0, view), 1);
     float o[4] = {-1, -1, -1, -1};
     const RECT area{0, 0, 16, 16};
     const RECT empty{5, 5, 5, 9};

@@ -103,5 +103,6 @@ protected:
 
     std::string dev;
     std::unique_ptr<Device> camera;
+    DecodedFrame view; // what the last Decode described
     BYTE kindReturned = 0;
 };

@@ -47,11 +47,24 @@ TEST_P(Decode, MatchesTheSdkFrame)
     std::vector<BYTE> raw(Size()), ref(Size(3)), out(Size(3));
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
     ASSERT_EQ(sensilo::DecodeRaw2Image(raw.data(), ref.data(), dev.c_str()), SDK_OK);
-    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, forDisplay ? 1 : 0), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, forDisplay ? 1 : 0, view), 1);
 
     const SdkFrameHeader rh = sdkframe::ReadHeader(ref.data());
     const SdkFrameHeader oh = sdkframe::ReadHeader(out.data());
     ASSERT_EQ(rh.samplesPerPixel, c.channels);
+    // The view says what the header says, so the manager needs no header of its own.
+    EXPECT_EQ(view.pixels, out.data() + oh.headerLength);
+    EXPECT_EQ(view.width, rh.width);
+    EXPECT_EQ(view.height, rh.height);
+    EXPECT_EQ(view.bitsPerSample, oh.bitsPerSample);
+    EXPECT_EQ(view.samplesPerPixel, oh.samplesPerPixel);
+    EXPECT_EQ(view.stride, int(oh.rowLength));
+    EXPECT_EQ(view.resolutionIndex, int(rh.resolutionIndex));
+    // The histogram blocks stay where the SDK put them unless wider pixels covered them.
+    if (sdkframe::PixelEnd(oh) <= sdkframe::PixelEnd(rh))
+        EXPECT_EQ(view.histogram, out.data() + sdkframe::PixelEnd(rh));
+    else
+        EXPECT_EQ(view.histogram, nullptr);
     const std::size_t n = std::size_t(rh.width) * rh.height;
     const float f[3] = {0.f, 128.f / 255.f, 1.f};   // blue, green, red factors
     // The value a pixel is coloured from: its grey sample or the dominant position.
@@ -117,8 +130,9 @@ TEST_F(Levels, ShownChannelHistogramAndAutomaticLevels)
     ASSERT_EQ(camera->SetAutoLevelsState(1, 2), 1);
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
     // Eight-bit colour without dye is drawn as decoded: the blocks behind the pixels stay.
-    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, 1), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, 1, view), 1);
     const BYTE* block = sdkframe::HistogramBlock(out.data(), 3);   // channel 2
+    EXPECT_EQ(view.histogram + 3 * SDK_HISTOGRAM_BLOCK_BYTES, block);
     int counts[256];
     ASSERT_EQ(camera->GetLevelsCounts(counts), 1);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(counts[i], int(sdkframe::rd32(block + 4 * i))) << i;
@@ -130,7 +144,7 @@ TEST_F(Levels, ShownChannelHistogramAndAutomaticLevels)
     int on = -1;
     camera->GetAutoLevelsState(&on, 2);
     EXPECT_EQ(on, 1);   // switching the view keeps each channel's own setting
-    camera->Decode(raw.data(), out.data(), 0, 0, 1);
+    camera->Decode(raw.data(), out.data(), 0, 0, 1, view);
     camera->GetLevelsCounts(counts);
     std::int64_t total = 0;
     for (int v : counts) total += v;
@@ -144,7 +158,7 @@ TEST_F(Levels, GuideStepMakesTheNextDecodeReadTheLevelsBack)
     std::vector<BYTE> raw(Size()), out(Size(3));
     sensilo::SetStretchEx(40, 210, 0, 1, dev.c_str());   // moved behind the device's back
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
-    camera->Decode(raw.data(), out.data(), 0, 0, 1);
+    camera->Decode(raw.data(), out.data(), 0, 0, 1, view);
     int low = -1, high = -1;
     camera->GetLevelsValues(&low, &high, 3);
     EXPECT_EQ(low, 0);   // no refresh asked for
@@ -152,12 +166,12 @@ TEST_F(Levels, GuideStepMakesTheNextDecodeReadTheLevelsBack)
     EXPECT_EQ(camera->GrabFrame(raw.data()), GRAB_GUIDE_STEP);
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
     sdksim::SetCallLogging(true);
-    camera->Decode(raw.data(), out.data(), 0, 0, 1);
+    camera->Decode(raw.data(), out.data(), 0, 0, 1, view);
     EXPECT_TRUE(Has(Calls(), "GetStretchEx(1)"));   // channel 1 stands for all
     camera->GetLevelsValues(&low, &high, 3);
     EXPECT_EQ(low, 40);
     EXPECT_EQ(high, 210);
-    camera->Decode(raw.data(), out.data(), 0, 0, 1);
+    camera->Decode(raw.data(), out.data(), 0, 0, 1, view);
     EXPECT_FALSE(Has(Calls(), "GetStretchEx(1)"));   // read back once
 }
 
@@ -166,8 +180,8 @@ TEST_F(Levels, DecodeRefusesFramesItCannotRead)
     Bind("sensilo:5", 5, SENSOR_KIND_CMOS, USB_VID_FIRST, USB_PID_MODEL_5);
     Start();
     std::vector<BYTE> junk(Size(), 0x33), out(Size(3));
-    EXPECT_EQ(camera->Decode(junk.data(), out.data(), 0, 0, 1), 0);
-    EXPECT_EQ(camera->Decode(nullptr, out.data(), 0, 0, 1), 0);
+    EXPECT_EQ(camera->Decode(junk.data(), out.data(), 0, 0, 1, view), 0);
+    EXPECT_EQ(camera->Decode(nullptr, out.data(), 0, 0, 1, view), 0);
 }
 
 TEST_F(Levels, DecodeWithoutBufferStillKeepsTheHistogram)
@@ -177,7 +191,7 @@ TEST_F(Levels, DecodeWithoutBufferStillKeepsTheHistogram)
     camera->UnInit();
     std::vector<BYTE> raw(Size()), out(Size(3));
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
-    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, 1), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), out.data(), 0, 0, 1, view), 1);
     EXPECT_EQ(sdkframe::ReadHeader(out.data()).samplesPerPixel, 1);   // left as the SDK produced it
     int counts[256];
     camera->GetLevelsCounts(counts);
@@ -200,9 +214,10 @@ TEST_F(Levels, SettersRunWhileFramesDecode)
     std::atomic<int> decoded{0};
     std::thread display([&] {
         std::vector<BYTE> out(Size(3));
+        DecodedFrame shown;
         while (run) {
             std::vector<BYTE> copy = raw;
-            if (camera->Decode(copy.data(), out.data(), 0, 0, 1) == 1) ++decoded;
+            if (camera->Decode(copy.data(), out.data(), 0, 0, 1, shown) == 1) ++decoded;
         }
     });
     for (int i = 0; i < 300; ++i) {

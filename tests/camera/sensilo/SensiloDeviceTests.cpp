@@ -276,7 +276,7 @@ TEST_F(Device, AreaLevelsAndWhiteBalance)
     Start();
     std::vector<BYTE> raw(Size()), frame(Size(3));
     ASSERT_EQ(GrabNext(raw), GRAB_FRAME);
-    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0), 1);
+    ASSERT_EQ(camera->Decode(raw.data(), frame.data(), 0, 0, 0, view), 1);
     float o0 = 0, o1 = 0, o2 = 0, o3 = 0;
     const RECT empty{10, 10, 10, 20};
     EXPECT_EQ(camera->CalcAreaLevels(frame.data(), &empty, &o0, &o1, &o2, &o3), -4);

@@ -59,11 +59,11 @@ TEST(SettingsBackup, RoundTripRestoresSettingsAndDataFilesAtOnce)
     WriteFile(data + QStringLiteral("photo.JPG"), "upper-case picture");
     WriteFile(data + QStringLiteral("PicRecord/a.ini"), "record");
 
-    m.mgr.capture.count = 7;
-    m.mgr.capture.fileName = QStringLiteral("Specimen");
+    m.State().mgr.capture.count = 7;
+    m.State().mgr.capture.fileName = QStringLiteral("Specimen");
     const QString alpha = QStringLiteral("Alpha");
     ASSERT_EQ(m.AddParamterTeam(&alpha), OSCU_OK);
-    m.mgr.dye.dyeNameIndex = 9;
+    m.State().mgr.dye.dyeNameIndex = 9;
 
     const QString folder = BackupFolder();
     ASSERT_EQ(m.BackupParameter(&folder), OSCU_OK);
@@ -72,20 +72,20 @@ TEST(SettingsBackup, RoundTripRestoresSettingsAndDataFilesAtOnce)
                                             QStringLiteral("ruler.ini")}));
 
     // Everything changes after the backup.
-    m.mgr.capture.count = 3;
-    m.mgr.capture.fileName = QStringLiteral("Other");
+    m.State().mgr.capture.count = 3;
+    m.State().mgr.capture.fileName = QStringLiteral("Other");
     ASSERT_EQ(m.DelParamterTeam(0), OSCU_OK);
-    m.mgr.dye.dyeNameIndex = 1;
+    m.State().mgr.dye.dyeNameIndex = 1;
     m.SaveSettings();
     WriteFile(data + QStringLiteral("ruler.ini"), "changed ruler");
     QFile::remove(data + QStringLiteral("notes.txt"));
 
     ASSERT_EQ(m.RecoverParameter(&folder), OSCU_OK);
-    EXPECT_EQ(m.mgr.capture.count, 7u);
-    EXPECT_EQ(m.mgr.capture.fileName, QStringLiteral("Specimen"));
-    EXPECT_EQ(m.mgr.teamCount, 1);
-    EXPECT_EQ(m.mgr.teamNames[0], alpha);
-    EXPECT_EQ(m.mgr.dye.dyeNameIndex, 9);
+    EXPECT_EQ(m.State().mgr.capture.count, 7u);
+    EXPECT_EQ(m.State().mgr.capture.fileName, QStringLiteral("Specimen"));
+    EXPECT_EQ(m.State().mgr.teamCount, 1);
+    EXPECT_EQ(m.State().mgr.teamNames[0], alpha);
+    EXPECT_EQ(m.State().mgr.dye.dyeNameIndex, 9);
     EXPECT_EQ(ReadFile(data + QStringLiteral("ruler.ini")), QByteArray("kept ruler"));
     EXPECT_EQ(ReadFile(data + QStringLiteral("notes.txt")), QByteArray("notes"));
 }
@@ -130,9 +130,9 @@ TEST(SettingsBackup, CraftedBackupBringsOnlyTheProgramsWellFormedKeys)
     }
 
     ASSERT_EQ(m.RecoverParameter(&folder), OSCU_OK);
-    EXPECT_EQ(m.mgr.capture.space, 1234u) << "in force at once";
-    EXPECT_EQ(m.mgr.capture.count, 1u) << "a malformed number is not taken";
-    EXPECT_EQ(m.mgr.teamNames[3], QStringLiteral("Kept team"));
+    EXPECT_EQ(m.State().mgr.capture.space, 1234u) << "in force at once";
+    EXPECT_EQ(m.State().mgr.capture.count, 1u) << "a malformed number is not taken";
+    EXPECT_EQ(m.State().mgr.teamNames[3], QStringLiteral("Kept team"));
     const QStringList ignored{QStringLiteral("ParamMgr/Bogus"),         QStringLiteral("Camera/MOD16/Hack"),
                               QStringLiteral("Camera/Nowhere/ResLock"), QStringLiteral("Camera/MOD16/Param21"),
                               QStringLiteral("Evil"),                   QStringLiteral("Other/Key"),
@@ -168,7 +168,7 @@ TEST(SettingsBackup, ForeignOrBrokenFoldersAreRefusedUntouched)
 
     for (const QString& folder : {regFolder, wrongFormat, noExport}) {
         EXPECT_EQ(m.RecoverParameter(&folder), OSCU_ERROR) << folder.toStdString();
-        EXPECT_EQ(m.mgr.capture.count, 1u);
+        EXPECT_EQ(m.State().mgr.capture.count, 1u);
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("ruler.ini")));
     }
     EXPECT_FALSE(StoredValue(QStringLiteral("ParamMgr/Count")).toInt() == 9);
@@ -193,13 +193,13 @@ TEST(SettingsBackup, ANewBackupReplacesAnOlderOneInTheSameFolder)
     SettingsRig rig;
     CCameraManager& m = rig.m();
     const QString folder = BackupFolder();
-    m.mgr.capture.count = 4;
+    m.State().mgr.capture.count = 4;
     ASSERT_EQ(m.BackupParameter(&folder), OSCU_OK);
-    m.mgr.capture.count = 5;
+    m.State().mgr.capture.count = 5;
     ASSERT_EQ(m.BackupParameter(&folder), OSCU_OK);
-    m.mgr.capture.count = 6;
+    m.State().mgr.capture.count = 6;
     ASSERT_EQ(m.RecoverParameter(&folder), OSCU_OK);
-    EXPECT_EQ(m.mgr.capture.count, 5u);
+    EXPECT_EQ(m.State().mgr.capture.count, 5u);
 }
 
 TEST(SettingsBackup, RestoreWithoutCameraStillRestoresTheManagerSettings)
@@ -207,13 +207,13 @@ TEST(SettingsBackup, RestoreWithoutCameraStillRestoresTheManagerSettings)
     const QString folder = BackupFolder();
     {
         SettingsRig source;
-        source.m().mgr.capture.interval = 4321;
+        source.m().State().mgr.capture.interval = 4321;
         ASSERT_EQ(source.m().BackupParameter(&folder), OSCU_OK);
     }
     SettingsRig rig(CAMERA_MODEL_16, SENSOR_KIND_CMOS, CAMERA_TYPE_NONE);
-    rig.m().mgr.capture.interval = 10;
+    rig.m().State().mgr.capture.interval = 10;
     ASSERT_EQ(rig.m().RecoverParameter(&folder), OSCU_OK);
-    EXPECT_EQ(rig.m().mgr.capture.interval, 4321);
+    EXPECT_EQ(rig.m().State().mgr.capture.interval, 4321);
 }
 
 } // namespace

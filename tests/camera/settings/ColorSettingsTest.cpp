@@ -16,9 +16,9 @@ void Gains(SettingsRig& r, int red, int green, int blue)
 
 void ExpectGains(SettingsRig& r, int red, int green, int blue)
 {
-    EXPECT_EQ(r.m().params.gainRed, red);
-    EXPECT_EQ(r.m().params.gainGreen, green);
-    EXPECT_EQ(r.m().params.gainBlue, blue);
+    EXPECT_EQ(r.m().State().params.gainRed, red);
+    EXPECT_EQ(r.m().State().params.gainGreen, green);
+    EXPECT_EQ(r.m().State().params.gainBlue, blue);
 }
 
 TEST(ColorSettings, ChannelGains)
@@ -66,7 +66,7 @@ TEST(ColorSettings, ChannelGains)
          .check =
              [](SettingsRig& r) {
                  ExpectGains(r, 20, 64, 238);
-                 EXPECT_EQ(r.m().params.colorTemperature, 40);
+                 EXPECT_EQ(r.m().State().params.colorTemperature, 40);
              }},
     });
 }
@@ -82,25 +82,25 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .calls = {"CalcWhiteBalance mode 1", "GetAWBState", "GetGain", "GetColorTemperature"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.awbState, 1);
-                 EXPECT_EQ(r.m().params.colorTemperature, 31);
+                 EXPECT_EQ(r.m().State().params.awbState, 1);
+                 EXPECT_EQ(r.m().State().params.colorTemperature, 31);
              }},
         {.name = "model 28 toggles it off",
          .model = CAMERA_MODEL_28,
          .kind = SENSOR_KIND_HD,
-         .arrange = [](SettingsRig& r) { r.m().params.awbState = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.awbState = 1; },
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
          .calls = {"CalcWhiteBalance none", "GetAWBState", "GetGain", "GetColorTemperature"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.awbState, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.awbState, 0); }},
         {.name = "other HD camera with balance on re-sends the kept gains",
          .model = CAMERA_MODEL_27,
          .kind = SENSOR_KIND_HD,
          .arrange =
              [](SettingsRig& r) {
-                 r.m().params.awbState = 1;
-                 r.m().params.gainRed = 70;
-                 r.m().params.gainGreen = 71;
-                 r.m().params.gainBlue = 72;
+                 r.m().State().params.awbState = 1;
+                 r.m().State().params.gainRed = 70;
+                 r.m().State().params.gainGreen = 71;
+                 r.m().State().params.gainBlue = 72;
                  r.d().awbState = 1;
              },
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
@@ -122,7 +122,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
-                 r.m().processingCopy[0] = 0;
+                 r.BlankProcessingFrame();
              },
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
          .result = OSCU_ERROR,
@@ -154,7 +154,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
                  r.d().awbBusyPolls = 1000;
-                 r.m().devicePollLimit = 3;
+                 r.m().SetDevicePollLimit(3);
              },
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
          .result = OSCU_ERROR,
@@ -257,13 +257,13 @@ TEST(ColorSettings, GammaSaturationContrast)
          .calls = {"SetGamma 376"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.gamma, 120);
-                 EXPECT_EQ(r.m().params.gammaValue, 8);
+                 EXPECT_EQ(r.m().State().params.gamma, 120);
+                 EXPECT_EQ(r.m().State().params.gammaValue, 8);
              }},
         {.name = "gamma by value",
          .act = [](CCameraManager& m) { return m.SetGammaValue(-20); },
          .calls = {"SetGamma 20"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.gamma, 20); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.gamma, 20); }},
         {.name = "HD camera takes user values directly",
          .model = CAMERA_MODEL_27,
          .kind = SENSOR_KIND_HD,
@@ -271,38 +271,38 @@ TEST(ColorSettings, GammaSaturationContrast)
          .calls = {"SetGamma 7"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.gamma, 7);
-                 EXPECT_EQ(r.m().params.gammaValue, 7);
+                 EXPECT_EQ(r.m().State().params.gamma, 7);
+                 EXPECT_EQ(r.m().State().params.gammaValue, 7);
              }},
         {.name = "SDK saturation",
          .act = [](CCameraManager& m) { return m.SetSaturation(200); },
          .calls = {"SetSaturation 200"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.saturationValue, 14); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.saturationValue, 14); }},
         {.name = "driver saturation",
          .type = kDriver,
          .act = [](CCameraManager& m) { return m.SetSaturation(200); },
          .calls = {"SetSaturation 200"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.saturationValue, 12); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.saturationValue, 12); }},
         {.name = "SDK saturation by value",
          .act = [](CCameraManager& m) { return m.SetSaturationValue(5); },
          .calls = {"SetSaturation 135"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.saturation, 135); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.saturation, 135); }},
         {.name = "SDK contrast",
          .act = [](CCameraManager& m) { return m.SetContrast(140); },
          .calls = {"SetContrast 140"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.contrastValue, 2); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.contrastValue, 2); }},
         {.name = "driver contrast limited to the value range",
          .type = kDriver,
          .act = [](CCameraManager& m) { return m.SetContrast(140); },
          .calls = {"SetContrast 140"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.contrastValue, 20); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.contrastValue, 20); }},
         {.name = "driver contrast by value",
          .type = kDriver,
          .arrange = [](SettingsRig& r) { r.d().results[QStringLiteral("SetContrast")] = 0; },
          .act = [](CCameraManager& m) { return m.SetContrastValue(-20); },
          .result = 0,
          .calls = {"SetContrast 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.contrastValue, -20); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.contrastValue, -20); }},
         {.name = "HD contrast keeps the low byte as its value",
          .model = CAMERA_MODEL_27,
          .kind = SENSOR_KIND_HD,
@@ -310,8 +310,8 @@ TEST(ColorSettings, GammaSaturationContrast)
          .calls = {"SetContrast 300"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.contrast, 44);
-                 EXPECT_EQ(r.m().params.contrastValue, 44);
+                 EXPECT_EQ(r.m().State().params.contrast, 44);
+                 EXPECT_EQ(r.m().State().params.contrastValue, 44);
              }},
     });
 }
@@ -329,15 +329,15 @@ TEST(ColorSettings, FlatField)
          .calls = {"CalcFlatField", "SetFlatFieldingState 1"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.flatFieldState, 1);
-                 EXPECT_EQ(r.m().savedInfo.flatFieldReady, 1);
+                 EXPECT_EQ(r.m().State().params.flatFieldState, 1);
+                 EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 1);
              }},
         {.name = "SDK failure clears the state",
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
-                 r.m().params.flatFieldState = 1;
-                 r.m().savedInfo.flatFieldReady = 1;
+                 r.m().State().params.flatFieldState = 1;
+                 r.m().State().savedInfo.flatFieldReady = 1;
                  r.d().results[QStringLiteral("CalcFlatField")] = 0;
              },
          .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
@@ -345,8 +345,8 @@ TEST(ColorSettings, FlatField)
          .calls = {"CalcFlatField"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.flatFieldState, 0);
-                 EXPECT_EQ(r.m().savedInfo.flatFieldReady, 0);
+                 EXPECT_EQ(r.m().State().params.flatFieldState, 0);
+                 EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 0);
              }},
         {.name = "driver computation is polled",
          .type = kDriver,
@@ -357,19 +357,19 @@ TEST(ColorSettings, FlatField)
              },
          .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
          .calls = {"CalcFlatFielding", "GetCalcFlatFieldingState", "GetCalcFlatFieldingState"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().savedInfo.flatFieldReady, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 1); }},
         {.name = "driver computation that never ends gives up",
          .type = kDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
                  r.d().flatBusyPolls = 1000;
-                 r.m().devicePollLimit = 2;
+                 r.m().SetDevicePollLimit(2);
              },
          .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
          .result = OSCU_ERROR,
          .calls = {"CalcFlatFielding", "GetCalcFlatFieldingState", "GetCalcFlatFieldingState"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.flatFieldState, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.flatFieldState, 0); }},
     });
 }
 
@@ -382,7 +382,7 @@ TEST(ColorSettings, Fluorescence)
         {.name = "dye kept and applied",
          .act = [](CCameraManager& m) { return m.SetFluorescenceDye(&dye); },
          .calls = {"SetFluorescenceDye 5"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.dye, dye); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.dye, dye); }},
         {.name = "no dye record",
          .act = [](CCameraManager& m) { return m.SetFluorescenceDye(nullptr); },
          .result = OSCU_ERROR,
@@ -390,7 +390,7 @@ TEST(ColorSettings, Fluorescence)
         {.name = "guide step with its notice window",
          .act = [](CCameraManager& m) { return m.FluorescenceGuide(reinterpret_cast<HWND>(0x40), 2); },
          .calls = {"FluorescenceGuide 2 1"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().guideWnd.load(), reinterpret_cast<HWND>(0x40)); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().Live().GuideWindow(), reinterpret_cast<HWND>(0x40)); }},
         {.name = "speed-up does nothing on other models",
          .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
          .calls = {}},
@@ -399,7 +399,7 @@ TEST(ColorSettings, Fluorescence)
          .arrange = [](SettingsRig& r) { r.d().exposureUs = 36000; },
          .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
          .calls = {"GetExposureTime", "SetExposureTime 1000", "FluorescenceGuide 0 1", "SetResolution 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().speedUpActive, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().speedUpActive, 1); }},
         {.name = "speed-up off restores resolution and the exposure it divided",
          .model = CAMERA_MODEL_25,
          .arrange =
@@ -412,8 +412,8 @@ TEST(ColorSettings, Fluorescence)
          .calls = {"GetResolution", "SetResolution 1", "SetExposureTime 36000", "FluorescenceGuide 0 2"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().speedUpActive, 0);
-                 EXPECT_EQ(r.m().speedUpResolution, 2);
+                 EXPECT_EQ(r.m().State().speedUpActive, 0);
+                 EXPECT_EQ(r.m().State().speedUpResolution, 2);
              }},
         {.name = "speed-up twice does nothing the second time",
          .model = CAMERA_MODEL_25,

@@ -15,61 +15,61 @@ TEST(ExposureSettings, ExposureTime)
          .calls = {},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 5000);
-                 EXPECT_EQ(r.m().params.exposureValue, 3); // 5 ms
-                 EXPECT_EQ(r.m().mgr.exposurePending, 1);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 5000);
+                 EXPECT_EQ(r.m().State().params.exposureValue, 3); // 5 ms
+                 EXPECT_EQ(r.m().State().mgr.exposurePending, 1);
              }},
         {.name = "SDK, applied in microseconds",
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(5000, 1); },
          .calls = {"SetExposureTime 5000"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.exposurePending, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.exposurePending, 0); }},
         {.name = "SDK, zero kept and sent as 1 us",
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(0, 1); },
          .calls = {"SetExposureTime 1"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureTimeUs, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureTimeUs, 1); }},
         {.name = "SDK, device failure passed on",
          .arrange = [](SettingsRig& r) { r.d().results[QStringLiteral("SetExposureTime")] = 0; },
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(7000, 1); },
          .result = 0,
          .calls = {"SetExposureTime 7000"}},
         {.name = "refused under auto exposure, nothing changes",
-         .arrange = [](SettingsRig& r) { r.m().params.aeState = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.aeState = 1; },
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(5000, 1); },
          .result = OSCU_ERROR,
          .calls = {},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 33000);
-                 EXPECT_EQ(r.m().mgr.exposurePending, 0);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 33000);
+                 EXPECT_EQ(r.m().State().mgr.exposurePending, 0);
              }},
         {.name = "refused during a gain-to-exposure transfer",
-         .arrange = [](SettingsRig& r) { r.m().gainTransferActive = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().gainTransferActive = 1; },
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(5000, 1); },
          .result = OSCU_ERROR,
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureTimeUs, 33000); }},
-        {.name = "driver: whole milliseconds sent, rows = ceil(ms / row time)",
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureTimeUs, 33000); }},
+        {.name = "driver: microseconds sent as for every device, rows = ceil(whole ms / row time)",
          .type = kDriver,
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(7400, 1); },
-         .calls = {"GetRowTime", "SetExposureTime 7"},
+         .calls = {"GetRowTime", "SetExposureTime 7400"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 7400);
-                 EXPECT_EQ(r.m().params.exposureValue, 4); // 10 ms step
-                 EXPECT_EQ(r.m().params.exposureLines, 14);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 7400);
+                 EXPECT_EQ(r.m().State().params.exposureValue, 4); // 10 ms step
+                 EXPECT_EQ(r.m().State().params.exposureLines, 14);
              }},
         {.name = "driver: a partial row counts as a whole row",
          .type = kDriver,
          .arrange = [](SettingsRig& r) { r.d().rowTimeMs = 0.3f; },
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(1000, 0); },
          .calls = {"GetRowTime"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureLines, 4); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureLines, 4); }},
         {.name = "driver without a row time: 1 ms rows",
          .type = kDriver,
          .arrange = [](SettingsRig& r) { r.d().hasRowTime = false; },
          .act = [](CCameraManager& m) { return m.SetExposureTimeMS(7000, 0); },
          .calls = {"GetRowTime"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureLines, 7); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureLines, 7); }},
     });
 }
 
@@ -79,22 +79,22 @@ TEST(ExposureSettings, ExposureLinesAndIndex)
         {.name = "lines on an SDK camera: nothing",
          .act = [](CCameraManager& m) { return m.SetExposureLineTime(30); },
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureTimeUs, 33000); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureTimeUs, 33000); }},
         {.name = "driver lines keep rows x row time in microseconds",
          .type = kDriver,
          .act = [](CCameraManager& m) { return m.SetExposureLineTime(30); },
          .calls = {"GetRowTime", "SetExposureLines 30"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureLines, 30);
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 15000); // 30 x 0.5 ms
-                 EXPECT_EQ(r.m().params.exposureValue, 5);      // 20 ms step
+                 EXPECT_EQ(r.m().State().params.exposureLines, 30);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 15000); // 30 x 0.5 ms
+                 EXPECT_EQ(r.m().State().params.exposureValue, 5);      // 20 ms step
              }},
         {.name = "driver lines in long-exposure mode answer the restart",
          .type = kDriver,
          .arrange =
              [](SettingsRig& r) {
-                 r.m().mgr.longExposure = 1;
+                 r.m().State().mgr.longExposure = 1;
                  r.d().results[QStringLiteral("RestartLongExposure")] = 0;
              },
          .act = [](CCameraManager& m) { return m.SetExposureLineTime(30); },
@@ -105,10 +105,10 @@ TEST(ExposureSettings, ExposureLinesAndIndex)
          .act = [](CCameraManager& m) { return m.SetExposureLineTime(0); },
          .result = OSCU_ERROR,
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureLines, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureLines, 1); }},
         {.name = "lines refused under auto exposure",
          .type = kDriver,
-         .arrange = [](SettingsRig& r) { r.m().params.aeState = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.aeState = 1; },
          .act = [](CCameraManager& m) { return m.SetExposureLineTime(30); },
          .result = OSCU_ERROR,
          .calls = {}},
@@ -117,18 +117,18 @@ TEST(ExposureSettings, ExposureLinesAndIndex)
          .calls = {"SetExposureTime 50000"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureValue, 6);
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 50000);
+                 EXPECT_EQ(r.m().State().params.exposureValue, 6);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 50000);
              }},
         {.name = "index refused under auto exposure changes nothing",
-         .arrange = [](SettingsRig& r) { r.m().params.aeState = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.aeState = 1; },
          .act = [](CCameraManager& m) { return m.SetExposureValue(6); },
          .result = OSCU_ERROR,
          .calls = {},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.exposureValue, 20);
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 33000);
+                 EXPECT_EQ(r.m().State().params.exposureValue, 20);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 33000);
              }},
     });
 }
@@ -139,7 +139,7 @@ TEST(ExposureSettings, AutoExposure)
         {.name = "on: nothing read back",
          .act = [](CCameraManager& m) { return m.SetAeState(1); },
          .calls = {"SetAeState 1"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.aeState, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.aeState, 1); }},
         {.name = "SDK off reads exposure and gain back",
          .arrange =
              [](SettingsRig& r) {
@@ -150,7 +150,7 @@ TEST(ExposureSettings, AutoExposure)
          .calls = {"SetAeState 0", "GetExposureTime", "GetAnalogGain"},
          .check =
              [](SettingsRig& r) {
-                 const CameraParameter& p = r.m().params;
+                 const CameraParameter& p = r.m().State().params;
                  EXPECT_EQ(p.exposureTimeUs, 12000);
                  EXPECT_EQ(p.exposureValue, 5);
                  EXPECT_EQ(p.analogGain, 40);
@@ -162,19 +162,19 @@ TEST(ExposureSettings, AutoExposure)
          .arrange = [](SettingsRig& r) { r.d().exposureUs = 12000; },
          .act = [](CCameraManager& m) { return m.SetAeState(0); },
          .calls = {"SetAeState 0", "GetRowTime", "GetExposureTime", "GetAnalogGain"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureLines, 24); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureLines, 24); }},
         {.name = "driver that lost its exposure gets the shortest one back",
          .type = kDriver,
          .arrange = [](SettingsRig& r) { r.d().exposureUs = 0; },
          .act = [](CCameraManager& m) { return m.SetAeState(0); },
-         .calls = {"SetAeState 0", "GetRowTime", "GetExposureTime", "SetExposureTime 0", "GetAnalogGain"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.exposureTimeUs, 1); }},
+         .calls = {"SetAeState 0", "GetRowTime", "GetExposureTime", "SetExposureTime 1", "GetAnalogGain"},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.exposureTimeUs, 1); }},
         {.name = "HD camera: auto levels follow",
          .model = CAMERA_MODEL_27,
          .kind = SENSOR_KIND_HD,
          .act = [](CCameraManager& m) { return m.SetAeState(1); },
          .calls = {"SetAeState 1", "SetAutoLevelsState 1 3"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.autoLevels[3], 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.autoLevels[3], 1); }},
         {.name = "HD model 28 keeps its levels",
          .model = CAMERA_MODEL_28,
          .kind = SENSOR_KIND_HD,
@@ -189,48 +189,48 @@ TEST(ExposureSettings, TargetAndGain)
         {.name = "target above the range: the clamped value is kept and sent",
          .act = [](CCameraManager& m) { return m.SetAeTarget(300); },
          .calls = {"SetAeTarget 200"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.aeTarget, 200); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.aeTarget, 200); }},
         {.name = "target below the range",
          .act = [](CCameraManager& m) { return m.SetAeTarget(10); },
          .calls = {"SetAeTarget 40"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.aeTarget, 40); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.aeTarget, 40); }},
         {.name = "target inside, device result passed on",
          .arrange = [](SettingsRig& r) { r.d().results[QStringLiteral("SetAeTarget")] = 0; },
          .act = [](CCameraManager& m) { return m.SetAeTarget(120); },
          .result = 0,
          .calls = {"SetAeTarget 120"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.aeTarget, 120); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.aeTarget, 120); }},
         {.name = "analog gain with index and value",
          .act = [](CCameraManager& m) { return m.SetAnalogGain(40); },
          .calls = {"SetAnalogGain 40"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.analogGain, 40);
-                 EXPECT_EQ(r.m().params.gainIndex, 4);
-                 EXPECT_EQ(r.m().params.gainValue, 2);
+                 EXPECT_EQ(r.m().State().params.analogGain, 40);
+                 EXPECT_EQ(r.m().State().params.gainIndex, 4);
+                 EXPECT_EQ(r.m().State().params.gainValue, 2);
              }},
         {.name = "analog gain keeps its low 16 bits",
          .act = [](CCameraManager& m) { return m.SetAnalogGain(0x10028); },
          .calls = {"SetAnalogGain 65576"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.analogGain, 40); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.analogGain, 40); }},
         {.name = "gain by step index answers 1 whatever the device says",
          .arrange = [](SettingsRig& r) { r.d().results[QStringLiteral("SetAnalogGain")] = 0; },
          .act = [](CCameraManager& m) { return m.SetISO(3); },
          .calls = {"SetAnalogGain 20"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.gainIndex, 3);
-                 EXPECT_EQ(r.m().params.analogGain, 20);
-                 EXPECT_EQ(r.m().params.gainValue, 1);
+                 EXPECT_EQ(r.m().State().params.gainIndex, 3);
+                 EXPECT_EQ(r.m().State().params.analogGain, 20);
+                 EXPECT_EQ(r.m().State().params.gainValue, 1);
              }},
         {.name = "gain by gain value",
          .act = [](CCameraManager& m) { return m.SetGainValue(3); },
          .calls = {"SetAnalogGain 57"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.gainValue, 3);
-                 EXPECT_EQ(r.m().params.analogGain, 57); // value 1 is the smallest gain
-                 EXPECT_EQ(r.m().params.gainIndex, 5);
+                 EXPECT_EQ(r.m().State().params.gainValue, 3);
+                 EXPECT_EQ(r.m().State().params.analogGain, 57); // value 1 is the smallest gain
+                 EXPECT_EQ(r.m().State().params.gainIndex, 5);
              }},
     });
 }
@@ -243,32 +243,32 @@ TEST(ExposureSettings, FrameSpeedAndDataWidth)
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(0); },
          .result = OSCU_ERROR,
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.frameSpeed, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.frameSpeed, 1); }},
         {.name = "SDK speed re-reads range and exposure",
          .arrange = [](SettingsRig& r) { r.d().exposureUs = 20000; },
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(2); },
          .calls = {"SetFrameSpeed 2", "GetExposureRange 0", "GetExposureTime"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.frameSpeed, 2);
-                 EXPECT_EQ(r.m().params.exposureTimeUs, 20000);
+                 EXPECT_EQ(r.m().State().params.frameSpeed, 2);
+                 EXPECT_EQ(r.m().State().params.exposureTimeUs, 20000);
              }},
         {.name = "a fast speed ends 16-bit data",
-         .arrange = [](SettingsRig& r) { r.m().params.dataWide = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.dataWide = 1; },
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(1); },
          .calls = {"SetFrameSpeed 1", "SetDataWide 0", "GetExposureRange 0", "GetExposureTime"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.dataWide, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.dataWide, 0); }},
         {.name = "driver type 13 sends 3 for the slow speed",
          .type = CAMERA_TYPE_DRIVER_13,
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(2); },
          .calls = {"SetFrameSpeed 3", "GetRowTime", "GetExposureTime"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.frameSpeed, 2); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.frameSpeed, 2); }},
         {.name = "driver model 8 sends 5, keeps at most 2",
          .model = CAMERA_MODEL_8,
          .type = kDriver,
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(4); },
          .calls = {"SetFrameSpeed 5", "GetRowTime", "GetExposureTime"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.frameSpeed, 2); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.frameSpeed, 2); }},
         {.name = "negative speed refused",
          .act = [](CCameraManager& m) { return m.SetFrameSpeed(-1); },
          .result = OSCU_ERROR,
@@ -278,12 +278,12 @@ TEST(ExposureSettings, FrameSpeedAndDataWidth)
          .calls = {"SetFrameSpeed 2", "GetExposureRange 0", "GetExposureTime", "SetDataWide 1"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.frameSpeed, 2);
-                 EXPECT_EQ(r.m().params.dataWide, 1);
+                 EXPECT_EQ(r.m().State().params.frameSpeed, 2);
+                 EXPECT_EQ(r.m().State().params.dataWide, 1);
                  EXPECT_EQ(r.sleeps, std::vector<int>{600});
              }},
         {.name = "16-bit data at the slow speed",
-         .arrange = [](SettingsRig& r) { r.m().params.frameSpeed = 2; },
+         .arrange = [](SettingsRig& r) { r.m().State().params.frameSpeed = 2; },
          .act = [](CCameraManager& m) { return m.SetDataWide(1); },
          .calls = {"SetDataWide 1"}},
     });
@@ -316,14 +316,14 @@ TEST(ExposureSettings, ConversionsRowTimeAndLongExposure)
          .calls = {"GetExposureRange 1"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().mgr.longExposure, 1);
-                 EXPECT_EQ(r.m().savedInfo.exposureMaxUs, 3600000000LL);
+                 EXPECT_EQ(r.m().State().mgr.longExposure, 1);
+                 EXPECT_EQ(r.m().State().savedInfo.exposureMaxUs, 3600000000LL);
              }},
         {.name = "SDK restart outside long-exposure mode does nothing",
          .act = [](CCameraManager& m) { return m.ReStartLongExpTime(); },
          .calls = {}},
         {.name = "SDK restart in long-exposure mode",
-         .arrange = [](SettingsRig& r) { r.m().mgr.longExposure = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().mgr.longExposure = 1; },
          .act = [](CCameraManager& m) { return m.ReStartLongExpTime(); },
          .calls = {"RestartLongExposure 0"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.sleeps, std::vector<int>{100}); }},

@@ -24,8 +24,8 @@ void AddTeams(CCameraManager& m, int count)
 std::vector<int> Slots(const CCameraManager& m)
 {
     std::vector<int> taken;
-    for (int i = 0; i < m.mgr.teamCount; ++i)
-        taken.push_back(m.mgr.teamSlot[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < m.State().mgr.teamCount; ++i)
+        taken.push_back(m.State().mgr.teamSlot[static_cast<std::size_t>(i)]);
     return taken;
 }
 
@@ -33,25 +33,25 @@ TEST(ParameterTeams, AddTakesTheLowestFreeSlotAndTheCurrentState)
 {
     SettingsRig rig;
     CCameraManager& m = rig.m();
-    m.mgr.resPreview = 2;
-    m.mgr.resCapture = 3;
-    m.mgr.resLock = 0;
-    m.params.awbState = 1;
-    m.params.aeState = 0x101;
+    m.State().mgr.resPreview = 2;
+    m.State().mgr.resCapture = 3;
+    m.State().mgr.resLock = 0;
+    m.State().params.awbState = 1;
+    m.State().params.aeState = 0x101;
     AddTeams(m, 3);
-    EXPECT_EQ(m.mgr.teamCount, 3);
+    EXPECT_EQ(m.State().mgr.teamCount, 3);
     EXPECT_EQ(Slots(m), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(m.mgr.teamNames[2], Name(2));
-    EXPECT_EQ(m.mgr.teamResPreview[2], 2);
-    EXPECT_EQ(m.mgr.teamResCapture[2], 3);
-    EXPECT_EQ(m.mgr.teamResLock[2], 0);
-    EXPECT_EQ(m.mgr.teamWbState[2], 1);
-    EXPECT_EQ(m.mgr.teamAeState[2], 1); // low byte
+    EXPECT_EQ(m.State().mgr.teamNames[2], Name(2));
+    EXPECT_EQ(m.State().mgr.teamResPreview[2], 2);
+    EXPECT_EQ(m.State().mgr.teamResCapture[2], 3);
+    EXPECT_EQ(m.State().mgr.teamResLock[2], 0);
+    EXPECT_EQ(m.State().mgr.teamWbState[2], 1);
+    EXPECT_EQ(m.State().mgr.teamAeState[2], 1); // low byte
     EXPECT_TRUE(rig.Take().isEmpty()) << "adding a team does not touch the camera";
 
     ASSERT_EQ(m.DelParamterTeam(1), OSCU_OK);
     EXPECT_EQ(Slots(m), (std::vector<int>{0, 2}));
-    EXPECT_EQ(m.mgr.teamNames[1], Name(2));
+    EXPECT_EQ(m.State().mgr.teamNames[1], Name(2));
     const QString again = QStringLiteral("Again");
     ASSERT_EQ(m.AddParamterTeam(&again), OSCU_OK);
     EXPECT_EQ(Slots(m), (std::vector<int>{0, 2, 1}));
@@ -62,13 +62,13 @@ TEST(ParameterTeams, DeletingTheLastTeamLeavesAFreeEntry)
     SettingsRig rig;
     CCameraManager& m = rig.m();
     AddTeams(m, 1);
-    m.mgr.teamNames[20] = QStringLiteral("Twenty");
+    m.State().mgr.teamNames[20] = QStringLiteral("Twenty");
     ASSERT_EQ(m.DelParamterTeam(0), OSCU_OK);
-    EXPECT_EQ(m.mgr.teamCount, 0);
-    EXPECT_EQ(m.mgr.teamNames[0], QStringLiteral("PARAM_NULL"));
-    EXPECT_EQ(m.mgr.teamSlot[0], 20);
-    EXPECT_EQ(m.mgr.teamResLock[0], 1);
-    EXPECT_EQ(m.mgr.teamNames[20], QStringLiteral("Twenty")) << "entry 20 is left alone";
+    EXPECT_EQ(m.State().mgr.teamCount, 0);
+    EXPECT_EQ(m.State().mgr.teamNames[0], QStringLiteral("PARAM_NULL"));
+    EXPECT_EQ(m.State().mgr.teamSlot[0], 20);
+    EXPECT_EQ(m.State().mgr.teamResLock[0], 1);
+    EXPECT_EQ(m.State().mgr.teamNames[20], QStringLiteral("Twenty")) << "entry 20 is left alone";
 }
 
 TEST(ParameterTeams, IndexesAndTheLimitAreChecked)
@@ -94,22 +94,22 @@ TEST(ParameterTeams, IndexesAndTheLimitAreChecked)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.call(), row.result) << row.what;
-    EXPECT_EQ(m.mgr.teamCount, 2);
-    EXPECT_EQ(m.mgr.teamNames[0], Name(0));
-    EXPECT_EQ(m.mgr.teamNames[2], QStringLiteral("PARAM_NULL"));
+    EXPECT_EQ(m.State().mgr.teamCount, 2);
+    EXPECT_EQ(m.State().mgr.teamNames[0], Name(0));
+    EXPECT_EQ(m.State().mgr.teamNames[2], QStringLiteral("PARAM_NULL"));
 
     ASSERT_EQ(m.SetParamterTeamName(1, &name), OSCU_OK);
-    EXPECT_EQ(m.mgr.teamNames[1], name);
+    EXPECT_EQ(m.State().mgr.teamNames[1], name);
 
     // A full list refuses the next team instead of overwriting one.
     AddTeams(m, 18);
-    ASSERT_EQ(m.mgr.teamCount, 20);
+    ASSERT_EQ(m.State().mgr.teamCount, 20);
     const QString extra = QStringLiteral("Extra");
     EXPECT_EQ(m.AddParamterTeam(&extra), OSCU_ERROR);
-    EXPECT_EQ(m.mgr.teamCount, 20);
-    EXPECT_EQ(m.mgr.teamNames[19], Name(17));
-    EXPECT_EQ(m.mgr.teamNames[20], QStringLiteral("PARAM_NULL"));
-    EXPECT_EQ(m.mgr.teamSlot[20], 20);
+    EXPECT_EQ(m.State().mgr.teamCount, 20);
+    EXPECT_EQ(m.State().mgr.teamNames[19], Name(17));
+    EXPECT_EQ(m.State().mgr.teamNames[20], QStringLiteral("PARAM_NULL"));
+    EXPECT_EQ(m.State().mgr.teamSlot[20], 20);
 }
 
 TEST(ParameterTeams, CountReadFromSettingsIsClampedAndAFullListRefusesMore)
@@ -123,7 +123,7 @@ TEST(ParameterTeams, CountReadFromSettingsIsClampedAndAFullListRefusesMore)
         store->sync();
     }
     SettingsRig rig;
-    EXPECT_EQ(rig.m().mgr.teamCount, 20);
+    EXPECT_EQ(rig.m().State().mgr.teamCount, 20);
     const QString name = QStringLiteral("One more");
     EXPECT_EQ(rig.m().AddParamterTeam(&name), OSCU_ERROR);
 }
@@ -133,22 +133,22 @@ TEST(ParameterTeams, LoadAndSaveThroughTheDeviceSlot)
     SettingsRig rig;
     CCameraManager& m = rig.m();
     AddTeams(m, 2);
-    m.mgr.teamWbState[1] = 1;
-    m.mgr.teamAeState[1] = 1;
+    m.State().mgr.teamWbState[1] = 1;
+    m.State().mgr.teamAeState[1] = 1;
     rig.Take();
     EXPECT_EQ(m.ReadParamterTeam(1), OSCU_OK);
     const QStringList calls = rig.Take();
     EXPECT_EQ(calls.first(), QStringLiteral("ReadParameter 1"));
     EXPECT_TRUE(calls.contains(QStringLiteral("SaveParameter 1"))) << "applied into the team's slot";
     EXPECT_EQ(calls.last(), QStringLiteral("SetAeState 1"));
-    EXPECT_EQ(m.params.currentTeam, 1);
-    EXPECT_EQ(m.params.awbState, 1);
+    EXPECT_EQ(m.State().params.currentTeam, 1);
+    EXPECT_EQ(m.State().params.awbState, 1);
 
-    m.mgr.resPreview = 2;
-    m.params.aeState = 0;
+    m.State().mgr.resPreview = 2;
+    m.State().params.aeState = 0;
     EXPECT_EQ(m.SaveParamterTeam(0), OSCU_OK);
     EXPECT_EQ(rig.Take(), QStringList{QStringLiteral("SaveParameter 0")});
-    EXPECT_EQ(m.mgr.teamResPreview[0], 2);
+    EXPECT_EQ(m.State().mgr.teamResPreview[0], 2);
     QString code;
     m.GetModelCode(code);
     std::unique_ptr<QSettings> store = CreateSettings();
@@ -167,7 +167,7 @@ TEST(ParameterTeams, RecordsAndSlots)
 
     rig.d().results[QStringLiteral("SaveParameter")] = 0;
     EXPECT_EQ(m.SaveParameter(5), 0);
-    EXPECT_EQ(m.params.currentTeam, 5);
+    EXPECT_EQ(m.State().params.currentTeam, 5);
 
     rig.d().team = 9;
     BYTE slot = 0;
@@ -180,13 +180,13 @@ TEST(ParameterTeams, FactoryDefaults)
 {
     auto prepare = [](SettingsRig& rig) {
         CCameraManager& m = rig.m();
-        m.mgr.showChannel = 1;
-        m.mgr.levelsLow[1] = 30;
-        m.mgr.gammaEx[2] = 60;
-        m.mgr.dye.dyeNameIndex = 5;
-        m.showCross = 1;
-        m.crossColor = 77;
-        m.params.gamma = 33;
+        m.State().mgr.showChannel = 1;
+        m.State().mgr.levelsLow[1] = 30;
+        m.State().mgr.gammaEx[2] = 60;
+        m.State().mgr.dye.dyeNameIndex = 5;
+        m.State().showCross = 1;
+        m.State().crossColor = 77;
+        m.State().params.gamma = 33;
         rig.Take();
     };
     {
@@ -200,11 +200,11 @@ TEST(ParameterTeams, FactoryDefaults)
         EXPECT_TRUE(calls.contains(QStringLiteral("SetFluorescenceDye 78")));
         EXPECT_FALSE(calls.contains(QStringLiteral("CalcWhiteBalance frame")));
         const CCameraManager& m = rig.m();
-        EXPECT_EQ(m.mgr.showChannel, 3);
-        EXPECT_EQ(m.mgr.levelsLow[1], 0);
-        EXPECT_EQ(m.mgr.gammaEx[2], 100);
-        EXPECT_EQ(m.mgr.dye, FluorescenceDyeSetting{});
-        EXPECT_EQ(m.showCross, 1) << "mode 3 stops before the cross-hair";
+        EXPECT_EQ(m.State().mgr.showChannel, 3);
+        EXPECT_EQ(m.State().mgr.levelsLow[1], 0);
+        EXPECT_EQ(m.State().mgr.gammaEx[2], 100);
+        EXPECT_EQ(m.State().mgr.dye, FluorescenceDyeSetting{});
+        EXPECT_EQ(m.State().showCross, 1) << "mode 3 stops before the cross-hair";
         EXPECT_EQ(rig.sleeps, std::vector<int>{300});
     }
     {
@@ -219,10 +219,10 @@ TEST(ParameterTeams, FactoryDefaults)
                   (QStringList{QStringLiteral("CalcWhiteBalance frame"), QStringLiteral("GetGain"),
                                QStringLiteral("GetColorTemperature")}));
         const CCameraManager& m = rig.m();
-        EXPECT_EQ(m.mgr.levelsLow[1], 30);
-        EXPECT_EQ(m.mgr.dye.dyeNameIndex, 5);
-        EXPECT_EQ(m.showCross, 0);
-        EXPECT_EQ(m.crossColor, 255u);
+        EXPECT_EQ(m.State().mgr.levelsLow[1], 30);
+        EXPECT_EQ(m.State().mgr.dye.dyeNameIndex, 5);
+        EXPECT_EQ(m.State().showCross, 0);
+        EXPECT_EQ(m.State().crossColor, 255u);
     }
     {
         SCOPED_TRACE("model 28: the camera balances twice");
@@ -234,7 +234,7 @@ TEST(ParameterTeams, FactoryDefaults)
         EXPECT_EQ(calls.mid(calls.size() - 4),
                   (QStringList{QStringLiteral("CalcWhiteBalance mode 1"), QStringLiteral("CalcWhiteBalance mode 1"),
                                QStringLiteral("GetGain"), QStringLiteral("GetColorTemperature")}));
-        EXPECT_EQ(rig.m().params.gainRed, 238);
+        EXPECT_EQ(rig.m().State().params.gainRed, 238);
     }
 }
 

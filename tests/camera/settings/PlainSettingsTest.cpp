@@ -6,7 +6,7 @@ namespace {
 
 TEST(ResolutionSettings, PreviewAndCapture)
 {
-    auto lock = [](int on) { return [on](SettingsRig& r) { r.m().mgr.resLock = on; }; };
+    auto lock = [](int on) { return [on](SettingsRig& r) { r.m().State().mgr.resLock = on; }; };
     RunRows({
         {.name = "locked: capture follows preview",
          .arrange = lock(1),
@@ -14,40 +14,40 @@ TEST(ResolutionSettings, PreviewAndCapture)
          .calls = {"SetResolution 2"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().mgr.resPreview, 2);
-                 EXPECT_EQ(r.m().mgr.resCapture, 2);
+                 EXPECT_EQ(r.m().State().mgr.resPreview, 2);
+                 EXPECT_EQ(r.m().State().mgr.resCapture, 2);
              }},
         {.name = "unlocked: capture stays",
          .arrange = lock(0),
          .act = [](CCameraManager& m) { return m.SetResPreview(2); },
          .calls = {"SetResolution 2"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resCapture, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resCapture, 0); }},
         {.name = "HD model 28 previews at 0 only",
          .model = CAMERA_MODEL_28,
          .kind = SENSOR_KIND_HD,
          .arrange = lock(1),
          .act = [](CCameraManager& m) { return m.SetResPreview(2); },
          .calls = {"SetResolution 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resPreview, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resPreview, 0); }},
         {.name = "HD model 29 captures at 1",
          .model = CAMERA_MODEL_29,
          .kind = SENSOR_KIND_HD,
          .arrange = lock(1),
          .act = [](CCameraManager& m) { return m.SetResPreview(2); },
          .calls = {"SetResolution 2"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resCapture, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resCapture, 1); }},
         {.name = "HD camera keeps the extra capture entry",
          .model = CAMERA_MODEL_27,
          .kind = SENSOR_KIND_HD,
          .arrange =
              [](SettingsRig& r) {
-                 r.m().mgr.resLock = 1;
-                 r.m().savedInfo.hasExtraResolution = 1;
-                 r.m().mgr.resCapture = 3;
+                 r.m().State().mgr.resLock = 1;
+                 r.m().State().savedInfo.hasExtraResolution = 1;
+                 r.m().State().mgr.resCapture = 3;
              },
          .act = [](CCameraManager& m) { return m.SetResPreview(1); },
          .calls = {"SetResolution 1"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resCapture, 3); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resCapture, 3); }},
         {.name = "model 33 streams three entries further on",
          .model = CAMERA_MODEL_33,
          .kind = SENSOR_KIND_HD,
@@ -55,10 +55,10 @@ TEST(ResolutionSettings, PreviewAndCapture)
          .calls = {"SetResolution 4"}},
         {.name = "driver type 9 at preview 1 leaves long exposure",
          .type = CAMERA_TYPE_DRIVER_9,
-         .arrange = [](SettingsRig& r) { r.m().mgr.longExposure = 1; },
+         .arrange = [](SettingsRig& r) { r.m().State().mgr.longExposure = 1; },
          .act = [](CCameraManager& m) { return m.SetResPreview(1); },
          .calls = {"SetResolution 1"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.longExposure, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.longExposure, 0); }},
         {.name = "model 17 at preview 0 with speed 0 switches to speed 1",
          .model = CAMERA_MODEL_17,
          .arrange = [](SettingsRig& r) { r.d().frameSpeed = 0; },
@@ -73,58 +73,58 @@ TEST(ResolutionSettings, PreviewAndCapture)
          .arrange = lock(0),
          .act = [](CCameraManager& m) { return m.SetResCapture(2); },
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resCapture, 2); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resCapture, 2); }},
         {.name = "capture with lock moves the preview",
          .arrange = lock(1),
          .act = [](CCameraManager& m) { return m.SetResCapture(2); },
          .calls = {"SetResolution 2"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resPreview, 2); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resPreview, 2); }},
         {.name = "capture on the extra entry previews at 0",
          .arrange =
              [](SettingsRig& r) {
-                 r.m().mgr.resLock = 1;
-                 r.m().mgr.resPreview = 2;
-                 r.m().savedInfo.hasExtraResolution = 1;
+                 r.m().State().mgr.resLock = 1;
+                 r.m().State().mgr.resPreview = 2;
+                 r.m().State().savedInfo.hasExtraResolution = 1;
              },
          .act = [](CCameraManager& m) { return m.SetResCapture(3); },
          .calls = {"SetResolution 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resPreview, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resPreview, 0); }},
         {.name = "model 29 captures at 1 and sends nothing",
          .model = CAMERA_MODEL_29,
          .kind = SENSOR_KIND_HD,
          .arrange = lock(1),
          .act = [](CCameraManager& m) { return m.SetResCapture(2); },
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resCapture, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resCapture, 1); }},
         {.name = "lock on ties capture to preview",
          .arrange =
              [](SettingsRig& r) {
-                 r.m().mgr.resLock = 0;
-                 r.m().mgr.resPreview = 2;
+                 r.m().State().mgr.resLock = 0;
+                 r.m().State().mgr.resPreview = 2;
              },
          .act = [](CCameraManager& m) { return m.SetResLockState(1); },
          .calls = {},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().mgr.resLock, 1);
-                 EXPECT_EQ(r.m().mgr.resCapture, 2);
+                 EXPECT_EQ(r.m().State().mgr.resLock, 1);
+                 EXPECT_EQ(r.m().State().mgr.resCapture, 2);
              }},
         {.name = "no lock on a camera without one",
          .arrange =
              [](SettingsRig& r) {
-                 r.m().mgr.resLock = 0;
-                 r.m().savedInfo.hasResolutionLock = 0;
+                 r.m().State().mgr.resLock = 0;
+                 r.m().State().savedInfo.hasResolutionLock = 0;
              },
          .act = [](CCameraManager& m) { return m.SetResLockState(1); },
          .calls = {},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().mgr.resLock, 0); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().mgr.resLock, 0); }},
     });
 }
 
 TEST(PlainSettings, SettersAndGetters)
 {
     auto param = [](auto member, int expected) {
-        return [member, expected](SettingsRig& r) { EXPECT_EQ(r.m().params.*member, expected); };
+        return [member, expected](SettingsRig& r) { EXPECT_EQ(r.m().State().params.*member, expected); };
     };
     RunRows({
         {.name = "colour enhancement",
@@ -146,8 +146,8 @@ TEST(PlainSettings, SettersAndGetters)
          .calls = {"SetMirror 2 1"},
          .check =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().params.mirrorHorizontal, 0);
-                 EXPECT_EQ(r.m().params.mirrorVertical, 0);
+                 EXPECT_EQ(r.m().State().params.mirrorHorizontal, 0);
+                 EXPECT_EQ(r.m().State().params.mirrorVertical, 0);
              }},
         {.name = "monochrome",
          .act = [](CCameraManager& m) { return m.SetMonochrome(1); },
@@ -166,7 +166,7 @@ TEST(PlainSettings, SettersAndGetters)
         {.name = "raw colour mode keeps its low byte",
          .act = [](CCameraManager& m) { return m.SetB2RGBMode(0x105); },
          .calls = {"SetB2RGBMode 261"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().params.b2rgbMode, 5); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.b2rgbMode, 5); }},
         {.name = "shift operator",
          .act = [](CCameraManager& m) { return m.SetShiftOperator(2); },
          .calls = {"SetShiftOperator 2"},
@@ -215,7 +215,7 @@ TEST(PlainSettings, SettersAndGetters)
         {.name = "defect correction switch marks it used",
          .act = [](CCameraManager& m) { return m.SetCorrectionDeadState(0); },
          .calls = {"SetCorrectionDeadState 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().savedInfo.correctionDeadUsed, 1); }},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().savedInfo.correctionDeadUsed, 1); }},
         {.name = "defect computation switches the correction on",
          .act = [](CCameraManager& m) { return m.CorrectionDead(); },
          .calls = {"CorrectionDead", "SetCorrectionDeadState 1"},
@@ -242,8 +242,8 @@ TEST(PlainSettings, WithoutCameraEverySetterRefusesAndChangesNothing)
     SettingsRig rig(CAMERA_MODEL_16, SENSOR_KIND_CMOS, CAMERA_TYPE_NONE);
     CCameraManager& m = rig.m();
     ASSERT_EQ(rig.device, nullptr);
-    const CameraParameter before = m.params;
-    const CameraMgrParameter state = m.mgr;
+    const CameraParameter before = m.State().params;
+    const CameraMgrParameter state = m.State().mgr;
     static const FluorescenceDyeSetting dye{1, 2, 3, 4, 5, 6, 7, 8};
     const RECT area{0, 0, 10, 10};
     int v = 0, w = 0;
@@ -320,19 +320,19 @@ TEST(PlainSettings, WithoutCameraEverySetterRefusesAndChangesNothing)
     };
     for (const auto& [name, call] : calls)
         EXPECT_EQ(call(), OSCU_ERROR) << name;
-    EXPECT_EQ(m.params.exposureTimeUs, before.exposureTimeUs);
-    EXPECT_EQ(m.params.gainRed, before.gainRed);
-    EXPECT_EQ(m.params.gamma, before.gamma);
-    EXPECT_EQ(m.params.aeState, before.aeState);
-    EXPECT_EQ(m.params.currentTeam, before.currentTeam);
-    EXPECT_EQ(m.mgr.resPreview, state.resPreview);
-    EXPECT_EQ(m.mgr.showChannel, state.showChannel);
-    EXPECT_EQ(m.mgr.levelsLow[3], state.levelsLow[3]);
-    EXPECT_EQ(m.mgr.dye, state.dye);
-    EXPECT_EQ(m.mgr.aeLock, state.aeLock);
+    EXPECT_EQ(m.State().params.exposureTimeUs, before.exposureTimeUs);
+    EXPECT_EQ(m.State().params.gainRed, before.gainRed);
+    EXPECT_EQ(m.State().params.gamma, before.gamma);
+    EXPECT_EQ(m.State().params.aeState, before.aeState);
+    EXPECT_EQ(m.State().params.currentTeam, before.currentTeam);
+    EXPECT_EQ(m.State().mgr.resPreview, state.resPreview);
+    EXPECT_EQ(m.State().mgr.showChannel, state.showChannel);
+    EXPECT_EQ(m.State().mgr.levelsLow[3], state.levelsLow[3]);
+    EXPECT_EQ(m.State().mgr.dye, state.dye);
+    EXPECT_EQ(m.State().mgr.aeLock, state.aeLock);
     // The one setter that needs no camera.
     EXPECT_EQ(m.SetAELock(1), OSCU_OK);
-    EXPECT_EQ(m.mgr.aeLock, 1);
+    EXPECT_EQ(m.State().mgr.aeLock, 1);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include "sdk/UsbIds.h"
 
+#include "sdk/SdkFrame.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 SettingsRig::SettingsRig(int model, int kind, int cameraType)
@@ -39,31 +43,37 @@ QStringList SettingsRig::Take()
 
 void SettingsRig::ArmPipeline(int width, int height, int surfaceWidth)
 {
-    CCameraManager& m = *mgr;
-    const std::size_t bytes = std::size_t(width) * height * 3 + 4096;
-    auto block = [bytes] { return CCameraManager::FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1))); };
-    m.bufferSize = bytes;
-    m.processingCopy = block();
-    m.decodedFrame = block();
-    m.imageWidth = width;
-    m.imageHeight = height;
-    if (m.mgr.isSdkDevice) {
-        BYTE* f = m.processingCopy.get();
-        f[0] = 'S';
-        f[1] = 'L';
-        f[2] = 'F';
-        f[3] = '1';
-        f[9] = 3; // colour samples
-    }
+    CLivePipeline& live = mgr->Live();
     surface = std::make_unique<FakeSurface>(RECT{0, 0, surfaceWidth, surfaceWidth});
-    m.previewWnd = surface->GetSafeHwnd();
-    m.initialised = 1;
+    ASSERT_EQ(live.Open(std::size_t(width) * height * 3 + 4096, width, height, surface->GetSafeHwnd()), OSCU_OK);
+    device->picture.assign(std::size_t((width * 3 + 3) & ~3) * std::size_t(height), 0);
+    if (mgr->State().mgr.isSdkDevice) {
+        live.WithProcessingFrame(false, [width, height](BYTE* f) {
+            SdkFrameHeader h;
+            h.width = std::uint16_t(width);
+            h.height = std::uint16_t(height);
+            h.bitsPerSample = 8;
+            h.samplesPerPixel = 3; // colour samples
+            h.kind = SDK_FRAME_RAW_BAYER;
+            h.headerLength = SDK_FRAME_HEADER_BYTES;
+            sdkframe::WriteHeader(f, h);
+            return OSCU_OK;
+        });
+    }
+}
+
+void SettingsRig::BlankProcessingFrame()
+{
+    mgr->Live().WithProcessingFrame(false, [](BYTE* f) {
+        f[0] = 0;
+        return OSCU_OK;
+    });
 }
 
 BYTE* SettingsRig::DecodedPixel(int x, int y)
 {
-    const int width = mgr->imageWidth;
-    const int height = mgr->imageHeight;
+    const int width = mgr->Live().ImageWidth();
+    const int height = mgr->Live().ImageHeight();
     const int stride = (width * 3 + 3) & ~3;
-    return mgr->decodedFrame.get() + std::size_t(stride) * (height - 1 - y) + std::size_t(x) * 3;
+    return device->picture.data() + std::size_t(stride) * (height - 1 - y) + std::size_t(x) * 3;
 }

@@ -45,9 +45,15 @@ public:
     int Suspend() override { return Rec(QStringLiteral("Suspend")); }
     int RegisterPixelClock(HWND) override { return Rec(QStringLiteral("RegisterPixelClock")); }
     int RegisterResolution(HWND, int p) override { return Rec(QStringLiteral("RegisterResolution"), {p}); }
-    int Decode(BYTE*, BYTE*, int w, int h, int forDisplay) override
+    // Writes `picture` (a bottom-up 24-bit bitmap of w x h, when it has that size)
+    // into the frame, as a driver camera decodes.
+    int Decode(BYTE*, BYTE* frame, int w, int h, int forDisplay, DecodedFrame& out) override
     {
-        return Rec(QStringLiteral("Decode"), {w, h, forDisplay});
+        const int result = Rec(QStringLiteral("Decode"), {w, h, forDisplay});
+        if (picture.size() == std::size_t((w * 3 + 3) & ~3) * std::size_t(h))
+            std::copy(picture.begin(), picture.end(), frame);
+        out = DecodedFrame::Dib(frame, w, h);
+        return result;
     }
     int LoadDefaultParameter(CameraParameter* p, BYTE mode) override
     {
@@ -204,6 +210,7 @@ public:
     int gammaEx = 100;
     int levels[2] = {0, 255};
     float areaLevels[4] = {0, 0, 0, 0};
+    std::vector<BYTE> picture; // what Decode writes
 
 private:
     QStringList* m_log;
@@ -231,11 +238,13 @@ public:
     RecordingDevice& d() { return *device; }
     // The calls logged since the last Take (and clears them).
     QStringList Take();
-    // Makes the manager look initialised without threads: frame buffers of a
+    // Opens the live pipeline without starting its threads: frame buffers of a
     // width x height frame, a processing copy that holds a frame (an SDK frame
     // header for SDK cameras) and a preview surface of the given client width.
     void ArmPipeline(int width, int height, int surfaceWidth);
-    // Pixel (x, y) of the picture in the bottom-up 24-bit decoded frame.
+    // Blanks the processing copy, as before the first frame.
+    void BlankProcessingFrame();
+    // Pixel (x, y) of the picture the device decodes (bottom-up 24-bit).
     BYTE* DecodedPixel(int x, int y);
 
     std::unique_ptr<FakeSurface> surface;

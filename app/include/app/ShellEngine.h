@@ -1,0 +1,55 @@
+// What the application shell asks of the image engine, as one small interface: the
+// program runs it over the process-wide CImageEngine, the shell's tests over a fake
+// that records the calls.
+#pragma once
+
+#include "engine/MeasureInterface.h" // MEASURE_TARGET_*
+
+#include "platform/WinCompat.h"
+
+#include <QString>
+#include <ctime>
+
+class QPainter;
+
+class ShellEngine {
+public:
+    virtual ~ShellEngine() = default;
+
+    virtual BOOL IsFluoCombineActive() const = 0;
+    virtual BOOL IsSaved() const = 0;
+    virtual void SetSaved() = 0;
+    virtual BOOL HasImage() const = 0;
+    virtual BOOL OpenImage(const QString& path, BOOL readFileInfo) = 0;
+    virtual BOOL GetNotifyOnOpen() const = 0;
+    virtual void SetNotifyOnOpen(BOOL on) = 0;
+    // The engine's Save As flow (file dialog, then the save); TRUE when written.
+    virtual BOOL SaveAsDialog(QString& path) = 0;
+    virtual void CommitAdjustments() = 0;
+
+    virtual float GetZoom() const = 0;
+    virtual void SetZoom(float zoom) = 0;
+    virtual void ZoomActualSize() = 0;
+
+    virtual void ClearMeasurements() = 0;
+    virtual void SetMeasureTarget(int target) = 0;
+    virtual int GetMeasureTarget() const = 0;
+    virtual void InvalidateMeasureTarget() = 0;
+
+    // The live overlay: the window measured on during live video, and its drawing
+    // (ruler, measurements, crop tracker) for a window scrolled by (scrollX, scrollY).
+    virtual void SetOverlayWindow(HWND overlay) = 0;
+    virtual void DrawLiveOverlay(const RECT& client, QPainter* painter, int scrollX, int scrollY) = 0;
+    // Path of the current picture's file; empty without one.
+    virtual QString GetImagePath() const = 0;
+    // Deletes the note of a picture file that had the given modification time.
+    virtual void DeleteNoteOf(const QString& path, std::time_t modifiedTime) = 0;
+
+    virtual QString GetDataFolder() const = 0;
+    virtual void SetDataFolder(const QString& folder) = 0;
+};
+
+// The shell's engine: the process-wide image engine unless a test installed another.
+ShellEngine& Engine();
+// Installs an engine for the shell (tests); nullptr returns to the process-wide one.
+void SetShellEngine(ShellEngine* engine);

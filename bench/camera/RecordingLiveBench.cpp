@@ -1,0 +1,181 @@
+// AVI recording through the live pipeline: the simulated Sensilo camera (2592 x
+// 1944, pre-rendered raw frames offered at 25 fps, the SDK's decode included)
+// presented into a 1280 x 960 surface, first without a recording, then recording
+// with each codec through the manager. Figures: frames presented per second, their
+// ratio to the run without recording (target >= 0.95), frames written and dropped
+// (full pool). Each configuration runs in a child process.
+#include "BenchSurface.h"
+#include "CameraManager.h"
+#include "SensiloCamera.h"
+
+#include "sdk/SimControl.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kOfferedFps = 25.0;
+
+// The camera delivering at a fixed rate; the grab blocks until a frame is due.
+class PacedSensilo : public CSensiloCamera {
+public:
+    PacedSensilo() { resumeSettleMs = 0; }
+    int GrabFrame(BYTE* buffer) override
+    {
+        const auto now = Clock::now();
+        if (m_next < now)
+            m_next = now;
+        std::this_thread::sleep_until(m_next);
+        m_next += std::chrono::nanoseconds(std::int64_t(1e9 / kOfferedFps));
+        return CSensiloCamera::GrabFrame(buffer);
+    }
+
+private:
+    Clock::time_point m_next = Clock::now();
+};
+
+struct LiveConfig {
+    const char* label;
+    std::uint32_t fourcc;
+    bool record;
+};
+
+struct LiveResult {
+    double fps = 0;
+    long long written = 0;
+    long long dropped = 0;
+    bool ok = false;
+};
+
+LiveResult RunLive(const LiveConfig& c)
+{
+    int argc = 1;
+    char name[] = "RecordingBench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    LiveResult result;
+
+    sdksim::SetCameras("sensilo:5");
+    sdksim::SetPacing(false);
+    CCameraManager::Lists lists;
+    lists.sensilo = std::make_unique<CSensiloCameraList>();
+    lists.pendric = std::make_unique<CPendricCameraList>();
+    lists.third = std::make_unique<CSensiloCameraList2>();
+    CCameraManager m(std::move(lists), [](int) -> std::unique_ptr<CCameraDevice> {
+        return std::make_unique<PacedSensilo>();
+    });
+    m.SetUsbScan([] { return CAMERA_TYPE_NONE; });
+    m.ReflashCamera();
+    if (!m.Device())
+        return result;
+    const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
+    std::vector<std::vector<std::uint8_t>> frames(2);
+    for (auto& f : frames)
+        if (!sdksim::RenderRawFrame(dev, f))
+            return result;
+    sdksim::FeedFrames(dev, std::move(frames));
+
+    BenchSurface surface(1280, 960);
+    if (m.Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK)
+        return result;
+    auto pump = [&](std::chrono::milliseconds d) {
+        const auto end = Clock::now() + d;
+        while (Clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    pump(std::chrono::milliseconds(1000)); // warm-up, and a measured display rate
+
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/recording-live-bench-XXXXXX"));
+    if (c.record) {
+        CaptureConfig request;
+        request.captureType = CAPTURE_FILE_AVI;
+        request.compress = c.fourcc;
+        request.aviFrame = 1000000;
+        if (m.StartRecording(request, folder.path() + QStringLiteral("/live.avi")) != OSCU_OK)
+            return result;
+        pump(std::chrono::milliseconds(300)); // the pool's slots made ready
+    }
+    const long before = surface.presented;
+    const auto t0 = Clock::now();
+    pump(std::chrono::milliseconds(4000));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    result.fps = double(surface.presented - before) / seconds;
+    if (c.record) {
+        m.StopRecording(0);
+        m.ReleaseCapture();
+        result.written = m.Recorder().Stats().written;
+        result.dropped = m.Recorder().Stats().dropped;
+    }
+    m.UnInit();
+    m.MgrUninitialize();
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+// Runs every configuration; 0 when each ran and kept >= 0.95 of the rate without
+// recording.
+int RunLiveRecordingBench()
+{
+    const LiveConfig configs[] = {
+        {"none", 0, false},
+        {"DIB", oscura_avi::FOURCC_DIB, true},
+        {"HFYU", oscura_avi::MakeFourcc('H', 'F', 'Y', 'U'), true},
+        {"XVID", oscura_avi::MakeFourcc('X', 'V', 'I', 'D'), true},
+        {"MP42", oscura_avi::MakeFourcc('M', 'P', '4', '2'), true},
+    };
+    std::printf("\nRecording through the live pipeline: simulated 2592 x 1944 camera, %.0f fps offered, "
+                "presented into 1280 x 960\n",
+                kOfferedFps);
+    std::printf("%-6s %10s %7s %8s %8s %7s\n", "codec", "shown fps", "ratio", "written", "dropped", "");
+    std::fflush(stdout);
+    int failures = 0;
+    double baseline = 0;
+    for (const LiveConfig& c : configs) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const LiveResult r = RunLive(c);
+            const ssize_t n = write(fds[1], &r, sizeof r);
+            _exit(n == ssize_t(sizeof r) && r.ok ? 0 : 1);
+        }
+        close(fds[1]);
+        LiveResult r;
+        const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!got || !r.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("%-6s failed\n", c.label);
+            ++failures;
+            continue;
+        }
+        if (!c.record)
+            baseline = r.fps;
+        const double ratio = baseline > 0 ? r.fps / baseline : 0;
+        const long long offered = r.written + r.dropped;
+        std::printf("%-6s %10.1f %7.3f %8lld %8lld %6.1f%%\n", c.label, r.fps, ratio, r.written, r.dropped,
+                    offered > 0 ? 100.0 * double(r.dropped) / double(offered) : 0.0);
+        std::fflush(stdout);
+        if (c.record && ratio < 0.95)
+            ++failures;
+    }
+    std::printf("ratio: shown fps recording / shown fps without recording (target >= 0.95)\n");
+    return failures;
+}

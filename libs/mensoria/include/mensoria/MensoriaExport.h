@@ -1,0 +1,3 @@
+#pragma once
+
+#define MENSORIA_EXPORT __attribute__((visibility("default")))

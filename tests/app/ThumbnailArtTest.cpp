@@ -1,0 +1,241 @@
+// One thumbnail cell: the fit rule, the reduced JPEG decoding and the pixels drawn
+// for stills, missing files, raw files and videos.
+#include "TestAvi.h"
+#include "ThumbnailArt.h"
+
+#include "platform/SkinResources.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+using testsupport::PixelAt;
+
+namespace {
+
+const QColor kGround(149, 149, 149);
+const QColor kRawArt(20, 40, 200);
+const QColor kMissingArt(200, 30, 30);
+const QColor kVideoArt(30, 170, 60);
+
+// Skin art of known colours in a folder of the test.
+class ThumbnailArtTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::TempRoot() + "/pics/";
+        QDir().mkpath(folder);
+        const QString skin = testsupport::TempRoot() + "/skin/";
+        QDir().mkpath(skin);
+        Solid(100, 80, kRawArt).save(skin + "raw.bmp", "BMP");
+        Solid(100, 80, kMissingArt).save(skin + "file_not_exist.bmp", "BMP");
+        Solid(200, 180, kVideoArt).save(skin + "378.png", "PNG");
+        SetSkinFolder(skin);
+    }
+    void TearDown() override { SetSkinFolder(QString()); }
+
+    static QImage Solid(int w, int h, const QColor& c)
+    {
+        QImage image(w, h, QImage::Format_RGB888);
+        image.fill(c);
+        return image;
+    }
+
+    QImage Make(const QString& path, BOOL* result = nullptr)
+    {
+        QImage slot;
+        const BOOL ok = MakeThumbnail(slot, kThumbWidth, kThumbHeight, path);
+        if (result) *result = ok;
+        return slot;
+    }
+
+    QString folder;
+};
+
+TEST(FitRect, PlacesPicturesInTheCell)
+{
+    struct Row {
+        int w, h;
+        RECT expected;
+    } rows[] = {
+        {640, 480, {0, 2, 100, 77}},   // scaled by its width
+        {50, 40, {25, 20, 75, 60}},    // fits: centred, unscaled
+        {99, 79, {0, 0, 99, 79}},      // fits, odd margins truncated
+        {100, 80, {0, 0, 100, 80}},    // exactly the cell: scale 1
+        {80, 400, {42, 0, 58, 80}},    // scaled by its height
+        {2592, 1944, {0, 2, 100, 77}}, // a camera picture
+        {1, 1, {49, 39, 50, 40}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
+        EXPECT_EQ(GetFitRect(r.w, r.h, 100, 80), r.expected);
+    }
+}
+
+TEST(FitRect, JpegReductionKeepsAtLeastTheFit)
+{
+    struct Row {
+        int w, h, fitW, fitH, factor;
+    } rows[] = {
+        {2592, 1944, 100, 75, 8}, {640, 480, 100, 75, 4}, {300, 240, 100, 80, 2},
+        {150, 120, 100, 80, 1},   {50, 40, 50, 40, 1},    {801, 600, 100, 75, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
+        const int k = JpegReductionFor(r.w, r.h, r.fitW, r.fitH);
+        EXPECT_EQ(k, r.factor);
+        EXPECT_GE((r.w + k - 1) / k, r.fitW);
+        EXPECT_GE((r.h + k - 1) / k, r.fitH);
+    }
+}
+
+TEST_F(ThumbnailArtTest, JpegFrameHeaderGivesItsSize)
+{
+    const QString path = folder + "a.jpg";
+    ASSERT_TRUE(Solid(321, 123, Qt::yellow).save(path, "JPG"));
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(ReadJpegSize(path, w, h));
+    EXPECT_EQ(w, 321);
+    EXPECT_EQ(h, 123);
+    QFile png(folder + "b.jpg");
+    ASSERT_TRUE(Solid(4, 4, Qt::red).save(png.fileName(), "PNG"));
+    EXPECT_FALSE(ReadJpegSize(png.fileName(), w, h));
+}
+
+TEST_F(ThumbnailArtTest, SmallStillIsDrawnUnscaledThreePixelsLow)
+{
+    const QString path = folder + "small.png";
+    ASSERT_TRUE(Solid(50, 40, QColor(250, 0, 0)).save(path, "PNG"));
+    BOOL ok = FALSE;
+    const QImage cell = Make(path, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(cell.size(), QSize(100, 80));
+    EXPECT_EQ(cell.format(), QImage::Format_RGB888);
+    // (25, 23) to (75, 63), the rest grey with a grey border.
+    EXPECT_EQ(testsupport::CountPixelsNear(cell, QColor(250, 0, 0), 0), 50 * 40);
+    EXPECT_EQ(testsupport::CountPixelsNear(cell, QColor(250, 0, 0), 0, QRect(25, 23, 50, 40)), 50 * 40);
+    EXPECT_EQ(PixelAt(cell, 24, 23), kGround);
+    EXPECT_EQ(PixelAt(cell, 25, 22), kGround);
+    EXPECT_EQ(PixelAt(cell, 0, 0), kGround);
+    EXPECT_EQ(PixelAt(cell, 99, 79), kGround);
+}
+
+TEST_F(ThumbnailArtTest, LargeJpegIsReducedAndFitted)
+{
+    // Left half blue, right half green; a reduced decode keeps the halves.
+    QImage image(640, 480, QImage::Format_RGB888);
+    image.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 480; ++y)
+        for (int x = 320; x < 640; ++x) image.setPixelColor(x, y, QColor(0, 255, 0));
+    const QString path = folder + "big.JPG";
+    ASSERT_TRUE(image.save(path, "JPG", 95));
+    const QImage cell = Make(path);
+    // Fit (0, 2, 100, 77) drawn at rows 5 to 79.
+    EXPECT_LE(testsupport::ColorDistance(PixelAt(cell, 20, 40), QColor(0, 0, 255)), 24);
+    EXPECT_LE(testsupport::ColorDistance(PixelAt(cell, 80, 40), QColor(0, 255, 0)), 24);
+    EXPECT_LE(testsupport::ColorDistance(PixelAt(cell, 20, 6), QColor(0, 0, 255)), 24);
+    EXPECT_EQ(PixelAt(cell, 50, 3), kGround);
+}
+
+TEST_F(ThumbnailArtTest, PlaceholdersForMissingDamagedAndRawFiles)
+{
+    QFile truncated(folder + "cut.jpg");
+    {
+        QImage image = Solid(64, 48, Qt::white);
+        ASSERT_TRUE(image.save(truncated.fileName(), "JPG"));
+        ASSERT_TRUE(truncated.open(QIODevice::ReadWrite));
+        truncated.resize(truncated.size() / 2); // no end marker any more
+        truncated.close();
+    }
+    QFile junk(folder + "junk.png");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    struct Row {
+        QString path;
+        QColor art;
+    } rows[] = {
+        {folder + "gone.jpg", kMissingArt},
+        {folder + "gone.bmp", kMissingArt},
+        {truncated.fileName(), kMissingArt},
+        {junk.fileName(), kMissingArt},
+        {folder + "sensor.RAW", kRawArt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path.toStdString());
+        BOOL ok = FALSE;
+        const QImage cell = Make(r.path, &ok);
+        EXPECT_TRUE(ok);
+        // The 100 x 80 art fills the cell from row 3; the border stays grey.
+        EXPECT_EQ(PixelAt(cell, 50, 40), r.art);
+        EXPECT_EQ(PixelAt(cell, 1, 4), r.art);
+        EXPECT_EQ(PixelAt(cell, 50, 2), kGround);
+        EXPECT_EQ(PixelAt(cell, 0, 40), kGround);
+    }
+}
+
+TEST_F(ThumbnailArtTest, WithoutTheMissingFileArtOnlyGroundAndBorderShow)
+{
+    QFile::remove(testsupport::TempRoot() + "/skin/file_not_exist.bmp");
+    BOOL ok = FALSE;
+    const QImage cell = Make(folder + "gone.png", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(testsupport::CountPixelsNear(cell, kGround), 100 * 80);
+}
+
+TEST_F(ThumbnailArtTest, UnknownTypeLeavesTheSlot)
+{
+    QImage slot = Solid(100, 80, Qt::magenta);
+    EXPECT_FALSE(MakeThumbnail(slot, 100, 80, folder + "notes.txt"));
+    EXPECT_EQ(PixelAt(slot, 50, 40), QColor(Qt::magenta));
+}
+
+TEST_F(ThumbnailArtTest, VideoShowsItsSecondFrameInAFilmStrip)
+{
+    const QString path = folder + "clip.avi";
+    ASSERT_TRUE(testavi::WriteAvi(path, 40, 30, {QColor(200, 0, 0), QColor(0, 0, 200), QColor(0, 200, 0)}));
+    BOOL ok = FALSE;
+    const QImage cell = Make(path, &ok);
+    EXPECT_TRUE(ok);
+    // Frame 1 (blue) fitted unscaled at (30, 28)..(70, 58) on white.
+    EXPECT_EQ(PixelAt(cell, 50, 40), QColor(0, 0, 200));
+    EXPECT_EQ(PixelAt(cell, 20, 40), QColor(Qt::white));
+    // Bands of RGB(44,44,44) with white holes; the border stays grey.
+    EXPECT_EQ(PixelAt(cell, 10, 1), QColor(44, 44, 44));
+    EXPECT_EQ(PixelAt(cell, 10, 78), QColor(44, 44, 44));
+    EXPECT_EQ(PixelAt(cell, 4, 4), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(cell, 94, 75), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(cell, 9, 4), QColor(44, 44, 44));
+    EXPECT_EQ(PixelAt(cell, 0, 4), kGround);
+    // Nothing is written beside the video.
+    EXPECT_FALSE(QFile::exists(path + ".bmp"));
+}
+
+TEST_F(ThumbnailArtTest, OneFrameVideoShowsThatFrame)
+{
+    const QString path = folder + "one.avi";
+    ASSERT_TRUE(testavi::WriteAvi(path, 40, 30, {QColor(0, 150, 150)}));
+    EXPECT_EQ(PixelAt(Make(path), 50, 40), QColor(0, 150, 150));
+}
+
+TEST_F(ThumbnailArtTest, UnreadableVideoGetsTheVideoPlaceholder)
+{
+    QFile f(folder + "broken.avi");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    for (const QString& path : {f.fileName(), folder + "missing.avi"}) {
+        SCOPED_TRACE(path.toStdString());
+        BOOL ok = TRUE;
+        const QImage cell = Make(path, &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(cell.size(), QSize(100, 80));
+        EXPECT_EQ(PixelAt(cell, 50, 40), kVideoArt);
+    }
+}
+
+} // namespace

@@ -1,0 +1,484 @@
+// The thumbnail strip in the frame: opening a folder, clicks on each tab, videos,
+// raw and missing files, the Delete menu, expand and collapse, the status line.
+#include "ManageView.h"
+#include "ShellFixture.h"
+#include "TestAvi.h"
+#include "ThumbnailBar.h"
+
+#include "app/PageHosts.h"
+#include "app/ShellMessages.h"
+
+#include "skin/SkinFrameControls.h"
+#include "skin/SkinMenu.h"
+
+#include "platform/SkinResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using testsupport::MessageSpy;
+using testsupport::WaitUntil;
+
+namespace {
+
+struct FakeImagePane : IComparisonPaneRole {
+    int OpenImageFile(const QString& path, BOOL readInfo) override
+    {
+        calls << QStringLiteral("Open %1 %2").arg(path).arg(readInfo);
+        return 1;
+    }
+    void FitToWindow() override { calls << "FitToWindow"; }
+    void SetZoom(float z) override
+    {
+        calls << QStringLiteral("SetZoom %1").arg(z);
+        zoom = z;
+    }
+    float GetZoom() const override { return zoom; }
+    void Mirror() override { calls << "Mirror"; }
+    void Flip() override { calls << "Flip"; }
+    int OpenSelectedListImage() override { calls << "OpenSelectedListImage"; return 0; }
+    QStringList calls;
+    float zoom = 0.25f;
+};
+
+struct FakeLiveToolBar : ILiveToolBarRole {
+    void UpdateControlStates() override {}
+    void SyncFromCamera() override {}
+    void SetZoomText(float z) override { calls << QStringLiteral("SetZoomText %1").arg(z); }
+    QStringList calls;
+};
+
+struct FakePalette : IMeasurePaletteRole {
+    void UpdateControlStates() override { calls << "UpdateControlStates"; }
+    void SyncToolButtons() override { calls << "SyncToolButtons"; }
+    QStringList calls;
+};
+
+struct FakeLayers : ILayerManagerRole {
+    void UpdateControlStates() override { calls << "UpdateControlStates"; }
+    void RefreshLayerList() override { calls << "RefreshLayerList"; }
+    QStringList calls;
+};
+
+class ThumbnailBarTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        folder = testsupport::TempRoot() + "/pics/";
+        QDir().mkpath(folder);
+    }
+
+    CMainFrame& Frame()
+    {
+        AddShellCreationHook([this](IShellFrame& f) {
+            f.Links().combinePanelWnd = combine.GetSafeHwnd();
+            f.Links().comparisonPane = &pane;
+            f.Links().liveToolBar = &liveBar;
+            f.Links().measurePalette = &palette;
+            f.ImagePageHost()->AttachLayerWindow(new QWidget, &layers);
+        });
+        CMainFrame& f = MakeFrame();
+        bar = f.ThumbnailBar();
+        return f;
+    }
+    void Picture(const QString& name, const QColor& c = Qt::darkCyan)
+    {
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(c);
+        ASSERT_TRUE(image.save(folder + name));
+    }
+    void SetTab(int tab) { frame->GetManageView()->TabCtrl()->SetCurSel(tab); }
+    void Open()
+    {
+        bar->OpenPath(folder);
+        ASSERT_TRUE(WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
+    }
+    QPoint ItemPoint(int item) const { return bar->List()->GetPictureRect(item).center(); }
+    void ClickItem(int item) { QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, ItemPoint(item)); }
+    QStringList Names() const
+    {
+        QStringList paths;
+        bar->List()->GetFileList(paths);
+        QStringList names;
+        for (const QString& p : paths) names << QFileInfo(p).fileName();
+        return names;
+    }
+    int FramePixels(int item)
+    {
+        const QImage shot = testsupport::Grab(bar->List()->viewport());
+        return testsupport::CountPixelsNear(shot, QColor(213, 213, 213), 20, bar->List()->GetIconRect(item));
+    }
+
+    QString folder;
+    CThumbnailBar* bar = nullptr;
+    MessageSpy combine;
+    FakeImagePane pane;
+    FakeLiveToolBar liveBar;
+    FakePalette palette;
+    FakeLayers layers;
+};
+
+TEST(ThumbnailBarLayout, ControlsFollowTheStripSize)
+{
+    const QString skin = testsupport::TempRoot() + "/skin/";
+    QDir().mkpath(skin);
+    QImage(25, 21, QImage::Format_RGB888).save(skin + "717.png");
+    QImage(25, 8, QImage::Format_RGB888).save(skin + "711.png");
+    SetSkinFolder(skin);
+    struct Row {
+        int w, h;
+        QRect expand, collapse, list, status, progress;
+    } rows[] = {
+        {800, 164, {770, 5, 25, 21}, {775, 5, 25, 21}, {40, 13, 726, 136}, {37, 149, 726, 15}, {400, 149, 400, 15}},
+        {300, 100, {270, 5, 25, 21}, {275, 5, 25, 21}, {40, 13, 226, 72}, {37, 85, 226, 15}, {150, 85, 150, 15}},
+        {60, 40, {30, 5, 25, 21}, {35, 5, 25, 21}, {40, 13, 0, 12}, {37, 25, 0, 15}, {30, 25, 30, 15}},
+    };
+    {
+        CThumbnailBar bar(nullptr, nullptr, 1);
+        bar.show();
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
+            bar.resize(r.w, r.h);
+            bar.OnSize();
+            EXPECT_EQ(bar.ExpandButton()->geometry(), r.expand);
+            EXPECT_EQ(bar.CollapseButton()->geometry(), r.collapse);
+            EXPECT_EQ(bar.List()->geometry(), r.list);
+            EXPECT_EQ(bar.StatusLine()->geometry(), r.status);
+            EXPECT_EQ(bar.Progress()->geometry(), r.progress);
+            EXPECT_TRUE(bar.Progress()->isVisible());
+        }
+        EXPECT_TRUE(bar.ExpandButton()->isVisible());
+        EXPECT_FALSE(bar.CollapseButton()->isVisible());
+        // Ground and status strip.
+        const QImage shot = testsupport::Grab(&bar);
+        EXPECT_EQ(testsupport::PixelAt(shot, 2, 2), QColor(149, 149, 149));
+        EXPECT_EQ(testsupport::PixelAt(shot, 2, shot.height() - 2), QColor(189, 189, 189));
+
+        bar.OnThumbProgress(3, 6);
+        EXPECT_EQ(bar.Progress()->value(), 50);
+        EXPECT_TRUE(bar.Progress()->isVisible());
+        PostMessage(bar.GetSafeHwnd(), WM_THUMB_PROGRESS, 6, 6);
+        ASSERT_TRUE(WaitUntil([&] { return !bar.Progress()->isVisible(); }));
+    }
+    SetSkinFolder(QString());
+}
+
+TEST_F(ThumbnailBarTest, BrowseClickOpensThePictureAndFramesIt)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Picture("c.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    EXPECT_TRUE(bar->OpenPath(folder));
+    EXPECT_EQ(engine->opened, QStringList({folder + "a.png"}));
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+    EXPECT_TRUE(combine.WaitFor(WM_IMAGE_LIST_CHANGED));
+    ASSERT_TRUE(WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
+
+    doc->m_nFileIndex = 0;
+    ClickItem(1);
+    EXPECT_EQ(engine->opened.last(), folder + "b.png");
+    EXPECT_EQ(doc->m_nFileIndex, 1);
+    EXPECT_EQ(bar->StatusText(), " Current Picture:b.png");
+    EXPECT_EQ(bar->GetPageItemIndex(), 1);
+    EXPECT_EQ(bar->List()->GetHotItem(), 1);
+    // The light frame moved from the first thumbnail to the second.
+    EXPECT_GT(FramePixels(1), 40);
+    EXPECT_EQ(FramePixels(0), 0);
+}
+
+TEST_F(ThumbnailBarTest, CaptureTabClickOpensOnlyAfterYes)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    Open();
+    SetTab(TAB_CAPTURE);
+    engine->opened.clear();
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDNO);
+    ClickItem(1);
+    ASSERT_EQ(testsupport::Ui().CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[0].text, "Do you want to show the image?");
+    EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[0].caption, "Attention");
+    EXPECT_TRUE(engine->opened.isEmpty()); // the live view and its canvas stay
+    EXPECT_EQ(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_CAPTURE);
+    EXPECT_TRUE(frame->LivePreview()->isVisible());
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    engine->calls.clear();
+    ClickItem(1);
+    EXPECT_EQ(engine->opened, QStringList({folder + "b.png"}));
+    EXPECT_EQ(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_IMAGE);
+    EXPECT_TRUE(frame->GetManageView()->ImagePage()->isVisible());
+    EXPECT_FALSE(frame->GetManageView()->CapturePage()->isVisible());
+    EXPECT_FALSE(frame->LivePreview()->isVisible());
+    EXPECT_TRUE(frame->ImageToolBar()->isVisible());
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("SetMeasureTarget %1").arg(MEASURE_TARGET_VIEW)));
+    EXPECT_EQ(palette.calls, QStringList({"UpdateControlStates", "SyncToolButtons"}));
+    EXPECT_EQ(layers.calls, QStringList({"RefreshLayerList"}));
+    EXPECT_EQ(bar->StatusText(), " Current Picture:b.png");
+}
+
+TEST_F(ThumbnailBarTest, ComparisonModeShowsThePictureInThePaneAlone)
+{
+    Picture("a.png");
+    Frame();
+    Open();
+    SetTab(TAB_CAPTURE);
+    frame->SetComparisonMode(TRUE);
+    engine->opened.clear();
+    // Entering comparison mode fits the pane on its own; only the click counts here.
+    pane.calls.clear();
+    liveBar.calls.clear();
+
+    ClickItem(0);
+    EXPECT_EQ(pane.calls, QStringList({"Open " + folder + "a.png 0", "FitToWindow"}));
+    EXPECT_EQ(liveBar.calls, QStringList({"SetZoomText 0.25"}));
+    EXPECT_TRUE(engine->opened.isEmpty());
+    EXPECT_TRUE(testsupport::Ui().CallsOf("MessageBox").empty());
+
+    // While the preview runs the pane takes the preview's zoom.
+    FakeLivePreview live;
+    live.zoom = 0.5f;
+    frame->Links().livePreview = &live;
+    fakeoscura::MgrParameter().runState = RUN_STATE_PLAYING;
+    pane.calls.clear();
+    ClickItem(0);
+    EXPECT_EQ(pane.calls, QStringList({"Open " + folder + "a.png 0", "SetZoom 0.5"}));
+    frame->Links().livePreview = nullptr;
+}
+
+TEST_F(ThumbnailBarTest, RawAndMissingFiles)
+{
+    Picture("a.png");
+    Picture("b.png");
+    QFile(folder + "c.raw").open(QIODevice::WriteOnly);
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    engine->opened.clear();
+
+    bar->List()->SetItemSelected(2, true);
+    bar->OnClick(2);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"The format image can not show!"}));
+    EXPECT_FALSE(bar->List()->IsItemSelected(2));
+    EXPECT_TRUE(engine->opened.isEmpty());
+
+    testsupport::Ui().Clear();
+    QFile::remove(folder + "b.png");
+    bar->OnClick(1);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"This file not exists!"}));
+    EXPECT_TRUE(engine->opened.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
+    EXPECT_EQ(Names(), QStringList({"a.png", "c.raw"}));
+}
+
+TEST_F(ThumbnailBarTest, VideoStartsOnceOnADoubleClick)
+{
+    Picture("a.png");
+    ASSERT_TRUE(testavi::WriteAvi(folder + "clip.avi", 16, 16, {Qt::red, Qt::green}));
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ASSERT_EQ(Names(), QStringList({"a.png", "clip.avi"}));
+    engine->opened.clear();
+
+    const QPoint p = ItemPoint(1);
+    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
+    bar->OnDoubleClick(1);
+    const auto started = testsupport::Ui().CallsOf("OpenDocument");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].text, folder + "clip.avi");
+    EXPECT_TRUE(engine->opened.isEmpty());
+    EXPECT_FALSE(bar->List()->IsItemSelected(1));
+
+    testsupport::Ui().SetShellResult(false);
+    bar->OnClick(1);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"Open the file of help failed!"}));
+}
+
+TEST_F(ThumbnailBarTest, DeleteOfThreeIncludingTheCurrentOpensTheFirstLeft)
+{
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) Picture(name);
+    {
+        QFile c(folder + "c.png");
+        ASSERT_TRUE(c.open(QIODevice::ReadWrite | QIODevice::Append));
+        ASSERT_TRUE(c.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000), QFileDevice::FileModificationTime));
+    }
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ClickItem(1); // b is current
+    engine->opened.clear();
+    engine->calls.clear();
+    combine.Clear();
+    for (int item : {0, 1, 2}) bar->List()->SetItemSelected(item, true);
+    bar->List()->SetItemSelected(3, false);
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    bar->OnDelete();
+    const auto asked = testsupport::Ui().CallsOf("MessageBox");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Do you want to delete the image?");
+    EXPECT_EQ(asked[0].caption, "Attention");
+    QStringList trashed;
+    for (const auto& call : testsupport::Ui().CallsOf("MoveToTrash")) trashed << QFileInfo(call.text).fileName();
+    EXPECT_EQ(trashed, QStringList({"c.png", "b.png", "a.png"}));
+    EXPECT_EQ(Names(), QStringList({"d.png"}));
+    // Each note goes by its own file's time.
+    const QStringList notes = engine->CallsStartingWith("DeleteNoteOf");
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_EQ(notes[0].toStdString(), ("DeleteNoteOf " + folder + "c.png 1600000000").toStdString());
+    EXPECT_EQ(engine->opened, QStringList({folder + "d.png"}));
+    EXPECT_TRUE(combine.WaitFor(WM_IMAGE_LIST_CHANGED));
+}
+
+TEST_F(ThumbnailBarTest, DeleteKeepsRefusedFilesAndNamesThem)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    engine->opened.clear();
+    engine->calls.clear();
+    bar->List()->SetItemSelected(0, true);
+    bar->List()->SetItemSelected(1, true);
+    testsupport::Ui().SetShellResult(false);
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    bar->OnDelete();
+    EXPECT_EQ(Names(), QStringList({"a.png", "b.png"}));
+    EXPECT_TRUE(engine->CallsStartingWith("DeleteNoteOf").isEmpty());
+    EXPECT_TRUE(engine->opened.isEmpty());
+    const QStringList texts = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[1].contains("a.png"));
+    EXPECT_TRUE(texts[1].contains("b.png"));
+
+    // No: nothing at all.
+    testsupport::Ui().Clear();
+    testsupport::Ui().QueueMessageBoxAnswer(IDNO);
+    bar->OnDelete();
+    EXPECT_TRUE(testsupport::Ui().CallsOf("MoveToTrash").empty());
+}
+
+TEST_F(ThumbnailBarTest, DeleteOfThePictureBeingCombinedDeletesNothing)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open(); // a is current
+    engine->combineActive = TRUE;
+    bar->List()->SetItemSelected(1, true);
+    bar->List()->SetItemSelected(0, true);
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    bar->OnDelete();
+    EXPECT_EQ(testsupport::Ui().MessageTexts().last(), "Fluorescent synthesis is not complete!");
+    EXPECT_TRUE(testsupport::Ui().CallsOf("MoveToTrash").empty());
+    EXPECT_EQ(Names(), QStringList({"a.png", "b.png"}));
+}
+
+TEST_F(ThumbnailBarTest, DeleteMenuOnlyOverAThumbnail)
+{
+    Picture("a.png");
+    Frame();
+    Open();
+    bar->OnRightClick(-1, QPoint(100, 100));
+    EXPECT_FALSE(bar->Menu()->isVisible());
+    bar->OnRightClick(0, QPoint(100, 100));
+    ASSERT_TRUE(bar->Menu()->isVisible());
+    ASSERT_EQ(bar->Menu()->actions().size(), 1);
+    EXPECT_EQ(bar->Menu()->actions()[0]->text(), "Delete");
+    testsupport::Ui().QueueMessageBoxAnswer(IDNO);
+    bar->Menu()->actions()[0]->trigger();
+    bar->Menu()->hide();
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"Do you want to delete the image?"}));
+}
+
+TEST_F(ThumbnailBarTest, ExpandAndCollapseTheStrip)
+{
+    Picture("a.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    MessageSpy frameSpy(frame->GetSafeHwnd());
+    QTest::mouseClick(bar->ExpandButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->IsStripExpanded());
+    EXPECT_FALSE(bar->ExpandButton()->isVisible());
+    EXPECT_TRUE(bar->CollapseButton()->isVisible());
+    EXPECT_EQ(frameSpy.Count(WM_SIZE), 1);
+    // A click on a thumbnail folds it again.
+    ClickItem(0);
+    EXPECT_FALSE(bar->IsStripExpanded());
+    EXPECT_TRUE(bar->ExpandButton()->isVisible());
+    EXPECT_FALSE(bar->CollapseButton()->isVisible());
+    EXPECT_EQ(frameSpy.Count(WM_SIZE), 2);
+}
+
+TEST_F(ThumbnailBarTest, FolderWithoutAStillPictureFirstOpensNothing)
+{
+    Frame();
+    EXPECT_FALSE(bar->OpenPath(folder));
+    EXPECT_EQ(engine->CallsStartingWith("OpenImage"), QStringList({"OpenImage  1 notify=1"}));
+
+    ASSERT_TRUE(testavi::WriteAvi(folder + "a.avi", 8, 8, {Qt::red}));
+    Picture("b.png");
+    engine->calls.clear();
+    EXPECT_FALSE(bar->OpenPath(folder));
+    EXPECT_EQ(engine->CallsStartingWith("OpenImage"), QStringList({"OpenImage  1 notify=1"}));
+}
+
+TEST_F(ThumbnailBarTest, SlowListingOpensTheFirstPictureWhenItArrives)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    bar->List()->PauseListing(true);
+    EXPECT_FALSE(bar->OpenPath(folder)); // gave up waiting after 100 ms
+    EXPECT_TRUE(engine->opened.isEmpty());
+    bar->List()->PauseListing(false);
+    ASSERT_TRUE(WaitUntil([&] { return !engine->opened.isEmpty(); }));
+    EXPECT_EQ(engine->opened, QStringList({folder + "a.png"}));
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+
+    // A picture the user picks meanwhile is not replaced by the folder's first.
+    bar->List()->PauseListing(true);
+    bar->OpenPath(folder);
+    bar->List()->AddFile(folder + "b.png", TRUE);
+    bar->OnClick(0);
+    bar->List()->PauseListing(false);
+    ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
+    testsupport::PumpEvents(20);
+    EXPECT_EQ(engine->opened.last(), folder + "b.png");
+}
+
+TEST_F(ThumbnailBarTest, StatusLineFollowsTabAndHover)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+    bar->OnHotTrack(1);
+    EXPECT_EQ(bar->StatusText(), folder + "b.png");
+    bar->OnMouseMove();
+    bar->OnMouseLeave();
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+
+    SetTab(TAB_CAPTURE);
+    bar->OnHotTrack(1);
+    EXPECT_EQ(bar->StatusText(), "");
+    bar->UpdateCurrentPicture(TRUE);
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Still capture end to end on the simulated Sensilo camera: one picture and a
+// series in every format, then the faults (a full disk, an unplugged camera).
+#include "CameraManager.h"
+#include "LiveSurfaces.h"
+
+#include "platform/UiServices.h"
+#include "sdk/SimControl.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+struct SimRig {
+    SimRig()
+    {
+        sdksim::ResetAll();
+        sdksim::SetPacing(false);
+        mgr = std::make_unique<CCameraManager>();
+        mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; });
+        mgr->ReflashCamera();
+        mgr->SetCapturePacing([](int) {});
+        surface = std::make_unique<SurfaceWidget>(&parent, 160, 120);
+    }
+    ~SimRig()
+    {
+        mgr->UnInit();
+        mgr->MgrUninitialize();
+        sdksim::ResetAll();
+    }
+    bool Open()
+    {
+        return mgr->Device() && mgr->Init(mgr->State().mgr.resPreview, surface->GetSafeHwnd(), surface->GetSafeHwnd(), 1) == OSCU_OK;
+    }
+    CaptureConfig Config(const QString& folder, int type, int count)
+    {
+        CaptureConfig c;
+        c.path = folder;
+        c.fileName = QStringLiteral("IMG");
+        c.captureType = std::uint8_t(type);
+        c.count = std::uint32_t(count);
+        c.isLapse = count > 1;
+        c.space = 0;
+        c.notifyWnd = spy.GetSafeHwnd();
+        return c;
+    }
+    bool WaitDone() { return testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 60000); }
+    QStringList Names()
+    {
+        QStringList out;
+        QString n;
+        for (int i = 0; mgr->StillCapture().NameAt(i, &n); ++i)
+            out << n;
+        return out;
+    }
+
+    ParentWindow parent;
+    std::unique_ptr<SurfaceWidget> surface;
+    std::unique_ptr<CCameraManager> mgr;
+    testsupport::MessageSpy spy;
+};
+
+TEST(SimulatedCapture, PictureAndSeriesInEveryFormat)
+{
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    const struct { int type; const char* ext; } types[] = {
+        {CAPTURE_FILE_BMP, "bmp"}, {CAPTURE_FILE_JPEG, "jpg"}, {CAPTURE_FILE_TIFF, "tif"}, {CAPTURE_FILE_RAW, "raw"}};
+    for (const auto& t : types) {
+        const QString folder = dir.path() + '/' + t.ext;
+        QDir().mkpath(folder);
+        rig.spy.Clear();
+        CaptureConfig one = rig.Config(folder, t.type, 1);
+        ASSERT_EQ(rig.mgr->Capture(&one), OSCU_OK) << t.ext;
+        ASSERT_TRUE(rig.WaitDone());
+        ASSERT_EQ(rig.Names(), QStringList{folder + "/IMG." + t.ext});
+        EXPECT_GT(QFileInfo(folder + "/IMG." + t.ext).size(), 0);
+
+        CaptureConfig five = rig.Config(folder, t.type, 5);
+        ASSERT_EQ(rig.mgr->Capture(&five), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+        const QStringList names = rig.Names();
+        ASSERT_EQ(names.size(), 5) << t.ext;
+        EXPECT_EQ(names[0], folder + "/IMG1." + t.ext);
+        EXPECT_EQ(names[4], folder + "/IMG1-4." + t.ext);
+        for (const QString& n : names)
+            EXPECT_GT(QFileInfo(n).size(), 0) << n.toStdString();
+        ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 6));
+        const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
+        ASSERT_EQ(saved.size(), 6u);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(int(saved[1 + i].wParam), i);
+            EXPECT_EQ(int(saved[1 + i].lParam), i == 4 ? CAPTURE_SAVED_LAST : CAPTURE_SAVED_MORE);
+        }
+    }
+    // The preview runs again afterwards.
+    EXPECT_EQ(rig.mgr->RunState(), RUN_STATE_PLAYING);
+    EXPECT_TRUE(rig.mgr->Live().Running());
+}
+
+TEST(SimulatedCapture, RefusedWhileCapturingStoppedOrBadlyNamed)
+{
+    SimRig rig;
+    QTemporaryDir dir;
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 1);
+    // Not initialised: the live threads are not running.
+    EXPECT_EQ(rig.mgr->Capture(&c), OSCU_ERROR);
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
+    EXPECT_EQ(int(rig.spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam), CAPTURE_SAVED_REFUSED);
+    EXPECT_FALSE(rig.mgr->StillCapture().Running());
+    ASSERT_TRUE(rig.Open());
+    c.fileName = QStringLiteral("a/b");
+    EXPECT_EQ(rig.mgr->Capture(&c), OSCU_ERROR);
+    // A long series is running: a second request leaves it alone.
+    CaptureConfig series = rig.Config(dir.path(), CAPTURE_FILE_BMP, 50);
+    series.space = 60000;
+    ASSERT_EQ(rig.mgr->Capture(&series), OSCU_OK);
+    EXPECT_EQ(rig.mgr->Capture(&c), OSCU_ERROR);
+    EXPECT_TRUE(rig.mgr->StillCapture().Running());
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1, 30000));
+    // Abort: the wait ends at once and nothing more is written.
+    rig.mgr->StillCapture().RequestStop();
+    ASSERT_TRUE(rig.WaitDone());
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(rig.Names().size(), 1);
+    EXPECT_EQ(rig.mgr->Capture(&c), OSCU_ERROR) << "still badly named";
+}
+
+TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
+{
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
+    ASSERT_NE(ui, nullptr);
+    ui->Clear();
+    // Room for about one and a half pictures per file: the second write fails.
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
+    const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    // The limit is per file: let the first picture through, then shrink it.
+    rlimit lim{rlim_t(picture + 4096), old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    c.count = 1;
+    c.isLapse = 0;
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(rig.WaitDone());
+    EXPECT_EQ(rig.Names().size(), 1);
+    lim.rlim_cur = rlim_t(picture / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    rig.spy.Clear();
+    c.count = 4;
+    c.isLapse = 1;
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(rig.WaitDone());
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(rig.Names().isEmpty());
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
+    const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(int(saved[0].wParam), 0) << "an index no name answers";
+    EXPECT_EQ(int(saved[0].lParam), CAPTURE_SAVED_LAST);
+    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 5000);
+    EXPECT_EQ(ui->MessageTexts().size(), 1);
+    // Nothing partial under a picture's name; the earlier picture is intact.
+    EXPECT_EQ(QFileInfo(dir.path() + "/IMG.bmp").size(), 54 + picture);
+    for (const QString& n : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_EQ(n, QStringLiteral("IMG.bmp"));
+}
+
+TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)
+{
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_TIFF, 5);
+    c.space = 200;
+    const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1, 30000));
+    sdksim::Unplug(name);
+    ASSERT_TRUE(rig.WaitDone());
+    rig.spy.WaitFor(WM_CAPTURE_SAVED, 2, 10000);
+    const QStringList names = rig.Names();
+    EXPECT_GE(names.size(), 1);
+    EXPECT_LT(names.size(), 5);
+    for (const QString& n : names)
+        EXPECT_GT(QFileInfo(n).size(), 0);
+    const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(int(saved.back().wParam), names.size());
+    EXPECT_EQ(int(saved.back().lParam), CAPTURE_SAVED_LAST);
+}
+
+} // namespace

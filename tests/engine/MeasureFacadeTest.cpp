@@ -1,0 +1,414 @@
+// The engine's measurement facade over a measurement object that logs its calls:
+// the commands each operation sends, the tool and item it keeps, what happens
+// without a picture or without an object, refusals, and burning only what shows.
+#include "engine/ImageEngine.h"
+#include "testsupport/TestSupport.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
+};
+using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
+
+// Answers from a script and logs every call as text.
+class LoggingMeasure : public IVexoMeasure {
+public:
+    std::vector<QString> log;
+    int menuResult = 1;
+    UINT item = 0;
+    BOOL visibleItems = FALSE;
+    float perPixel = 0.5f;
+
+    void Log(const QString& call) { log.push_back(call); }
+    void CreateCursor() override { Log(QStringLiteral("CreateCursor")); }
+    void ReleaseSingleton() override { Log(QStringLiteral("ReleaseSingleton")); }
+    void SetMeasureWnd(HWND, int kind) override { Log(QStringLiteral("SetMeasureWnd %1").arg(kind)); }
+    void OnLButtonDown(POINT) override { Log(QStringLiteral("Down")); }
+    void OnLButtonUp(POINT) override { Log(QStringLiteral("Up")); }
+    void OnLButtonDblClk(POINT) override { Log(QStringLiteral("DblClk")); }
+    void OnMouseMove(POINT) override { Log(QStringLiteral("Move")); }
+    void SetScale(float zoom) override { Log(QStringLiteral("SetScale %1").arg(zoom)); }
+    void DrawAllUnit(QPainter*, POINT) override { Log(QStringLiteral("DrawAllUnit")); }
+    void DrawAllUnit(QPainter*, POINT o, float scale) override
+    {
+        Log(QStringLiteral("DrawAllUnit %1,%2 at %3").arg(o.x).arg(o.y).arg(scale));
+    }
+    BOOL HasVisibleItems() override { return visibleItems; }
+    int MenuItemEvent(UINT code) override
+    {
+        Log(QStringLiteral("MenuItemEvent %1").arg(code));
+        return menuResult;
+    }
+    UINT GetCurSelItem() override
+    {
+        Log(QStringLiteral("GetCurSelItem"));
+        return item;
+    }
+    void SetKeepItem(int keep) override { Log(QStringLiteral("SetKeepItem %1").arg(keep)); }
+    void ScaleLine(int show) override { Log(QStringLiteral("ScaleLine %1").arg(show)); }
+    void DeleteAllUnit() override { Log(QStringLiteral("DeleteAllUnit")); }
+    float GetperPixelLength() override
+    {
+        Log(QStringLiteral("GetperPixelLength"));
+        return perPixel;
+    }
+    QString GetFathomType() override { return QStringLiteral("um"); }
+    void SetCompteursWnd(HWND) override { Log(QStringLiteral("SetCompteursWnd")); }
+    int SetCompteursColor(BYTE c) override
+    {
+        Log(QStringLiteral("SetCompteursColor %1").arg(c));
+        return c < 5 ? 1 : 0;
+    }
+    void SetCompteursName(const std::vector<QString>& names) override
+    {
+        Log(QStringLiteral("SetCompteursName %1").arg(names.size()));
+    }
+    void ClearAllCompteurs() override { Log(QStringLiteral("ClearAllCompteurs")); }
+    int ExportCompteursToExcel(const QString& path) override
+    {
+        Log(QStringLiteral("Export ") + path);
+        return 1;
+    }
+    void GetCompteursInfo(std::vector<QString>& names, std::vector<int>& counts, std::vector<float>& fractions,
+                          BYTE* current) override
+    {
+        Log(QStringLiteral("GetCompteursInfo"));
+        names = {QStringLiteral("a")};
+        counts = {4};
+        fractions = {1.0f};
+        if (current) *current = 3;
+    }
+    int GetLayersNum() override
+    {
+        Log(QStringLiteral("GetLayersNum"));
+        return 2;
+    }
+    int NewLayer(const QString& name) override
+    {
+        Log(QStringLiteral("NewLayer ") + name);
+        return 1;
+    }
+    int DeleteLayer(int i) override
+    {
+        Log(QStringLiteral("DeleteLayer %1").arg(i));
+        return i > 0;
+    }
+    int RenameLayer(int i, const QString& name) override
+    {
+        Log(QStringLiteral("RenameLayer %1 ").arg(i) + name);
+        return 1;
+    }
+    void SetCurrentLayer(int i) override { Log(QStringLiteral("SetCurrentLayer %1").arg(i)); }
+    int GetCurrentLayerIndex() override
+    {
+        Log(QStringLiteral("GetCurrentLayerIndex"));
+        return 1;
+    }
+    void SetLayerVisible(int i, int v) override { Log(QStringLiteral("SetLayerVisible %1 %2").arg(i).arg(v)); }
+    int IsLayerVisible(int i) override
+    {
+        Log(QStringLiteral("IsLayerVisible %1").arg(i));
+        return 1;
+    }
+    void GetLayersName(std::vector<QString>& names) override
+    {
+        Log(QStringLiteral("GetLayersName"));
+        names = {QStringLiteral("Background"), QStringLiteral("Layer01")};
+    }
+    int SaveLayersAndMsrs(const QString& path) override
+    {
+        Log(QStringLiteral("Save ") + path);
+        return 1;
+    }
+    int LoadLayersAndMsrs(const QString& path) override
+    {
+        Log(QStringLiteral("Load ") + path);
+        return 0;
+    }
+};
+
+class FactoryScope {
+public:
+    FactoryScope()
+    {
+        m_previous = SetMeasureFactory([this](HWND view) {
+            ++made;
+            views.push_back(view);
+            auto m = std::make_unique<LoggingMeasure>();
+            last = m.get();
+            return std::unique_ptr<IVexoMeasure>(std::move(m));
+        });
+    }
+    ~FactoryScope() { SetMeasureFactory(std::move(m_previous)); }
+    LoggingMeasure* last = nullptr;
+    int made = 0;
+    std::vector<HWND> views;
+
+private:
+    MeasureFactory m_previous;
+};
+
+HWND FakeHandle(std::uintptr_t v)
+{
+    return reinterpret_cast<HWND>(v);
+}
+
+EnginePtr NewEngine(bool withPicture, bool grey = false)
+{
+    EnginePtr engine(CImageEngine::Create());
+    if (withPicture) {
+        const QString path = testsupport::TempRoot() + QStringLiteral("/picture.png");
+        QImage image(40, 30, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        image.fill(QColor(90, 90, 90));
+        EXPECT_TRUE(image.save(path));
+        EXPECT_TRUE(engine->OpenImage(path, TRUE));
+    }
+    return engine;
+}
+
+struct ToolOp {
+    const char* name;
+    int (CImageEngine::*op)();
+    UINT code;
+};
+
+const ToolOp kRecordingTools[] = {
+    {"Select", &CImageEngine::UseSelectTool, MEASURE_CMD_SELECT},
+    {"Line", &CImageEngine::UseLineTool, MEASURE_CMD_LINE},
+    {"Parallel", &CImageEngine::UseParallelTool, MEASURE_CMD_PARALLEL},
+    {"Perpendicular", &CImageEngine::UsePerpendicularTool, MEASURE_CMD_PERPENDICULAR},
+    {"Polyline", &CImageEngine::UsePolylineTool, MEASURE_CMD_POLYLINE},
+    {"Rectangle", &CImageEngine::UseRectangleTool, MEASURE_CMD_RECTANGLE},
+    {"2Point Circle", &CImageEngine::UseCircle2PointTool, MEASURE_CMD_CIRCLE_2POINT},
+    {"3Point Circle", &CImageEngine::UseCircle3PointTool, MEASURE_CMD_CIRCLE_3POINT},
+    {"Diameter Circle", &CImageEngine::UseCircleDiameterTool, MEASURE_CMD_CIRCLE_DIAMETER},
+    {"Concentric Circle", &CImageEngine::UseCircleConcentricTool, MEASURE_CMD_CIRCLE_CONCENTRIC},
+    {"Polygon", &CImageEngine::UsePolygonTool, MEASURE_CMD_POLYGON},
+    {"Angle", &CImageEngine::UseAngleTool, MEASURE_CMD_ANGLE},
+    {"Count", &CImageEngine::UseCountTool, MEASURE_CMD_COUNT},
+    {"Arc", &CImageEngine::UseArcTool, MEASURE_CMD_ARC},
+    {"Annotate", &CImageEngine::UseAnnotateTool, MEASURE_CMD_ANNOTATE},
+    {"Delete", &CImageEngine::UseDeleteTool, MEASURE_CMD_DELETE},
+    {"Decimal", &CImageEngine::UseDecimalTool, MEASURE_CMD_DECIMAL},
+    {"Class count", &CImageEngine::UseClassCountTool, MEASURE_CMD_CLASS_COUNT},
+};
+
+TEST(MeasureFacade, EachToolSendsItsCodeAndKeepsToolAndItem)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("CreateCursor")}));
+    EXPECT_EQ(m.m_targetKind, MEASURE_TARGET_VIEW);
+    EXPECT_EQ(engine->GetMeasureTool(), 10);
+    EXPECT_EQ(engine->GetMeasureItem(), 0);
+    UINT item = 100;
+    for (const ToolOp& t : kRecordingTools) {
+        SCOPED_TRACE(t.name);
+        m.log.clear();
+        m.item = ++item;
+        EXPECT_EQ(((*engine).*t.op)(), 1);
+        EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("MenuItemEvent %1").arg(t.code),
+                                               QStringLiteral("GetCurSelItem")}));
+        EXPECT_EQ(engine->GetMeasureTool(), static_cast<int>(t.code));
+        EXPECT_EQ(engine->GetMeasureItem(), static_cast<int>(item));
+    }
+}
+
+TEST(MeasureFacade, RefusedToolChangesNothing)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    m.item = 1;
+    ASSERT_EQ(engine->UseLineTool(), 1);
+    m.menuResult = 0;
+    m.item = 9;
+    for (const ToolOp& t : kRecordingTools) {
+        SCOPED_TRACE(t.name);
+        m.log.clear();
+        EXPECT_EQ(((*engine).*t.op)(), 0);
+        EXPECT_EQ(m.log, std::vector<QString>{QStringLiteral("MenuItemEvent %1").arg(t.code)});
+        EXPECT_EQ(engine->GetMeasureTool(), static_cast<int>(MEASURE_CMD_LINE));
+        EXPECT_EQ(engine->GetMeasureItem(), 1);
+    }
+}
+
+TEST(MeasureFacade, WithoutAPictureNothingReachesTheLibrary)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(false);
+    engine->CreateMeasure(FakeHandle(0x5000)); // no picture is needed for this
+    LoggingMeasure& m = *factory.last;
+    m.log.clear();
+    for (const ToolOp& t : kRecordingTools) EXPECT_EQ(((*engine).*t.op)(), 0) << t.name;
+    EXPECT_EQ(engine->UseCalibrateTool(), 0);
+    EXPECT_EQ(engine->UseCalibrateTableTool(), 0);
+    EXPECT_EQ(engine->ShowMeasurementList(), 0);
+    EXPECT_EQ(engine->GetSelectedMeasureItem(), 0);
+    EXPECT_EQ(engine->GetPixelLength(), 0.0f);
+    EXPECT_EQ(engine->SetKeepItem(1), 0);
+    engine->ShowScaleLine(1);
+    engine->SetCounterWindow(FakeHandle(0x6000));
+    engine->ClearCounters();
+    EXPECT_EQ(engine->SetCounterClass(2), 0);
+    engine->SetCounterNames({QStringLiteral("a")});
+    EXPECT_EQ(engine->ExportCounters(QStringLiteral("/tmp/x.csv")), 0);
+    std::vector<QString> names;
+    std::vector<int> counts;
+    std::vector<float> fractions;
+    BYTE current = 7;
+    engine->GetCounterInfo(names, counts, fractions, &current);
+    EXPECT_TRUE(m.log.empty());
+    EXPECT_TRUE(counts.empty());
+    EXPECT_EQ(current, 7);
+    EXPECT_EQ(engine->GetMeasureTool(), 10);
+    EXPECT_EQ(engine->GetMeasureItem(), 0);
+    EXPECT_EQ(engine->GetScaleLineFlag(), 0);
+    EXPECT_EQ(engine->GetKeepItemFlag(), 0);
+
+    // Layers and clearing need only the object.
+    EXPECT_EQ(engine->GetLayerCount(), 2);
+    EXPECT_EQ(engine->NewLayer(QStringLiteral("Layer02")), 1);
+    engine->ClearMeasurements();
+    EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("GetLayersNum"), QStringLiteral("NewLayer Layer02"),
+                                           QStringLiteral("DeleteAllUnit"), QStringLiteral("ClearAllCompteurs")}));
+}
+
+TEST(MeasureFacade, CalibrationAndListReturnTheLibrarysResultAndKeepTheTool)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    m.log.clear();
+    m.menuResult = 1;
+    EXPECT_EQ(engine->UseCalibrateTool(), 1);
+    m.menuResult = 0;
+    EXPECT_EQ(engine->UseCalibrateTableTool(), 0);
+    m.menuResult = 1;
+    EXPECT_EQ(engine->ShowMeasurementList(), 1);
+    EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("MenuItemEvent 0"), QStringLiteral("MenuItemEvent 1"),
+                                           QStringLiteral("MenuItemEvent 13")}));
+    EXPECT_EQ(engine->GetMeasureTool(), 10) << "calibrating is no tool";
+    EXPECT_EQ(engine->GetMeasureItem(), 0);
+}
+
+TEST(MeasureFacade, FlagsItemAndPixelLength)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    m.log.clear();
+    m.item = MEASURE_ITEM_ARC;
+    EXPECT_EQ(engine->GetSelectedMeasureItem(), static_cast<int>(MEASURE_ITEM_ARC));
+    EXPECT_EQ(engine->GetMeasureItem(), static_cast<int>(MEASURE_ITEM_ARC));
+    engine->ShowScaleLine(1);
+    EXPECT_EQ(engine->SetKeepItem(0), 1);
+    EXPECT_FLOAT_EQ(engine->GetPixelLength(), 0.5f);
+    EXPECT_EQ(engine->GetScaleLineFlag(), 1);
+    EXPECT_EQ(engine->GetKeepItemFlag(), 0);
+    EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("GetCurSelItem"), QStringLiteral("ScaleLine 1"),
+                                           QStringLiteral("SetKeepItem 0"), QStringLiteral("GetperPixelLength")}));
+}
+
+TEST(MeasureFacade, CountersAndLayersAreForwarded)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    m.log.clear();
+    engine->SetCounterWindow(FakeHandle(0x6000));
+    EXPECT_EQ(engine->SetCounterClass(4), 1);
+    EXPECT_EQ(engine->SetCounterClass(5), 0);
+    EXPECT_EQ(engine->SetCounterClass(260), 0) << "no wrap round into a valid class";
+    engine->SetCounterNames(std::vector<QString>(5, QStringLiteral("n")));
+    EXPECT_EQ(engine->ExportCounters(QStringLiteral("Result.csv")), 1);
+    std::vector<QString> names;
+    std::vector<int> counts;
+    std::vector<float> fractions;
+    BYTE current = 0;
+    engine->GetCounterInfo(names, counts, fractions, &current);
+    EXPECT_EQ(counts, std::vector<int>{4});
+    EXPECT_EQ(current, 3);
+    engine->ClearCounters();
+    EXPECT_EQ(engine->DeleteLayer(0), 0);
+    EXPECT_EQ(engine->RenameLayer(1, QStringLiteral("Kerne")), 1);
+    engine->SetCurrentLayer(1);
+    engine->SetLayerVisible(1, 0);
+    engine->GetLayerNames(names);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(engine->GetCurrentLayerIndex(), 1);
+    EXPECT_EQ(engine->IsLayerVisible(1), 1);
+    EXPECT_EQ(engine->SaveLayers(QStringLiteral("layers.txt")), 1);
+    EXPECT_EQ(engine->LoadLayers(QStringLiteral("bad.txt")), 0) << "the library's refusal comes through";
+    EXPECT_EQ(m.log, (std::vector<QString>{
+                         QStringLiteral("SetCompteursWnd"), QStringLiteral("SetCompteursColor 4"),
+                         QStringLiteral("SetCompteursColor 5"), QStringLiteral("SetCompteursName 5"),
+                         QStringLiteral("Export Result.csv"), QStringLiteral("GetCompteursInfo"),
+                         QStringLiteral("ClearAllCompteurs"), QStringLiteral("DeleteLayer 0"),
+                         QStringLiteral("RenameLayer 1 Kerne"), QStringLiteral("SetCurrentLayer 1"),
+                         QStringLiteral("SetLayerVisible 1 0"), QStringLiteral("GetLayersName"),
+                         QStringLiteral("GetCurrentLayerIndex"), QStringLiteral("IsLayerVisible 1"),
+                         QStringLiteral("Save layers.txt"), QStringLiteral("Load bad.txt")}));
+}
+
+TEST(MeasureFacade, ASecondCreateKeepsTheFirstView)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(false);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    engine->CreateMeasure(FakeHandle(0x7000));
+    EXPECT_EQ(factory.made, 1);
+    EXPECT_EQ(engine->GetMainView(), FakeHandle(0x5000));
+    EXPECT_EQ(factory.views, std::vector<HWND>{FakeHandle(0x5000)});
+}
+
+TEST(MeasureFacade, AnEngineWithoutObjectAnswersZero)
+{
+    FactoryScope factory;
+    EnginePtr pane = NewEngine(true); // an image pane's engine never makes one
+    for (const ToolOp& t : kRecordingTools) EXPECT_EQ(((*pane).*t.op)(), 0) << t.name;
+    EXPECT_EQ(pane->UseCalibrateTool(), 0);
+    EXPECT_EQ(pane->GetSelectedMeasureItem(), 0);
+    EXPECT_EQ(pane->GetLayerCount(), 0);
+    EXPECT_EQ(pane->NewLayer(QStringLiteral("x")), 0);
+    EXPECT_EQ(pane->SaveLayers(QStringLiteral("x")), 0);
+    EXPECT_EQ(pane->LoadLayers(QStringLiteral("x")), 0);
+    EXPECT_EQ(pane->GetPixelLength(), 0.0f);
+    pane->ClearMeasurements();
+    EXPECT_EQ(factory.made, 0);
+}
+
+// A save burns the measurements only when something of them shows, and then at 1:1
+// without touching the view's scale.
+TEST(MeasureFacade, SavingBurnsOnlyVisibleMeasurements)
+{
+    FactoryScope factory;
+    EnginePtr engine = NewEngine(true, true);
+    engine->CreateMeasure(FakeHandle(0x5000));
+    LoggingMeasure& m = *factory.last;
+    m.log.clear();
+    const QString plain = testsupport::TempRoot() + QStringLiteral("/plain.png");
+    ASSERT_TRUE(engine->SaveWithOverlays(plain));
+    EXPECT_EQ(QImage(plain).format(), QImage::Format_Grayscale8);
+    EXPECT_TRUE(m.log.empty());
+
+    m.visibleItems = TRUE;
+    const QString burned = testsupport::TempRoot() + QStringLiteral("/burned.png");
+    ASSERT_TRUE(engine->SaveWithOverlays(burned));
+    EXPECT_NE(QImage(burned).format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(m.log, std::vector<QString>{QStringLiteral("DrawAllUnit 0,0 at 1")});
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+// Pictures of the formats the engine decodes with OpenCV's imgcodecs.
+#include "PictureFuzz.h"
+
+namespace {
+const char* const kExtensions[] = {"bmp", "jpg", "png", "tif", "pnm", "ras", "jp2", "j2k"};
+}
+
+LUMIQO_FUZZ_TARGET(PictureOpenCv)
+{
+    return fuzz::OpenPictureBytes(kExtensions, int(std::size(kExtensions)), data, size);
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs every fuzz program of a fuzz build for a set time each, starting from the
+# seed corpus in the tree; what the fuzzer finds new goes to <build>/fuzz-corpus,
+# crash inputs to <build>/fuzz-artifacts. Prints each target's speed and fails when
+# any target found a crash.
+#   run-fuzzers.sh <fuzz build folder> <seconds per target> [target ...]
+set -uo pipefail
+build=${1:?fuzz build folder}
+seconds=${2:-60}
+seeds="$(cd "$(dirname "$0")" && pwd)/corpus"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export QT_QPA_PLATFORM=offscreen
+export OPENCV_LOG_LEVEL=SILENT
+mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
+failed=()
+shopt -s nullglob
+if [ $# -gt 2 ]; then
+    programs=()
+    for name in "${@:3}"; do programs+=("$build/fuzz/Fuzz$name"); done
+else
+    programs=("$build"/fuzz/Fuzz*)
+fi
+if [ ${#programs[@]} -eq 0 ]; then
+    echo "no fuzz programs in $build/fuzz" >&2
+    exit 1
+fi
+for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    name=${name#Fuzz}
+    corpus="$build/fuzz-corpus/$name"
+    log="$build/fuzz-logs/$name.log"
+    mkdir -p "$corpus"
+    # A single input may take a few seconds (large pictures); longer counts as a hang.
+    "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+        -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" "$seeds/$name" >"$log" 2>&1
+    status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    if [ $status -eq 0 ]; then
+        printf '%-16s clean  %8s runs  %6s exec/s\n' "$name" "${runs:-?}" "${speed:-?}"
+    else
+        printf '%-16s FAILED (exit %d), see %s\n' "$name" $status "$log"
+        grep -m 6 -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error|SUMMARY|fuzz check failed|Test unit written' \
+            "$log" | sed 's/^/    /'
+        failed+=("$name")
+    fi
+done
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "fuzz targets with findings: ${failed[*]}"
+    exit 1
+fi

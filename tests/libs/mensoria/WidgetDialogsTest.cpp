@@ -1,0 +1,158 @@
+// The widget dialogs of the measurement library, driven as a user would: fields
+// filled, OK or Cancel pressed.
+#include "MensoriaTestKit.h"
+#include "mensoria/WidgetMensoriaUi.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mensoriatest;
+
+namespace {
+
+// Runs act on the next modal dialog once it shows.
+void WhenDialogShows(std::function<void(QDialog&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+}
+
+void Press(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->button(which), nullptr);
+    box->button(which)->click();
+}
+
+TEST(MensoriaWidgets, CalibrateDialog)
+{
+    WidgetMensoriaUi ui;
+    WhenDialogShows([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Calibrate"));
+        EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>(QStringLiteral("pixels"))->value(), 50.0);
+        d.findChild<QDoubleSpinBox*>(QStringLiteral("length"))->setValue(12.5);
+        auto* unit = d.findChild<QComboBox*>(QStringLiteral("unit"));
+        auto* box = d.findChild<QDialogButtonBox*>();
+        unit->setCurrentText(QStringLiteral("   "));
+        EXPECT_FALSE(box->button(QDialogButtonBox::Ok)->isEnabled()) << "a unit is needed";
+        unit->setCurrentText(QStringLiteral("mm"));
+        Press(d, QDialogButtonBox::Ok);
+    });
+    double pixels = 50;
+    double length = 50;
+    QString unit = QStringLiteral("px");
+    ASSERT_TRUE(ui.Calibrate(pixels, length, unit));
+    EXPECT_DOUBLE_EQ(pixels, 50.0);
+    EXPECT_DOUBLE_EQ(length, 12.5);
+    EXPECT_EQ(unit, QStringLiteral("mm"));
+
+    WhenDialogShows([](QDialog& d) { Press(d, QDialogButtonBox::Cancel); });
+    EXPECT_FALSE(ui.Calibrate(pixels, length, unit));
+}
+
+TEST(MensoriaWidgets, CalibrateTableDialog)
+{
+    WidgetMensoriaUi ui;
+    WhenDialogShows([](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("table"));
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("10x"));
+        auto* add = [&] {
+            for (auto* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Add")) return b;
+            return static_cast<QPushButton*>(nullptr);
+        }();
+        ASSERT_NE(add, nullptr);
+        add->click();
+        grid->item(1, 0)->setText(QStringLiteral("40x"));
+        grid->item(1, 1)->setText(QStringLiteral("0.16"));
+        grid->selectRow(1);
+        Press(d, QDialogButtonBox::Ok);
+    });
+    std::vector<CalibrationEntry> table = {{QStringLiteral("10x"), 0.65, QStringLiteral("um")}};
+    int chosen = 0;
+    ASSERT_TRUE(ui.CalibrateTable(table, chosen));
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1].name, QStringLiteral("40x"));
+    EXPECT_DOUBLE_EQ(table[1].perPixel, 0.16);
+    EXPECT_EQ(table[1].unit, QStringLiteral("um"));
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST(MensoriaWidgets, DecimalListAndAnnotationDialogs)
+{
+    WidgetMensoriaUi ui;
+    WhenDialogShows([](QDialog& d) {
+        d.findChild<QSpinBox*>(QStringLiteral("decimals"))->setValue(9); // clamped to 6
+        Press(d, QDialogButtonBox::Ok);
+    });
+    int decimals = 2;
+    ASSERT_TRUE(ui.Decimal(decimals));
+    EXPECT_EQ(decimals, 6);
+
+    MeasureRow row;
+    row.layerName = QStringLiteral("Layer01");
+    row.kind = QStringLiteral("Line");
+    row.value = 25;
+    row.unit = QStringLiteral("um");
+    row.label = QStringLiteral("25.00 um");
+    QString shown;
+    WhenDialogShows([&shown](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("list"));
+        shown = grid->item(0, 0)->text() + u'|' + grid->item(0, 1)->text() + u'|' + grid->item(0, 4)->text();
+        Press(d, QDialogButtonBox::Close);
+    });
+    ui.ShowMeasurementList({row});
+    EXPECT_EQ(shown, QStringLiteral("Layer01|Line|25.00 um"));
+
+    WhenDialogShows([](QDialog& d) {
+        auto* input = qobject_cast<QInputDialog*>(&d);
+        ASSERT_NE(input, nullptr);
+        input->setTextValue(QStringLiteral("Nucleus"));
+        input->accept();
+    });
+    QString text;
+    ASSERT_TRUE(ui.AnnotationText(text));
+    EXPECT_EQ(text, QStringLiteral("Nucleus"));
+}
+
+// The program's set-up: the widget hook installed, the library's calibrate command
+// opens the real dialog.
+TEST(MensoriaWidgets, CalibrateCommandRunsTheInstalledDialog)
+{
+    InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
+    CVexoMeasure m(nullptr);
+    WhenDialogShows([](QDialog& d) {
+        d.findChild<QDoubleSpinBox*>(QStringLiteral("pixels"))->setValue(200);
+        d.findChild<QDoubleSpinBox*>(QStringLiteral("length"))->setValue(50);
+        d.findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentText(QStringLiteral("um"));
+        Press(d, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(m.MenuItemEvent(MEASURE_CMD_CALIBRATE), 1);
+    InstallMensoriaUi(nullptr);
+    EXPECT_FLOAT_EQ(m.GetperPixelLength(), 0.25f);
+    EXPECT_EQ(m.GetFathomType(), QStringLiteral("um"));
+}
+
+} // namespace

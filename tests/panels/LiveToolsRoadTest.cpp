@@ -1,0 +1,277 @@
+// The caption bar, the live tool bar, the overlay and the hot-plug listener over
+// the real camera library with the default simulated camera: the tool bar zooms,
+// flips and goes full screen on live video, the empty overlay shows the video and
+// passes the mouse, a measurement drawn on the overlay (by a scripted measurement
+// object) takes clicks at the scroll offset, the caption bar maximises and closes a
+// previewing frame, and a USB stick coming and going changes nothing.
+#include "LiveRoadFixture.h"
+
+#include "CameraDeviceListener.h"
+#include "CaptionBar.h"
+#include "LiveOverlayWnd.h"
+#include "LiveToolBar.h"
+
+#include "engine/ImageEngine.h"
+#include "engine/ViewGeometry.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QColor kBackground(189, 189, 189);
+
+TEST_F(LiveRoadTest, TheToolBarZoomsFlipsAndGoesFullScreenOnLiveVideo)
+{
+    MakeFrame();
+    CLiveToolBar* bar = frame->GetLiveToolBarWnd();
+    ASSERT_NE(bar, nullptr);
+    for (int id : CLiveToolBar::kButtonIds) EXPECT_TRUE(bar->Button(id)->isEnabled()) << "a camera is present: " << id;
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    const float fit = Preview()->GetZoom();
+    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(fit)) << "Play shows the fitted zoom";
+
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_IN), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), NextZoomIn(fit));
+    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(NextZoomIn(fit)));
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ACTUAL_SIZE), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(frame->GetLiveOverlayWnd()->GetZoom(), 1.0f);
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_FIT), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), fit);
+
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    const int mirror = param.mirrorH;
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_FLIP_H), Qt::LeftButton);
+    OscuraGetCurParameter(&param);
+    EXPECT_NE(param.mirrorH, mirror) << "the camera mirrors the picture";
+    bar->SyncFromCamera();
+    EXPECT_EQ(bar->Button(CLiveToolBar::IDC_FLIP_H)->GetCheck() != 0, param.mirrorH != 0);
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_FLIP_H), Qt::LeftButton);
+    OscuraGetCurParameter(&param);
+    EXPECT_EQ(param.mirrorH, mirror);
+
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_FULL_SCREEN), Qt::LeftButton);
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(Preview()->geometry(), frame->rect());
+    EXPECT_EQ(frame->GetLiveOverlayWnd()->geometry(), frame->rect()) << "the overlay covers the picture with it";
+    Preview()->OnEscape();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(bar->isVisible());
+
+    Panel()->OnPlay();
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(bar->Button(CLiveToolBar::IDC_FLIP_H)->GetCheck(), 0) << "stopped: the flips show nothing";
+}
+
+TEST_F(LiveRoadTest, TheEmptyOverlayShowsTheVideoAndPassesTheMouse)
+{
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000));
+    CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
+    PumpEvents(20);
+    const long rebuilds = overlay->RebuildCount();
+    const long painted = surface->PaintedCount();
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 10; }, 10000));
+    EXPECT_EQ(overlay->RebuildCount(), rebuilds) << "video frames never redraw the overlay";
+
+    const QRect area(overlay->mapFrom(frame.get(), surface->mapTo(frame.get(), QPoint(0, 0))), surface->size());
+    const QRect probe = area.intersected(overlay->ClientRect());
+    ASSERT_FALSE(probe.isEmpty());
+    const QImage shot = Grab(frame.get());
+    EXPECT_TRUE(RegionDiffersFrom(shot, probe.translated(overlay->pos()), kBackground, 8))
+        << "the live picture shows through the overlay";
+    EXPECT_EQ(CountPixelsNear(shot, Qt::white, 0, probe.translated(overlay->pos())) < probe.width() * probe.height() / 2, true)
+        << "no white sheet over the video";
+    QWidget* hit = frame->childAt(overlay->mapTo(frame.get(), probe.center()));
+    EXPECT_TRUE(hit == Preview() || Preview()->isAncestorOf(hit)) << "the mouse reaches the preview";
+}
+
+// Measures as the still-picture view does on the overlay: the engine's routing with
+// the overlay's scroll offset.
+struct OverlayRoutingView : IImageViewRole, IScrollView {
+    explicit OverlayRoutingView(CMainFrame* f) : frame(f) {}
+    void UpdateScrollSizes() override {}
+    void OnLButtonDown(UINT, POINT p) override
+    {
+        POINT offset{};
+        frame->Links().liveOverlay->GetScrollOffset(&offset);
+        CImageEngine::GetInstance()->MeasureLButtonDown(this, p.x, p.y, offset.x, offset.y);
+    }
+    void OnLButtonUp(UINT, POINT) override {}
+    void OnLButtonDblClk(UINT, POINT) override {}
+    void OnMouseMove(UINT, POINT) override {}
+    void SetScrollPos(int, int) override {}
+    RECT GetViewClientRect() const override { return RECT{0, 0, 100, 100}; }
+    POINT GetViewScrollPosition() const override { return POINT{}; }
+    SIZE GetViewTotalSize() const override { return SIZE{100, 100}; }
+    void SetViewScrollPosition(POINT) override {}
+    void SetPanCursor() override {}
+    BOOL TrackCropRect(POINT, RECT&, int) override { return FALSE; }
+    CMainFrame* frame;
+};
+
+// One item: a magenta square at (80, 40) of the picture. The engine owns the object
+// for the rest of the process; it draws only while the test runs.
+class SquareMeasure : public IVexoMeasure {
+public:
+    bool active = true;
+    std::vector<POINT> downs;
+    void CreateCursor() override {}
+    void ReleaseSingleton() override {}
+    void SetMeasureWnd(HWND, int kind) override { m_targetKind = kind; }
+    void OnLButtonDown(POINT p) override { downs.push_back(p); }
+    void OnLButtonUp(POINT) override {}
+    void OnLButtonDblClk(POINT) override {}
+    void OnMouseMove(POINT) override {}
+    void SetScale(float) override {}
+    void DrawAllUnit(QPainter* painter, POINT origin) override
+    {
+        if (active) painter->fillRect(QRect(origin.x + 80, origin.y + 40, 24, 24), Qt::magenta);
+    }
+    int MenuItemEvent(UINT) override { return 1; }
+    UINT GetCurSelItem() override { return 0; }
+    void SetKeepItem(int) override {}
+    void ScaleLine(int) override {}
+    void DeleteAllUnit() override {}
+    float GetperPixelLength() override { return 1.0f; }
+    QString GetFathomType() override { return QString(); }
+    void SetCompteursWnd(HWND) override {}
+    int SetCompteursColor(BYTE) override { return 1; }
+    void SetCompteursName(const std::vector<QString>&) override {}
+    void ClearAllCompteurs() override {}
+    int ExportCompteursToExcel(const QString&) override { return 0; }
+    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
+    int GetLayersNum() override { return 1; }
+    int NewLayer(const QString&) override { return 1; }
+    int DeleteLayer(int) override { return 0; }
+    int RenameLayer(int, const QString&) override { return 0; }
+    void SetCurrentLayer(int) override {}
+    int GetCurrentLayerIndex() override { return 0; }
+    void SetLayerVisible(int, int) override {}
+    int IsLayerVisible(int) override { return 1; }
+    void GetLayersName(std::vector<QString>&) override {}
+    int SaveLayersAndMsrs(const QString&) override { return 0; }
+    int LoadLayersAndMsrs(const QString&) override { return 0; }
+};
+
+TEST_F(LiveRoadTest, AMeasurementDrawnOnTheOverlayTakesClicksAtTheScrollOffset)
+{
+    SquareMeasure* measure = nullptr;
+    const MeasureFactory previous = SetMeasureFactory([&measure](HWND) {
+        auto m = std::make_unique<SquareMeasure>();
+        measure = m.get();
+        return std::unique_ptr<IVexoMeasure>(std::move(m));
+    });
+    MakeFrame();
+    OverlayRoutingView view(frame.get());
+    frame->Links().imageView = &view;
+    doc->m_nViewMode = VIEW_MODE_MEASURE;
+    CImageEngine::GetInstance()->CreateMeasure(dynamic_cast<MessageReceiver*>(frame->ImageView())->GetSafeHwnd());
+    SetMeasureFactory(previous);
+    ASSERT_NE(measure, nullptr) << "the engine made its measurement object";
+
+    Panel()->OnPlay(); // measures on the overlay over the measuring canvas
+    ASSERT_TRUE(Playing());
+    ASSERT_EQ(CImageEngine::GetInstance()->GetMeasureTarget(), MEASURE_TARGET_OVERLAY);
+    frame->GetLiveToolBarWnd()->OnActualSize();
+    CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
+    ASSERT_TRUE(overlay->IsScrollBarShown(0)) << "the camera's picture is wider than the window";
+    overlay->OnHScroll(SB_THUMBTRACK, 5); // 50 pixels to the right
+    PumpEvents(30);
+
+    const RECT image = CImageEngine::GetInstance()->GetImageRect();
+    const QPoint square(image.left - 50 + 80 + 12, image.top + 40 + 12);
+    EXPECT_TRUE(overlay->DrawnArea().contains(square));
+    const QImage shot = Grab(frame.get());
+    EXPECT_EQ(PixelAt(shot, overlay->x() + square.x(), overlay->y() + square.y()), QColor(Qt::magenta));
+    EXPECT_EQ(frame->childAt(overlay->mapTo(frame.get(), square)), overlay) << "the drawn pixels take the mouse";
+    const QPoint empty(square.x() + 200, square.y() + 100);
+    EXPECT_NE(frame->childAt(overlay->mapTo(frame.get(), empty)), overlay);
+
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, square);
+    ASSERT_EQ(measure->downs.size(), 1u);
+    EXPECT_EQ(measure->downs[0], (POINT{square.x() - image.left + 50, square.y() - image.top}))
+        << "in the picture's pixels: the overlay's offset added";
+
+    measure->active = false;
+    frame->Links().imageView = nullptr;
+}
+
+class FakeUsbSource : public IUsbDeviceEventSource {
+public:
+    explicit FakeUsbSource(std::function<void(const UsbDeviceEvent&)>* sink) : m_sink(sink) {}
+    bool Start(std::function<void(const UsbDeviceEvent&)> sink) override
+    {
+        *m_sink = std::move(sink);
+        return true;
+    }
+    void Stop() override { *m_sink = nullptr; }
+
+private:
+    std::function<void(const UsbDeviceEvent&)>* m_sink;
+};
+
+TEST_F(LiveRoadTest, AUsbStickComingAndGoingChangesNothing)
+{
+    MakeFrame();
+    std::function<void(const UsbDeviceEvent&)> sink;
+    frame->SetDeviceListener(
+        std::make_unique<CCameraDeviceListener>([&sink] { return std::make_unique<FakeUsbSource>(&sink); }));
+    ASSERT_TRUE(sink);
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    const int cameras = frame->CaptionBar()->CameraCombo()->GetCount();
+    const int current = frame->CaptionBar()->CameraCombo()->GetCurSel();
+    testsupport::Ui().Clear();
+    for (const char* action : {"add", "remove", "add", "remove"})
+        sink(UsbDeviceEvent{QString::fromLatin1(action), QStringLiteral("usb_device"), QStringLiteral("781/5567/100"),
+                            QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3")});
+    PumpEvents(100);
+    EXPECT_TRUE(Playing()) << "the preview goes on";
+    EXPECT_EQ(frame->CaptionBar()->CameraCombo()->GetCount(), cameras);
+    EXPECT_EQ(frame->CaptionBar()->CameraCombo()->GetCurSel(), current);
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    const long presented = Preview()->DrawSurface()->PresentedCount();
+    EXPECT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() > presented; }, 5000));
+    frame->SetDeviceListener(nullptr); // its source writes to this test's sink
+}
+
+// Last: its close shuts the library's manager down for the rest of the process.
+TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPreviewingFrame)
+{
+    MakeFrame(1000, 700);
+    frame->showNormal();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CCaptionBar* bar = frame->CaptionBar();
+    EXPECT_FALSE(bar->CameraCombo()->isEnabled());
+    const QSize before = frame->size();
+    QTest::mouseClick(bar->Button(CCaptionBar::IDC_MAXIMIZE), Qt::LeftButton);
+    EXPECT_TRUE(frame->isMaximized());
+    int w = 0, h = 0;
+    OscuraGetImageSize(&w, &h);
+    const auto fitted = [&] {
+        const QRect client = Preview()->ClientRect();
+        return Preview()->GetZoom() == ComputeZoomFit(client.width(), client.height(), w, h);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
+        << "the window takes the screen and the live picture is fitted to it";
+    EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(Preview()->GetZoom()));
+
+    QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 5000));
+    EXPECT_FALSE(Playing());
+}
+
+} // namespace
