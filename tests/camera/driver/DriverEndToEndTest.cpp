@@ -9,6 +9,9 @@
 #include "sdk/SimControl.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +166,46 @@ TEST_F(DriverEndToEnd, ACameraGoneBeforeOpeningIsRefused)
         EXPECT_EQ(OscuraInit(type == 9 ? 1 : 0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
         EXPECT_TRUE(FramesArrive());
         EXPECT_EQ(OscuraUnInit(), OSCU_OK);
+    }
+}
+
+TEST_F(DriverEndToEnd, StillPicturesThroughTheDecodeAndThroughTheDriversFile)
+{
+    // Type 11 decodes a frame of its capture-only full size; type 1 has its driver
+    // write the file.
+    const struct {
+        int type, captureIndex;
+        QSize size;
+    } cases[] = {{11, 3, {2560, 2076}}, {1, 1, {640, 480}}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("camera type " + std::to_string(c.type));
+        ASSERT_TRUE(sdksim::SetCameras("usb:" + std::to_string(c.type)));
+        ASSERT_EQ(OscuReflashCamera(), OSCU_OK);
+        CameraMgrParameter state;
+        ASSERT_EQ(OscuraGetMgrParameter(&state), OSCU_OK);
+        ASSERT_EQ(OscuraInit(state.resPreview, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
+        ASSERT_TRUE(FramesArrive());
+        ASSERT_EQ(OscuraSetResCapture(c.captureIndex), OSCU_OK);
+
+        testsupport::MessageSpy saved;
+        const QString folder = dir.filePath(QString::number(c.type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CaptureConfig config;
+        config.path = folder;
+        config.fileName = QStringLiteral("IMG");
+        config.captureType = CAPTURE_FILE_BMP;
+        config.count = 1;
+        config.notifyWnd = saved.GetSafeHwnd();
+        ASSERT_EQ(OscuraCapture(&config), OSCU_OK);
+        ASSERT_TRUE(saved.WaitFor(WM_CAPTURE_SAVED, 1, 60000));
+        QString name;
+        ASSERT_EQ(OscuraGetSaveImageFileName(&name, 0), OSCU_OK);
+        const QImage picture(name);
+        EXPECT_EQ(picture.size(), c.size) << name.toStdString();
+        EXPECT_TRUE(testsupport::RegionDiffersFrom(picture, picture.rect(), QColor(Qt::black), 20));
+        ASSERT_EQ(OscuraUnInit(), OSCU_OK);
     }
 }
 
