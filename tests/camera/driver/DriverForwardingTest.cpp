@@ -428,6 +428,20 @@ TEST_F(DriverForwarding, WideDecodeForCaptureIs48Bit)
     DecodedFrame shown, saved;
     ASSERT_EQ(d->Decode(raw.data(), out.data(), 640, 512, 1, shown), 1);
     EXPECT_TRUE(shown.Is24Bit());
+    // A monochrome picture: the same value in blue, green and red.
+    int grey = 0;
+    for (int x = 0; x < 640; ++x) {
+        const BYTE* p = shown.pixels + 200 * shown.stride + 3 * x;
+        grey += p[0] == p[1] && p[1] == p[2];
+    }
+    EXPECT_EQ(grey, 640);
+    // The histogram of that decode counts every pixel once.
+    int counts[256] = {};
+    ASSERT_EQ(d->GetLevelsCounts(counts), 1);
+    long long total = 0;
+    for (int c : counts)
+        total += c;
+    EXPECT_EQ(total, 640LL * 512);
     ASSERT_EQ(d->Decode(raw.data(), out.data(), 640, 512, 0, saved), 1);
     EXPECT_EQ(saved.bitsPerSample, 16);
     EXPECT_EQ(saved.stride, 640 * 6);
