@@ -177,16 +177,19 @@ int Init(Call c, int resolution, void* window, int reserved)
 int UnInit(Call c)
 {
     TypeState& st = StateOf(c.type);
-    std::shared_ptr<SimCamera> cam;
     std::string name;
     {
         std::lock_guard<std::mutex> lk(st.mu);
-        cam = std::move(st.bound);
         name = st.device;
+    }
+    if (auto r = Enter(c.fn, name.c_str())) return *r;
+    std::shared_ptr<SimCamera> cam;
+    {
+        std::lock_guard<std::mutex> lk(st.mu);
+        cam = std::move(st.bound);
         st.bound.reset();
         st.initialised = false;
     }
-    if (auto r = Enter(c.fn, name.c_str())) return *r;
     if (cam) cam->Suspend();
     return kOk;
 }
