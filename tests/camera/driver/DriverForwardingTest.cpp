@@ -338,6 +338,35 @@ TEST_F(DriverForwarding, CaptureWritesThePictureUnderItsBaseName)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file left behind";
 }
 
+TEST_F(DriverForwarding, PictureSizesFollowTheResolutionNames)
+{
+    for (int type : kDriverTypes) {
+        SCOPED_TRACE("camera type " + std::to_string(type));
+        const auto d = Open(type);
+        DriverTestCombo names;
+        ASSERT_EQ(d->RegisterResolution(names.GetSafeHwnd(), 0), 1);
+        for (int position = 0; position < names.items.size(); ++position) {
+            SCOPED_TRACE(names.items[position].toStdString());
+            // Type 13's full size sits at index 3 of its driver.
+            const int index = type == 13 && position == 2 ? 3 : position;
+            ASSERT_EQ(d->Init(&AcceptStatus, index, nullptr, nullptr, 1), 1);
+            const QStringList wh = names.items[position].split('*');
+            ASSERT_EQ(wh.size(), 2);
+            int w = 0, h = 0;
+            ASSERT_EQ(d->GetImageSize(&w, &h), 1);
+            EXPECT_EQ(w, wh[0].toInt());
+            int digits = 0;   // "512SWBin", "960 2X2Bin"
+            while (digits < wh[1].size() && wh[1][digits].isDigit())
+                ++digits;
+            EXPECT_EQ(h, wh[1].left(digits).toInt());
+            EXPECT_EQ(d->UnInit(), 1);
+        }
+        if (type == 13) {
+            EXPECT_NE(d->Init(&AcceptStatus, 2, nullptr, nullptr, 1), 1) << "no index 2";
+        }
+    }
+}
+
 TEST_F(DriverForwarding, GrabResultsAndRawFrameLayout)
 {
     const auto d = Open(11);
