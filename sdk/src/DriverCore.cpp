@@ -1,3 +1,6 @@
+// The driver core: the calls of the eleven driver libraries on the simulated
+// driver cameras, with the frame layout, buffer limits and polls the camera
+// library relies on.
 #include "DriverCore.h"
 
 #include "FrameOps.h"

@@ -1,3 +1,5 @@
+// The per-model rows of the driver-camera adapters and what the constructors,
+// the resolution lists and the model defaults make of them.
 #include "DriverProfiles.h"
 
 #include "OscuraStrings.h"
