@@ -4,6 +4,8 @@
 
 #include "app/ShellFrame.h"
 
+#include "ImageComposePanel.h" // image fusion
+
 namespace {
 
 void BuildToolWindows(IShellFrame& frame)
@@ -17,4 +19,5 @@ void BuildToolWindows(IShellFrame& frame)
 void InstallLumiqoTools()
 {
     AddShellCreationHook(&BuildToolWindows);
+    AddShellCreationHook(&BuildImageComposePanel); // image fusion
 }
