@@ -77,6 +77,8 @@ public:
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
+    // Cancel and Esc.
+    void reject() override;
 
     bool IsBusy() const { return m_bBusy; }
     QString Folder() const;
@@ -92,7 +94,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void reject() override;
 
 private:
     void CreateControls();
