@@ -447,3 +447,45 @@ TEST_F(FusionDialogTest, BrowseRefillsFromTheNewFolderAndCancelledBrowseChangesN
     EXPECT_EQ(width, 20); // w.png
     EXPECT_EQ(height, 10);
 }
+
+TEST_F(FusionDialogTest, PreviewShowsTheSelectedSourcePictureOnGrey)
+{
+    // A red picture and a blue one, both wide: fitted, they leave grey above and below.
+    WritePicture(Path("blue.png"), cv::Mat(20, 80, CV_8UC3, cv::Scalar(255, 0, 0)));
+    WritePicture(Path("red.png"), cv::Mat(20, 80, CV_8UC3, cv::Scalar(0, 0, 255)));
+    auto dlg = MakeDialog(FUSION_MODE_EDOF);
+    dlg->show();
+    QWidget* preview = GetDlgItem(dlg.get(), CImageFusionDlg::IDC_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    const QRect inside = preview->rect().adjusted(3, 3, -3, -3);
+    const QPoint centre = inside.center();
+    QImage shot = Grab(preview);
+    EXPECT_LE(ColorDistance(PixelAt(shot, centre.x(), centre.y()), QColor(0, 0, 255)), 2); // blue.png, item 0
+    EXPECT_LE(ColorDistance(PixelAt(shot, centre.x(), inside.top()), QColor(189, 189, 189)), 2);
+
+    // Picking another source entry previews it.
+    auto* source = ListOf(*dlg, CImageFusionDlg::IDC_SOURCE_LIST);
+    source->setCurrentRow(1);
+    shot = Grab(preview);
+    EXPECT_LE(ColorDistance(PixelAt(shot, centre.x(), centre.y()), QColor(255, 0, 0)), 2);
+}
+
+TEST_F(FusionDialogTest, EnterPressesFusionOnlyWhenItIsEnabled)
+{
+    WriteFour();
+    FakeStitch fake;
+    runner->SetStitchFunction(fake.Function());
+    auto dlg = MakeDialog(FUSION_MODE_STITCH);
+    dlg->show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    Choose(*dlg, {"a.png"});
+    QCoreApplication::sendEvent(dlg.get(), &enter);
+    EXPECT_FALSE(dlg->IsBusy());
+    EXPECT_TRUE(dlg->isVisible());
+    Choose(*dlg, {"b.png"});
+    QCoreApplication::sendEvent(dlg.get(), &enter);
+    EXPECT_TRUE(dlg->IsBusy());
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
+    EXPECT_EQ(dlg->StateText(), QStringLiteral("Stitch image success!"));
+    EXPECT_TRUE(dlg->isVisible());
+}
