@@ -77,6 +77,7 @@ private:
 
     // GUI thread only (Start, StopAndJoin, the destructor).
     std::thread m_thread;
+    // Set on the GUI thread between runs only; the worker reads it during its run.
     StitchFunction m_stitch;
     // Shared with the worker: atomics.
     std::atomic<bool> m_running{false};
