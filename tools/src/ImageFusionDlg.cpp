@@ -494,9 +494,10 @@ int CImageFusionDlg::RunHdr()
     if (!extension.isEmpty() && slash >= 0) {
         params.outputPath =
             UniqueResultPath(first.left(slash + 1) + FusionResultName(FUSION_MODE_HDR, m_clock(), extension));
-        CImageEngine* engine = CImageEngine::Create();
-        result = engine->MergeHdr(&params);
-        CImageEngine::Destroy(engine);
+        if (CImageEngine* engine = CImageEngine::Create()) {
+            result = engine->MergeHdr(&params);
+            CImageEngine::Destroy(engine);
+        }
     }
     if (result != 0) {
         SetStateText(LumiqoString(IDS_HDR_SUCCEED));
