@@ -489,3 +489,22 @@ TEST_F(FusionDialogTest, EnterPressesFusionOnlyWhenItIsEnabled)
     EXPECT_EQ(dlg->StateText(), QStringLiteral("Stitch image success!"));
     EXPECT_TRUE(dlg->isVisible());
 }
+
+TEST_F(FusionDialogTest, TheStitchingLibraryRebuildsOverlappingTilesThroughTheDialog)
+{
+    const cv::Mat scene = TexturedPicture(400, 300, 11, 1.0);
+    const QStringList names = {"t00.png", "t01.png", "t10.png", "t11.png"};
+    int i = 0;
+    for (int y : {0, 120})
+        for (int x : {0, 160}) WritePicture(Path(names.at(i++)), scene(cv::Rect(x, y, 240, 180)).clone());
+    auto dlg = MakeDialog(FUSION_MODE_STITCH);
+    Choose(*dlg, names);
+    dlg->OnFusion();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 60000));
+    EXPECT_EQ(dlg->StateText(), QStringLiteral("Stitch image success!"));
+    const cv::Mat mosaic = cv::imread(QFile::encodeName(Path("stitch_1217094530.png")).toStdString());
+    ASSERT_FALSE(mosaic.empty());
+    EXPECT_NEAR(mosaic.cols, 400, 8);
+    EXPECT_NEAR(mosaic.rows, 300, 6);
+    EXPECT_EQ(frame.log.calls, PublishCalls(Path("stitch_1217094530.png")));
+}
