@@ -4,6 +4,7 @@
 
 #include "app/ShellFrame.h"
 
+#include "ImageComposePanel.h" // image fusion
 #include "PrintTools.h"
 
 namespace {
@@ -19,4 +20,5 @@ void BuildToolWindows(IShellFrame& frame)
 void InstallLumiqoTools()
 {
     AddShellCreationHook(&BuildToolWindows);
+    AddShellCreationHook(&BuildImageComposePanel); // image fusion
 }
