@@ -2,14 +2,25 @@
 // is built, placed and linked into the frame's roles.
 #include "tools/ToolsInstall.h"
 
+#include "MeasurePalette.h"
+
 #include "app/ShellFrame.h"
 
 namespace {
 
+// The measurement palette: a tool window of the frame, created hidden; the caption
+// bar's Measure toggle shows it.
+void BuildMeasureWindows(IShellFrame& frame)
+{
+    auto* palette = new CMeasurePalette(&frame, frame.FrameWindow());
+    frame.SetMeasurePalette(palette, palette);
+    palette->UpdateControlStates();
+    palette->hide();
+}
+
 void BuildToolWindows(IShellFrame& frame)
 {
-    // No tool window exists yet; each one is created here as it is written.
-    (void)frame;
+    BuildMeasureWindows(frame);
 }
 
 } // namespace
