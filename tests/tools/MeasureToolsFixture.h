@@ -25,6 +25,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Stands in for the layer window where a test looks only at what the tools ask of it.
 struct FakeLayerRole : ILayerManagerRole {

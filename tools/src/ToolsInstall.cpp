@@ -2,7 +2,11 @@
 // is built, placed and linked into the frame's roles.
 #include "tools/ToolsInstall.h"
 
+#include "CellCounterPanel.h"
+#include "LayerManagerDlg.h"
 #include "MeasurePalette.h"
+
+#include "app/PageHosts.h"
 
 #include "app/ShellFrame.h"
 
@@ -16,6 +20,16 @@ void BuildMeasureWindows(IShellFrame& frame)
     frame.SetMeasurePalette(palette, palette);
     palette->UpdateControlStates();
     palette->hide();
+
+    if (IImagePageHost* page = frame.ImagePageHost()) {
+        // The layer window floats above the others, hidden until the palette shows it.
+        auto* layers = new CLayerManagerDlg(&frame);
+        page->AttachLayerWindow(layers, layers);
+        layers->UpdateControlStates();
+        auto* counter = new CCellCounterPanel(&frame);
+        page->AttachSectionPanel(IImagePageHost::SECTION_CELL_COUNTER, counter);
+        page->Panels().cellCounter = counter;
+    }
 }
 
 void BuildToolWindows(IShellFrame& frame)

@@ -38,6 +38,10 @@ const StringEntry kStrings[] = {
     {61577, "Are you sure to delete all measurements?"},
     {61602, "Ruler"},
     {61603, "Polyline"},
+    // Failures the user is told about.
+    {61790, "The counts could not be written to %1."},
+    {61791, "The layers could not be saved to %1."},
+    {61792, "The layers could not be loaded from %1: the file is missing or is not a layer file."},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
 } // namespace

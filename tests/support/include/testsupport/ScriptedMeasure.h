@@ -54,6 +54,12 @@ public:
             if (c == call) return true;
         return false;
     }
+    bool LoggedStartingWith(const QString& prefix) const
+    {
+        for (const QString& c : log)
+            if (c.startsWith(prefix)) return true;
+        return false;
+    }
     int CountOf(const QString& call) const
     {
         int n = 0;
