@@ -5,9 +5,9 @@
 #include "CellCounterPanel.h"
 #include "LayerManagerDlg.h"
 #include "MeasurePalette.h"
+#include "PrintTools.h"
 
 #include "app/PageHosts.h"
-
 #include "app/ShellFrame.h"
 
 namespace {
@@ -34,6 +34,8 @@ void BuildMeasureWindows(IShellFrame& frame)
 
 void BuildToolWindows(IShellFrame& frame)
 {
+    // Print: the layout dialog's factory and the view's print commands.
+    LinkPrintTools(frame);
     BuildMeasureWindows(frame);
 }
 
