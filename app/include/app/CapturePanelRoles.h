@@ -22,6 +22,8 @@ public:
     virtual void CropFromToolBar() = 0;
     virtual void RestoreFromToolBar() = 0;
     virtual BOOL IsCropped() const = 0;
+    // The Fluorescence Mode panel's wizard runs on the next-to-last preview resolution.
+    virtual void SelectSecondLastPreviewResolution() = 0;
 };
 
 // The compact preview control panel above the sections.
@@ -63,6 +65,8 @@ public:
     virtual void SetupExposureRange() = 0;
     virtual void LoadFromCamera() = 0;
     virtual void RefreshFromCamera() = 0;
+    // The fluorescence wizard works with long exposures.
+    virtual void EnableLongExposure() = 0;
 };
 
 class IColorControlRole {
@@ -73,6 +77,9 @@ public:
     virtual void ShowValues() = 0;
     // The White Balance command.
     virtual void OnWhiteBalance() = 0;
+    // The Black Balance and FlatFielding commands, shared with other panels' buttons.
+    virtual void OnBlackBalance() = 0;
+    virtual void OnFlatFielding() = 0;
 };
 
 class IFluoModeRole {
