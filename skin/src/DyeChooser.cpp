@@ -66,8 +66,12 @@ int CDyeChooser::SwatchAt(const QWidget* panel, const QPoint& point) const
 int CDyeChooser::ChooseSwatch(int index)
 {
     const DyeSwatch& row = kDyeSwatches.at(index);
-    m_list->SetCurSel(m_list->FindString(-1, QString::fromLatin1(row.dyeName)));
-    m_hue->SetPos(row.huePosition);
+    const QString name = QString::fromLatin1(row.dyeName);
+    m_list->SetCurSel(m_list->FindString(-1, name));
+    // The fixed positions name the swatch dyes only in the catalogue's own slider
+    // order; a slider list that holds the dye elsewhere points at it there.
+    const int named = NameIndex(name);
+    m_hue->SetPos(named >= 0 ? named : row.huePosition);
     m_list->update();
     return row.mode;
 }

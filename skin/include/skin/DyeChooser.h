@@ -72,7 +72,8 @@ public:
 
     // The swatch under a point of `panel`'s client area, -1 when none.
     int SwatchAt(const QWidget* panel, const QPoint& point) const;
-    // Selects the swatch's dye and hue position; returns its colour mode.
+    // Selects the swatch's dye and moves the hue to that dye's slider name (its fixed
+    // position when the names lack it); returns its colour mode.
     int ChooseSwatch(int index);
     // After the user picked a dye in the list: the hue slider moves to the dye's own
     // name, else to the first catalogue dye of the same emission that has one; with

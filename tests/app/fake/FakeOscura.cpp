@@ -5,6 +5,8 @@
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 
+#include <QPainter>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -422,6 +424,18 @@ struct Effect<Export::OscuraSetAreaWBState> {
     int operator()(const RECT* rect) const
     {
         KeepRect("OscuraSetAreaWBState", rect);
+        return result;
+    }
+};
+
+// The temperature chart: a frame around the rectangle in the caller's current pen, so
+// tests can see how the caller set up the painter.
+template <>
+struct Effect<Export::OscuraDrawTemperature> {
+    int result;
+    int operator()(QPainter* dc, RECT* rect) const
+    {
+        if (dc && rect) dc->drawRect(rect->left + 2, rect->top + 2, rect->Width() - 5, rect->Height() - 5);
         return result;
     }
 };

@@ -65,6 +65,7 @@ void SetShowRect(const RECT& rect);
 // OscuraGetDrawHDC reports it.
 HDC DrawDc();
 void SetDrawDc(HDC dc);
+// OscuraDrawTemperature frames its rectangle with the painter's current pen.
 // Every dye setting sent with OscuraSetFluorescenceDye, oldest first.
 std::vector<FluorescenceDyeSetting> DyeSettings();
 // The rectangles passed to OscuraSetAreaWBState and OscuraSetShowRect, by export name.
