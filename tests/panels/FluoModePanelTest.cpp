@@ -3,12 +3,15 @@
 // order of the wizard's preparations.
 #include "CameraControlPanel.h"
 #include "FluoModePanel.h"
+#include "FluoWizardDlg.h"
 #include "ShellFixture.h"
 #include "panels/PanelsInstall.h"
 
 #include "app/CapturePageHost.h"
+#include "app/LiveDrawSurface.h"
 #include "app/ShellEngine.h"
 
+#include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
@@ -315,6 +318,67 @@ TEST_F(FluoModePanelTest, WizardRunsAfterItsPreparationsAndTheLiveWindowIsFitted
     EXPECT_EQ(fakeoscura::CountOf("OscuraSetResPreview"), 0);
     page->Panels().exposure = {};
     frame->Links().livePreview = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The wizard's hold on the library's drawing target, over the scripted library.
+class FluoWizardDrawingTest : public FluoModePanelTest {};
+
+TEST_F(FluoWizardDrawingTest, DrawingTargetIsTakenAndGivenBackOnEveryClose)
+{
+    const HDC preview = reinterpret_cast<HDC>(std::uintptr_t{0x1234});
+    const RECT previewRect{0, 0, 640, 480};
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "Finish" : "Escape");
+        fakeoscura::SetDrawDc(preview);
+        fakeoscura::SetShowRect(previewRect);
+        fakeoscura::ClearCalls();
+        auto wizard = std::make_unique<CFluoWizardDlg>(frame.get(), page);
+        wizard->show();
+        const HWND video = LiveDrawSurfaceHwnd(wizard->VideoArea());
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(fakeoscura::DrawDc(), HdcFromHwnd(video));
+        const RECT shown = fakeoscura::ShowRect();
+        EXPECT_EQ(std::tuple(shown.left, shown.top, shown.right, shown.bottom),
+                  std::tuple(0, 0, wizard->VideoArea()->width(), wizard->VideoArea()->height()));
+        if (finish) wizard->OnFinish();
+        else QTest::keyClick(wizard.get(), Qt::Key_Escape);
+        EXPECT_EQ(fakeoscura::DrawDc(), preview);
+        EXPECT_EQ(fakeoscura::ShowRect().right, 640);
+        EXPECT_EQ(fakeoscura::CountOf("OscuraFluoSpeedupRes"), finish ? 1 : 0) << "only Finish speeds up again";
+        fakeoscura::SetDrawDc(nullptr);
+        wizard.reset();
+        EXPECT_EQ(fakeoscura::DrawDc(), nullptr) << "given back once";
+    }
+}
+
+TEST_F(FluoWizardDrawingTest, RefusedGuideStepLetsTheUserStartAgain)
+{
+    fakeoscura::Info().modelId = CAMERA_MODEL_5;
+    CFluoWizardDlg wizard(frame.get(), page);
+    EXPECT_FALSE(wizard.Button(CFluoWizardDlg::IDC_SPEED_UP)->isEnabled());
+    fakeoscura::SetResult("OscuraFluorescenceGuide", OSCU_ERROR);
+    fakeoscura::ClearCalls();
+    wizard.OnImaging();
+    EXPECT_EQ(fakeoscura::CountOf("OscuraFluoSpeedupRes"), 1) << "the check stays on for other models";
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_IMAGING)->isEnabled());
+
+    // Accepted, and reported: Optimize becomes available; its end switches it off again.
+    fakeoscura::SetResult("OscuraFluorescenceGuide", OSCU_OK);
+    wizard.OnImaging();
+    EXPECT_FALSE(wizard.Button(CFluoWizardDlg::IDC_IMAGING)->isEnabled());
+    fakeoscura::Parameter().exposureTime = 250000;
+    fakeoscura::Parameter().analogGain = 0;
+    SendMessage(wizard.GetSafeHwnd(), WM_CAMERA_STATUS, 0, 0);
+    EXPECT_EQ(wizard.InfoText(), QStringLiteral("\r\n\r\nFluorescence Wizard\r\nExposure:0.25S\r\nGain:6.000dB"));
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_OPTIMIZE)->isEnabled());
+    wizard.OnOptimize();
+    SendMessage(wizard.GetSafeHwnd(), WM_CAMERA_STATUS, 0, 0);
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_IMAGING)->isEnabled());
+    EXPECT_FALSE(wizard.Button(CFluoWizardDlg::IDC_OPTIMIZE)->isEnabled());
 }
 
 } // namespace
