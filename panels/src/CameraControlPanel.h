@@ -80,7 +80,7 @@ public:
     void CropFromToolBar() override;
     void RestoreFromToolBar() override;
     BOOL IsCropped() const override { return m_bCropped; }
-    void SelectSecondLastPreviewResolution() override;
+    void SelectSecondLastPreviewResolution();
     void CropArea();
     void RestoreArea();
     void ShowExposureTime();

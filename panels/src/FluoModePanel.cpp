@@ -1,5 +1,6 @@
 #include "FluoModePanel.h"
 
+#include "CameraControlPanel.h"
 #include "FluoWizardDlg.h"
 
 #include "app/CapturePageHost.h"
@@ -379,7 +380,8 @@ void CFluoModePanel::OnFluoWizard()
     const CameraInfo info = ReadInfo();
     ICapturePageHost* page = Page();
     if (page && (info.modelId == CAMERA_MODEL_24 || info.modelId == CAMERA_MODEL_25))
-        if (auto& main = page->Panels().mainControl) main.role->SelectSecondLastPreviewResolution();
+        if (auto* main = dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role))
+            main->SelectSecondLastPreviewResolution();
     if (page)
         if (auto& exposure = page->Panels().exposure) exposure.role->EnableLongExposure();
     if (m_wizardRunner) m_wizardRunner();

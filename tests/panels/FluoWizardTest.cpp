@@ -1,6 +1,8 @@
 // The fluorescence wizard over the real camera library with a simulated model 25:
 // it takes the live video over while open, runs a guide step and hands the video
 // back on every way of closing; and its step report.
+#include "ColorControlPanel.h"
+#include "FluoModePanel.h"
 #include "FluoWizardDlg.h"
 #include "LiveRoadFixture.h"
 
@@ -9,6 +11,7 @@
 #include "skin/SkinSlider.h"
 
 #include <QTest>
+#include <array>
 #include <cstdlib>
 
 using namespace testsupport;
@@ -117,6 +120,57 @@ TEST_F(FluoWizardTest, EscapeHandsTheVideoBackToo)
     wizard.reset();
     const long now = PreviewSurface()->PresentedCount();
     EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 3; }, 10000));
+}
+
+// Mean red, green and blue of a frame.
+std::array<double, 3> MeanColour(const QImage& frame)
+{
+    std::array<double, 3> sum{};
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); x += 2) {
+            sum[0] += qRed(line[x]);
+            sum[1] += qGreen(line[x]);
+            sum[2] += qBlue(line[x]);
+        }
+    }
+    const double n = std::max(1.0, double((rgb.height() + 1) / 2) * double((rgb.width() + 1) / 2));
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+TEST_F(FluoWizardTest, ColourAndFluorescenceSectionsChangeTheLivePicture)
+{
+    auto& panels = frame->CapturePageHost()->Panels();
+    auto* colour = dynamic_cast<CColorControlPanel*>(panels.colorControl.window);
+    auto* fluo = dynamic_cast<CFluoModePanel*>(panels.fluoMode.window);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(fluo, nullptr);
+    auto mean = [&] { return MeanColour(PreviewSurface()->CurrentFrame()); };
+    // Waits for frames made after a change.
+    auto settle = [&] {
+        const long now = PreviewSurface()->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 4; }, 10000));
+    };
+
+    settle();
+    const auto plain = mean();
+    const int lowestRed = colour->Slider(CColorControlPanel::IDC_GAIN_RED)->GetRangeMin();
+    colour->Slider(CColorControlPanel::IDC_GAIN_RED)->SetPos(lowestRed);
+    SendMessage(colour->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CColorControlPanel::IDC_GAIN_RED, lowestRed);
+    settle();
+    const auto lessRed = mean();
+    EXPECT_LT(lessRed[0], plain[0] - 5) << "the red gain lowers the red of the picture";
+
+    // The red swatch with the pseudo-colour on: the picture is tinted red.
+    QTest::mouseClick(fluo->GetDlgItem(CFluoModePanel::IDC_APPLY), Qt::LeftButton, {},
+                      fluo->GetDlgItem(CFluoModePanel::IDC_APPLY)->rect().center());
+    QTest::mouseClick(fluo, Qt::LeftButton, {}, fluo->GetDlgItem(CFluoModePanel::IDC_SWATCH_FIRST)->geometry().center());
+    settle();
+    const auto tinted = mean();
+    EXPECT_LT(tinted[1], 2.0);
+    EXPECT_LT(tinted[2], 2.0);
+    EXPECT_GT(tinted[0], 5.0);
 }
 
 } // namespace

@@ -22,8 +22,6 @@ public:
     virtual void CropFromToolBar() = 0;
     virtual void RestoreFromToolBar() = 0;
     virtual BOOL IsCropped() const = 0;
-    // The Fluorescence Mode panel's wizard runs on the next-to-last preview resolution.
-    virtual void SelectSecondLastPreviewResolution() = 0;
 };
 
 // The compact preview control panel above the sections.
