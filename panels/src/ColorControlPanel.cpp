@@ -1,3 +1,4 @@
+// The Color Control section: control layout, refresh from the camera and the commands.
 #include "ColorControlPanel.h"
 
 #include "app/CapturePageHost.h"

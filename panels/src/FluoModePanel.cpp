@@ -1,3 +1,4 @@
+// The Fluorescence Mode section: dye choice, black level, cooling and the wizard start.
 #include "FluoModePanel.h"
 
 #include "CameraControlPanel.h"

@@ -1,3 +1,4 @@
+// The fluorescence wizard: drawing takeover, dye slider, guide steps and hand-back.
 #include "FluoWizardDlg.h"
 
 #include "app/CapturePageHost.h"
