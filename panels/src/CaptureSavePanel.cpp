@@ -156,7 +156,8 @@ void CCaptureSavePanel::OnInitDialog()
     label(IDC_USE_DIALOG_LABEL, QStringLiteral("Use File Save Dialog"), 31, 59, 66, 8);
     button(IDC_USE_CONFIG, QString(), BS_AUTORADIOBUTTON, 18, 69, 12, 10, kRadio);
     label(IDC_USE_CONFIG_LABEL, QStringLiteral("Use File Save Config"), 31, 70, 68, 8);
-    label(IDC_NAME_LABEL, QStringLiteral("File Name:"), 8, 84, 37, 9);
+    // The save radios' group ends here, so their clicks leave the checks below alone.
+    SetDlgGroupStart(label(IDC_NAME_LABEL, QStringLiteral("File Name:"), 8, 84, 37, 9), true);
     button(IDC_TIMESTAMP, QString(), BS_AUTOCHECKBOX, 45, 84, 10, 10, kCheck);
     label(IDC_TIMESTAMP_LABEL, QStringLiteral("Use Time-stamped"), 57, 84, 60, 8);
     m_editName = edit(IDC_FILE_NAME, 8, 96, 109, 12);

@@ -80,7 +80,7 @@ void CVideoConfigDlg::OnInitDialog()
     label(IDC_MANUAL_LABEL, QStringLiteral("Manual"), 27, 76, 35, 8);
     button(IDC_AUTO, QString(), BS_AUTORADIOBUTTON, 78, 75, 11, 10, 183, 182, 0, 184);
     label(IDC_AUTO_LABEL, QStringLiteral("Auto"), 92, 76, 23, 8);
-    label(IDC_AUTO_STOP_LABEL, QStringLiteral("Automatic Stop"), 18, 88, 50, 8);
+    SetDlgGroupStart(label(IDC_AUTO_STOP_LABEL, QStringLiteral("Automatic Stop"), 18, 88, 50, 8), true);
     m_editStop = new CNumberEdit(this);
     m_editStop->Create(WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(38, 99, 34, 13)), this, IDC_STOP_VALUE);
     m_editStop->SetBitmaps(294, 295);
