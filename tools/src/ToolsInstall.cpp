@@ -4,12 +4,15 @@
 
 #include "app/ShellFrame.h"
 
+#include "ImageComposePanel.h" // image fusion
+#include "PrintTools.h"
+
 namespace {
 
 void BuildToolWindows(IShellFrame& frame)
 {
-    // No tool window exists yet; each one is created here as it is written.
-    (void)frame;
+    // Print: the layout dialog's factory and the view's print commands.
+    LinkPrintTools(frame);
 }
 
 } // namespace
@@ -17,4 +20,5 @@ void BuildToolWindows(IShellFrame& frame)
 void InstallLumiqoTools()
 {
     AddShellCreationHook(&BuildToolWindows);
+    AddShellCreationHook(&BuildImageComposePanel); // image fusion
 }
