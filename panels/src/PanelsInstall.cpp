@@ -5,12 +5,25 @@
 #include "CameraControlPanel.h"
 #include "CaptureProgressPanel.h"
 #include "CaptureSavePanel.h"
+#include "ColorControlPanel.h"
+#include "FluoModePanel.h"
 #include "PreviewControlPanel.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellFrame.h"
 
 namespace {
+
+// The Color Control and Fluorescence Mode sections.
+void BuildColourPanels(IShellFrame& frame, ICapturePageHost& page)
+{
+    auto* colour = new CColorControlPanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_COLOR, colour);
+    page.Panels().colorControl = {colour, colour->GetSafeHwnd(), colour};
+    auto* fluo = new CFluoModePanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_FLUO_MODE, fluo);
+    page.Panels().fluoMode = {fluo, fluo->GetSafeHwnd(), fluo};
+}
 
 void BuildCapturePanels(IShellFrame& frame)
 {
@@ -35,6 +48,8 @@ void BuildCapturePanels(IShellFrame& frame)
     page->Panels().fileSave = {fileSave, fileSave->GetSafeHwnd(), fileSave};
     frame.Links().fileSavePanelWnd = fileSave->GetSafeHwnd();
     frame.AddWorkerStop([fileSave] { fileSave->StopFeeder(); });
+
+    BuildColourPanels(frame, *page);
 }
 
 } // namespace
