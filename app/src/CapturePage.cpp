@@ -173,6 +173,7 @@ LRESULT CCapturePage::OnCaptureSaved(WPARAM wParam, LPARAM lParam)
     if (kind == CAPTURE_SAVED_LAST || kind == CAPTURE_SAVED_REFUSED) {
         const bool feederRunning = fileSave && fileSave.role->IsFeederRunning();
         if (!feederRunning) RestoreAfterCapture(live);
+        else fileSave.role->EndSeries(); // a series that ended short closes too
         if (fileSave) fileSave.role->SetVideoButtonIdle(live);
     }
 

@@ -3,6 +3,8 @@
 #include "panels/PanelsInstall.h"
 
 #include "CameraControlPanel.h"
+#include "CaptureProgressPanel.h"
+#include "CaptureSavePanel.h"
 #include "ColorControlPanel.h"
 #include "FluoModePanel.h"
 #include "PreviewControlPanel.h"
@@ -28,8 +30,10 @@ void BuildCapturePanels(IShellFrame& frame)
     ICapturePageHost* page = frame.CapturePageHost();
     if (!page) return;
     auto* preview = new CPreviewControlPanel(page);
-    page->AttachTopPanels(preview, nullptr);
+    auto* progress = new CCaptureProgressPanel();
+    page->AttachTopPanels(preview, progress);
     page->Panels().previewControl = {preview, preview->GetSafeHwnd(), preview};
+    page->Panels().captureProgressWnd = progress->GetSafeHwnd();
     auto* panel = new CCameraControlPanel(&frame, page);
     page->AttachSectionPanel(ICapturePageHost::SECTION_MAIN_CONTROL, panel);
     auto& link = page->Panels().mainControl;
@@ -38,6 +42,13 @@ void BuildCapturePanels(IShellFrame& frame)
     link.role = panel;
     frame.Links().mainControl = panel;
     frame.Links().mainControlWnd = panel->GetSafeHwnd();
+
+    auto* fileSave = new CCaptureSavePanel(&frame, page);
+    page->AttachSectionPanel(ICapturePageHost::SECTION_FILE_SAVE, fileSave);
+    page->Panels().fileSave = {fileSave, fileSave->GetSafeHwnd(), fileSave};
+    frame.Links().fileSavePanelWnd = fileSave->GetSafeHwnd();
+    frame.AddWorkerStop([fileSave] { fileSave->StopFeeder(); });
+
     BuildColourPanels(frame, *page);
 }
 

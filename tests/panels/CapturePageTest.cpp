@@ -25,6 +25,7 @@ struct FakeFileSave : ICaptureSaveRole {
     BOOL IsFeederRunning() const override { return feeder; }
     void QueueSavedPath(const QString& p) override { calls << "Queue " + p; }
     void SetFeederStop() override { calls << "FeederStop"; }
+    void EndSeries() override { calls << "EndSeries"; }
     void SetVideoButtonIdle(BOOL enable) override { calls << QStringLiteral("VideoIdle %1").arg(enable); }
     void ShowCounterLabel(BOOL show) override { calls << QStringLiteral("Counter %1").arg(show); }
     void SetCounterText(const QString& t) override { calls << "Text " + t; }
@@ -256,6 +257,27 @@ TEST_F(CapturePageTest, ProgressTextGoesToBothCountersUnlessTheFeederShowsIt)
     EXPECT_TRUE(previewControl.calls.contains("Text " + text));
     EXPECT_TRUE(fileSave.calls.contains("Text " + text));
     EXPECT_TRUE(fileSave.calls.contains(QStringLiteral("Pictures 1")));
+}
+
+TEST_F(CapturePageTest, TheEndOfACaptureEndsARunningSeriesInsteadOfClosingIt)
+{
+    MakeFrame();
+    AttachFakes();
+    for (int kind : {CAPTURE_SAVED_LAST, CAPTURE_SAVED_REFUSED}) {
+        SCOPED_TRACE(kind);
+        fileSave.calls.clear();
+        progressSpy.Clear();
+        fileSave.feeder = TRUE;
+        Page()->OnCaptureSaved(0, kind);
+        EXPECT_TRUE(fileSave.calls.contains(QStringLiteral("EndSeries")));
+        EXPECT_EQ(progressSpy.Count(WM_CAPTURE_BAR_STOP), 0) << "the feeder closes the series";
+
+        fileSave.calls.clear();
+        fileSave.feeder = FALSE;
+        Page()->OnCaptureSaved(0, kind);
+        EXPECT_FALSE(fileSave.calls.contains(QStringLiteral("EndSeries")));
+        EXPECT_TRUE(progressSpy.WaitFor(WM_CAPTURE_BAR_STOP));
+    }
 }
 
 } // namespace

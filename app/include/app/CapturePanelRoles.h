@@ -49,6 +49,9 @@ public:
     // Appends under the panel's saved-path lock; the feeder thread pops it.
     virtual void QueueSavedPath(const QString& path) = 0;
     virtual void SetFeederStop() = 0;
+    // The capture is over (last picture saved or refused): a running feeder lists
+    // what is queued and ends, closing the series.
+    virtual void EndSeries() {}
     // Idle bitmaps, black text and the "Video" caption; enabled only when asked.
     virtual void SetVideoButtonIdle(BOOL enable) = 0;
     virtual void ShowCounterLabel(BOOL show) = 0;

@@ -30,6 +30,10 @@ struct State {
     int imageHeight = -1;
     int changedIndex = -1;
     std::function<void(const std::string&)> hook;
+    // Capture road: configurations handed in, names of saved pictures.
+    std::vector<CaptureConfig> captureConfigs;
+    std::vector<CaptureConfig> storedCaptureConfigs;
+    QStringList saveNames;
 };
 
 State& S()
@@ -93,6 +97,9 @@ void Reset()
     s.imageHeight = -1;
     s.changedIndex = -1;
     s.hook = nullptr;
+    s.captureConfigs.clear();
+    s.storedCaptureConfigs.clear();
+    s.saveNames.clear();
     ResetColourRecords();
 }
 
@@ -185,6 +192,24 @@ void SetHook(std::function<void(const std::string&)> hook)
 {
     std::lock_guard lock(S().mutex);
     S().hook = std::move(hook);
+}
+
+std::vector<CaptureConfig> CaptureConfigs()
+{
+    std::lock_guard lock(S().mutex);
+    return S().captureConfigs;
+}
+
+std::vector<CaptureConfig> StoredCaptureConfigs()
+{
+    std::lock_guard lock(S().mutex);
+    return S().storedCaptureConfigs;
+}
+
+void SetSaveImageFileNames(const QStringList& names)
+{
+    std::lock_guard lock(S().mutex);
+    S().saveNames = names;
 }
 
 } // namespace fakeoscura
@@ -290,6 +315,46 @@ struct Effect<Export::OscuraGetImageSize> {
             if (width) *width = S().imageWidth;
             if (height) *height = S().imageHeight;
         }
+        return result;
+    }
+};
+
+// The capture road: each configuration is kept; a capture request becomes the
+// manager's configuration, as the library takes it before it starts.
+template <>
+struct Effect<Export::OscuraCapture> {
+    int result;
+    int operator()(const CaptureConfig* config) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (config) {
+            S().captureConfigs.push_back(*config);
+            S().mgr.capture = *config;
+        }
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetCameraCaptureConfig> {
+    int result;
+    int operator()(const CaptureConfig* config) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (config) S().storedCaptureConfigs.push_back(*config);
+        if (config && result == 1) S().mgr.capture = *config;
+        return result;
+    }
+};
+
+// Names of saved pictures by index; nothing is written for an unscripted index.
+template <>
+struct Effect<Export::OscuraGetSaveImageFileName> {
+    int result;
+    int operator()(QString* out, int index) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out && index >= 0 && index < S().saveNames.size()) *out = S().saveNames[index];
         return result;
     }
 };

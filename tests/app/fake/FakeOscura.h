@@ -52,6 +52,14 @@ void SetChangedCameraIndex(int index);
 // of a call). Null to remove.
 void SetHook(std::function<void(const std::string& name)> hook);
 
+// The capture road: every CaptureConfig handed to OscuraCapture (which also becomes
+// the manager's, as in the library) and to OscuraSetCameraCaptureConfig (the
+// manager's when it answers 1), oldest first; OscuraGetSaveImageFileName answers
+// names[index] (nothing written outside the list).
+std::vector<CaptureConfig> CaptureConfigs();
+std::vector<CaptureConfig> StoredCaptureConfigs();
+void SetSaveImageFileNames(const QStringList& names);
+
 // --- Camera parameters, temperature, drawing target, records by value -------------------
 
 // OscuraGetCurParameter copies this record.

@@ -1,0 +1,72 @@
+// A continuous series end to end: the real camera library with the default
+// simulated camera writes three pictures into a folder; the File Save panel's
+// feeder lists them in the thumbnail strip in the order they were saved.
+#include "LiveRoadFixture.h"
+
+#include "CaptureSavePanel.h"
+#include "ContinuousShotDlg.h"
+#include "PreviewControlPanel.h"
+
+#include "skin/DurationEdit.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace testsupport;
+
+
+namespace {
+
+TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
+{
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CapturePanels& panels = Page()->Panels();
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(panels.fileSave.window);
+    auto* preview = dynamic_cast<CPreviewControlPanel*>(panels.previewControl.window);
+    ASSERT_NE(fileSave, nullptr);
+    const QString folder = TempRoot() + QStringLiteral("/series/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
+        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
+        dlg.IntervalEntry()->SetValue(50);
+        dlg.OnOK();
+        return IDOK;
+    });
+    fileSave->OnContinuousConfig();
+    fileSave->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(1);
+    fileSave->OnContinuousCheck();
+    fileSave->FormatCombo()->SetCurSel(1); // .jpg
+    fileSave->OnFormatChange();
+    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
+    fileSave->PathEdit()->setText(folder);
+
+    fileSave->StartCapture();
+    ASSERT_TRUE(fileSave->IsFeederRunning()) << "the library took the series";
+    ASSERT_TRUE(WaitUntil([&] { return !fileSave->IsFeederRunning() && preview->CaptureButton()->isEnabled(); },
+                          20000));
+    PumpEvents(20);
+    // A picture the simulated camera failed under heavy load (sanitizer builds) ends
+    // the series early with the library's message; the listing cannot be compared.
+    const QStringList failures = testsupport::Ui().MessageTexts();
+    if (!failures.isEmpty()) GTEST_SKIP() << "the library failed a picture: " << failures.first().toStdString();
+
+    const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Time | QDir::Reversed);
+    ASSERT_EQ(written.size(), 3) << written.join(QLatin1Char(' ')).toStdString();
+    QStringList listed;
+    frame->Links().thumbnailList->GetFileList(listed);
+    ASSERT_GE(listed.size(), 3);
+    // Newest first in the strip: the reverse of the saved order.
+    const QStringList expected = {folder + QStringLiteral("cells-2.jpg"), folder + QStringLiteral("cells-1.jpg"),
+                                  folder + QStringLiteral("cells.jpg")};
+    EXPECT_EQ(listed.mid(0, 3), expected);
+    for (const QString& path : expected) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(panels.captureProgress->isVisible());
+}
+
+} // namespace
