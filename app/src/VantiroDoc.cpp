@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 #include "ManageView.h"
 
+#include "app/PageHosts.h"
 #include "app/ShellEngine.h"
 
 #include "skin/SkinFrameControls.h"
@@ -76,4 +77,10 @@ void CVantiroDoc::ResetViewAfterOpen()
     if (!m_frame) return;
     if (m_frame->Links().imageView) m_frame->Links().imageView->UpdateScrollSizes();
     if (QWidget* view = m_frame->ImageView()) view->update();
+    // The tools' panels follow the picture now shown (or its absence).
+    if (m_frame->Links().imageInfoPanel) m_frame->Links().imageInfoPanel->RefreshInfo();
+    if (IImagePageHost* page = m_frame->ImagePageHost()) {
+        if (page->Panels().adjust) page->Panels().adjust->ResetSliders();
+        if (page->Panels().stamp) page->Panels().stamp->ResetStamp();
+    }
 }

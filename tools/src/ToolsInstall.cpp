@@ -2,14 +2,26 @@
 // is built, placed and linked into the frame's roles.
 #include "tools/ToolsInstall.h"
 
+#include "ImageAdjustPanel.h"
+
+#include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
 namespace {
 
+// The Image page's adjustment panel.
+void BuildImageTools(IShellFrame& frame)
+{
+    if (IImagePageHost* image = frame.ImagePageHost()) {
+        auto* adjust = new CImageAdjustPanel(&frame);
+        image->AttachSectionPanel(IImagePageHost::SECTION_ADJUST, adjust);
+        image->Panels().adjust = adjust;
+    }
+}
+
 void BuildToolWindows(IShellFrame& frame)
 {
-    // No tool window exists yet; each one is created here as it is written.
-    (void)frame;
+    BuildImageTools(frame);
 }
 
 } // namespace

@@ -202,6 +202,8 @@ public:
     virtual ~IImageInfoPanelRole() = default;
     // The note field's text becomes the engine's note of the current picture.
     virtual void StoreNote() = 0;
+    // The fields re-read from the engine's current picture (after an open).
+    virtual void RefreshInfo() = 0;
 };
 
 // The Browse page's path panel with the folder of the pictures at hand.
