@@ -3,15 +3,25 @@
 #include "tools/ToolsInstall.h"
 
 #include "ImageAdjustPanel.h"
+#include "ImageFolderPanel.h"
+#include "ImageInfoPanel.h"
 
 #include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
 namespace {
 
-// The Image page's adjustment panel.
+// The Browse page's information and path panels, the Image page's adjustment panel.
 void BuildImageTools(IShellFrame& frame)
 {
+    if (IBrowsePageHost* browse = frame.BrowsePageHost()) {
+        auto* info = new CImageInfoPanel(&frame);
+        browse->AttachSectionPanel(IBrowsePageHost::SECTION_IMAGE_INFO, info);
+        frame.Links().imageInfoPanel = info;
+        auto* folder = new CImageFolderPanel(&frame);
+        browse->AttachSectionPanel(IBrowsePageHost::SECTION_PATH, folder);
+        frame.Links().imageFolderPanel = folder;
+    }
     if (IImagePageHost* image = frame.ImagePageHost()) {
         auto* adjust = new CImageAdjustPanel(&frame);
         image->AttachSectionPanel(IImagePageHost::SECTION_ADJUST, adjust);
