@@ -5,13 +5,15 @@
 #include "ImageAdjustPanel.h"
 #include "ImageFolderPanel.h"
 #include "ImageInfoPanel.h"
+#include "ImageStampPanel.h"
 
 #include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
 namespace {
 
-// The Browse page's information and path panels, the Image page's adjustment panel.
+// The Browse page's information and path panels, the Image page's adjustment and
+// stamp panels.
 void BuildImageTools(IShellFrame& frame)
 {
     if (IBrowsePageHost* browse = frame.BrowsePageHost()) {
@@ -26,6 +28,9 @@ void BuildImageTools(IShellFrame& frame)
         auto* adjust = new CImageAdjustPanel(&frame);
         image->AttachSectionPanel(IImagePageHost::SECTION_ADJUST, adjust);
         image->Panels().adjust = adjust;
+        auto* stamp = new CImageStampPanel(&frame);
+        image->AttachSectionPanel(IImagePageHost::SECTION_STAMP, stamp);
+        image->Panels().stamp = stamp;
     }
 }
 
