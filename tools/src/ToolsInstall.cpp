@@ -6,6 +6,8 @@
 #include "ImageFolderPanel.h"
 #include "ImageInfoPanel.h"
 #include "ImageStampPanel.h"
+#include "ImageToolsModal.h"
+#include "RulerPropertiesDlg.h"
 
 #include "app/PageHosts.h"
 #include "app/ShellFrame.h"
@@ -13,7 +15,7 @@
 namespace {
 
 // The Browse page's information and path panels, the Image page's adjustment and
-// stamp panels.
+// stamp panels, and the ruler properties dialog.
 void BuildImageTools(IShellFrame& frame)
 {
     if (IBrowsePageHost* browse = frame.BrowsePageHost()) {
@@ -32,6 +34,11 @@ void BuildImageTools(IShellFrame& frame)
         image->AttachSectionPanel(IImagePageHost::SECTION_STAMP, stamp);
         image->Panels().stamp = stamp;
     }
+    // A double click on the view's cross ruler.
+    frame.Links().runRulerProperties = [&frame](QWidget* parent) {
+        CRulerPropertiesDlg dlg(&frame, parent);
+        RunImageToolsModal(dlg);
+    };
 }
 
 void BuildToolWindows(IShellFrame& frame)

@@ -237,6 +237,7 @@ struct ShellLinks {
     HWND fileSavePanelWnd = nullptr; // receives the hot keys' requests
     HWND combinePanelWnd = nullptr;  // fluorescence combine panel
     HWND imagePageWnd = nullptr;     // receives WM_IMAGE_EDIT_RESET (else the control pane's Image page)
+    HWND liveOverlayWnd = nullptr;   // receives WM_RULER_CHANGED
     IThumbnailBarRole* thumbnailBar = nullptr;
     IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
