@@ -3,7 +3,6 @@
 #include "ImageToolsModal.h"
 #include "LevelsDlg.h"
 
-#include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
 #include "engine/ImageEngine.h"
