@@ -219,6 +219,28 @@ TEST_F(LevelsTest, TheSliderAndTheFieldsMoveTogether)
     EXPECT_EQ(Requested(), std::make_pair(0, 255));
 }
 
+TEST_F(LevelsTest, DraggingTheHighThumbRequestsTheLevels)
+{
+    MakeFrame();
+    ASSERT_TRUE(Open(WritePicture(QStringLiteral("grey80.bmp"), 200, 100, QColor(80, 80, 80))));
+    RunLevels([&](CLevelsDlg& dlg) {
+        CDualThumbSlider* slider = dlg.Slider();
+        const QPoint grip = slider->HighThumb()->geometry().center();
+        const QRect bar = slider->Bar()->geometry();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(slider, QPoint(bar.left() + bar.width() / 2, grip.y()));
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(bar.left() + bar.width() / 2, grip.y()));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return dlg.HighField()->text() != QStringLiteral("255"); }));
+        const int high = slider->GetHigh();
+        EXPECT_NEAR(high, 127, 2);
+        EXPECT_EQ(dlg.HighField()->text(), QString::number(high));
+        EXPECT_EQ(Requested(), std::make_pair(0, high));
+        QTest::mouseClick(dlg.Button(IDOK), Qt::LeftButton);
+    });
+    // OK keeps the levels; the re-render shows them (80 of 0..127 -> 161).
+    EXPECT_TRUE(testsupport::WaitUntil([] { return ShownPixel().red() > 150; }));
+}
+
 TEST_F(LevelsTest, OkWithAnEmptyFieldKeepsTheDialogOpen)
 {
     MakeFrame();
