@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start Lumiqo with the default simulated camera
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
+# make tsan  - build the threaded tests with ThreadSanitizer (build-tsan/) and run them
+# make soak  - build and run the soak run for SOAK_SECONDS (default 600)
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
 #              FUZZ_TARGETS="IniFile ..." runs only those)
 
@@ -15,6 +17,24 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
+# The tests whose code runs threads: the window registry, the sensor simulation, the
+# camera library and the live road through the program.
+TSAN_DIR ?= build-tsan
+TSAN_TESTS := PlatformTests SdkSimulationTests \
+	OscuraDeviceTests OscuraCoreTests OscuraExportTests UsbCameraScannerTests \
+	SensiloDeviceTests PendricDeviceTests PendricLiveExportTests OscuraLiveTests \
+	OscuraLiveExportTests OscuraSettingsTests OscuraSettingsExportTests OscuraWritersTests \
+	LiveRoadTests
+# Multi-versioned functions (target_clones) are picked by resolvers that run while
+# the program loads, before ThreadSanitizer is ready, and crash it: this build takes
+# their default version.
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=used'
+# Line tables are all a report needs; full debug information only slows the build.
+TSAN_OPT := -O2 -g1 -DNDEBUG
+empty :=
+space := $(empty) $(empty)
+
+SOAK_SECONDS ?= 600
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
@@ -22,7 +42,7 @@ FUZZ_CC ?= $(shell command -v clang-14 || command -v clang)
 # Quick to build, fast enough to fuzz, line numbers in the sanitizers' reports.
 FUZZ_FLAGS ?= -O1 -gline-tables-only -DNDEBUG
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench tsan soak fuzz clean
 
 all: build
 
@@ -56,6 +76,20 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
 
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
+
+soak: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target LumiqoSoak
+	QT_QPA_PLATFORM=offscreen LUMIQO_SIM_CAMERAS= LUMIQO_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD_DIR)/bin/LumiqoSoak
+
 # libFuzzer comes with clang: without clang or its fuzzer runtime nothing is built.
 fuzz: deps
 	@if [ -z "$(FUZZ_CXX)" ] || [ -z "$(FUZZ_CC)" ]; then \
@@ -73,4 +107,4 @@ fuzz: deps
 	tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf build build-ci build-fuzz
+	rm -rf build build-ci build-tsan build-fuzz

@@ -17,9 +17,7 @@
 #include "platform/WindowRegistry.h"
 #include "sdk/SdkFrame.h"
 #include "sdk/SimControl.h"
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
 #include "SensiloCamera.h"
-#endif
 
 #include <QCoreApplication>
 #include <QObject>
@@ -159,7 +157,6 @@ private:
     BYTE* m_filled = nullptr;
 };
 
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
 class PacedSensilo : public CSensiloCamera {
 public:
     explicit PacedSensilo(double fps) : m_pacer(fps) { resumeSettleMs = 0; }
@@ -172,7 +169,6 @@ public:
 private:
     Pacer m_pacer;
 };
-#endif
 
 struct Config {
     const char* mode;
@@ -200,10 +196,8 @@ int RunConfig(const Config& c, double offeredFps)
     lists.pendric = std::make_unique<CPendricCameraList>();
     lists.third = std::make_unique<CSensiloCameraList2>();
     CCameraManager::DeviceFactory factory = [&](int) -> std::unique_ptr<CCameraDevice> {
-#ifdef OSCURA_BENCH_HAVE_SENSILO_DEVICE
         if (sdkSim)
             return std::make_unique<PacedSensilo>(offeredFps);
-#endif
         return std::make_unique<PreDecodedDevice>(c.width, c.height, offeredFps);
     };
     if (sdkSim) {

@@ -231,9 +231,9 @@ public:
     // file or encoder cannot be opened.
     int StartRecording(const CaptureConfig& config, const QString& name);
     // Ends a running recording; the recorder finishes the file, then posts
-    // WM_CAPTURE_SAVED (0, CAPTURE_SAVED_RECORD_END) when notify is 1. Always 1.
-    // Never on the display thread (detaching waits for the feed).
-    int StopRecording(int notify);
+    // WM_CAPTURE_SAVED (0, CAPTURE_SAVED_RECORD_END) when notify is 1 (the export's
+    // case). Always 1. Never on the display thread (detaching waits for the feed).
+    int StopRecording(int notify = 1);
     // The millisecond clock of the recording limits (tests); set while none runs.
     void SetRecordingClock(std::function<std::int64_t()> nowMs) { m_recordingClock = std::move(nowMs); }
     const CAviRecorder& Recorder() const { return m_recorder; }

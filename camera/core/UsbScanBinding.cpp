@@ -1,17 +1,10 @@
+// The camera discovery's USB scan: the bus scanner over the default device tree.
 #include "UsbScan.h"
 
-#include "Oscura.h"
-
-#ifdef OSCURA_HAVE_USB_SCAN
 #include "UsbCameraScanner.h"
-#endif
 
 int ScanUsbForCameraType()
 {
-#ifdef OSCURA_HAVE_USB_SCAN
     CUsbCameraScanner scanner;
     return scanner.FindCameraType();
-#else
-    return CAMERA_TYPE_NONE;
-#endif
 }

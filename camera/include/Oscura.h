@@ -1,6 +1,7 @@
 // The camera manager library's public interface: the records that cross the
 // library boundary, their constants, the window messages the library posts, and
-// every exported function. Lumiqo reaches the library only through this header.
+// every exported function (listed in OscuraExports.def). Lumiqo reaches the
+// library only through this header.
 //
 // Records are owned by the caller and filled by copy. Strings are QString, windows
 // are handles (HWND), exposure times in microseconds are 64-bit (the long-exposure
@@ -354,154 +355,12 @@ struct CameraMgrParameter {
 };
 
 // ---------------------------------------------------------------------------
-// Exported functions. Each fetches the manager, calls one operation with its
-// arguments unchanged and returns its result. Called from the GUI thread only.
+// Exported functions, listed in OscuraExports.def. Each fetches the manager, calls
+// one operation with its arguments unchanged and returns its result. Called from
+// the GUI thread only.
 
 extern "C" {
-
-// Library life cycle
-OSCURA_API int OscuraInit(int resolutionIndex, HWND previewWnd, HWND displayWnd, int mode);
-OSCURA_API int OscuraUnInit();
-OSCURA_API int OscuraMgrUninitialize();
-OSCURA_API int OscuraGetMgrParameter(CameraMgrParameter* out);
-
-// Camera discovery and choice
-OSCURA_API int OscuReflashCamera();
-OSCURA_API int OscuRegisterCamera(HWND comboBox);
-OSCURA_API int OscuChoiceCamera(int index);
-OSCURA_API int OscuGetCameraCount(int* count);
-OSCURA_API int OscuRemoveCurrentCamera();
-OSCURA_API int OscuSetCamera(int cameraType);
-OSCURA_API int OscuGetCameraGUID(GUID* out);
-OSCURA_API int OscuChangeCamera(int* out, const char* deviceName, int removed);
-
-// Drawing target, region of interest and overlays
-OSCURA_API int OscuraSetShowRect(const RECT* rect);
-OSCURA_API int OscuraGetShowRect(RECT* out);
-OSCURA_API int OscuraCropImage(const RECT* screenRect);
-OSCURA_API int OscuraRestoreImage();
-OSCURA_API int OscuraGetImageSize(int* width, int* height);
-OSCURA_API int OscuraSetDrawHWnd(HWND wnd);
-OSCURA_API int OscuraSetDrawHDC(HDC dc);
-OSCURA_API int OscuraGetDrawHDC(HDC* out);
-OSCURA_API int OscuDrawImage();
-OSCURA_API int OscuraShowCross(int on);
-OSCURA_API int OscuraGetShowCross(int* out);
-OSCURA_API int OscuraSetCrossColor(COLORREF colour);
-OSCURA_API int OscuraGetCrossColor(COLORREF* out);
-OSCURA_API int OscuSetComparisonImage(const BYTE* data, int width, int height, int bytesPerPixel);
-OSCURA_API int OscuSetTransparency(float transparency);
-OSCURA_API int OscuSetCmpImageDisplay(int on);
-OSCURA_API int OscuGetComparisonParam(ComparisonParam* out);
-
-// Resolution
-OSCURA_API int OscuraRegisterpixclk(HWND comboBox);
-OSCURA_API int OscuraRegisterpixel(HWND comboBox, int forPreview);
-OSCURA_API int OscuraSetResPreview(int index);
-OSCURA_API int OscuraSetResCapture(int index);
-OSCURA_API int OscuraSetResLockState(int on);
-OSCURA_API int OscuraSetLongExposureState(int on);
-
-// Exposure and gain
-OSCURA_API int OscuraSetAeState(int on);
-OSCURA_API int OscuraSetAELock(int on);
-OSCURA_API int OscuraSetAeTarget(int target);
-OSCURA_API int OscuraSetAnalogGain(int gain);
-OSCURA_API int OscuraSetISO(int gainIndex);
-OSCURA_API int OscuraSetGainValue(int value);
-OSCURA_API int OscuraGetRowTime(float* out);
-OSCURA_API int OscuraSetExposureTimeMS(std::int64_t microseconds, int apply);
-OSCURA_API int OscuraSetExposureLineTime(int lines);
-OSCURA_API int OscuraSetExposureValue(int index);
-OSCURA_API int OscuraValueToTime(int* out, int index);
-OSCURA_API int OscuraTimeToValue(int* out, int milliseconds);
-OSCURA_API int OscuraReStartLongExpTime();
-OSCURA_API int OscuTransformGainExposure(int on);
-
-// Colour, white balance and image processing
-OSCURA_API int OscuraSetAWBState(int on);
-OSCURA_API int OscuraSetABBState();
-OSCURA_API int OscuraSetAreaWBState(const RECT* clientRect);
-OSCURA_API int OscuraSetGain(int red, int green, int blue);
-OSCURA_API int OscuraSetGamma(int gamma);
-OSCURA_API int OscuraSetGammaValue(int value);
-OSCURA_API int OscuraSetSaturation(int saturation);
-OSCURA_API int OscuraSetSaturationValue(int value);
-OSCURA_API int OscuraSetContrast(int contrast);
-OSCURA_API int OscuraSetContrastValue(int value);
-OSCURA_API int OscuraSetColorEnhancement(int on);
-OSCURA_API int OscuraSetColorTemperature(int temperature);
-OSCURA_API int OscuraGetColorTemperature(int* out);
-OSCURA_API int OscuraSetDataWide(int wide);
-OSCURA_API int OscuraSetMirror(int axis, int on);
-OSCURA_API int OscuraSetMonochrome(int on);
-OSCURA_API int OscuraSetBlackLevel(int level);
-OSCURA_API int OscuraSetFrameSpeed(int speed);
-OSCURA_API int OscuraSetLightFrquency(int frequency);
-OSCURA_API int OscuraSetB2RGBMode(int mode);
-OSCURA_API int OscuraSetShiftOperator(int shift);
-OSCURA_API int OscuraGetShiftOperator(int* out);
-OSCURA_API int OscuraSetDenoise(int level);
-OSCURA_API int OscuraGetDenoise(int* out);
-OSCURA_API int OscuraSetSharpness(int level);
-OSCURA_API int OscuraGetSharpness(int* out);
-OSCURA_API int OscuraSetFilter(int filter);
-OSCURA_API int OscuraCorrectionDead();
-OSCURA_API int OscuraSetCorrectionDeadState(int on);
-OSCURA_API int OscuraCalcFlatFielding();
-OSCURA_API int OscuraSetFlatFieldingState(int on);
-
-// Levels and histogram
-OSCURA_API int OscuraSetShowChannel(int channel);
-OSCURA_API int OscuraSetGammaEx(int gamma);
-OSCURA_API int OscuraGetGammaEx(int* out);
-OSCURA_API int OscuraSetLevelsValues(int low, int high);
-OSCURA_API int OscuraGetLevelsValues(int* low, int* high);
-OSCURA_API int OscuraSetAutoLevelsState(int on);
-OSCURA_API int OscuraLevelsDefault();
-OSCURA_API int OscuraCalcAreaLevels(const RECT* clientRect);
-OSCURA_API int OscuDrawHistogramFram(QPainter* dc, RECT* rect);
-OSCURA_API int OscuDrawHistogramData(QPainter* dc, RECT* rect);
-
-// Fluorescence
-OSCURA_API int OscuraSetFluorescenceDye(const FluorescenceDyeSetting* dye);
-OSCURA_API int OscuraFluorescenceGuide(HWND notifyWnd, int mode);
-OSCURA_API int OscuraFluoSpeedupRes(int on);
-
-// Cooling and temperature
-OSCURA_API int OscuraSetHWndReceive(HWND wnd);
-OSCURA_API int OscuraSetTemperature(float degrees);
-OSCURA_API int OscuraGetCurTemperature(float* out);
-OSCURA_API int OscuraDrawTemperature(QPainter* dc, RECT* rect);
-
-// Parameters, parameter teams and capture configuration
-OSCURA_API int OscuraParameterInit();
-OSCURA_API int OscuraParameterApply();
-OSCURA_API int OscuraParameterReset();
-OSCURA_API int OscuraParameterDefault(int mode);
-OSCURA_API int OscuraReadValue();
-OSCURA_API int OscuraGetParameterInfo(CameraInfo* out, int saved);
-OSCURA_API int OscuraGetLastParameter(CameraParameter* out);
-OSCURA_API int OscuraGetCurParameter(CameraParameter* out);
-OSCURA_API int OscuraSaveParameter(int slot);
-OSCURA_API int OscuraReadParameter(int slot);
-OSCURA_API int OscuraGetCurrentParameterTeam(BYTE* out);
-OSCURA_API int OscuraAddParamterTeam(const QString* name);
-OSCURA_API int OscuraDelParamterTeam(int index);
-OSCURA_API int OscuraReadParamterTeam(int index);
-OSCURA_API int OscuraSaveParamterTeam(int index);
-OSCURA_API int OscuraSetParamterTeamName(int index, const QString* name);
-OSCURA_API int OscuraSetMsgLock(int on);
-OSCURA_API int OscuraSetCapMsgLock(int on);
-OSCURA_API int OscuraSetCameraCaptureConfig(const CaptureConfig* config);
-OSCURA_API int OscuraSetCapParameter(const CaptureConfig* config);
-OSCURA_API int OscuraBackupParameter(const QString* file);
-OSCURA_API int OscuraRecoverParameter(const QString* file);
-
-// Capture and recording
-OSCURA_API int OscuraCapture(const CaptureConfig* config);
-OSCURA_API int OscuraStopRecording();
-OSCURA_API int OscuraReleaseCapture();
-OSCURA_API int OscuraGetSaveImageFileName(QString* out, int index);
-
+#define OSCURA_EXPORT(name, method, params, args) OSCURA_API int name params;
+#include "OscuraExports.def"
+#undef OSCURA_EXPORT
 } // extern "C"

@@ -1,6 +1,5 @@
 #include "UsbCameraScanner.h"
 
-#include "sdk/SimControl.h"
 #include "sdk/UsbIds.h"
 
 #include <algorithm>
@@ -18,12 +17,16 @@ namespace {
 constexpr const char* kSystemRoot = "/sys/bus/usb/devices";
 
 std::mutex gRootMu;
-std::string gDefaultRoot;
+std::string gDefaultRoot;   // guarded by gRootMu
 
 std::string DefaultRoot()
 {
-    std::lock_guard<std::mutex> lk(gRootMu);
-    return gDefaultRoot.empty() ? std::string(kSystemRoot) : gDefaultRoot;
+    {
+        std::lock_guard<std::mutex> lk(gRootMu);
+        if (!gDefaultRoot.empty()) return gDefaultRoot;
+    }
+    const char* root = std::getenv(USB_SYSFS_ROOT_VARIABLE);
+    return root && *root ? std::string(root) : std::string(kSystemRoot);
 }
 
 // The driver camera models: product id and camera type, all under USB_VID_FIRST.
@@ -71,10 +74,7 @@ struct DirCloser {
 
 CUsbCameraScanner::CUsbCameraScanner() : root_(DefaultRoot()) {}
 
-CUsbCameraScanner::CUsbCameraScanner(std::string root, bool includeSimulation)
-    : root_(std::move(root)), simulation_(includeSimulation)
-{
-}
+CUsbCameraScanner::CUsbCameraScanner(std::string root) : root_(std::move(root)) {}
 
 CUsbCameraScanner::~CUsbCameraScanner() = default;
 
@@ -108,7 +108,6 @@ int CUsbCameraScanner::ScanHostControllers()
         if (!hub.empty()) ScanHub(hub);
         if (found) break;
     }
-    if (!found && simulation_) ScanSimulation();
     return found;
 }
 
@@ -170,12 +169,4 @@ std::string CUsbCameraScanner::PortDevice(const std::string& hubName, unsigned p
 {
     if (hubName.compare(0, 3, "usb") == 0) return hubName.substr(3) + "-" + std::to_string(port);
     return hubName + "." + std::to_string(port);
-}
-
-void CUsbCameraScanner::ScanSimulation()
-{
-    for (const sdksim::UsbDevice& d : sdksim::UsbDevices()) {
-        if (d.connected) found = MapProductId(d.vendorId, d.productId);
-        if (found) return;
-    }
 }

@@ -5,8 +5,8 @@
 //
 // On Linux the tree is /sys/bus/usb/devices: "usb<bus>" is a bus's root hub,
 // "<bus>-<port>" a device on one of its ports and "<parent>.<port>" a device
-// behind an external hub. Driver cameras of the sensor simulation
-// (LUMIQO_SIM_CAMERAS) are met after the real buses.
+// behind an external hub. LUMIQO_USB_SYSFS_ROOT, when set, names another tree of
+// that layout: the camera simulation writes its USB devices there and sets it.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,11 @@
 
 class CUsbCameraScanner {
 public:
-    // Scans the system's device tree (or the root set with SetDefaultRoot).
+    // Scans the default tree: the root set with SetDefaultRoot, else
+    // LUMIQO_USB_SYSFS_ROOT, else the system's.
     CUsbCameraScanner();
-    // Scans the tree under root; includeSimulation adds the simulated USB devices.
-    explicit CUsbCameraScanner(std::string root, bool includeSimulation = true);
+    // Scans the tree under root.
+    explicit CUsbCameraScanner(std::string root);
     virtual ~CUsbCameraScanner();
 
     // Tests point every default-constructed scanner at a fake tree; "" restores
@@ -45,8 +46,6 @@ public:
 
 private:
     std::string PortDevice(const std::string& hubName, unsigned port) const;
-    void ScanSimulation();
 
     std::string root_;
-    bool simulation_ = true;
 };

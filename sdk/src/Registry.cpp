@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "UsbTree.h"
+
 #include "sdk/UsbIds.h"
 
 #include <algorithm>
@@ -183,7 +185,17 @@ Registry& Registry::Get()
     return r;
 }
 
-Registry::Registry() { entries_ = LoadEnvironment(); }
+Registry::Registry()
+{
+    entries_ = LoadEnvironment();
+    PublishUsb();
+}
+
+void Registry::PublishUsb()
+{
+    std::lock_guard<std::mutex> lk(usbTreeMu_);
+    UsbTree::Get().Write(Usb());
+}
 
 std::vector<Entry> Registry::LoadEnvironment()
 {
@@ -264,6 +276,7 @@ void Registry::Install(std::vector<Entry> fresh)
     // Whoever still holds a camera of the old set sees it unplugged.
     for (Entry& e : old)
         if (e.camera) e.camera->Unplug();
+    PublishUsb();
 }
 
 void Registry::Reset()
@@ -287,6 +300,13 @@ std::vector<DeviceInfo> Registry::Devices(Family family)
 }
 
 std::string Registry::Plug(const std::string& entry)
+{
+    const std::string name = Add(entry);
+    if (!name.empty()) PublishUsb();
+    return name;
+}
+
+std::string Registry::Add(const std::string& entry)
 {
     if (entry.find(',') != std::string::npos) return {};
     std::vector<Entry> parsed;
@@ -330,6 +350,7 @@ bool Registry::Unplug(const std::string& name)
         entries_.erase(it);
     }
     if (cam) cam->Unplug();
+    PublishUsb();
     return true;
 }
 

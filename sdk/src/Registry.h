@@ -55,7 +55,12 @@ private:
     Registry();
     std::vector<Entry> LoadEnvironment();
     void Install(std::vector<Entry> fresh);
+    // Plug without the tree: the entry added under the lock, its name or "".
+    std::string Add(const std::string& entry);
+    // Rewrites the USB device tree from the present set.
+    void PublishUsb();
     std::mutex mu_;
+    std::mutex usbTreeMu_;   // one tree writer at a time, each with the latest set
     std::vector<Entry> entries_;
     bool initialised_[2] = {false, false};
     struct Failure {

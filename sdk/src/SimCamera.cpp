@@ -1,6 +1,7 @@
 #include "SimCamera.h"
 
 #include "FrameOps.h"
+#include "FramePixels.h"
 
 #include <algorithm>
 #include <chrono>
@@ -254,50 +255,20 @@ void SimCamera::Synthesize(const SynthJob& job, std::uint8_t* out)
     const std::vector<std::int16_t>& base = BaseNoise();
     std::vector<std::int32_t> noise(kNoiseTableSize);
     for (int i = 0; i < kNoiseTableSize; ++i) noise[i] = (base[i] * job.noiseSigma) >> 8;
-    const std::uint16_t* spec = job.specimen->data();
-    std::uint8_t* pix = out + SDK_FRAME_HEADER_BYTES;
-    std::uint32_t rng = job.sequence * 2654435761u + 17u;
-    const float scale = job.scale;
-    const float pedestal = float(job.pedestal);
-    std::vector<float> row(w);
-    for (int s = 0; s < h; ++s) {
-        rng = rng * 1664525u + 1013904223u;
-        const int off = int(rng >> 19);
-        const std::uint16_t* sp = spec + std::size_t(s) * w;
-        const std::int32_t* nz = noise.data();
-        for (int x = 0; x < w; ++x) {
-            float v = float(sp[x]) * scale + pedestal + float(nz[(off + x) & (kNoiseTableSize - 1)]);
-            row[x] = std::clamp(v, 0.f, 65535.f);
-        }
-        if (job.bits == 8) {
-            std::uint8_t* o = pix + std::size_t(s) * w;
-            for (int x = 0; x < w; ++x) o[x] = std::uint8_t(int(row[x]) >> 8);
-        } else {
-            std::uint8_t* o = pix + std::size_t(s) * w * 2;
-            const int mask = job.bits == 12 ? 0xFFF0 : 0xFFFF;
-            for (int x = 0; x < w; ++x) {
-                const int v = int(row[x]) & mask;
-                o[2 * x] = std::uint8_t(v);
-                o[2 * x + 1] = std::uint8_t(v >> 8);
-            }
-        }
-    }
-    if (job.hotPixels) {
-        const int count = w * h / 200000 + 4;
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t k = std::uint32_t(i + 1) * 0x9E3779B1u ^ std::uint32_t(model_.modelId * 7919 + job.resolution);
-            k ^= k >> 15;
-            k *= 0x2C1B3C6Du;
-            k ^= k >> 12;
-            const std::size_t p = k % std::uint32_t(w * h);
-            if (job.bits == 8)
-                pix[p] = 250;
-            else {
-                pix[2 * p] = 0xF0;
-                pix[2 * p + 1] = 0xFA;
-            }
-        }
-    }
+    RawFrameJob raw;
+    raw.specimen = job.specimen->data();
+    raw.noise = noise.data();
+    raw.noiseMask = kNoiseTableSize - 1;
+    raw.width = w;
+    raw.height = h;
+    raw.bits = job.bits;
+    raw.scale = job.scale;
+    raw.pedestal = float(job.pedestal);
+    raw.sequence = job.sequence;
+    raw.hotPixelSeed = std::uint32_t(model_.modelId * 7919 + job.resolution);
+    raw.hotPixels = job.hotPixels;
+    DeclareFrameWrite(out, SDK_FRAME_HEADER_BYTES + std::size_t(w) * h * (job.bits == 8 ? 1 : 2));
+    SynthesizeRaw(raw, out + SDK_FRAME_HEADER_BYTES);
 }
 
 void SimCamera::AfterFrame(const SynthJob& job, const std::uint8_t* frame)
@@ -599,94 +570,31 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
     oh.rowLength = std::uint16_t(w * c * ob);
     sdkframe::WriteHeader(out, oh);
 
-    std::uint32_t hist[4][256] = {};
-    const std::uint16_t* lb = lut_.table[0].data();
-    const std::uint16_t* lg = lut_.table[1].data();
-    const std::uint16_t* lr = lut_.table[2].data();
     const int satQ8 = s.monochrome ? 0
                       : int((model_.kind == SensorKind::Hd ? float(s.saturation) / 8.f : float(s.saturation) / 100.f) *
                             (s.colorEnhancement ? 1.3f : 1.f) * 256.f);
-    const bool adjustSat = colour && satQ8 != 256;
     const std::vector<std::uint16_t>* flat = s.flatField ? FlatMap(w, h) : nullptr;
-    const int maxIn = (inBits == 8 ? 255 : 4095);
-    const std::uint8_t* src = raw + in.headerLength;
-    std::uint8_t* dst = out + oh.headerLength;
-    auto rd = [&](const std::uint8_t* row, int x) -> int {
-        return in.bitsPerSample == 8 ? row[x] : (sdkframe::rd16(row + 2 * x) >> shift);
-    };
-
-    if (colour) {
-        const int qw = w / 2 + 1;
-        for (int s0 = 0; s0 < h; s0 += 2) {
-            const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
-            const std::uint8_t* r1 = r0 + in.rowLength;
-            std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
-            std::uint8_t* o1 = o0 + oh.rowLength;
-            const std::uint16_t* frow = flat ? flat->data() + std::size_t(s0 / 2) * qw : nullptr;
-            for (int x = 0; x < w; x += 2) {
-                int vb = rd(r0, x), vg = (rd(r0, x + 1) + rd(r1, x)) >> 1, vr = rd(r1, x + 1);
-                if (frow) {
-                    const int f = frow[x / 2];
-                    vb = std::min(maxIn, (vb * f) >> 12);
-                    vg = std::min(maxIn, (vg * f) >> 12);
-                    vr = std::min(maxIn, (vr * f) >> 12);
-                }
-                int ob0 = lb[vb], og0 = lg[vg], or0 = lr[vr];
-                if (adjustSat) {
-                    const int y = (ob0 * 29 + og0 * 150 + or0 * 77) >> 8;
-                    const int top = out16 ? 65535 : 255;
-                    ob0 = std::clamp(y + (((ob0 - y) * satQ8) >> 8), 0, top);
-                    og0 = std::clamp(y + (((og0 - y) * satQ8) >> 8), 0, top);
-                    or0 = std::clamp(y + (((or0 - y) * satQ8) >> 8), 0, top);
-                }
-                if (out16) {
-                    std::uint8_t px[6] = {std::uint8_t(ob0), std::uint8_t(ob0 >> 8), std::uint8_t(og0),
-                                          std::uint8_t(og0 >> 8), std::uint8_t(or0), std::uint8_t(or0 >> 8)};
-                    std::memcpy(o0 + x * 6, px, 6);
-                    std::memcpy(o0 + x * 6 + 6, px, 6);
-                    std::memcpy(o1 + x * 6, px, 6);
-                    std::memcpy(o1 + x * 6 + 6, px, 6);
-                    ob0 >>= 8;
-                    og0 >>= 8;
-                    or0 >>= 8;
-                } else {
-                    const std::uint8_t px[6] = {std::uint8_t(ob0), std::uint8_t(og0), std::uint8_t(or0),
-                                                std::uint8_t(ob0), std::uint8_t(og0), std::uint8_t(or0)};
-                    std::memcpy(o0 + x * 3, px, 6);
-                    std::memcpy(o1 + x * 3, px, 6);
-                }
-                hist[1][ob0] += 4;
-                hist[2][og0] += 4;
-                hist[3][or0] += 4;
-                hist[0][(ob0 * 29 + og0 * 150 + or0 * 77) >> 8] += 4;
-            }
-        }
-    } else {
-        for (int s0 = 0; s0 < h; ++s0) {
-            const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
-            std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
-            const std::uint16_t* frow = flat ? flat->data() + std::size_t(s0 / 2) * (w / 2 + 1) : nullptr;
-            for (int x = 0; x < w; ++x) {
-                int v = rd(r0, x);
-                if (frow) v = std::min(maxIn, (v * frow[x / 2]) >> 12);
-                int o = lg[v];
-                if (out16) {
-                    o0[2 * x] = std::uint8_t(o);
-                    o0[2 * x + 1] = std::uint8_t(o >> 8);
-                    o >>= 8;
-                } else {
-                    o0[x] = std::uint8_t(o);
-                }
-                ++hist[0][o];
-            }
-        }
-        for (int k = 1; k < 4; ++k) std::memcpy(hist[k], hist[0], sizeof(hist[0]));
-    }
+    std::uint32_t hist[4][256] = {};
+    DecodeJob job;
+    job.in = in;
+    job.out = oh;
+    job.lut[0] = lut_.table[0].data();
+    job.lut[1] = lut_.table[1].data();
+    job.lut[2] = lut_.table[2].data();
+    job.satQ8 = satQ8;
+    job.flat = flat ? flat->data() : nullptr;
+    job.inBits = inBits;
+    job.shift = shift;
+    job.out16 = out16;
+    DeclareFrameRead(raw, rawBytes);
+    DeclareFrameWrite(out, std::size_t(oh.headerLength) + oh.pixelBytes() +
+                               std::size_t(SDK_HISTOGRAM_BLOCKS) * SDK_HISTOGRAM_BLOCK_BYTES);
+    DecodePixels(job, raw + in.headerLength, out + oh.headerLength, hist);
 
     // Histogram blocks with their automatic levels.
     const std::uint64_t total = std::uint64_t(w) * h;
     int autoLow[4], autoHigh[4];
-    std::uint8_t* blocks = dst + oh.pixelBytes();
+    std::uint8_t* blocks = out + oh.headerLength + oh.pixelBytes();
     for (int k = 0; k < 4; ++k) {
         autoLow[k] = CountPercentile(hist[k], total, 0.005, false);
         autoHigh[k] = CountPercentile(hist[k], total, 0.005, true);

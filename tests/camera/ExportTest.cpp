@@ -1,5 +1,5 @@
-// The library's exported interface: exactly the functions of the exported table,
-// by name with C linkage, and nothing else visible.
+// The library's exported interface: exactly the functions of the export list, by
+// name with C linkage, and nothing else visible.
 #include "Oscura.h"
 
 #include <QFile>
@@ -13,40 +13,11 @@
 
 namespace {
 
+// The export list the library is built from, by name.
 const char* const kExportTable[] = {
-    "OscuraInit", "OscuraUnInit", "OscuraMgrUninitialize", "OscuraGetMgrParameter",
-    "OscuReflashCamera", "OscuRegisterCamera", "OscuChoiceCamera", "OscuGetCameraCount",
-    "OscuRemoveCurrentCamera", "OscuSetCamera", "OscuGetCameraGUID", "OscuChangeCamera",
-    "OscuraSetShowRect", "OscuraGetShowRect", "OscuraCropImage", "OscuraRestoreImage", "OscuraGetImageSize",
-    "OscuraSetDrawHWnd", "OscuraSetDrawHDC", "OscuraGetDrawHDC", "OscuDrawImage", "OscuraShowCross",
-    "OscuraGetShowCross", "OscuraSetCrossColor", "OscuraGetCrossColor", "OscuSetComparisonImage",
-    "OscuSetTransparency", "OscuSetCmpImageDisplay", "OscuGetComparisonParam",
-    "OscuraRegisterpixclk", "OscuraRegisterpixel", "OscuraSetResPreview", "OscuraSetResCapture",
-    "OscuraSetResLockState", "OscuraSetLongExposureState",
-    "OscuraSetAeState", "OscuraSetAELock", "OscuraSetAeTarget", "OscuraSetAnalogGain", "OscuraSetISO",
-    "OscuraSetGainValue", "OscuraGetRowTime", "OscuraSetExposureTimeMS", "OscuraSetExposureLineTime",
-    "OscuraSetExposureValue", "OscuraValueToTime", "OscuraTimeToValue", "OscuraReStartLongExpTime",
-    "OscuTransformGainExposure",
-    "OscuraSetAWBState", "OscuraSetABBState", "OscuraSetAreaWBState", "OscuraSetGain", "OscuraSetGamma",
-    "OscuraSetGammaValue", "OscuraSetSaturation", "OscuraSetSaturationValue", "OscuraSetContrast",
-    "OscuraSetContrastValue", "OscuraSetColorEnhancement", "OscuraSetColorTemperature",
-    "OscuraGetColorTemperature", "OscuraSetDataWide", "OscuraSetMirror", "OscuraSetMonochrome",
-    "OscuraSetBlackLevel", "OscuraSetFrameSpeed", "OscuraSetLightFrquency", "OscuraSetB2RGBMode",
-    "OscuraSetShiftOperator", "OscuraGetShiftOperator", "OscuraSetDenoise", "OscuraGetDenoise",
-    "OscuraSetSharpness", "OscuraGetSharpness", "OscuraSetFilter", "OscuraCorrectionDead",
-    "OscuraSetCorrectionDeadState", "OscuraCalcFlatFielding", "OscuraSetFlatFieldingState",
-    "OscuraSetShowChannel", "OscuraSetGammaEx", "OscuraGetGammaEx", "OscuraSetLevelsValues",
-    "OscuraGetLevelsValues", "OscuraSetAutoLevelsState", "OscuraLevelsDefault", "OscuraCalcAreaLevels",
-    "OscuDrawHistogramFram", "OscuDrawHistogramData",
-    "OscuraSetFluorescenceDye", "OscuraFluorescenceGuide", "OscuraFluoSpeedupRes",
-    "OscuraSetHWndReceive", "OscuraSetTemperature", "OscuraGetCurTemperature", "OscuraDrawTemperature",
-    "OscuraParameterInit", "OscuraParameterApply", "OscuraParameterReset", "OscuraParameterDefault",
-    "OscuraReadValue", "OscuraGetParameterInfo", "OscuraGetLastParameter", "OscuraGetCurParameter",
-    "OscuraSaveParameter", "OscuraReadParameter", "OscuraGetCurrentParameterTeam", "OscuraAddParamterTeam",
-    "OscuraDelParamterTeam", "OscuraReadParamterTeam", "OscuraSaveParamterTeam", "OscuraSetParamterTeamName",
-    "OscuraSetMsgLock", "OscuraSetCapMsgLock", "OscuraSetCameraCaptureConfig", "OscuraSetCapParameter",
-    "OscuraBackupParameter", "OscuraRecoverParameter",
-    "OscuraCapture", "OscuraStopRecording", "OscuraReleaseCapture", "OscuraGetSaveImageFileName",
+#define OSCURA_EXPORT(name, method, params, args) #name,
+#include "OscuraExports.def"
+#undef OSCURA_EXPORT
 };
 
 struct DynamicSymbol {
@@ -162,9 +133,6 @@ TEST(OscuraExports, FirstCallBuildsTheManager)
 
 TEST(OscuraExports, DefaultSimulatedCameraIsListed)
 {
-#ifndef OSCURA_TEST_HAVE_SENSILO
-    GTEST_SKIP() << "the Sensilo SDK stand-in is not part of this build";
-#else
     // The harness runs with LUMIQO_SIM_CAMERAS empty: one Sensilo camera.
     ASSERT_EQ(OscuReflashCamera(), OSCU_OK);
     int count = 0;
@@ -173,7 +141,6 @@ TEST(OscuraExports, DefaultSimulatedCameraIsListed)
     CameraMgrParameter p;
     OscuraGetMgrParameter(&p);
     EXPECT_EQ(p.cameraType, CAMERA_TYPE_SENSILO);
-#endif
 }
 
 TEST(OscuraExports, ShutdownIsClean)

@@ -5,8 +5,6 @@
 
 namespace {
 
-#ifdef OSCURA_TEST_HAVE_SENSILO_DEVICE
-
 std::unique_ptr<CCameraManager> OpenDefaultCamera()
 {
     auto m = std::make_unique<CCameraManager>();
@@ -44,14 +42,5 @@ TEST(SensiloCameraManager, DefaultCameraOpensAndKeepsItsSettings)
     EXPECT_LT(m->State().mgr.resPreview, std::max(1, m->Device()->info.resolutionCount));
     EXPECT_EQ(m->MgrUninitialize(), OSCU_OK);
 }
-
-#else
-
-TEST(SensiloCameraManager, DefaultCameraOpensAndKeepsItsSettings)
-{
-    GTEST_SKIP() << "the Sensilo device class is not part of this build";
-}
-
-#endif
 
 } // namespace

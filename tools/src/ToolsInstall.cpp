@@ -12,6 +12,8 @@
 #include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
+#include "PrintTools.h"
+
 namespace {
 
 // The Browse page's information and path panels, the Image page's adjustment and
@@ -44,6 +46,8 @@ void BuildImageTools(IShellFrame& frame)
 void BuildToolWindows(IShellFrame& frame)
 {
     BuildImageTools(frame);
+    // Print: the layout dialog's factory and the view's print commands.
+    LinkPrintTools(frame);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
-// USB vendor and product ids of the camera models this system knows. One table
-// shared by the sensor simulation, the camera lists and the USB bus scan, so a
-// simulated camera is classified exactly like a real one would be.
+// USB vendor and product ids of the camera models this system knows, and the
+// variable naming the device tree the bus scan walks. Shared by the sensor
+// simulation, the camera lists and the USB bus scan, so a simulated camera is
+// found and classified exactly like a real one would be.
 //
 // The numbers are our own: they name the maker's models, nothing else relies on
 // their values.
 #pragma once
 
 #include <cstdint>
+
+// The variable that names another device tree, laid out like /sys/bus/usb/devices,
+// for the USB bus scan; the sensor simulation sets it to the tree of its devices.
+inline constexpr const char* USB_SYSFS_ROOT_VARIABLE = "LUMIQO_USB_SYSFS_ROOT";
 
 // Vendors.
 inline constexpr std::uint16_t USB_VID_FIRST = 0xA170;   // driver cameras and most Sensilo models

@@ -11,9 +11,6 @@ namespace {
 
 TEST(LiveExports, DefaultCameraShowsFramesForOneSecond)
 {
-#ifndef OSCURA_TEST_HAVE_SENSILO_DEVICE
-    GTEST_SKIP() << "the Sensilo device class is not part of this build";
-#endif
     ParentWindow parent;
     SurfaceWidget surface(&parent, 320, 240);
     parent.show();

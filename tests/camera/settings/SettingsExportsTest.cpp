@@ -57,9 +57,6 @@ TEST(SettingsExports, RestoredValuesAreVisibleAtOnce)
 
 TEST(SettingsExports, SensiloCameraTakesTheSettings)
 {
-#ifndef OSCURA_TEST_HAVE_SENSILO_DEVICE
-    GTEST_SKIP() << "the Sensilo device class is not part of this build";
-#endif
     ASSERT_EQ(OscuReflashCamera(), OSCU_OK);
     CameraMgrParameter state;
     ASSERT_EQ(OscuraGetMgrParameter(&state), OSCU_OK);

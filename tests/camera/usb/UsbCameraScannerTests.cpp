@@ -1,4 +1,5 @@
-// The USB bus scan over fake device trees laid out like /sys/bus/usb/devices.
+// The USB bus scan over fake device trees laid out like /sys/bus/usb/devices, and
+// over the tree the camera simulation writes for its USB devices.
 #include "UsbCameraScanner.h"
 
 #include "sdk/SimControl.h"
@@ -8,19 +9,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
 class FakeUsbTree {
 public:
-    FakeUsbTree() : root_(testsupport::TempRoot() + "/usbtree")
-    {
-        QDir().mkpath(root_);
-        sdksim::ResetAll();
-    }
-    ~FakeUsbTree() { sdksim::ResetAll(); }
+    FakeUsbTree() : root_(testsupport::TempRoot() + "/usbtree") { QDir().mkpath(root_); }
 
     std::string root() const { return root_.toStdString(); }
 
@@ -49,7 +48,7 @@ public:
     }
     int Scan()
     {
-        CUsbCameraScanner s(root(), true);
+        CUsbCameraScanner s(root());
         return s.FindCameraType();
     }
 
@@ -59,7 +58,7 @@ private:
 
 TEST(UsbCameraScanner, StartsEmpty)
 {
-    CUsbCameraScanner s("/nonexistent", false);
+    CUsbCameraScanner s("/nonexistent");
     EXPECT_EQ(s.found, 0);
     EXPECT_EQ(s.cameraType, -1);
     EXPECT_EQ(s.FindCameraType(), -1);
@@ -73,14 +72,14 @@ TEST(UsbCameraScanner, IdTableMapsTheElevenDriverModels)
         {USB_PID_DRIVER_12, 12}, {USB_PID_DRIVER_13, 13}, {USB_PID_DRIVER_20, 20},
     };
     for (const auto& [pid, type] : table) {
-        CUsbCameraScanner s("/nonexistent", false);
+        CUsbCameraScanner s("/nonexistent");
         EXPECT_EQ(s.MapProductId(USB_VID_FIRST, pid), 1);
         EXPECT_EQ(s.cameraType, type);
-        CUsbCameraScanner other("/nonexistent", false);
+        CUsbCameraScanner other("/nonexistent");
         EXPECT_EQ(other.MapProductId(USB_VID_SECOND, pid), 0);   // right product, wrong vendor
         EXPECT_EQ(other.cameraType, -1);
     }
-    CUsbCameraScanner s("/nonexistent", false);
+    CUsbCameraScanner s("/nonexistent");
     EXPECT_EQ(s.MapProductId(USB_VID_FIRST, USB_PID_MODEL_5), 0);   // an SDK camera's product
     EXPECT_EQ(s.cameraType, -1);
 }
@@ -168,17 +167,26 @@ TEST(UsbCameraScanner, HubWithoutMaxchildUsesItsPortDevices)
     EXPECT_EQ(t.Scan(), 13);
 }
 
-TEST(UsbCameraScanner, SimulatedDriverCamerasComeAfterTheRealBuses)
+TEST(UsbCameraScanner, FindsTheSimulatedDevicesInTheTreeTheSimulationWrites)
 {
-    FakeUsbTree t;
+    // The simulation made its tree when it loaded and named it for the scan.
+    const char* variable = std::getenv(USB_SYSFS_ROOT_VARIABLE);
+    ASSERT_NE(variable, nullptr);
+    const QString root = QString::fromLocal8Bit(variable);
+    EXPECT_TRUE(QFileInfo(root + "/usb1").isDir());
+
     ASSERT_TRUE(sdksim::SetCameras("usb:0xa170:0x0107:off,usb:2,sensilo:5"));
-    EXPECT_EQ(t.Scan(), 2);   // the first one failed to enumerate
-    t.RootHub(1, 1);
-    t.Device("1-1", USB_VID_FIRST, USB_PID_DRIVER_9);
-    EXPECT_EQ(t.Scan(), 9);
-    CUsbCameraScanner realOnly(t.root(), false);
-    ASSERT_TRUE(sdksim::SetCameras("usb:2"));
-    EXPECT_EQ(CUsbCameraScanner(testsupport::TempRoot().toStdString() + "/none", false).FindCameraType(), -1);
+    EXPECT_EQ(CUsbCameraScanner().FindCameraType(), 2);   // the first one failed to enumerate
+
+    // Hot-plug shows at the next scan.
+    EXPECT_EQ(sdksim::Plug("usb:9"), "usb-3");
+    ASSERT_TRUE(sdksim::Unplug("usb-2"));
+    EXPECT_EQ(CUsbCameraScanner().FindCameraType(), 9);
+
+    ASSERT_TRUE(sdksim::SetCameras("sensilo:5"));
+    EXPECT_EQ(CUsbCameraScanner().FindCameraType(), -1);
+    EXPECT_FALSE(QFileInfo::exists(root + "/1-1"));   // no port is left from the longer list
+    sdksim::ResetAll();
 }
 
 TEST(UsbCameraScanner, DefaultRootCanBeRedirected)
