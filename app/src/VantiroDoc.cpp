@@ -73,14 +73,20 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
 void CVantiroDoc::ResetViewAfterOpen()
 {
     Engine().ZoomActualSize();
+    if (!m_frame) {
+        m_nViewMode = VIEW_MODE_PAN;
+        return;
+    }
+    const ShellLinks& links = m_frame->Links();
+    if (links.imageView) links.imageView->UpdateScrollSizes();
     m_nViewMode = VIEW_MODE_PAN;
-    if (!m_frame) return;
-    if (m_frame->Links().imageView) m_frame->Links().imageView->UpdateScrollSizes();
+    if (links.measurePalette) links.measurePalette->ResetMeasureState();
     if (QWidget* view = m_frame->ImageView()) view->update();
     // The tools' panels follow the picture now shown (or its absence).
-    if (m_frame->Links().imageInfoPanel) m_frame->Links().imageInfoPanel->RefreshInfo();
-    if (IImagePageHost* page = m_frame->ImagePageHost()) {
-        if (page->Panels().adjust) page->Panels().adjust->ResetSliders();
-        if (page->Panels().stamp) page->Panels().stamp->ResetStamp();
+    if (links.imageInfoPanel) links.imageInfoPanel->RefreshInfo();
+    if (IImagePageHost* image = m_frame->ImagePageHost()) {
+        if (image->Panels().adjust) image->Panels().adjust->ResetSliders();
+        if (image->Panels().stamp) image->Panels().stamp->ResetStamp();
+        image->RefreshLayerList();
     }
 }
