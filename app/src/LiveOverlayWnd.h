@@ -8,6 +8,7 @@
 // and the live picture together and keep the image view in step.
 #pragma once
 
+#include "app/ShellMessages.h"
 #include "app/ShellRoles.h"
 
 #include "platform/WinCompat.h"
@@ -41,7 +42,7 @@ class CLiveOverlayWnd : public QWidget, public MessageReceiver, public ILiveOver
     Q_OBJECT
 public:
     enum { IDD = 658 };
-    static constexpr UINT WM_RULER_CHANGED = WM_USER + 1537; // 0xA01
+    static constexpr UINT WM_RULER_CHANGED = ::WM_RULER_CHANGED;
     static constexpr int kScrollStep = 10;
     // Granularity of the input mask, pixels.
     static constexpr int kMaskCell = 4;

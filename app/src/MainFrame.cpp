@@ -192,6 +192,7 @@ void CMainFrame::CreateOverlaidWindows()
     auto* overlay = new CLiveOverlayWnd(this, preview);
     m_liveOverlay = overlay;
     m_links.liveOverlay = overlay;
+    m_links.liveOverlayWnd = overlay->GetSafeHwnd();
     m_liveOverlay->show();
     auto* toolBar = new CLiveToolBar(this);
     m_liveToolBar = toolBar;

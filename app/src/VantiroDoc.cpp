@@ -82,5 +82,11 @@ void CVantiroDoc::ResetViewAfterOpen()
     m_nViewMode = VIEW_MODE_PAN;
     if (links.measurePalette) links.measurePalette->ResetMeasureState();
     if (QWidget* view = m_frame->ImageView()) view->update();
-    if (IImagePageHost* image = m_frame->ImagePageHost()) image->RefreshLayerList();
+    // The tools' panels follow the picture now shown (or its absence).
+    if (links.imageInfoPanel) links.imageInfoPanel->RefreshInfo();
+    if (IImagePageHost* image = m_frame->ImagePageHost()) {
+        if (image->Panels().adjust) image->Panels().adjust->ResetSliders();
+        if (image->Panels().stamp) image->Panels().stamp->ResetStamp();
+        image->RefreshLayerList();
+    }
 }

@@ -202,6 +202,10 @@ BOOL CImageEngine::ApplyLevelsNow(short low, short high)
     }
     m_adjust.levelLow = low;
     m_adjust.levelHigh = high;
+    // The stretch above left out the other adjustments: the applied levels are marked
+    // as none, so the re-render thread redraws with every request, and a request of
+    // the levels in force before (a Cancel) still differs from what is applied.
+    m_adjust.appliedLevelLow = -1;
     return TRUE;
 }
 

@@ -40,6 +40,7 @@ struct FakeCompose : IImageComposeRole {
 struct FakeStamp : IImageStampRole {
     explicit FakeStamp(Log& l) : log(l) {}
     void UpdateControlStates() override { log.calls << "stamp.UpdateControlStates"; }
+    void ResetStamp() override { log.calls << "stamp.ResetStamp"; }
     Log& log;
 };
 struct FakeCounter : ICellCounterRole {

@@ -144,11 +144,13 @@ struct FakeBrowsePanels : IImageInfoPanelRole, IImageFolderPanelRole {
         ++notesStored;
         CImageEngine::GetInstance()->SetNote(note);
     }
+    void RefreshInfo() override { ++refreshes; }
     QString GetFolderText() const override { return folder; }
     void SetFolderText(const QString& f) override { folder = f; }
     QString note;
     QString folder;
     int notesStored = 0;
+    int refreshes = 0;
 };
 
 // Only the scroll offset matters to the image view.

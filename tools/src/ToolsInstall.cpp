@@ -3,15 +3,48 @@
 #include "tools/ToolsInstall.h"
 
 #include "CellCounterPanel.h"
+#include "ImageAdjustPanel.h"
 #include "ImageComposePanel.h" // image fusion
+#include "ImageFolderPanel.h"
+#include "ImageInfoPanel.h"
+#include "ImageStampPanel.h"
+#include "ImageToolsModal.h"
 #include "LayerManagerDlg.h"
 #include "MeasurePalette.h"
 #include "PrintTools.h"
+#include "RulerPropertiesDlg.h"
 
 #include "app/PageHosts.h"
 #include "app/ShellFrame.h"
 
 namespace {
+
+// The Browse page's information and path panels, the Image page's adjustment and
+// stamp panels, and the ruler properties dialog.
+void BuildImageTools(IShellFrame& frame)
+{
+    if (IBrowsePageHost* browse = frame.BrowsePageHost()) {
+        auto* info = new CImageInfoPanel(&frame);
+        browse->AttachSectionPanel(IBrowsePageHost::SECTION_IMAGE_INFO, info);
+        frame.Links().imageInfoPanel = info;
+        auto* folder = new CImageFolderPanel(&frame);
+        browse->AttachSectionPanel(IBrowsePageHost::SECTION_PATH, folder);
+        frame.Links().imageFolderPanel = folder;
+    }
+    if (IImagePageHost* image = frame.ImagePageHost()) {
+        auto* adjust = new CImageAdjustPanel(&frame);
+        image->AttachSectionPanel(IImagePageHost::SECTION_ADJUST, adjust);
+        image->Panels().adjust = adjust;
+        auto* stamp = new CImageStampPanel(&frame);
+        image->AttachSectionPanel(IImagePageHost::SECTION_STAMP, stamp);
+        image->Panels().stamp = stamp;
+    }
+    // A double click on the view's cross ruler.
+    frame.Links().runRulerProperties = [&frame](QWidget* parent) {
+        CRulerPropertiesDlg dlg(&frame, parent);
+        RunImageToolsModal(dlg);
+    };
+}
 
 // The measurement palette: a tool window of the frame, created hidden; the caption
 // bar's Measure toggle shows it.
@@ -35,6 +68,7 @@ void BuildMeasureWindows(IShellFrame& frame)
 
 void BuildToolWindows(IShellFrame& frame)
 {
+    BuildImageTools(frame);
     // Print: the layout dialog's factory and the view's print commands.
     LinkPrintTools(frame);
     BuildMeasureWindows(frame);

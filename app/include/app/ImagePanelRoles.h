@@ -28,6 +28,8 @@ class IImageStampRole {
 public:
     virtual ~IImageStampRole() = default;
     virtual void UpdateControlStates() = 0;
+    // Date, time and text cleared after a picture was opened; the colour stays.
+    virtual void ResetStamp() = 0;
 };
 
 class ICellCounterRole {

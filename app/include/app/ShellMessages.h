@@ -26,6 +26,8 @@ constexpr UINT WM_ADJUST_DONE = WM_USER + 1536; // 0xA00
 // Handled by the Image page: the picture went back to its revert copy, the
 // adjustment sliders go back to their defaults.
 constexpr UINT WM_IMAGE_EDIT_RESET = 0x621;
+// Handled by the live overlay: the ruler's look changed, it repaints (wParam 0, lParam 0).
+constexpr UINT WM_RULER_CHANGED = WM_USER + 1537; // 0xA01
 
 // Commands routed to the image view: the crop menu's Crop, and printing.
 constexpr UINT ID_IMAGE_CROP = 32773;

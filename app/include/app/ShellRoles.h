@@ -210,6 +210,8 @@ public:
     virtual ~IImageInfoPanelRole() = default;
     // The note field's text becomes the engine's note of the current picture.
     virtual void StoreNote() = 0;
+    // The fields re-read from the engine's current picture (after an open).
+    virtual void RefreshInfo() = 0;
 };
 
 // The Browse page's path panel with the folder of the pictures at hand.
@@ -243,6 +245,7 @@ struct ShellLinks {
     HWND fileSavePanelWnd = nullptr; // receives the hot keys' requests
     HWND combinePanelWnd = nullptr;  // fluorescence combine panel
     HWND imagePageWnd = nullptr;     // receives WM_IMAGE_EDIT_RESET (else the control pane's Image page)
+    HWND liveOverlayWnd = nullptr;   // receives WM_RULER_CHANGED
     IThumbnailBarRole* thumbnailBar = nullptr;
     IThumbnailListRole* thumbnailList = nullptr;
     ILivePreviewRole* livePreview = nullptr;
