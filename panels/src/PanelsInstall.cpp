@@ -3,12 +3,30 @@
 #include "panels/PanelsInstall.h"
 
 #include "CameraControlPanel.h"
+#include "ExposurePanel.h"
+#include "ParamTeamPanel.h"
+#include "WhiteBalanceWizardDlg.h"
 #include "PreviewControlPanel.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellFrame.h"
 
 namespace {
+
+// The Exposure and Parameter sections and the Main Control panel's wizard.
+void BuildExposurePanels(IShellFrame& frame, ICapturePageHost& page, CCameraControlPanel& mainControl)
+{
+    auto* exposure = new CExposurePanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_EXPOSURE, exposure);
+    page.Panels().exposure = {exposure, exposure->GetSafeHwnd(), exposure};
+    auto* team = new CParamTeamPanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_PARAMETER, team);
+    page.Panels().paramTeam = {team, team->GetSafeHwnd(), team};
+    ICapturePageHost* host = &page;
+    mainControl.SetWizardFactory([host](CCameraControlPanel* owner) -> QWidget* {
+        return new CWhiteBalanceWizardDlg(owner->GetSafeHwnd(), host, owner);
+    });
+}
 
 void BuildCapturePanels(IShellFrame& frame)
 {
@@ -25,6 +43,7 @@ void BuildCapturePanels(IShellFrame& frame)
     link.role = panel;
     frame.Links().mainControl = panel;
     frame.Links().mainControlWnd = panel->GetSafeHwnd();
+    BuildExposurePanels(frame, *page, *panel);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CColorPanelDlg;
 class IBrowsePageHost;
 class ICapturePageHost;
 class IImagePageHost;
@@ -34,6 +35,9 @@ public:
     virtual IImagePageHost* ImagePageHost() = 0;
     // The image view's pane.
     virtual QWidget* ImageView() const = 0;
+    // The frame's colour bars: 0 the one beside the control pane, 1 over the
+    // thumbnail strip, 2 the third; nullptr for any other.
+    virtual CColorPanelDlg* ColorBar(int which) const = 0;
 
     // The document's open of a picture by the program; TRUE when the engine now holds it.
     virtual BOOL OpenDocument(const QString& path) = 0;

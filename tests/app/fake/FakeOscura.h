@@ -52,4 +52,14 @@ void SetChangedCameraIndex(int index);
 // of a call). Null to remove.
 void SetHook(std::function<void(const std::string& name)> hook);
 
+// --- Exposure and levels ---------------------------------------------------------
+// OscuraGetCurParameter copies this record out.
+CameraParameter& CurParameter();
+// OscuraValueToTime / OscuraTimeToValue write through these (identity by default).
+void SetExposureTable(std::function<int(int index)> valueToTime, std::function<int(int milliseconds)> timeToValue);
+// OscuraGetRowTime writes this (unset: nothing is written).
+void SetRowTime(float rowTime);
+// OscuraGetLevelsValues writes these (unset: nothing is written).
+void SetLevels(int low, int high);
+
 } // namespace fakeoscura
