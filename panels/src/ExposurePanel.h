@@ -97,8 +97,8 @@ public:
     void SetupExposureRange() override;
     void LoadFromCamera() override;
     void RefreshFromCamera() override;
+    void EnableLongExposure() override;
 
-    void EnableLongExposure();
     void ShowDurationFromCamera();
     void UpdatePendingMark();
     void UpdateGainLabel();

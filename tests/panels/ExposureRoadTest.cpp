@@ -4,6 +4,7 @@
 // histogram and levels act on the live picture.
 #include "ExposurePanel.h"
 #include "LiveRoadFixture.h"
+#include "WhiteBalanceWizardDlg.h"
 #include "skin/CollapsiblePanelDlg.h"
 
 #include "app/LiveMessages.h"
@@ -161,6 +162,53 @@ TEST_F(ExposureRoadTest, LevelsSliderSetsTheLibrarysLevels)
     const CameraMgrParameter reset = Mgr();
     EXPECT_EQ(reset.levelsLow[reset.showChannel], 0);
     EXPECT_EQ(panel->LevelsSlider()->GetLow(), 0);
+}
+
+TEST_F(ExposureRoadTest, LevelsActOnTheLivePicture)
+{
+    CExposurePanel* panel = StartLive();
+    ASSERT_NE(panel, nullptr);
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    auto meanAfterFrames = [&] {
+        const long painted = surface->PaintedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 3; }, 10000));
+        const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4) sum += qGray(shot.pixel(x, y));
+        return sum / ((shot.height() / 4 + 1) * (shot.width() / 4 + 1));
+    };
+    const double before = meanAfterFrames();
+    // White point at 64: everything above a quarter turns white.
+    panel->LevelsSlider()->SetLowHigh(0, 47);
+    SendMessage(panel->GetSafeHwnd(), WM_TRITHUMB_MOVED, CExposurePanel::IDC_LEVELS, 0);
+    const double brighter = meanAfterFrames();
+    EXPECT_GT(brighter, before + 20) << "the live picture is stretched";
+    panel->OnDefault();
+    EXPECT_LT(meanAfterFrames(), brighter - 20) << "Default gives the picture back";
+}
+
+TEST_F(ExposureRoadTest, WizardReachesASuccessfulWhiteBalance)
+{
+    CExposurePanel* panel = StartLive();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PaintedCount() >= 3; }, 10000));
+    Panel()->OnWbWizard();
+    auto* wizard = qobject_cast<CWhiteBalanceWizardDlg*>(Panel()->Wizard());
+    ASSERT_NE(wizard, nullptr);
+    wizard->OnOK(); // defaults with auto exposure
+    CameraParameter p = Param();
+    EXPECT_EQ(p.aeState, 1);
+    EXPECT_EQ(Mgr().aeLock, 0);
+    EXPECT_EQ(qobject_cast<CSkinButton*>(panel->Control(CExposurePanel::IDC_AUTO_EXPOSURE))->GetCheck(), 1)
+        << "the page's panels were refreshed";
+    wizard->OnOK();
+    PumpEvents(200); // a few more frames for the white balance to work on
+    wizard->OnOK();
+    EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
+    EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
+    wizard->OnOK();
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
 }
 
 } // namespace

@@ -68,6 +68,8 @@ public:
     virtual void SetupExposureRange() = 0;
     virtual void LoadFromCamera() = 0;
     virtual void RefreshFromCamera() = 0;
+    // Long exposure switched on as by its check box (the fluorescence panel's wizard).
+    virtual void EnableLongExposure() = 0;
 };
 
 class IColorControlRole {
