@@ -14,7 +14,10 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinSlider.h"
 
+#include "app/LiveMessages.h"
+
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace testsupport;
 
@@ -302,6 +305,54 @@ TEST_F(ExposurePanelTest, ApplyResendsTheCurrentGammaOnModelsWithoutLevelsGamma)
     EXPECT_EQ(panel->LevelsSlider()->GetHigh(), 188) << "255 * 3 / 4 - 2 = 189, held at the slider's end";
     EXPECT_EQ(panel->LevelsSlider()->GetLow(), 4);
     EXPECT_EQ(panel->LevelsSlider()->GetMiddle(), 56);
+}
+
+TEST_F(ExposurePanelTest, LevelsRefreshMovesTheSliderOnlyWithAutoLevels)
+{
+    Refresh();
+    fakeoscura::SetLevels(20, 200);
+    auto* autoLevels = panel->Button(CExposurePanel::IDC_AUTO_LEVELS);
+    auto* low = qobject_cast<QLineEdit*>(panel->Control(CExposurePanel::IDC_LEVELS_LOW));
+    auto* high = qobject_cast<QLineEdit*>(panel->Control(CExposurePanel::IDC_LEVELS_HIGH));
+
+    SendMessage(panel->GetSafeHwnd(), WM_LEVELS_REFRESH, 0, 0);
+    EXPECT_EQ(panel->LevelsSlider()->GetLow(), 0) << "manual levels stay";
+    EXPECT_EQ(low->text(), QStringLiteral("0"));
+
+    autoLevels->SetCheck(1);
+    panel->OnAutoLevels();
+    EXPECT_EQ(LastArgs("OscuraSetAutoLevelsState"), QStringList{"1"});
+    SendMessage(panel->GetSafeHwnd(), WM_LEVELS_REFRESH, 0, 0);
+    EXPECT_EQ(panel->LevelsSlider()->GetLow(), 14);
+    EXPECT_EQ(panel->LevelsSlider()->GetHigh(), 147);
+    EXPECT_EQ(low->text(), QStringLiteral("20"));
+    EXPECT_EQ(high->text(), QStringLiteral("200"));
+}
+
+TEST_F(ExposurePanelTest, AreaMeasuresTheLevelsOfThePickedRegion)
+{
+    fakeoscura::MgrParameter().isSdkDevice = 1;
+    Refresh();
+    EXPECT_TRUE(panel->IsControlEnabled(CExposurePanel::IDC_AREA)) << "Area is for SDK cameras";
+    RECT offered{};
+    panel->SetAreaPicker([&](const RECT& bounds, RECT* selection) {
+        offered = bounds;
+        *selection = RECT{bounds.left + 2, bounds.top + 2, bounds.left + 12, bounds.top + 12};
+        return IDOK;
+    });
+    fakeoscura::SetLevels(30, 220);
+    panel->OnArea();
+    EXPECT_EQ(fakeoscura::CountOf("OscuraCalcAreaLevels"), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->Control(CExposurePanel::IDC_LEVELS_HIGH))->text(), QStringLiteral("220"));
+    EXPECT_EQ(panel->LevelsSlider()->GetHigh(), 162);
+
+    panel->SetAreaPicker([](const RECT&, RECT*) { return IDCANCEL; });
+    fakeoscura::ClearCalls();
+    panel->OnArea();
+    EXPECT_EQ(fakeoscura::CountOf("OscuraCalcAreaLevels"), 0) << "a cancelled pick measures nothing";
+    fakeoscura::MgrParameter().isSdkDevice = 0;
+    panel->SetupExposureRange();
+    EXPECT_FALSE(panel->IsControlEnabled(CExposurePanel::IDC_AREA));
 }
 
 TEST_F(ExposurePanelTest, GreyCameraOffersGrayAlone)
