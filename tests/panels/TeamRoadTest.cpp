@@ -66,6 +66,24 @@ protected:
         const QImage shot = Grab(bar);
         return PixelAt(shot, 1, 1);
     }
+    // A point of the live preview beside the picture, if the fitted picture leaves one.
+    QPoint Beside() const
+    {
+        const QRect surface = Preview()->DrawSurface()->geometry();
+        const QRect all = Preview()->rect();
+        if (surface.left() > all.left() + 2) return QPoint(all.left() + 1, all.center().y());
+        if (surface.top() > all.top() + 2) return QPoint(all.center().x(), all.top() + 1);
+        if (surface.right() < all.right() - 2) return QPoint(all.right() - 1, all.center().y());
+        if (surface.bottom() < all.bottom() - 2) return QPoint(all.center().x(), all.bottom() - 1);
+        return QPoint(-1, -1);
+    }
+    QColor PreviewGround() const
+    {
+        const QPoint p = Beside();
+        if (p.x() < 0) return QColor();
+        const QImage shot = Grab(Preview());
+        return PixelAt(shot, p.x(), p.y());
+    }
 };
 
 TEST_F(TeamRoadTest, BackupRestoresTheTeamsAndTheFileSaveConfiguration)
@@ -165,12 +183,17 @@ TEST_F(TeamRoadTest, BackgroundTurnsBlackAndBackToGreyLeavingFullScreen)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(BarColour(bar), QColor(189, 189, 189));
 
+    ASSERT_GE(Beside().x(), 0) << "the fitted picture leaves a margin in this frame";
+    EXPECT_EQ(PreviewGround(), QColor(189, 189, 189));
+
     team->ToggleBackground();
     EXPECT_TRUE(team->IsBlackBackground());
     EXPECT_EQ(BarColour(bar), QColor(0, 0, 0));
+    EXPECT_EQ(PreviewGround(), QColor(0, 0, 0)) << "around the live picture";
     team->ToggleBackground();
     EXPECT_FALSE(team->IsBlackBackground());
     EXPECT_EQ(BarColour(bar), QColor(189, 189, 189));
+    EXPECT_EQ(PreviewGround(), QColor(189, 189, 189));
 
     // Black goes with full screen.
     team->ToggleBackground();
@@ -181,6 +204,8 @@ TEST_F(TeamRoadTest, BackgroundTurnsBlackAndBackToGreyLeavingFullScreen)
     ASSERT_FALSE(frame->IsFullScreen());
     EXPECT_FALSE(team->IsBlackBackground());
     EXPECT_EQ(BarColour(bar), QColor(189, 189, 189));
+    PumpEvents(50);
+    EXPECT_EQ(PreviewGround(), QColor(189, 189, 189)) << "grey again after full screen";
 }
 
 } // namespace
