@@ -9,6 +9,7 @@
 #include "skin/SkinComboBox.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -85,10 +86,13 @@ protected:
 TEST_F(TeamPanelTest, EmptyNameIsRefusedByEveryCommand)
 {
     SetTeams({"A"});
-    for (auto command : {&CParamTeamPanel::OnSave, &CParamTeamPanel::OnLoad, &CParamTeamPanel::OnDelete}) {
+    CParamTeamPanel* team = panel;
+    const std::function<void()> commands[] = {[team] { team->OnSave(); }, [team] { team->OnLoad(); },
+                                              [team] { team->OnDelete(); }};
+    for (const auto& command : commands) {
         testsupport::Ui().Clear();
         Type(QString());
-        (panel->*command)();
+        command();
         EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{"Group name cannot null!"});
     }
     for (const char* call : {"OscuraAddParamterTeam", "OscuraSaveParamterTeam", "OscuraReadParamterTeam",
