@@ -2,6 +2,7 @@
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
 # make tsan  - build the threaded tests with ThreadSanitizer (build-tsan/) and run them
+# make soak  - build and run the soak run for SOAK_SECONDS (default 600)
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
 #              FUZZ_TARGETS="IniFile ..." runs only those)
 
@@ -33,6 +34,7 @@ TSAN_OPT := -O2 -g1 -DNDEBUG
 empty :=
 space := $(empty) $(empty)
 
+SOAK_SECONDS ?= 600
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
@@ -40,7 +42,7 @@ FUZZ_CC ?= $(shell command -v clang-14 || command -v clang)
 # Quick to build, fast enough to fuzz, line numbers in the sanitizers' reports.
 FUZZ_FLAGS ?= -O1 -gline-tables-only -DNDEBUG
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan soak fuzz clean
 
 all: build
 
@@ -83,6 +85,10 @@ tsan: deps
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
+
+soak: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target LumiqoSoak
+	QT_QPA_PLATFORM=offscreen LUMIQO_SIM_CAMERAS= LUMIQO_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD_DIR)/bin/LumiqoSoak
 
 # libFuzzer comes with clang: without clang or its fuzzer runtime nothing is built.
 fuzz: deps

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -70,6 +71,10 @@ CVantiroView::CVantiroView(CMainFrame* frame, QWidget* parent)
             if (self) self->StopWorker();
         });
     }
+    // Ctrl+P, the frame's accelerator of the print command.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    print->setContext(Qt::WindowShortcut);
+    connect(print, &QShortcut::activated, this, [this] { OnCommand(ID_FILE_PRINT); });
     m_cropMenu = new CSkinMenu(nullptr, this);
     m_cropMenu->SetTextColor(RGB(0, 0, 0));
     m_cropMenu->SetBackColor(RGB(216, 220, 227));

@@ -4,12 +4,14 @@
 
 #include "app/ShellFrame.h"
 
+#include "PrintTools.h"
+
 namespace {
 
 void BuildToolWindows(IShellFrame& frame)
 {
-    // No tool window exists yet; each one is created here as it is written.
-    (void)frame;
+    // Print: the layout dialog's factory and the view's print commands.
+    LinkPrintTools(frame);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -174,6 +175,51 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     EXPECT_EQ(QFileInfo(dir.path() + "/IMG.bmp").size(), 54 + picture);
     for (const QString& n : QDir(dir.path()).entryList(QDir::Files))
         EXPECT_EQ(n, QStringLiteral("IMG.bmp"));
+}
+
+// The disk fills between the first and second picture of four: the first stays
+// listed and intact, the series stops with one message and nothing partial is left.
+TEST(SimulatedCapture, DiskFullAtTheSecondPictureOfFourKeepsTheFirst)
+{
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
+    ASSERT_NE(ui, nullptr);
+    ui->Clear();
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
+    const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    std::atomic<bool> filled{false};
+    // The pause before each next picture: once the first is listed, the disk is full.
+    rig.mgr->SetCapturePacing([&](int) {
+        QString first;
+        if (!filled && rig.mgr->StillCapture().NameAt(0, &first)) {
+            rlimit lim{rlim_t(picture / 2), old.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            filled = true;
+        }
+    });
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(rig.WaitDone());
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(filled);
+
+    const QStringList names = rig.Names();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(QFileInfo(names[0]).size(), 54 + picture);
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED, 2, 10000));
+    const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(int(saved[0].wParam), 0) << "the first picture's name";
+    EXPECT_EQ(int(saved[1].wParam), 1) << "an index no name answers";
+    EXPECT_EQ(int(saved[1].lParam), CAPTURE_SAVED_LAST);
+    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 5000);
+    EXPECT_EQ(ui->MessageTexts().size(), 1);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{QFileInfo(names[0]).fileName()}) << "nothing partial is left";
 }
 
 TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)

@@ -1,0 +1,9 @@
+// Texts of the print layout dialog.
+#include "platform/StringTable.h"
+
+namespace {
+const StringEntry kStrings[] = {
+    {61616, "Print images are full!"},
+};
+StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
+} // namespace

@@ -1,0 +1,438 @@
+// The soak run: the whole program on several simulated cameras, driven at random
+// for a set time (LUMIQO_SOAK_SECONDS, default 60) the way a restless user and a
+// loose cable would: play and stop, switch cameras and resolutions, pull a camera
+// out and plug it back in, open pictures and change tabs. A watchdog thread fails
+// the run when the GUI thread stalls for over 2 s. At the end no thread of ours is
+// left, and the live heap is within a few MB of what it was after the first minute
+// (both measured in the same quiet state). LeakSanitizer, when built in, checks the
+// rest at exit. LUMIQO_SOAK_SEED repeats a run.
+#include "CameraControlPanel.h"
+#include "CameraDeviceListener.h"
+#include "CaptionBar.h"
+#include "MainFrame.h"
+#include "ManageView.h"
+#include "VantiroDoc.h"
+#include "panels/PanelsInstall.h"
+#include "tools/ToolsInstall.h"
+
+#include "Oscura.h"
+#include "sdk/SimControl.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinCommon.h"
+#include "skin/SkinMessages.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThreadPool>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+using namespace testsupport;
+
+namespace {
+
+int EnvInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Bytes the program holds on the heap (the sanitizer's count when it owns malloc).
+std::int64_t LiveHeapBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes) return std::int64_t(__sanitizer_get_current_allocated_bytes());
+    malloc_trim(0);
+    const struct mallinfo2 mi = mallinfo2();
+    return std::int64_t(mi.uordblks + mi.hblkhd);
+}
+
+QStringList ThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id) + QStringLiteral("/comm"));
+        names << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : id);
+    }
+    return names;
+}
+
+// Fails the run when the GUI thread's heartbeat is older than the limit; a stall of
+// over a minute ends the process so a hang cannot outlive CI's patience.
+class StallWatchdog {
+public:
+    explicit StallWatchdog(int limitMs) : m_limitMs(limitMs)
+    {
+        m_beatMs = NowMs();
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~StallWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void Beat() { m_beatMs = NowMs(); }
+    std::int64_t LongestStallMs() const { return m_longest; }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; })) {
+            const std::int64_t stall = NowMs() - m_beatMs;
+            if (stall > m_longest) m_longest = stall;
+            if (stall > 60000) {
+                std::fprintf(stderr, "soak: the GUI thread has not answered for %lld ms\n", (long long)stall);
+                std::abort();
+            }
+        }
+    }
+
+    const int m_limitMs;
+    std::atomic<std::int64_t> m_beatMs{0};
+    std::atomic<std::int64_t> m_longest{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false; // m_mutex
+    std::thread m_thread;
+};
+
+// USB events of the simulated bus, as the udev monitor would deliver them.
+class SimulatedBus : public IUsbDeviceEventSource {
+public:
+    explicit SimulatedBus(std::function<void(const UsbDeviceEvent&)>* sink) : m_sink(sink) {}
+    bool Start(std::function<void(const UsbDeviceEvent&)> sink) override
+    {
+        *m_sink = std::move(sink);
+        return true;
+    }
+    void Stop() override { *m_sink = nullptr; }
+
+private:
+    std::function<void(const UsbDeviceEvent&)>* m_sink;
+};
+
+struct PluggedCamera {
+    std::string entry; // LUMIQO_SIM_CAMERAS syntax, to plug it back
+    std::string name;
+    sdksim::DeviceInfo info;
+};
+
+class Soak {
+public:
+    Soak(CMainFrame& frame, CVantiroDoc& doc, std::function<void(const UsbDeviceEvent&)>& bus, QStringList pictures,
+         unsigned seed)
+        : m_frame(frame), m_doc(doc), m_bus(bus), m_pictures(std::move(pictures)), m_rng(seed)
+    {
+    }
+
+    void Step()
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        const int roll = pick(m_rng);
+        QElapsedTimer took;
+        took.start();
+        m_last = nullptr;
+        Act(roll);
+        if (m_last && took.elapsed() > m_slowestMs) {
+            m_slowestMs = took.elapsed();
+            m_slowest = m_last;
+        }
+        ++m_steps;
+    }
+
+    // The slowest single action, for the report.
+    QString Slowest() const { return QStringLiteral("%1 ms (%2)").arg(m_slowestMs).arg(QLatin1String(m_slowest)); }
+
+    void Act(int roll)
+    {
+        if (roll < 30) PlayOrStop();
+        else if (roll < 45) SwitchResolution();
+        else if (roll < 58) SwitchCamera();
+        else if (roll < 70) Unplug();
+        else if (roll < 80) Replug();
+        else if (roll < 92) OpenPicture();
+        else SwitchTab();
+    }
+
+    // The quiet state both memory readings are taken in: every camera back, the
+    // first one chosen and stopped, the smallest picture open, the Capture tab.
+    void Quiesce()
+    {
+        if (Playing()) Panel()->OnPlay();
+        while (!m_unplugged.empty()) Replug();
+        PumpEvents(200);
+        CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
+        if (combo->GetCount() > 0) {
+            combo->SetCurSel(0);
+            SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+        }
+        if (CCameraControlPanel* p = Panel(); p && p->PreviewCombo()->isEnabled() && p->PreviewCombo()->GetCount() > 0) {
+            p->PreviewCombo()->SetCurSel(0);
+            SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+        }
+        m_doc.OnOpenDocument(m_pictures.last());
+        m_frame.GetManageView()->SelectTab(0);
+        PumpEvents(500);
+    }
+
+    // Every camera at every preview resolution playing for a moment, and every
+    // picture opened once: the caches and buffers a long run will have grown.
+    void Tour()
+    {
+        CSkinComboBox* cameras = m_frame.CaptionBar()->CameraCombo();
+        for (int c = 0; c < cameras->GetCount(); ++c) {
+            if (Playing()) Panel()->OnPlay();
+            cameras->SetCurSel(c);
+            SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+            CCameraControlPanel* p = Panel();
+            if (!p) continue;
+            for (int r = 0; r < p->PreviewCombo()->GetCount(); ++r) {
+                p->PreviewCombo()->SetCurSel(r);
+                SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+                if (!Playing()) p->OnPlay();
+                PumpEvents(300);
+            }
+        }
+        for (const QString& picture : m_pictures) m_doc.OnOpenDocument(picture);
+        Quiesce();
+    }
+
+    int Steps() const { return m_steps; }
+    int Count(const char* what) const { return m_counts.count(what) ? m_counts.at(what) : 0; }
+
+private:
+    CCameraControlPanel* Panel() const { return dynamic_cast<CCameraControlPanel*>(m_frame.Links().mainControl); }
+    static bool Playing()
+    {
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        return mgr.runState == RUN_STATE_PLAYING;
+    }
+    void Note(const char* what)
+    {
+        ++m_counts[what];
+        m_last = what;
+    }
+
+    void PlayOrStop()
+    {
+        if (CCameraControlPanel* p = Panel()) {
+            const bool stopping = Playing();
+            p->OnPlay();
+            Note(stopping ? "stop" : "play");
+        }
+    }
+
+    void SwitchResolution()
+    {
+        CCameraControlPanel* p = Panel();
+        if (!p || !p->PreviewCombo()->isEnabled() || p->PreviewCombo()->GetCount() <= 0) return;
+        std::uniform_int_distribution<int> pick(0, p->PreviewCombo()->GetCount() - 1);
+        p->PreviewCombo()->SetCurSel(pick(m_rng));
+        SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+        Note("resolution");
+    }
+
+    void SwitchCamera()
+    {
+        CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
+        if (!combo->isEnabled() || combo->GetCount() <= 0) return;
+        std::uniform_int_distribution<int> pick(0, combo->GetCount() - 1);
+        combo->SetCurSel(pick(m_rng));
+        SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+        Note("camera");
+    }
+
+    void Unplug()
+    {
+        std::vector<PluggedCamera> present;
+        for (auto family : {sdksim::Family::Sensilo, sdksim::Family::Pendric}) {
+            for (const sdksim::DeviceInfo& d : sdksim::Devices(family)) {
+                const std::string kind = family == sdksim::Family::Sensilo ? "sensilo:" : "pendric:";
+                present.push_back({kind + std::to_string(d.modelId), d.name, d});
+            }
+        }
+        if (present.size() <= 1) return; // keep one camera on the bus
+        std::uniform_int_distribution<std::size_t> pick(0, present.size() - 1);
+        const PluggedCamera cam = present[pick(m_rng)];
+        if (!sdksim::Unplug(cam.name)) return;
+        Tell(QStringLiteral("remove"), cam.info, cam.name);
+        m_unplugged.push_back(cam);
+        Note("unplug");
+    }
+
+    void Replug()
+    {
+        if (m_unplugged.empty()) return;
+        PluggedCamera cam = m_unplugged.front();
+        m_unplugged.erase(m_unplugged.begin());
+        const std::string name = sdksim::Plug(cam.entry);
+        if (name.empty()) return;
+        Tell(QStringLiteral("add"), cam.info, name);
+        Note("replug");
+    }
+
+    void Tell(const QString& action, const sdksim::DeviceInfo& d, const std::string& name)
+    {
+        if (!m_bus) return;
+        UsbDeviceEvent e;
+        e.action = action;
+        e.devType = QStringLiteral("usb_device");
+        e.product = QStringLiteral("%1/%2/100").arg(d.vendorId, 0, 16).arg(d.productId, 0, 16);
+        e.sysPath = QStringLiteral("/sys/devices/soak/") + QString::fromStdString(name);
+        m_bus(e);
+    }
+
+    void OpenPicture()
+    {
+        std::uniform_int_distribution<int> pick(0, int(m_pictures.size()) - 1);
+        m_doc.OnOpenDocument(m_pictures[pick(m_rng)]);
+        Note("open");
+    }
+
+    void SwitchTab()
+    {
+        std::uniform_int_distribution<int> pick(0, 2);
+        m_frame.GetManageView()->SelectTab(pick(m_rng));
+        Note("tab");
+    }
+
+    CMainFrame& m_frame;
+    CVantiroDoc& m_doc;
+    std::function<void(const UsbDeviceEvent&)>& m_bus;
+    QStringList m_pictures;
+    std::mt19937 m_rng;
+    std::vector<PluggedCamera> m_unplugged;
+    std::map<std::string, int> m_counts;
+    int m_steps = 0;
+    qint64 m_slowestMs = 0;
+    const char* m_slowest = "none";
+    const char* m_last = nullptr;
+};
+
+QStringList WritePictures()
+{
+    QStringList paths;
+    const QString folder = HomeFolder() + QStringLiteral("/Pictures/soak");
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        int w, h;
+    } kinds[] = {{"a.png", 640, 480}, {"b.jpg", 1600, 1200}, {"d.tif", 800, 600}, {"c.bmp", 320, 240}};
+    for (const auto& k : kinds) {
+        QImage image(k.w, k.h, QImage::Format_RGB888);
+        for (int y = 0; y < k.h; ++y)
+            for (int x = 0; x < k.w; ++x) image.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+        const QString path = folder + u'/' + QLatin1String(k.name);
+        if (image.save(path)) paths << path;
+    }
+    return paths;
+}
+
+TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
+{
+    const int seconds = std::max(10, EnvInt("LUMIQO_SOAK_SECONDS", 60));
+    const unsigned seed = unsigned(EnvInt("LUMIQO_SOAK_SEED", int(std::random_device{}() & 0x7fffffff)));
+    std::printf("soak: %d s, seed %u\n", seconds, seed);
+
+    ASSERT_TRUE(sdksim::SetCameras("sensilo:5,sensilo:25,pendric:27"));
+    OscuReflashCamera();
+    PumpEvents(50);
+    const int threadsBefore = int(ThreadNames().size());
+    const QStringList pictures = WritePictures();
+    ASSERT_EQ(pictures.size(), 4);
+
+    std::int64_t heapAfterFirstMinute = -1;
+    std::int64_t heapAtEnd = -1;
+    std::int64_t longestStall = 0;
+    int steps = 0;
+    {
+        ClearShellCreationHooks();
+        InstallLumiqoPanels();
+        InstallLumiqoTools();
+        CVantiroDoc doc;
+        auto frame = std::make_unique<CMainFrame>(&doc);
+        doc.SetFrame(frame.get());
+        std::function<void(const UsbDeviceEvent&)> bus;
+        frame->SetDeviceListener(std::make_unique<CCameraDeviceListener>(
+            [&bus] { return std::make_unique<SimulatedBus>(&bus); }));
+        frame->resize(1280, 860);
+        frame->show();
+        frame->RecalcFrameLayout();
+        PumpEvents(50);
+
+        StallWatchdog watchdog(2000);
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { watchdog.Beat(); });
+        heartbeat.start(50);
+
+        Soak soak(*frame, doc, bus, pictures, seed);
+        soak.Tour();
+        const int baselineAtMs = std::min(60, seconds / 3) * 1000;
+        QElapsedTimer clock;
+        clock.start();
+        std::uniform_int_distribution<int> pause(20, 400);
+        std::mt19937 pauses(seed ^ 0x5eed);
+        while (clock.elapsed() < seconds * 1000LL) {
+            soak.Step();
+            PumpEvents(pause(pauses));
+            if (heapAfterFirstMinute < 0 && clock.elapsed() >= baselineAtMs) {
+                soak.Quiesce();
+                heapAfterFirstMinute = LiveHeapBytes();
+            }
+        }
+        soak.Quiesce();
+        heapAtEnd = LiveHeapBytes();
+        steps = soak.Steps();
+        std::printf("soak: slowest action %s\n", qPrintable(soak.Slowest()));
+        longestStall = watchdog.LongestStallMs();
+        std::printf("soak: %d steps (play %d, stop %d, resolution %d, camera %d, unplug %d, replug %d, open %d, tab %d)\n",
+                    steps, soak.Count("play"), soak.Count("stop"), soak.Count("resolution"), soak.Count("camera"),
+                    soak.Count("unplug"), soak.Count("replug"), soak.Count("open"), soak.Count("tab"));
+        heartbeat.stop();
+        frame->close();
+        frame.reset();
+        ClearShellCreationHooks();
+    }
+    OscuraMgrUninitialize();
+    QThreadPool::globalInstance()->waitForDone(5000);
+    PumpEvents(100);
+
+    std::printf("soak: longest GUI stall %lld ms; live heap after the first minute %.1f MB, at the end %.1f MB\n",
+                (long long)longestStall, heapAfterFirstMinute / 1048576.0, heapAtEnd / 1048576.0);
+    EXPECT_GT(steps, seconds) << "the driver kept acting";
+    EXPECT_LT(longestStall, 2000) << "the GUI thread stalled";
+    EXPECT_TRUE(WaitUntil([&] { return int(ThreadNames().size()) <= threadsBefore; }, 5000))
+        << "threads left: " << ThreadNames().join(QStringLiteral(", ")).toStdString();
+    EXPECT_LT(heapAtEnd - heapAfterFirstMinute, 8LL << 20) << "the live heap grew during the run";
+    sdksim::ResetAll();
+}
+
+} // namespace
