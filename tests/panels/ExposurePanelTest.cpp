@@ -154,6 +154,7 @@ TEST_F(ExposurePanelTest, LongExposureMarksUpdateUntilItSendsTheTime)
     auto& mgr = fakeoscura::MgrParameter();
     mgr.longExposure = 1;
     auto& info = fakeoscura::Info();
+    info.hasLongExposure = 1;
     info.exposureValueMin = 1;
     info.exposureValueMax = 60;
     // One index per minute: the top of the table is an hour.
@@ -166,6 +167,8 @@ TEST_F(ExposurePanelTest, LongExposureMarksUpdateUntilItSendsTheTime)
         panel->OnExposureSlider(60);
         panel->OnExposureSlider(59);
         EXPECT_EQ(UpdateCaption(), QStringLiteral("Update ?")) << "one mark however often the slider moves";
+        EXPECT_GT(CountPixelsNear(Grab(panel->Button(CExposurePanel::IDC_UPDATE)), QColor(255, 0, 0), 90), 0)
+            << "the mark is red";
         EXPECT_TRUE(panel->IsExposurePending());
         EXPECT_EQ(panel->Duration()->GetValue(), std::uint64_t(59) * 60000 * 1000);
         EXPECT_EQ(fakeoscura::CountOf("OscuraSetExposureTimeMS"), 0) << "the camera keeps its time until Update";
@@ -177,6 +180,7 @@ TEST_F(ExposurePanelTest, LongExposureMarksUpdateUntilItSendsTheTime)
         EXPECT_EQ(fakeoscura::CountOf("OscuraReStartLongExpTime"), 1);
         EXPECT_EQ(UpdateCaption(), QStringLiteral("Update"));
         EXPECT_FALSE(panel->IsExposurePending());
+        EXPECT_EQ(CountPixelsNear(Grab(panel->Button(CExposurePanel::IDC_UPDATE)), QColor(255, 0, 0), 90), 0);
     }
 
     // An entry typed in long-exposure mode moves the slider and marks Update too.
