@@ -188,6 +188,41 @@ TEST_F(ExposureRoadTest, LevelsActOnTheLivePicture)
     EXPECT_LT(meanAfterFrames(), brighter - 20) << "Default gives the picture back";
 }
 
+TEST_F(ExposureRoadTest, ExposureAndGainActOnTheLivePicture)
+{
+    CExposurePanel* panel = StartLive();
+    ASSERT_NE(panel, nullptr);
+    panel->OnManualExposure();
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    auto mean = [&] {
+        const long painted = surface->PaintedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 4; }, 10000));
+        const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4, ++n) sum += qGray(shot.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    CSkinSlider* exposure = panel->Slider(CExposurePanel::IDC_EXPOSURE);
+    CSkinSlider* gain = panel->Slider(CExposurePanel::IDC_GAIN);
+    auto move = [&](CSkinSlider* slider, int id, int position) {
+        slider->SetPos(position);
+        SendMessage(panel->GetSafeHwnd(), WM_SKINSLIDER_MOVED, id, position);
+    };
+    move(gain, CExposurePanel::IDC_GAIN, gain->GetRangeMin());
+    move(exposure, CExposurePanel::IDC_EXPOSURE, std::max(1, exposure->GetRangeMax() / 50));
+    const double dark = mean();
+    move(exposure, CExposurePanel::IDC_EXPOSURE, std::max(2, exposure->GetRangeMax() / 8));
+    const double longer = mean();
+    EXPECT_GT(longer, dark + 10) << "a longer exposure brightens the picture";
+    ASSERT_TRUE(panel->IsControlEnabled(CExposurePanel::IDC_GAIN));
+    ASSERT_GT(gain->GetRangeMax(), gain->GetRangeMin());
+    move(exposure, CExposurePanel::IDC_EXPOSURE, std::max(1, exposure->GetRangeMax() / 50));
+    move(gain, CExposurePanel::IDC_GAIN, gain->GetRangeMax());
+    EXPECT_GT(mean(), dark + 10) << "so does gain";
+}
+
 TEST_F(ExposureRoadTest, WizardReachesASuccessfulWhiteBalance)
 {
     CExposurePanel* panel = StartLive();
