@@ -196,6 +196,12 @@ public:
     virtual void UpdateControlStates() = 0;
     // The tool buttons' checks from the measurement state.
     virtual void SyncToolButtons() = 0;
+    // All buttons on or off whatever the measurement target (comparison layout, live
+    // region of interest).
+    virtual void DisableTools() {}
+    // Every measurement cleared and the buttons back to their start state (a picture
+    // opened, the live region of interest set or cancelled).
+    virtual void ResetMeasureState() {}
 };
 
 // The Browse page's image information panel.
