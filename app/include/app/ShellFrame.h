@@ -36,8 +36,12 @@ public:
     // The image view's pane.
     virtual QWidget* ImageView() const = 0;
     // The frame's colour bars: 0 the one beside the control pane, 1 over the
-    // thumbnail strip, 2 the third; nullptr for any other.
-    virtual CColorPanelDlg* ColorBar(int which) const = 0;
+    // thumbnail strip, 2 the third; nullptr for any other (and in a frame without them).
+    virtual CColorPanelDlg* ColorBar(int which) const
+    {
+        (void)which;
+        return nullptr;
+    }
 
     // The document's interaction mode (VIEW_MODE_* of engine/ViewModes.h).
     virtual int GetViewMode() const = 0;
