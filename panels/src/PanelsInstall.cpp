@@ -6,6 +6,8 @@
 #include "ExposurePanel.h"
 #include "ParamTeamPanel.h"
 #include "WhiteBalanceWizardDlg.h"
+#include "ColorControlPanel.h"
+#include "FluoModePanel.h"
 #include "PreviewControlPanel.h"
 
 #include "app/CapturePageHost.h"
@@ -28,6 +30,17 @@ void BuildExposurePanels(IShellFrame& frame, ICapturePageHost& page, CCameraCont
     });
 }
 
+// The Color Control and Fluorescence Mode sections.
+void BuildColourPanels(IShellFrame& frame, ICapturePageHost& page)
+{
+    auto* colour = new CColorControlPanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_COLOR, colour);
+    page.Panels().colorControl = {colour, colour->GetSafeHwnd(), colour};
+    auto* fluo = new CFluoModePanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_FLUO_MODE, fluo);
+    page.Panels().fluoMode = {fluo, fluo->GetSafeHwnd(), fluo};
+}
+
 void BuildCapturePanels(IShellFrame& frame)
 {
     ICapturePageHost* page = frame.CapturePageHost();
@@ -44,6 +57,7 @@ void BuildCapturePanels(IShellFrame& frame)
     frame.Links().mainControl = panel;
     frame.Links().mainControlWnd = panel->GetSafeHwnd();
     BuildExposurePanels(frame, *page, *panel);
+    BuildColourPanels(frame, *page);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(ExposurePanelTest, Types11To13StoreTheExposureAndApplyIt200msAfterTheLast
 {
     auto& mgr = fakeoscura::MgrParameter();
     mgr.cameraType = CAMERA_TYPE_DRIVER_12;
-    fakeoscura::CurParameter().exposureTime = 6000;
+    fakeoscura::Parameter().exposureTime = 6000;
     panel->OnExposureSlider(5);
     panel->OnExposureSlider(6);
     EXPECT_EQ(LastArgs("OscuraSetExposureTimeMS"), (QStringList{"6000", "0"})) << "stored, not applied";
@@ -232,7 +232,7 @@ TEST_F(ExposurePanelTest, ExtendOnAType9CameraAtPreview1RestartsThePreviewAtReso
     auto& mgr = fakeoscura::MgrParameter();
     fakeoscura::Info().hasLongExposure = 1;
     fakeoscura::SetRowTime(100.0f); // a 100-position slider
-    fakeoscura::CurParameter().exposureTime = 40000;
+    fakeoscura::Parameter().exposureTime = 40000;
     // The library's run state follows the Main Control panel's stop and start.
     fakeoscura::SetHook([](const std::string& name) {
         if (name == "OscuraUnInit") fakeoscura::MgrParameter().runState = RUN_STATE_STOPPED;
@@ -287,7 +287,7 @@ TEST_F(ExposurePanelTest, ApplyResendsTheCurrentGammaOnModelsWithoutLevelsGamma)
 {
     auto& mgr = fakeoscura::MgrParameter();
     fakeoscura::Info().modelId = CAMERA_MODEL_28;
-    fakeoscura::CurParameter().gamma = 120;
+    fakeoscura::Parameter().gamma = 120;
     mgr.gammaEx[3] = 70;
     Refresh();
     EXPECT_FALSE(panel->IsControlEnabled(CExposurePanel::IDC_LEVELS_MIDDLE));
@@ -390,7 +390,7 @@ TEST_F(ExposurePanelTest, StoppedOrAbsentCameraDisablesEverything)
 TEST_F(ExposurePanelTest, Sensilo_ShowsThePixelClockInsteadOfFrameSpeed)
 {
     fakeoscura::MgrParameter().cameraType = CAMERA_TYPE_SENSILO;
-    fakeoscura::CurParameter().frameSpeed = 2;
+    fakeoscura::Parameter().frameSpeed = 2;
     Refresh();
     EXPECT_FALSE(panel->PixelClockCombo()->isHidden());
     EXPECT_TRUE(panel->Control(CExposurePanel::IDC_FRAME_NORMAL)->isHidden());

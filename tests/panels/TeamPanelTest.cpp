@@ -175,11 +175,11 @@ TEST_F(TeamPanelTest, HdCamerasStoreWithoutApplyingOrReading)
 TEST_F(TeamPanelTest, ListSelectsTheTeamOfTheCamerasSlotAndLoadAndDeleteTakeExactNames)
 {
     SetTeams({"Day", "Night", "Dusk"});
-    fakeoscura::CurParameter().currentTeam = 2;
+    fakeoscura::Parameter().currentTeam = 2;
     panel->FillTeamList();
     EXPECT_EQ(panel->NameCombo()->GetCurSel(), 1);
     EXPECT_EQ(panel->NameCombo()->lineEdit()->text(), QStringLiteral("Night"));
-    fakeoscura::CurParameter().currentTeam = 9;
+    fakeoscura::Parameter().currentTeam = 9;
     panel->FillTeamList();
     EXPECT_EQ(panel->NameCombo()->GetCurSel(), -1) << "no team of that slot: no selection";
 

@@ -79,6 +79,9 @@ public:
     IBrowsePageHost* BrowsePageHost() override { return nullptr; }
     IImagePageHost* ImagePageHost() override { return nullptr; }
     QWidget* ImageView() const override { return nullptr; }
+    int GetViewMode() const override { return m_viewMode; }
+    void SetViewMode(int mode) override { m_viewMode = mode; }
+    void SetMeasurePalette(QWidget*, IMeasurePaletteRole*) override {}
     BOOL OpenDocument(const QString& path) override
     {
         log.calls << QStringLiteral("OpenDocument %1").arg(path);
@@ -99,6 +102,7 @@ public:
 
 private:
     ShellLinks m_links;
+    int m_viewMode = 0;
     RecordingThumbnailList m_list;
     RecordingThumbnailBar m_bar;
 };

@@ -82,6 +82,8 @@ public:
     // library's show rectangle after a crop).
     virtual void ApplyZoom() = 0;
     virtual void ApplyZoomToShowRect() = 0;
+    // Places the drawing surface to fit the whole image in the window.
+    virtual void FitToWindow() = 0;
     // Whether each of the preview's scroll bars is needed (1) or not (0).
     virtual void GetScrollState(int* horizontal, int* vertical) const = 0;
     // In screen coordinates: the drawing surface and the whole preview window.
