@@ -110,6 +110,11 @@ void CCapturePage::RefreshAllPanels()
     if (auto& p = m_panels.fileSave) p.role->UpdateButtonStates();
 }
 
+void CCapturePage::ExpandSection(int section)
+{
+    if (CCollapsiblePanelDlg* s = Section(section)) s->SetExpanded(TRUE);
+}
+
 bool CCapturePage::IsLive() const
 {
     CameraMgrParameter mgr;

@@ -29,6 +29,8 @@ public:
     void AttachSectionPanel(int section, QWidget* panel) override;
     void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress) override;
     void RefreshAllPanels() override;
+    void RelayoutSections() override { LayoutSections(); }
+    void ExpandSection(int section) override;
 
     // Message handlers (callable from tests).
     LRESULT OnCaptureSaved(WPARAM wParam, LPARAM lParam);

@@ -622,6 +622,11 @@ void CLivePreviewWnd::ToggleFullScreen()
         m_exitWnd->raise();
     } else {
         m_exitWnd->hide();
+        // The black background goes with full screen.
+        if (CCapturePage* page = CapturePage()) {
+            auto& team = page->Panels().paramTeam;
+            if (team && team.role->IsBlackBackground()) team.role->ToggleBackground();
+        }
     }
     update();
 }

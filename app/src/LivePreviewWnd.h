@@ -126,7 +126,7 @@ public:
     QRect WindowScreenRect() const override;
     void Invalidate() override { update(); }
     void ToggleFullScreen();
-    void SetBackgroundColor(BYTE r, BYTE g, BYTE b);
+    void SetBackgroundColor(BYTE r, BYTE g, BYTE b) override;
     QColor BackgroundColor() const { return m_bgColor; }
 
     // The client area without the scroll bars.

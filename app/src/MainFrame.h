@@ -100,6 +100,10 @@ public:
     CColorPanelDlg* LeftColorBar() const { return m_leftBar; }
     CColorPanelDlg* StripColorBar() const { return m_stripBar; }
     CColorPanelDlg* ThirdColorBar() const { return m_thirdBar; }
+    CColorPanelDlg* ColorBar(int which) const override
+    {
+        return which == 0 ? m_leftBar : which == 1 ? m_stripBar : which == 2 ? m_thirdBar : nullptr;
+    }
 
     // Windows of other parts link themselves here when they are created.
     ShellLinks& Links() override { return m_links; }

@@ -53,6 +53,7 @@ public:
         return folder;
     }
     void SetDataFolder(const QString& folder) override { E().SetDataFolder(folder); }
+    void SetBackgroundColor(int r, int g, int b) override { E().SetBackgroundColor(r, g, b); }
 
 private:
     static CImageEngine& E() { return *CImageEngine::GetInstance(); }

@@ -212,6 +212,24 @@ void CCaptureSavePanel::FillFormatList()
 
 // --- Data exchange -----------------------------------------------------------------------
 
+BOOL CCaptureSavePanel::GetCaptureConfig(CaptureConfig* out) const
+{
+    if (!out) return FALSE;
+    *out = m_mgrParam.capture;
+    out->fileName = m_editName->text();
+    out->path = m_editPath->text();
+    return TRUE;
+}
+
+void CCaptureSavePanel::ReloadCaptureConfig()
+{
+    OscuraGetMgrParameter(&m_mgrParam);
+    m_mgrParam.capture.notifyWnd = PageHwnd();
+    ConfigToControls();
+    UpdateConfigControls();
+    UpdateButtonStates();
+}
+
 void CCaptureSavePanel::ReadControls()
 {
     m_strFileName = m_editName->text();

@@ -59,6 +59,10 @@ public:
     void ShowCounterLabel(BOOL show) override;
     void SetCounterText(const QString& text) override;
     void SetPictureCounter(int count) override;
+    // The configuration as the user typed it (the team panel saves it).
+    BOOL GetCaptureConfig(CaptureConfig* out) const override;
+    // After a restore from a backup: the library's configuration replaces the held one.
+    void ReloadCaptureConfig() override;
 
     void StartVideo();
     void ConfigToControls();

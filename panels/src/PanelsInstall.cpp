@@ -5,6 +5,10 @@
 #include "CameraControlPanel.h"
 #include "CaptureProgressPanel.h"
 #include "CaptureSavePanel.h"
+
+#include "ExposurePanel.h"
+#include "ParamTeamPanel.h"
+#include "WhiteBalanceWizardDlg.h"
 #include "ColorControlPanel.h"
 #include "FluoModePanel.h"
 #include "PreviewControlPanel.h"
@@ -13,6 +17,21 @@
 #include "app/ShellFrame.h"
 
 namespace {
+
+// The Exposure and Parameter sections and the Main Control panel's wizard.
+void BuildExposurePanels(IShellFrame& frame, ICapturePageHost& page, CCameraControlPanel& mainControl)
+{
+    auto* exposure = new CExposurePanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_EXPOSURE, exposure);
+    page.Panels().exposure = {exposure, exposure->GetSafeHwnd(), exposure};
+    auto* team = new CParamTeamPanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_PARAMETER, team);
+    page.Panels().paramTeam = {team, team->GetSafeHwnd(), team};
+    ICapturePageHost* host = &page;
+    mainControl.SetWizardFactory([host](CCameraControlPanel* owner) -> QWidget* {
+        return new CWhiteBalanceWizardDlg(owner->GetSafeHwnd(), host, owner);
+    });
+}
 
 // The Color Control and Fluorescence Mode sections.
 void BuildColourPanels(IShellFrame& frame, ICapturePageHost& page)
@@ -49,6 +68,8 @@ void BuildCapturePanels(IShellFrame& frame)
     frame.Links().fileSavePanelWnd = fileSave->GetSafeHwnd();
     frame.AddWorkerStop([fileSave] { fileSave->StopFeeder(); });
 
+
+    BuildExposurePanels(frame, *page, *panel);
     BuildColourPanels(frame, *page);
 }
 

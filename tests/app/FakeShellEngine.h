@@ -60,6 +60,8 @@ public:
     QString GetDataFolder() const override { return dataFolder; }
     void SetDataFolder(const QString& folder) override { Log("SetDataFolder " + folder); dataFolder = folder; }
 
+    void SetBackgroundColor(int r, int g, int b) override { Log(QStringLiteral("SetBackgroundColor %1 %2 %3").arg(r).arg(g).arg(b)); }
+
     void Log(const QString& call) { calls << call; }
     QStringList CallsStartingWith(const QString& prefix) const { return calls.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
 

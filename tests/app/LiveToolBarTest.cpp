@@ -134,6 +134,7 @@ struct FakeParamTeam : IParamTeamRole {
     void UpdateControlStates() override {}
     void FillTeamList() override {}
     void ToggleBackground() override { ++toggles; }
+    BOOL IsBlackBackground() const override { return FALSE; }
     int toggles = 0;
 };
 

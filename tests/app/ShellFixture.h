@@ -55,6 +55,7 @@ struct FakeLivePreview : ILivePreviewRole {
     QRect SurfaceScreenRect() const override { return {}; }
     QRect WindowScreenRect() const override { return {}; }
     void Invalidate() override {}
+    void SetBackgroundColor(BYTE, BYTE, BYTE) override {}
     float zoom = 0.5f;
 };
 

@@ -22,6 +22,9 @@ public:
     virtual void AttachTopPanels(QWidget* previewControl, QWidget* captureProgress) = 0;
     // Every panel re-reads the camera.
     virtual void RefreshAllPanels() = 0;
+    // Re-stacks the sections; unfolds one (SECTION_*).
+    virtual void RelayoutSections() = 0;
+    virtual void ExpandSection(int section) = 0;
 
 protected:
     ~ICapturePageHost() = default;

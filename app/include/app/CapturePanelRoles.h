@@ -10,6 +10,7 @@
 #include <QString>
 
 class QWidget;
+struct CaptureConfig;
 
 // The Main Control panel beyond what the frame asks of it.
 class ICameraControlRole : public IMainControlRole {
@@ -58,6 +59,10 @@ public:
     virtual void SetCounterText(const QString& text) = 0;
     // The picture counter written back into its controls.
     virtual void SetPictureCounter(int count) = 0;
+    // The capture configuration the panel holds (FALSE: it holds none), and its
+    // re-read from the library after the settings were restored from a backup.
+    virtual BOOL GetCaptureConfig(CaptureConfig* out) const { (void)out; return FALSE; }
+    virtual void ReloadCaptureConfig() {}
 };
 
 class IExposurePanelRole {
@@ -98,6 +103,8 @@ public:
     virtual void FillTeamList() = 0;
     // The live area's background between black and grey.
     virtual void ToggleBackground() = 0;
+    // Whether the last toggle switched it to black.
+    virtual BOOL IsBlackBackground() const = 0;
 };
 
 // A panel of the page: its window, its handle and its role (any may be null).

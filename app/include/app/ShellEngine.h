@@ -50,6 +50,9 @@ public:
     // Deletes the note of a picture file that had the given modification time.
     virtual void DeleteNoteOf(const QString& path, std::time_t modifiedTime) = 0;
 
+    // The colour around pictures in the image view.
+    virtual void SetBackgroundColor(int r, int g, int b) = 0;
+
     virtual QString GetDataFolder() const = 0;
     virtual void SetDataFolder(const QString& folder) = 0;
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CColorPanelDlg;
 class IBrowsePageHost;
 class ICapturePageHost;
 class IImagePageHost;
@@ -34,6 +35,13 @@ public:
     virtual IImagePageHost* ImagePageHost() = 0;
     // The image view's pane.
     virtual QWidget* ImageView() const = 0;
+    // The frame's colour bars: 0 the one beside the control pane, 1 over the
+    // thumbnail strip, 2 the third; nullptr for any other (and in a frame without them).
+    virtual CColorPanelDlg* ColorBar(int which) const
+    {
+        (void)which;
+        return nullptr;
+    }
 
     // The document's interaction mode (VIEW_MODE_* of engine/ViewModes.h).
     virtual int GetViewMode() const = 0;

@@ -91,6 +91,8 @@ public:
     virtual QRect WindowScreenRect() const = 0;
     // Repaints the preview.
     virtual void Invalidate() = 0;
+    // The colour around the live picture; does not repaint.
+    virtual void SetBackgroundColor(BYTE r, BYTE g, BYTE b) = 0;
 };
 
 // The focus meter strip laid over the image area while a region of interest is set.

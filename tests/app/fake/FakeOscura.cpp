@@ -76,9 +76,53 @@ int Record(const char* name, QStringList args)
     return result;
 }
 
+// --- Exposure and levels: what the exposure exports copy out. ---------------------
+struct ExposureScript {
+    std::function<int(int)> valueToTime;
+    std::function<int(int)> timeToValue;
+    bool hasRowTime = false;
+    float rowTime = 1.0f;
+    bool hasLevels = false;
+    int levelsLow = 0;
+    int levelsHigh = 255;
+};
+
+ExposureScript& X()
+{
+    static ExposureScript script;
+    return script;
+}
+
+void ResetExposureScript()
+{
+    std::lock_guard lock(S().mutex);
+    X() = ExposureScript{};
+}
 void ResetColourRecords();
 
 } // namespace
+
+void SetExposureTable(std::function<int(int)> valueToTime, std::function<int(int)> timeToValue)
+{
+    std::lock_guard lock(S().mutex);
+    X().valueToTime = std::move(valueToTime);
+    X().timeToValue = std::move(timeToValue);
+}
+
+void SetRowTime(float rowTime)
+{
+    std::lock_guard lock(S().mutex);
+    X().hasRowTime = true;
+    X().rowTime = rowTime;
+}
+
+void SetLevels(int low, int high)
+{
+    std::lock_guard lock(S().mutex);
+    X().hasLevels = true;
+    X().levelsLow = low;
+    X().levelsHigh = high;
+}
 
 void Reset()
 {
@@ -100,6 +144,7 @@ void Reset()
     s.captureConfigs.clear();
     s.storedCaptureConfigs.clear();
     s.saveNames.clear();
+    ResetExposureScript();
     ResetColourRecords();
 }
 
@@ -355,6 +400,55 @@ struct Effect<Export::OscuraGetSaveImageFileName> {
     {
         std::lock_guard lock(S().mutex);
         if (out && index >= 0 && index < S().saveNames.size()) *out = S().saveNames[index];
+        return result;
+    }
+};
+
+// --- Exposure and levels ----------------------------------------------------------
+
+template <>
+struct Effect<Export::OscuraValueToTime> {
+    int result;
+    int operator()(int* out, int index) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = X().valueToTime ? X().valueToTime(index) : index;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraTimeToValue> {
+    int result;
+    int operator()(int* out, int milliseconds) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = X().timeToValue ? X().timeToValue(milliseconds) : milliseconds;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraGetRowTime> {
+    int result;
+    int operator()(float* out) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out && X().hasRowTime) *out = X().rowTime;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraGetLevelsValues> {
+    int result;
+    int operator()(int* low, int* high) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (X().hasLevels) {
+            if (low) *low = X().levelsLow;
+            if (high) *high = X().levelsHigh;
+        }
         return result;
     }
 };

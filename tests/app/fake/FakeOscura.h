@@ -60,6 +60,14 @@ std::vector<CaptureConfig> CaptureConfigs();
 std::vector<CaptureConfig> StoredCaptureConfigs();
 void SetSaveImageFileNames(const QStringList& names);
 
+// --- Exposure and levels (the camera parameters: Parameter() below) ---------------
+// OscuraValueToTime / OscuraTimeToValue write through these (identity by default).
+void SetExposureTable(std::function<int(int index)> valueToTime, std::function<int(int milliseconds)> timeToValue);
+// OscuraGetRowTime writes this (unset: nothing is written).
+void SetRowTime(float rowTime);
+// OscuraGetLevelsValues writes these (unset: nothing is written).
+void SetLevels(int low, int high);
+
 // --- Camera parameters, temperature, drawing target, records by value -------------------
 
 // OscuraGetCurParameter copies this record.
