@@ -1,6 +1,7 @@
 // The engine's measurement facade over a measurement object that logs its calls:
 // the commands each operation sends, the tool and item it keeps, what happens
 // without a picture or without an object, refusals, and burning only what shows.
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "testsupport/TestSupport.h"
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
+using enginetest::EnginePtr;
 
 // Answers from a script and logs every call as text.
 class LoggingMeasure : public IVexoMeasure {
