@@ -230,47 +230,39 @@ void CLiveOverlayWnd::ApplyZoom()
 
 // --- Zoom ---------------------------------------------------------------------------------------
 
-void CLiveOverlayWnd::ZoomIn()
+bool CLiveOverlayWnd::CanZoom()
 {
-    if (!LivePreviewPlaying()) {
-        Invalidate();
-        return;
-    }
-    if (m_fZoom >= 4.0) return;
-    m_fZoom = NextOverlayZoomIn(m_fZoom);
+    // Without a running preview the zoom commands only repaint.
+    if (LivePreviewPlaying()) return true;
+    Invalidate();
+    return false;
+}
+
+void CLiveOverlayWnd::ZoomTo(float zoom)
+{
+    m_fZoom = zoom;
     ApplyZoom();
     Invalidate();
+}
+
+void CLiveOverlayWnd::ZoomIn()
+{
+    if (CanZoom() && m_fZoom < 4.0) ZoomTo(NextOverlayZoomIn(m_fZoom));
 }
 
 void CLiveOverlayWnd::ZoomOut()
 {
-    if (!LivePreviewPlaying()) {
-        Invalidate();
-        return;
-    }
-    if (double(m_fZoom) <= 0.2) return;
-    m_fZoom = NextZoomOut(m_fZoom);
-    ApplyZoom();
-    Invalidate();
+    if (CanZoom() && double(m_fZoom) > 0.2) ZoomTo(NextZoomOut(m_fZoom));
 }
 
 void CLiveOverlayWnd::ZoomActualSize()
 {
-    if (!LivePreviewPlaying()) {
-        Invalidate();
-        return;
-    }
-    m_fZoom = 1.0f;
-    ApplyZoom();
-    Invalidate();
+    if (CanZoom()) ZoomTo(1.0f);
 }
 
 void CLiveOverlayWnd::ZoomFit()
 {
-    if (!LivePreviewPlaying()) {
-        Invalidate();
-        return;
-    }
+    if (!CanZoom()) return;
     int w = 0, h = 0;
     LiveImageSize(w, h);
     const QRect client = ClientRect();

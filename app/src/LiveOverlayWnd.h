@@ -110,6 +110,9 @@ protected:
 private:
     void OnInitDialog();
     void OnScroll(int bar, int code, int trackPos);
+    // False (and a repaint) while the camera does not preview.
+    bool CanZoom();
+    void ZoomTo(float zoom);
     void ApplyInputMask();
     // repaint: the old and the new drawn cells are shown again (not from a paint).
     void DrawCache(bool repaint);

@@ -472,49 +472,43 @@ void CLivePreviewWnd::OnVScroll(int code, int trackPos)
 
 // --- Zoom -------------------------------------------------------------------------------
 
-void CLivePreviewWnd::ZoomIn()
+bool CLivePreviewWnd::CanZoom()
 {
-    if (!LivePreviewPlaying()) {
-        update();
-        return;
-    }
-    const float next = NextZoomIn(m_fZoom);
-    if (next == m_fZoom) return;
-    m_fZoom = next;
+    // Without a running preview the zoom commands only repaint.
+    if (LivePreviewPlaying()) return true;
+    update();
+    return false;
+}
+
+void CLivePreviewWnd::ZoomTo(float zoom)
+{
+    m_fZoom = zoom;
     ApplyZoomToShowRect();
     update();
+}
+
+void CLivePreviewWnd::ZoomIn()
+{
+    if (!CanZoom()) return;
+    const float next = NextZoomIn(m_fZoom);
+    if (next != m_fZoom) ZoomTo(next);
 }
 
 void CLivePreviewWnd::ZoomOut()
 {
-    if (!LivePreviewPlaying()) {
-        update();
-        return;
-    }
+    if (!CanZoom()) return;
     const float next = NextZoomOut(m_fZoom);
-    if (next == m_fZoom) return;
-    m_fZoom = next;
-    ApplyZoomToShowRect();
-    update();
+    if (next != m_fZoom) ZoomTo(next);
 }
 
 void CLivePreviewWnd::ZoomActualSize()
 {
-    if (!LivePreviewPlaying()) {
-        update();
-        return;
-    }
-    m_fZoom = 1.0f;
-    ApplyZoomToShowRect();
-    update();
+    if (CanZoom()) ZoomTo(1.0f);
 }
 
 void CLivePreviewWnd::ZoomFit()
 {
-    if (!LivePreviewPlaying()) {
-        update();
-        return;
-    }
+    if (!CanZoom()) return;
     const QRect client = ClientRect();
     int w = 0, h = 0;
     LiveImageSize(w, h);

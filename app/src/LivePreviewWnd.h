@@ -172,6 +172,9 @@ private:
     void PlaceSurface(int left, int top, int width, int height);
     void ApplyZoomFromSize(int width, int height);
     void ScrollContent(int dx, int dy);
+    // False (and a repaint) while the camera does not preview.
+    bool CanZoom();
+    void ZoomTo(float zoom);
     int ViewMode() const;
     ILiveOverlayRole* Overlay() const;
     CCapturePage* CapturePage() const;
