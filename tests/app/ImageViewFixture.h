@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FakeOscura.h"
+#include "FrameMaker.h"
 #include "ImagePaneDlg.h"
 #include "ImageToolBar.h"
 #include "MainFrame.h"
@@ -205,12 +206,7 @@ protected:
             l.imagePageWnd = imagePage.GetSafeHwnd();
             l.runRulerProperties = [this](QWidget*) { ++rulerDialogs; };
         });
-        doc = std::make_unique<CVantiroDoc>();
-        frame = std::make_unique<CMainFrame>(doc.get());
-        doc->SetFrame(frame.get());
-        frame->resize(w, h);
-        frame->show();
-        frame->RecalcFrameLayout();
+        shelltest::MakeShownFrame(doc, frame, w, h);
         // Still-picture work: the tool bar shows, the live windows go.
         frame->ImageToolBar()->show();
         for (QWidget* live : {frame->LivePreview(), frame->LiveOverlay(), frame->LiveToolBar()}) live->hide();
