@@ -29,6 +29,8 @@ TSAN_TESTS := PlatformTests SdkSimulationTests \
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=used'
+# Tests that measure frame rates: ThreadSanitizer slows the road far below them.
+TSAN_SKIP := -*RateIsShown*
 # Line tables are all a report needs; full debug information only slows the build.
 TSAN_OPT := -O2 -g1 -DNDEBUG
 empty :=
@@ -82,9 +84,9 @@ tsan: deps
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
+	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen GTEST_FILTER='$(TSAN_SKIP)' \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j $(JOBS) -R '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
+	  ctest --output-on-failure --timeout 1200 -j $(JOBS) -R '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
 
 soak: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target LumiqoSoak

@@ -30,7 +30,7 @@ public:
     void RefreshPanels() override;
     void RefreshLayerList() override;
 
-    QWidget* LayerWindow() const { return m_layerWindow; }
+    QWidget* LayerWindow() const override { return m_layerWindow; }
 
     // WM_IMAGE_EDIT_RESET: the adjustment sliders back to their defaults.
     LRESULT OnImageEditReset(WPARAM wParam, LPARAM lParam);

@@ -113,7 +113,7 @@ public:
     HWND DisplayHwnd() const override;
     CFullScreenExitWnd* ExitWnd() const { return m_exitWnd; }
 
-    void FitToWindow();
+    void FitToWindow() override;
     void FitShowRectToWindow();
     void ApplyZoom() override;
     void ApplyZoomToShowRect() override;

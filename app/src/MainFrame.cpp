@@ -307,6 +307,26 @@ BOOL CMainFrame::OpenDocument(const QString& path)
     return m_document ? m_document->OnOpenDocument(path) : FALSE;
 }
 
+int CMainFrame::GetViewMode() const
+{
+    return m_document ? m_document->m_nViewMode : VIEW_MODE_PAN;
+}
+
+void CMainFrame::SetViewMode(int mode)
+{
+    if (m_document) m_document->m_nViewMode = mode;
+}
+
+void CMainFrame::SetMeasurePalette(QWidget* palette, IMeasurePaletteRole* role)
+{
+    if (!palette || palette == m_measurePalette) return;
+    delete m_measurePalette;
+    m_measurePalette = palette;
+    // A tool window of the frame: it goes with the frame.
+    if (palette->parentWidget() != this) palette->setParent(this, palette->windowFlags());
+    m_links.measurePalette = role;
+}
+
 CLiveOverlayWnd* CMainFrame::GetLiveOverlayWnd() const
 {
     return qobject_cast<CLiveOverlayWnd*>(m_liveOverlay);
@@ -452,7 +472,9 @@ void CMainFrame::SetComparisonMode(BOOL on)
         }
         if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(zoom);
         Engine().ClearMeasurements();
+        if (IImagePageHost* image = ImagePageHost()) image->RefreshLayerList();
         m_comparisonPane->show();
+        if (m_links.measurePalette) m_links.measurePalette->DisableTools();
     } else {
         m_comparisonPane->hide();
         const QRect area = m_livePreview->geometry();
@@ -468,6 +490,7 @@ void CMainFrame::SetComparisonMode(BOOL on)
             if (overlay) overlay->Invalidate();
             if (m_links.liveToolBar) m_links.liveToolBar->SetZoomText(preview->GetZoom());
         }
+        if (m_links.measurePalette) m_links.measurePalette->UpdateControlStates();
     }
     update();
 }

@@ -69,6 +69,9 @@ public:
     IBrowsePageHost* BrowsePageHost() override;
     IImagePageHost* ImagePageHost() override;
     BOOL OpenDocument(const QString& path) override;
+    int GetViewMode() const override;
+    void SetViewMode(int mode) override;
+    void SetMeasurePalette(QWidget* palette, IMeasurePaletteRole* role) override;
 
     // --- Pane tree ----------------------------------------------------------------
     CFixedSplitterWnd* OuterSplitter() const { return m_outer; }

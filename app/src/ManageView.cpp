@@ -126,11 +126,18 @@ void CManageView::ApplyMeasurements(int tab)
 {
     ShellEngine& engine = Engine();
     QWidget* view = m_frame->ImageView();
+    IMeasurePaletteRole* palette = m_frame->Links().measurePalette;
+    const auto syncPalette = [palette] {
+        if (!palette) return;
+        palette->UpdateControlStates();
+        palette->SyncToolButtons();
+    };
     switch (tab) {
     case TAB_CAPTURE:
         engine.ClearMeasurements();
         engine.SetMeasureTarget(MEASURE_TARGET_OVERLAY);
         engine.InvalidateMeasureTarget();
+        syncPalette();
         engine.ClearMeasurements();
         m_frame->LivePreview()->update();
         break;
@@ -139,9 +146,11 @@ void CManageView::ApplyMeasurements(int tab)
         if (view) view->update();
         engine.SetMeasureTarget(MEASURE_TARGET_VIEW);
         engine.InvalidateMeasureTarget();
+        syncPalette();
         break;
     case TAB_IMAGE:
         engine.SetMeasureTarget(MEASURE_TARGET_VIEW);
+        syncPalette();
         engine.ClearMeasurements();
         if (view) view->update();
         break;

@@ -62,6 +62,28 @@ ShellEngine* g_installed = nullptr;
 
 } // namespace
 
+void ShellEngine::GetDyeNames(std::vector<QString>& out) const
+{
+    CImageEngine::GetInstance()->GetDyeNames(out);
+}
+
+void ShellEngine::GetDyeMap(std::map<QString, DyeInfo>& out) const
+{
+    CImageEngine::GetInstance()->GetDyeMap(out);
+}
+
+DyeCatalogue ShellDyeCatalogue()
+{
+    DyeCatalogue catalogue;
+    Engine().GetDyeNames(catalogue.names);
+    std::map<QString, DyeInfo> map;
+    Engine().GetDyeMap(map);
+    catalogue.entries.reserve(map.size());
+    for (const auto& [name, dye] : map)
+        catalogue.entries.push_back(DyeEntry{name, dye.excitationNm, dye.emissionNm, dye.red, dye.green, dye.blue});
+    return catalogue;
+}
+
 ShellEngine& Engine()
 {
     if (g_installed) return *g_installed;

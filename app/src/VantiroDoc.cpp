@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 #include "ManageView.h"
 
+#include "app/PageHosts.h"
 #include "app/ShellEngine.h"
 
 #include "skin/SkinFrameControls.h"
@@ -72,8 +73,14 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
 void CVantiroDoc::ResetViewAfterOpen()
 {
     Engine().ZoomActualSize();
+    if (!m_frame) {
+        m_nViewMode = VIEW_MODE_PAN;
+        return;
+    }
+    const ShellLinks& links = m_frame->Links();
+    if (links.imageView) links.imageView->UpdateScrollSizes();
     m_nViewMode = VIEW_MODE_PAN;
-    if (!m_frame) return;
-    if (m_frame->Links().imageView) m_frame->Links().imageView->UpdateScrollSizes();
+    if (links.measurePalette) links.measurePalette->ResetMeasureState();
     if (QWidget* view = m_frame->ImageView()) view->update();
+    if (IImagePageHost* image = m_frame->ImagePageHost()) image->RefreshLayerList();
 }

@@ -129,7 +129,7 @@ int CLivePipeline::CropImage(const RECT* screenRect)
 
     // Room for 48-bit pixels of the region, for the recorder and the still capture.
     const std::size_t bytes = std::size_t(Width(roi)) * std::size_t(Height(roi)) * 6;
-    FrameBlock block(static_cast<BYTE*>(std::calloc(bytes, 1)));
+    FrameBlock block = ZeroedBlock(bytes);
     if (!block)
         return OSCU_NO_MEMORY;
     std::lock_guard<std::mutex> decode(m_decodeLock);

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Longest wait for a worker thread to notice its stop flag. Devices never block a
@@ -41,18 +43,33 @@ HWND ParentWindowOf(HWND child)
     return nullptr;
 }
 
-CLivePipeline::FrameBlock ZeroedBlock(std::size_t bytes)
-{
-    // calloc hands out fresh zero pages without touching them, so a buffer sized
-    // for the largest resolution costs memory only where frames are written.
-    return CLivePipeline::FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1)));
-}
-
 } // namespace
+
+// Frame buffers are tens of MB. calloc zeroes them page by page once glibc serves
+// blocks of that size from its heap (it does after the first one is freed), which
+// stalled a resolution change for seconds; fresh anonymous pages are zero already.
+// Under AddressSanitizer its allocator maps blocks this large itself and keeps
+// the overflow checks, so it gets them.
+CLivePipeline::FrameBlock CLivePipeline::ZeroedBlock(std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return FrameBlock(static_cast<BYTE*>(std::calloc(bytes, 1)));
+#else
+    if (bytes == 0)
+        return FrameBlock();
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return FrameBlock();
+    return FrameBlock(static_cast<BYTE*>(p), FreeBlock{bytes});
+#endif
+}
 
 void CLivePipeline::FreeBlock::operator()(BYTE* p) const
 {
-    std::free(p);
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
 }
 
 CLivePipeline::CLivePipeline() = default;

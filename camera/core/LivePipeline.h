@@ -35,11 +35,18 @@ class CCameraDevice;
 
 class CLivePipeline {
 public:
+    // Frees a block from malloc/calloc, or unmaps one of `mapped` bytes.
     struct FreeBlock {
+        FreeBlock() noexcept : mapped(0) {}
+        explicit FreeBlock(std::size_t bytes) noexcept : mapped(bytes) {}
         void operator()(BYTE* p) const;
+        std::size_t mapped;
     };
     // A zero-filled frame buffer.
     using FrameBlock = std::unique_ptr<BYTE[], FreeBlock>;
+    // A zero-filled block of fresh pages: no time is spent zeroing, and memory is
+    // taken only where frames are written. Null when there is no memory.
+    static FrameBlock ZeroedBlock(std::size_t bytes);
 
     CLivePipeline();
     // Stops and joins the threads; the device they use must still exist.

@@ -4,6 +4,7 @@
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
+#include "app/PageHosts.h"
 #include "app/ShellEngine.h"
 #include "app/ShellMessages.h"
 
@@ -264,6 +265,16 @@ ILiveToolBarRole* CCameraControlPanel::ToolBar() const
     return m_frame ? m_frame->Links().liveToolBar : nullptr;
 }
 
+IMeasurePaletteRole* CCameraControlPanel::Palette() const
+{
+    return m_frame ? m_frame->Links().measurePalette : nullptr;
+}
+
+void CCameraControlPanel::RefreshLayerList()
+{
+    if (IImagePageHost* image = m_frame ? m_frame->ImagePageHost() : nullptr) image->RefreshLayerList();
+}
+
 void CCameraControlPanel::UpdateCaptionBar()
 {
     if (ICaptionBarRole* bar = m_frame ? m_frame->Links().captionBar : nullptr) bar->UpdateCameraState();
@@ -352,6 +363,7 @@ void CCameraControlPanel::StartPreview()
     if (ILiveToolBarRole* bar = ToolBar()) bar->SyncFromCamera();
     WriteMeasureCanvas();
     UpdateCaptionBar();
+    if (IMeasurePaletteRole* palette = Palette()) palette->UpdateControlStates();
 }
 
 void CCameraControlPanel::WriteMeasureCanvas()
@@ -405,6 +417,7 @@ void CCameraControlPanel::FinishStop()
     }
     if (ICapturePageHost* page = Page()) page->PageWindow()->repaint();
     UpdateCaptionBar();
+    if (IMeasurePaletteRole* palette = Palette()) palette->UpdateControlStates();
 }
 
 // --- Control states -------------------------------------------------------------------------
@@ -563,6 +576,7 @@ void CCameraControlPanel::OnComboSelChange(int id)
         m_comboPreview->update();
         m_comboCapture->update();
         Engine().ClearMeasurements();
+        RefreshLayerList();
         if (CapturePanels* panels = Panels()) {
             if (auto& p = panels->exposure) {
                 p.role->LoadFromCamera();
@@ -735,6 +749,11 @@ void CCameraControlPanel::CropArea()
         if (overlay) overlay->ApplyZoom();
         preview->Invalidate();
         Engine().ClearMeasurements();
+        RefreshLayerList();
+        if (IMeasurePaletteRole* palette = Palette()) {
+            palette->DisableTools();
+            palette->ResetMeasureState();
+        }
         if (meter) meter->ShowCleared();
     } else {
         m_bCropped = FALSE;
@@ -756,6 +775,10 @@ void CCameraControlPanel::RestoreArea()
     }
     m_bCropped = FALSE;
     if (IFocusMeterRole* meter = m_frame ? m_frame->Links().focusMeter : nullptr) meter->HideMeter();
+    if (IMeasurePaletteRole* palette = Palette()) {
+        palette->ResetMeasureState();
+        palette->UpdateControlStates();
+    }
 }
 
 // --- Camera removal -----------------------------------------------------------------------
@@ -786,6 +809,7 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
     if (m_frame) m_frame->RefreshCameraList();
     if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
     if (ILiveToolBarRole* bar = ToolBar()) bar->UpdateControlStates();
+    if (IMeasurePaletteRole* palette = Palette()) palette->UpdateControlStates();
     SetPlayCaptions();
 }
 

@@ -141,6 +141,8 @@ private:
     CapturePanels* Panels() const;
     // The camera list of the caption bar follows the preview state.
     void UpdateCaptionBar();
+    IMeasurePaletteRole* Palette() const;
+    void RefreshLayerList();
     // The page while it exists.
     ICapturePageHost* Page() const;
 

@@ -3,12 +3,25 @@
 #include "panels/PanelsInstall.h"
 
 #include "CameraControlPanel.h"
+#include "ColorControlPanel.h"
+#include "FluoModePanel.h"
 #include "PreviewControlPanel.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellFrame.h"
 
 namespace {
+
+// The Color Control and Fluorescence Mode sections.
+void BuildColourPanels(IShellFrame& frame, ICapturePageHost& page)
+{
+    auto* colour = new CColorControlPanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_COLOR, colour);
+    page.Panels().colorControl = {colour, colour->GetSafeHwnd(), colour};
+    auto* fluo = new CFluoModePanel(&frame, &page);
+    page.AttachSectionPanel(ICapturePageHost::SECTION_FLUO_MODE, fluo);
+    page.Panels().fluoMode = {fluo, fluo->GetSafeHwnd(), fluo};
+}
 
 void BuildCapturePanels(IShellFrame& frame)
 {
@@ -25,6 +38,7 @@ void BuildCapturePanels(IShellFrame& frame)
     link.role = panel;
     frame.Links().mainControl = panel;
     frame.Links().mainControlWnd = panel->GetSafeHwnd();
+    BuildColourPanels(frame, *page);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ namespace {
 struct Tables {
     std::mutex mutex;
     std::map<UINT, QString> table[3];
+    std::vector<UINT> duplicates[3];
 };
 
 Tables& tables()
@@ -23,7 +24,10 @@ StringTableRegistrar::StringTableRegistrar(StringDomain domain, const StringEntr
     Tables& t = tables();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto& table = t.table[static_cast<int>(domain)];
-    for (std::size_t i = 0; i < count; ++i) table[entries[i].id] = QString::fromUtf8(entries[i].text);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table.count(entries[i].id)) t.duplicates[static_cast<int>(domain)].push_back(entries[i].id);
+        table[entries[i].id] = QString::fromUtf8(entries[i].text);
+    }
 }
 
 QString LoadStringRes(StringDomain domain, UINT id)
@@ -40,4 +44,11 @@ bool HasStringRes(StringDomain domain, UINT id)
     Tables& t = tables();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.table[static_cast<int>(domain)].count(id) != 0;
+}
+
+std::vector<UINT> DuplicateStringIds(StringDomain domain)
+{
+    Tables& t = tables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.duplicates[static_cast<int>(domain)];
 }

@@ -94,6 +94,19 @@ int CSkinComboBox::GetCount() const
     return count();
 }
 
+int CSkinComboBox::FindString(int startAfter, const QString& prefix) const
+{
+    const int n = count();
+    if (n == 0) return CB_ERR;
+    // A start outside the list searches the whole list from the top.
+    const int first = startAfter >= 0 && startAfter < n ? startAfter + 1 : 0;
+    for (int k = 0; k < n; ++k) {
+        const int index = (first + k) % n;
+        if (itemText(index).startsWith(prefix, Qt::CaseInsensitive)) return index;
+    }
+    return CB_ERR;
+}
+
 void CSkinComboBox::SetState(std::uint8_t state)
 {
     m_nState = state;

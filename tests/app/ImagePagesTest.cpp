@@ -179,7 +179,8 @@ TEST_F(ImagePagesTest, LayerWindowFloatsHiddenAndTabsRebuildItsList)
 
     const RECT r = frame->GetManageView()->TabCtrl()->GetItemRect(TAB_BROWSE);
     QTest::mouseClick(frame->GetManageView()->TabCtrl(), Qt::LeftButton, {}, QPoint(r.left + 8, r.top + 8));
-    EXPECT_EQ(log.calls, QStringList({"layers.RefreshLayerList"}));
+    // The tab switch, then the reopened picture.
+    EXPECT_EQ(log.calls, QStringList({"layers.RefreshLayerList", "layers.RefreshLayerList"}));
 }
 
 TEST_F(ImagePagesTest, CheckUpdateAndLogoWorkOnBothPages)

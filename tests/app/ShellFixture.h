@@ -51,6 +51,7 @@ struct FakeLivePreview : ILivePreviewRole {
     void ZoomFit() override {}
     void ApplyZoom() override {}
     void ApplyZoomToShowRect() override {}
+    void FitToWindow() override {}
     void GetScrollState(int* horizontal, int* vertical) const override { *horizontal = *vertical = 0; }
     QRect SurfaceScreenRect() const override { return {}; }
     QRect WindowScreenRect() const override { return {}; }

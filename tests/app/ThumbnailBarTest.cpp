@@ -220,7 +220,9 @@ TEST_F(ThumbnailBarTest, CaptureTabClickOpensOnlyAfterYes)
     EXPECT_TRUE(frame->ImageToolBar()->isVisible());
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("SetMeasureTarget %1").arg(MEASURE_TARGET_VIEW)));
     EXPECT_EQ(palette.calls, QStringList({"UpdateControlStates", "SyncToolButtons"}));
-    EXPECT_EQ(layers.calls, QStringList({"RefreshLayerList"}));
+    // Rebuilt by the tab switch and by every open of a picture.
+    EXPECT_TRUE(layers.calls.contains("RefreshLayerList"));
+    EXPECT_EQ(layers.calls.count("RefreshLayerList"), layers.calls.size());
     EXPECT_EQ(bar->StatusText(), " Current Picture:b.png");
 }
 

@@ -3,6 +3,7 @@
 // without a picture or without an object, refusals, and burning only what shows.
 #include "EngineFakes.h"
 #include "engine/ImageEngine.h"
+#include "testsupport/ScriptedMeasure.h"
 #include "testsupport/TestSupport.h"
 
 #include <QImage>
@@ -14,120 +15,18 @@ namespace {
 
 using enginetest::EnginePtr;
 
-// Answers from a script and logs every call as text.
-class LoggingMeasure : public IVexoMeasure {
+// The shared scripted object, set up as these tests expect it: two layers with the
+// second current, one counter class and a load that fails.
+class LoggingMeasure : public ScriptedMeasure {
 public:
-    std::vector<QString> log;
-    int menuResult = 1;
-    UINT item = 0;
-    BOOL visibleItems = FALSE;
-    float perPixel = 0.5f;
-
-    void Log(const QString& call) { log.push_back(call); }
-    void CreateCursor() override { Log(QStringLiteral("CreateCursor")); }
-    void ReleaseSingleton() override { Log(QStringLiteral("ReleaseSingleton")); }
-    void SetMeasureWnd(HWND, int kind) override { Log(QStringLiteral("SetMeasureWnd %1").arg(kind)); }
-    void OnLButtonDown(POINT) override { Log(QStringLiteral("Down")); }
-    void OnLButtonUp(POINT) override { Log(QStringLiteral("Up")); }
-    void OnLButtonDblClk(POINT) override { Log(QStringLiteral("DblClk")); }
-    void OnMouseMove(POINT) override { Log(QStringLiteral("Move")); }
-    void SetScale(float zoom) override { Log(QStringLiteral("SetScale %1").arg(zoom)); }
-    void DrawAllUnit(QPainter*, POINT) override { Log(QStringLiteral("DrawAllUnit")); }
-    void DrawAllUnit(QPainter*, POINT o, float scale) override
+    LoggingMeasure()
     {
-        Log(QStringLiteral("DrawAllUnit %1,%2 at %3").arg(o.x).arg(o.y).arg(scale));
-    }
-    BOOL HasVisibleItems() override { return visibleItems; }
-    int MenuItemEvent(UINT code) override
-    {
-        Log(QStringLiteral("MenuItemEvent %1").arg(code));
-        return menuResult;
-    }
-    UINT GetCurSelItem() override
-    {
-        Log(QStringLiteral("GetCurSelItem"));
-        return item;
-    }
-    void SetKeepItem(int keep) override { Log(QStringLiteral("SetKeepItem %1").arg(keep)); }
-    void ScaleLine(int show) override { Log(QStringLiteral("ScaleLine %1").arg(show)); }
-    void DeleteAllUnit() override { Log(QStringLiteral("DeleteAllUnit")); }
-    float GetperPixelLength() override
-    {
-        Log(QStringLiteral("GetperPixelLength"));
-        return perPixel;
-    }
-    QString GetFathomType() override { return QStringLiteral("um"); }
-    void SetCompteursWnd(HWND) override { Log(QStringLiteral("SetCompteursWnd")); }
-    int SetCompteursColor(BYTE c) override
-    {
-        Log(QStringLiteral("SetCompteursColor %1").arg(c));
-        return c < 5 ? 1 : 0;
-    }
-    void SetCompteursName(const std::vector<QString>& names) override
-    {
-        Log(QStringLiteral("SetCompteursName %1").arg(names.size()));
-    }
-    void ClearAllCompteurs() override { Log(QStringLiteral("ClearAllCompteurs")); }
-    int ExportCompteursToExcel(const QString& path) override
-    {
-        Log(QStringLiteral("Export ") + path);
-        return 1;
-    }
-    void GetCompteursInfo(std::vector<QString>& names, std::vector<int>& counts, std::vector<float>& fractions,
-                          BYTE* current) override
-    {
-        Log(QStringLiteral("GetCompteursInfo"));
-        names = {QStringLiteral("a")};
+        SetLayers({QStringLiteral("Background"), QStringLiteral("Layer01")}, 1);
+        counterNames = {QStringLiteral("a")};
         counts = {4};
         fractions = {1.0f};
-        if (current) *current = 3;
-    }
-    int GetLayersNum() override
-    {
-        Log(QStringLiteral("GetLayersNum"));
-        return 2;
-    }
-    int NewLayer(const QString& name) override
-    {
-        Log(QStringLiteral("NewLayer ") + name);
-        return 1;
-    }
-    int DeleteLayer(int i) override
-    {
-        Log(QStringLiteral("DeleteLayer %1").arg(i));
-        return i > 0;
-    }
-    int RenameLayer(int i, const QString& name) override
-    {
-        Log(QStringLiteral("RenameLayer %1 ").arg(i) + name);
-        return 1;
-    }
-    void SetCurrentLayer(int i) override { Log(QStringLiteral("SetCurrentLayer %1").arg(i)); }
-    int GetCurrentLayerIndex() override
-    {
-        Log(QStringLiteral("GetCurrentLayerIndex"));
-        return 1;
-    }
-    void SetLayerVisible(int i, int v) override { Log(QStringLiteral("SetLayerVisible %1 %2").arg(i).arg(v)); }
-    int IsLayerVisible(int i) override
-    {
-        Log(QStringLiteral("IsLayerVisible %1").arg(i));
-        return 1;
-    }
-    void GetLayersName(std::vector<QString>& names) override
-    {
-        Log(QStringLiteral("GetLayersName"));
-        names = {QStringLiteral("Background"), QStringLiteral("Layer01")};
-    }
-    int SaveLayersAndMsrs(const QString& path) override
-    {
-        Log(QStringLiteral("Save ") + path);
-        return 1;
-    }
-    int LoadLayersAndMsrs(const QString& path) override
-    {
-        Log(QStringLiteral("Load ") + path);
-        return 0;
+        currentClass = 3;
+        loadResult = 0;
     }
 };
 
@@ -338,7 +237,7 @@ TEST(MeasureFacade, CountersAndLayersAreForwarded)
     BYTE current = 0;
     engine->GetCounterInfo(names, counts, fractions, &current);
     EXPECT_EQ(counts, std::vector<int>{4});
-    EXPECT_EQ(current, 3);
+    EXPECT_EQ(current, 4) << "the class set before";
     engine->ClearCounters();
     EXPECT_EQ(engine->DeleteLayer(0), 0);
     EXPECT_EQ(engine->RenameLayer(1, QStringLiteral("Kerne")), 1);
@@ -347,7 +246,7 @@ TEST(MeasureFacade, CountersAndLayersAreForwarded)
     engine->GetLayerNames(names);
     EXPECT_EQ(names.size(), 2u);
     EXPECT_EQ(engine->GetCurrentLayerIndex(), 1);
-    EXPECT_EQ(engine->IsLayerVisible(1), 1);
+    EXPECT_EQ(engine->IsLayerVisible(1), 0) << "the visibility set before";
     EXPECT_EQ(engine->SaveLayers(QStringLiteral("layers.txt")), 1);
     EXPECT_EQ(engine->LoadLayers(QStringLiteral("bad.txt")), 0) << "the library's refusal comes through";
     EXPECT_EQ(m.log, (std::vector<QString>{

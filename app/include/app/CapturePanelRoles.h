@@ -63,6 +63,8 @@ public:
     virtual void SetupExposureRange() = 0;
     virtual void LoadFromCamera() = 0;
     virtual void RefreshFromCamera() = 0;
+    // The fluorescence wizard works with long exposures.
+    virtual void EnableLongExposure() = 0;
 };
 
 class IColorControlRole {
@@ -73,6 +75,9 @@ public:
     virtual void ShowValues() = 0;
     // The White Balance command.
     virtual void OnWhiteBalance() = 0;
+    // The Black Balance and FlatFielding commands, shared with other panels' buttons.
+    virtual void OnBlackBalance() = 0;
+    virtual void OnFlatFielding() = 0;
 };
 
 class IFluoModeRole {

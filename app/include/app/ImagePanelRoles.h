@@ -42,6 +42,9 @@ public:
     virtual ~ILayerManagerRole() = default;
     virtual void UpdateControlStates() = 0;
     virtual void RefreshLayerList() = 0;
+    // A drawing layer above the background exists and is current (after a drawing
+    // tool is chosen).
+    virtual void EnsureDrawingLayer() {}
 };
 
 // Links of the Image page's panels.

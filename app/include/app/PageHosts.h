@@ -32,6 +32,8 @@ public:
     // windows at screen position (212, 80) and hidden until a measurement tool
     // shows it.
     virtual void AttachLayerWindow(QWidget* window, ILayerManagerRole* role) = 0;
+    // That window while it exists, else null.
+    virtual QWidget* LayerWindow() const = 0;
     // The panels re-read their states (after a camera arrived or left).
     virtual void RefreshPanels() = 0;
     // The layer window's list rebuilt (skipped while there is none).

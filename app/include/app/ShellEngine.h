@@ -5,12 +5,17 @@
 
 #include "engine/MeasureInterface.h" // MEASURE_TARGET_*
 
+#include "skin/DyeChooser.h"
+
 #include "platform/WinCompat.h"
 
 #include <QString>
 #include <ctime>
+#include <map>
+#include <vector>
 
 class QPainter;
+struct DyeInfo;
 
 class ShellEngine {
 public:
@@ -47,7 +52,15 @@ public:
 
     virtual QString GetDataFolder() const = 0;
     virtual void SetDataFolder(const QString& folder) = 0;
+
+    // The dye catalogue: the hue slider's names and the map of every dye. The
+    // catalogue is fixed data, so fakes keep the program's.
+    virtual void GetDyeNames(std::vector<QString>& out) const;
+    virtual void GetDyeMap(std::map<QString, DyeInfo>& out) const;
 };
+
+// The shell engine's dye catalogue as the skin's dye chooser takes it.
+DyeCatalogue ShellDyeCatalogue();
 
 // The shell's engine: the process-wide image engine unless a test installed another.
 ShellEngine& Engine();

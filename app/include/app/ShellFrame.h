@@ -35,6 +35,13 @@ public:
     // The image view's pane.
     virtual QWidget* ImageView() const = 0;
 
+    // The document's interaction mode (VIEW_MODE_* of engine/ViewModes.h).
+    virtual int GetViewMode() const = 0;
+    virtual void SetViewMode(int mode) = 0;
+    // The measurement palette takes over its slot (the frame owns it from now on)
+    // and its role is linked.
+    virtual void SetMeasurePalette(QWidget* palette, IMeasurePaletteRole* role) = 0;
+
     // The document's open of a picture by the program; TRUE when the engine now holds it.
     virtual BOOL OpenDocument(const QString& path) = 0;
     // Refills the camera list of the caption bar from the library.

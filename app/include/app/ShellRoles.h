@@ -82,6 +82,8 @@ public:
     // library's show rectangle after a crop).
     virtual void ApplyZoom() = 0;
     virtual void ApplyZoomToShowRect() = 0;
+    // Places the drawing surface to fit the whole image in the window.
+    virtual void FitToWindow() = 0;
     // Whether each of the preview's scroll bars is needed (1) or not (0).
     virtual void GetScrollState(int* horizontal, int* vertical) const = 0;
     // In screen coordinates: the drawing surface and the whole preview window.
@@ -194,6 +196,12 @@ public:
     virtual void UpdateControlStates() = 0;
     // The tool buttons' checks from the measurement state.
     virtual void SyncToolButtons() = 0;
+    // All buttons on or off whatever the measurement target (comparison layout, live
+    // region of interest).
+    virtual void DisableTools() {}
+    // Every measurement cleared and the buttons back to their start state (a picture
+    // opened, the live region of interest set or cancelled).
+    virtual void ResetMeasureState() {}
 };
 
 // The Browse page's image information panel.

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <vector>
 
 enum class StringDomain { Lumiqo, Oscura, LumqUpdate };
 
@@ -29,6 +30,9 @@ public:
 // Empty string when the id is not in the table (as LoadString leaves it empty).
 LUMIQO_PLATFORM_EXPORT QString LoadStringRes(StringDomain domain, UINT id);
 LUMIQO_PLATFORM_EXPORT bool HasStringRes(StringDomain domain, UINT id);
+// Ids registered more than once in one table (each file under res/strings/ must own
+// its ids); the later text wins. For the string-table test.
+LUMIQO_PLATFORM_EXPORT std::vector<UINT> DuplicateStringIds(StringDomain domain);
 
 inline QString LumiqoString(UINT id) { return LoadStringRes(StringDomain::Lumiqo, id); }
 inline QString OscuraString(UINT id) { return LoadStringRes(StringDomain::Oscura, id); }

@@ -3,8 +3,6 @@
 
 namespace {
 const StringEntry kStrings[] = {
-    {61477, "Attention"},
-    {61478, "Do you want to delete the image?"},
     {61492, "Rotate Right"},
     {61493, "Rotate Left"},
     {61494, "Zoom In"},

@@ -11,7 +11,6 @@ const StringEntry kStrings[] = {
     {61507, "Flip Horizontal"},
     {61508, "Flip Vertical"},
     {61510, "Comparison"},
-    {61511, "Open the file of help failed!"},
     {61512, "Full Screen"},
     {61513, "Black Ground"},
     {61622, "Update"},

@@ -37,6 +37,9 @@ public:
     int SetCurSel(int index) override;
     int GetCurSel() const override;
     int GetCount() const override;
+    // The first entry after startAfter (-1: from the top) that begins with prefix,
+    // case-insensitive, wrapping round to startAfter itself; CB_ERR when none.
+    int FindString(int startAfter, const QString& prefix) const;
 
     void hidePopup() override;
 

@@ -5,6 +5,8 @@
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 
+#include <QPainter>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -70,6 +72,8 @@ int Record(const char* name, QStringList args)
     return result;
 }
 
+void ResetColourRecords();
+
 } // namespace
 
 void Reset()
@@ -89,6 +93,7 @@ void Reset()
     s.imageHeight = -1;
     s.changedIndex = -1;
     s.hook = nullptr;
+    ResetColourRecords();
 }
 
 std::vector<Call> Calls()
@@ -290,6 +295,201 @@ struct Effect<Export::OscuraGetImageSize> {
 };
 
 } // namespace
+} // namespace fakeoscura
+
+// --- Camera parameters, temperature, drawing target, records by value -------------------
+namespace fakeoscura {
+namespace {
+
+struct ColourRecords {
+    CameraParameter parameter;
+    float temperature = 0.0f;
+    RECT showRect{};
+    HDC drawDc = nullptr;
+    std::vector<FluorescenceDyeSetting> dyes;
+    std::map<std::string, std::vector<RECT>> rects;
+};
+
+// Guarded by S().mutex.
+ColourRecords& C()
+{
+    static ColourRecords records;
+    return records;
+}
+
+void ResetColourRecords()
+{
+    std::lock_guard lock(S().mutex);
+    C() = ColourRecords{};
+}
+
+void KeepRect(const char* name, const RECT* rect)
+{
+    std::lock_guard lock(S().mutex);
+    if (rect) C().rects[name].push_back(*rect);
+}
+
+template <>
+struct Effect<Export::OscuraGetCurParameter> {
+    int result;
+    int operator()(CameraParameter* out) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = C().parameter;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraGetCurTemperature> {
+    int result;
+    int operator()(float* out) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = C().temperature;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetShowRect> {
+    int result;
+    int operator()(const RECT* rect) const
+    {
+        KeepRect("OscuraSetShowRect", rect);
+        std::lock_guard lock(S().mutex);
+        if (rect) C().showRect = *rect;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraGetShowRect> {
+    int result;
+    int operator()(RECT* out) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = C().showRect;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetDrawHWnd> {
+    int result;
+    int operator()(HWND wnd) const
+    {
+        std::lock_guard lock(S().mutex);
+        C().drawDc = HdcFromHwnd(wnd);
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetDrawHDC> {
+    int result;
+    int operator()(HDC dc) const
+    {
+        std::lock_guard lock(S().mutex);
+        C().drawDc = dc;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraGetDrawHDC> {
+    int result;
+    int operator()(HDC* out) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (out) *out = C().drawDc;
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetFluorescenceDye> {
+    int result;
+    int operator()(const FluorescenceDyeSetting* dye) const
+    {
+        std::lock_guard lock(S().mutex);
+        if (dye) C().dyes.push_back(*dye);
+        return result;
+    }
+};
+
+template <>
+struct Effect<Export::OscuraSetAreaWBState> {
+    int result;
+    int operator()(const RECT* rect) const
+    {
+        KeepRect("OscuraSetAreaWBState", rect);
+        return result;
+    }
+};
+
+// The temperature chart: a frame around the rectangle in the caller's current pen, so
+// tests can see how the caller set up the painter.
+template <>
+struct Effect<Export::OscuraDrawTemperature> {
+    int result;
+    int operator()(QPainter* dc, RECT* rect) const
+    {
+        if (dc && rect) dc->drawRect(rect->left + 2, rect->top + 2, rect->Width() - 5, rect->Height() - 5);
+        return result;
+    }
+};
+
+} // namespace
+
+CameraParameter& Parameter()
+{
+    return C().parameter;
+}
+
+void SetTemperature(float degrees)
+{
+    std::lock_guard lock(S().mutex);
+    C().temperature = degrees;
+}
+
+RECT ShowRect()
+{
+    std::lock_guard lock(S().mutex);
+    return C().showRect;
+}
+
+void SetShowRect(const RECT& rect)
+{
+    std::lock_guard lock(S().mutex);
+    C().showRect = rect;
+}
+
+HDC DrawDc()
+{
+    std::lock_guard lock(S().mutex);
+    return C().drawDc;
+}
+
+void SetDrawDc(HDC dc)
+{
+    std::lock_guard lock(S().mutex);
+    C().drawDc = dc;
+}
+
+std::vector<FluorescenceDyeSetting> DyeSettings()
+{
+    std::lock_guard lock(S().mutex);
+    return C().dyes;
+}
+
+std::vector<RECT> Rects(const std::string& name)
+{
+    std::lock_guard lock(S().mutex);
+    auto it = C().rects.find(name);
+    return it == C().rects.end() ? std::vector<RECT>{} : it->second;
+}
+
 } // namespace fakeoscura
 
 // Every export: record the call, then its effect.

@@ -52,4 +52,23 @@ void SetChangedCameraIndex(int index);
 // of a call). Null to remove.
 void SetHook(std::function<void(const std::string& name)> hook);
 
+// --- Camera parameters, temperature, drawing target, records by value -------------------
+
+// OscuraGetCurParameter copies this record.
+CameraParameter& Parameter();
+// OscuraGetCurTemperature writes this value.
+void SetTemperature(float degrees);
+// The show rectangle: OscuraSetShowRect stores it, OscuraGetShowRect reports it.
+RECT ShowRect();
+void SetShowRect(const RECT& rect);
+// The drawing target: OscuraSetDrawHWnd and OscuraSetDrawHDC store it,
+// OscuraGetDrawHDC reports it.
+HDC DrawDc();
+void SetDrawDc(HDC dc);
+// OscuraDrawTemperature frames its rectangle with the painter's current pen.
+// Every dye setting sent with OscuraSetFluorescenceDye, oldest first.
+std::vector<FluorescenceDyeSetting> DyeSettings();
+// The rectangles passed to OscuraSetAreaWBState and OscuraSetShowRect, by export name.
+std::vector<RECT> Rects(const std::string& name);
+
 } // namespace fakeoscura

@@ -1,0 +1,421 @@
+// The Fluorescence Mode section: dye choice, black level, cooling and the wizard start.
+#include "FluoModePanel.h"
+
+#include "CameraControlPanel.h"
+#include "FluoWizardDlg.h"
+
+#include "app/CapturePageHost.h"
+#include "app/ShellEngine.h"
+
+#include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinCommon.h"
+#include "skin/SkinEdit.h"
+#include "skin/SkinMessages.h"
+#include "skin/SkinSlider.h"
+
+#include "platform/SkinResources.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+CameraMgrParameter ReadMgr()
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    return mgr;
+}
+
+CameraInfo ReadInfo()
+{
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    return info;
+}
+
+CameraParameter ReadParameter()
+{
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    return param;
+}
+
+} // namespace
+
+QString FormatDegrees(double degrees)
+{
+    return QStringLiteral("%1 %2").arg(static_cast<int>(std::trunc(degrees))).arg(LumiqoString(61621));
+}
+
+// --- Construction -------------------------------------------------------------------------
+
+CFluoModePanel::CFluoModePanel(IShellFrame* frame, ICapturePageHost* page, QWidget* parent)
+    : CPanelDialog(parent, QStringLiteral("Arial"), 8), m_frame(frame), m_page(page),
+      m_pageWindow(page ? page->PageWindow() : nullptr)
+{
+    setObjectName(QStringLiteral("fluoModePanel"));
+    SetTemplateSize(132, 331);
+    m_wizardRunner = [this] {
+        CFluoWizardDlg wizard(m_frame, Page());
+        wizard.DoModal();
+    };
+    OnInitDialog();
+}
+
+CFluoModePanel::~CFluoModePanel()
+{
+    DestroyWindowHandle();
+}
+
+void CFluoModePanel::OnInitDialog()
+{
+    SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
+    auto label = [this](int id, const char* text, int x, int y, int w, int h) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        SetDlgCtrlID(l, id);
+        l->setGeometry(MapDialogRect(x, y, w, h));
+        l->setAttribute(Qt::WA_TranslucentBackground); // drawn over the skin
+        return l;
+    };
+    auto readout = [this](int id, int x, int y) {
+        auto* edit = new CSkinEdit(this);
+        edit->Create(WS_VISIBLE, RECT::fromQRect(MapDialogRect(x, y, 34, 12)), this, id);
+        edit->SetBitmaps(294, 295);
+        edit->SetPassFocusOnClick(TRUE, nullptr);
+        edit->setReadOnly(true);
+    };
+    auto slider = [this](int id, int x, int y, int w) {
+        auto* s = new CSkinSlider(this);
+        s->Create(WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(x, y, w, 9)), this, id);
+        return s;
+    };
+    auto push = [this](int id, const char* text, int x, int y) {
+        auto* b = new CSkinButton(this);
+        b->Create(QString::fromLatin1(text), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+                  RECT::fromQRect(MapDialogRect(x, y, 46, 12)), this, id);
+        b->SetBitmaps(194, 196, 195, 197, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
+        return b;
+    };
+    auto line = [this](int y) {
+        auto* l = new QFrame(this);
+        l->setFrameShape(QFrame::HLine);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setGeometry(MapDialogRect(8, y, 108, 1).adjusted(0, 0, 0, 1));
+    };
+
+    auto* scale = new QLabel(this);
+    scale->setPixmap(QPixmap::fromImage(LoadSkinBitmap(644)));
+    scale->setScaledContents(true);
+    scale->setGeometry(MapDialogRect(2, 8, 127, 7));
+    CSkinSlider* hue = slider(IDC_HUE, 1, 16, 130);
+    hue->SetChannelBitmaps(645, 645, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
+    hue->SetThumbBitmaps(165, 165, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
+
+    std::array<CColorSwatch*, kDyeSwatchCount> swatches{};
+    for (int i = 0; i < kDyeSwatchCount; ++i)
+        swatches[i] = new CColorSwatch(this, IDC_SWATCH_FIRST + i, MapDialogRect(8 + 16 * i, 30, 15, 15),
+                                       kDyeSwatches[i].colour);
+    label(IDC_CURRENT_LABEL, "Current:", 10, 54, 27, 8);
+    m_current = new CColorSwatch(this, IDC_CURRENT_COLOR, MapDialogRect(42, 52, 18, 11), m_crCurrent);
+    label(IDC_CURRENT_TEXT, "RGB(255,255,255)", 65, 54, 61, 8);
+    label(IDC_DYE_LABEL, "Dye Type:", 10, 70, 33, 8);
+    m_list = new CSkinComboBox(this);
+    m_list->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(10, 82, 110, 12)), this,
+                   IDC_DYE_LIST);
+    m_list->SetBitmaps(624, 625, 627, 626);
+    m_list->SetMaxTextChars(25);
+    CSkinButton* defaults = push(IDC_DEFAULT, "Default", 19, 100);
+    m_checkApply = new CSkinButton(this);
+    m_checkApply->Create(QString(), BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
+                         RECT::fromQRect(MapDialogRect(79, 102, 9, 8)), this, IDC_APPLY);
+    m_checkApply->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
+    label(IDC_APPLY_LABEL, "Apply", 92, 102, 20, 8);
+    line(117);
+
+    label(IDC_BLACK_LEVEL_LABEL, "BlackLevel", 9, 128, 36, 8);
+    readout(IDC_BLACK_LEVEL_VALUE, 85, 126);
+    CSkinSlider* blackLevel = slider(IDC_BLACK_LEVEL, 10, 137, 110);
+    CSkinButton* blackBalance = push(IDC_BLACK_BALANCE, "B.Balance", 12, 154);
+    CSkinButton* wizard = push(IDC_FLUO_WIZARD, "Fluo Wizard", 73, 154);
+    line(173);
+    label(IDC_COOLING_LABEL, "Cooling Degree", 5, 182, 50, 8);
+    readout(IDC_COOLING_VALUE, 87, 182);
+    CSkinSlider* cooling = slider(IDC_COOLING, 10, 192, 110);
+    for (CSkinSlider* s : {blackLevel, cooling}) {
+        s->SetChannelBitmaps(168, 169, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
+        s->SetThumbBitmaps(165, 165, TRUE, SKIN_KEY_FROM_PIXEL, 0, 0);
+    }
+    auto* chart = new QWidget(this); // only its rectangle is used
+    SetDlgCtrlID(chart, IDC_CHART);
+    chart->setGeometry(MapDialogRect(0, 210, 105, 97));
+    chart->hide();
+    label(IDC_TEMPERATURE_LABEL, "Temperature", 39, 313, 41, 8);
+    readout(IDC_TEMPERATURE_VALUE, 85, 313);
+
+    connect(defaults, &QAbstractButton::clicked, this, [this] { OnDefault(); });
+    connect(m_checkApply, &QAbstractButton::clicked, this, [this] { OnApplyDye(); });
+    connect(blackBalance, &QAbstractButton::clicked, this, [this] { OnBlackBalance(); });
+    connect(wizard, &QAbstractButton::clicked, this, [this] { OnFluoWizard(); });
+
+    m_dye.applyDye = 0;
+    m_dye.dyeExWaveLen = 550;
+    m_dye.dyeEmWaveLen = 550;
+    m_dye.dyeRChannel = m_dye.dyeGChannel = m_dye.dyeBChannel = 255;
+    m_chooser = std::make_unique<CDyeChooser>(hue, m_list);
+    m_chooser->SetSwatches(swatches);
+    m_chooser->SetCatalogue(ShellDyeCatalogue());
+    OscuraSetHWndReceive(GetSafeHwnd());
+    m_chartFont = QApplication::font("QMenu");
+    m_chartFont.setFamily(QStringLiteral("Arial"));
+    UpdateControlStates();
+    LoadFromCamera();
+}
+
+CSkinSlider* CFluoModePanel::Slider(int id) const
+{
+    return qobject_cast<CSkinSlider*>(GetDlgItem(id));
+}
+
+QString CFluoModePanel::ControlText(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    return QString();
+}
+
+QRect CFluoModePanel::ChartRect() const
+{
+    QWidget* chart = GetDlgItem(IDC_CHART);
+    return chart ? chart->geometry() : QRect();
+}
+
+ICapturePageHost* CFluoModePanel::Page() const
+{
+    return m_pageWindow ? m_page : nullptr;
+}
+
+void CFluoModePanel::EnableControl(int id, bool enable)
+{
+    QWidget* w = GetDlgItem(id);
+    if (!w) return;
+    if (auto* slider = qobject_cast<CSkinSlider*>(w)) slider->Enable(enable);
+    w->setEnabled(enable);
+}
+
+void CFluoModePanel::SetText(int id, const QString& text)
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+}
+
+// --- Refresh ------------------------------------------------------------------------------
+
+void CFluoModePanel::UpdateControlStates()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    const CameraInfo info = ReadInfo();
+    const bool running = mgr.runState == RUN_STATE_PLAYING;
+    const bool sdkCcd = mgr.isSdkDevice && mgr.sensorKind == SENSOR_KIND_CCD;
+    const bool dye = running && (sdkCcd || info.modelId == CAMERA_MODEL_30);
+    for (int id : {IDC_DYE_LIST, IDC_HUE, IDC_CURRENT_TEXT, IDC_DYE_LABEL, IDC_CURRENT_LABEL, IDC_DEFAULT, IDC_APPLY,
+                   IDC_APPLY_LABEL})
+        EnableControl(id, dye);
+
+    const auto cooling = {IDC_COOLING_LABEL, IDC_COOLING_VALUE, IDC_TEMPERATURE_LABEL, IDC_TEMPERATURE_VALUE,
+                          IDC_COOLING};
+    const auto blackLevel = {IDC_BLACK_LEVEL_LABEL, IDC_BLACK_LEVEL_VALUE, IDC_BLACK_LEVEL};
+    if (mgr.cameraType == CAMERA_TYPE_NONE) {
+        for (int id : cooling) EnableControl(id, false);
+        for (int id : blackLevel) EnableControl(id, false);
+        EnableControl(IDC_BLACK_BALANCE, false);
+        EnableControl(IDC_FLUO_WIZARD, false);
+        Slider(IDC_COOLING)->SetRange(-30, 30, FALSE);
+        Slider(IDC_BLACK_LEVEL)->SetRange(0, 255, FALSE);
+    } else {
+        for (int id : cooling) EnableControl(id, info.hasCooling != 0);
+        for (int id : blackLevel) EnableControl(id, info.hasBlackLevel != 0);
+        EnableControl(IDC_BLACK_BALANCE, true);
+        // The wizard's guide steps end only with live video: without it they never report.
+        EnableControl(IDC_FLUO_WIZARD, sdkCcd && running);
+        Slider(IDC_BLACK_LEVEL)->SetRange(0, 255, FALSE);
+        Slider(IDC_COOLING)->SetRange(info.coolingMin, info.coolingMax, FALSE);
+    }
+    update();
+}
+
+void CFluoModePanel::RefreshTemperature()
+{
+    const CameraParameter param = ReadParameter();
+    Slider(IDC_COOLING)->SetPos(param.coolingDegree);
+    SetText(IDC_COOLING_VALUE, FormatDegrees(param.coolingDegree));
+    float t = 0.0f;
+    OscuraGetCurTemperature(&t);
+    SetText(IDC_TEMPERATURE_VALUE, FormatDegrees(t));
+    Slider(IDC_BLACK_LEVEL)->SetPos(param.blackLevel);
+    SetText(IDC_BLACK_LEVEL_VALUE, QString::number(param.blackLevel));
+}
+
+void CFluoModePanel::LoadFromCamera()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    m_bApply = mgr.dye.applyDye ? TRUE : FALSE;
+    m_dye = mgr.dye;
+    Slider(IDC_HUE)->SetPos(m_dye.dyeColorIndex);
+    // An index outside the list leaves it without a selection.
+    m_list->SetCurSel(m_dye.dyeNameIndex);
+    m_crCurrent = RGB(m_dye.dyeRChannel, m_dye.dyeGChannel, m_dye.dyeBChannel);
+    ShowCurrentColor();
+    ApplyDyeColor(DYE_COLOR_CATALOGUE);
+    m_checkApply->SetCheck(m_bApply ? 1 : 0);
+    update();
+}
+
+// --- Dye choice ---------------------------------------------------------------------------
+
+void CFluoModePanel::ApplyDyeColor(int mode)
+{
+    DyeEntry colour;
+    // Without a selected dye there is nothing to look up: the library keeps its setting.
+    if (!m_chooser->ComposeColour(mode, colour)) return;
+    m_dye.dyeColorIndex = Slider(IDC_HUE)->GetPos();
+    m_dye.dyeNameIndex = m_list->GetCurSel();
+    m_dye.dyeExWaveLen = colour.excitationNm;
+    m_dye.dyeEmWaveLen = colour.emissionNm;
+    m_dye.dyeRChannel = colour.red;
+    m_dye.dyeGChannel = colour.green;
+    m_dye.dyeBChannel = colour.blue;
+    OscuraSetFluorescenceDye(&m_dye);
+    m_crCurrent = RGB(colour.red, colour.green, colour.blue);
+    ShowCurrentColor();
+}
+
+void CFluoModePanel::ShowCurrentColor()
+{
+    m_current->SetColor(m_crCurrent);
+    SetText(IDC_CURRENT_TEXT,
+            CDyeChooser::FormatRgb(GetRValue(m_crCurrent), GetGValue(m_crCurrent), GetBValue(m_crCurrent)));
+}
+
+void CFluoModePanel::OnLButtonDown(const QPoint& point)
+{
+    const int swatch = m_chooser->SwatchAt(this, point);
+    if (swatch < 0) return;
+    ApplyDyeColor(m_chooser->ChooseSwatch(swatch));
+}
+
+void CFluoModePanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
+    CPanelDialog::mousePressEvent(event);
+}
+
+void CFluoModePanel::OnDefault()
+{
+    OscuraParameterDefault(3);
+    LoadFromCamera();
+}
+
+void CFluoModePanel::OnApplyDye()
+{
+    m_bApply = m_checkApply->GetCheck() ? TRUE : FALSE;
+    m_dye.applyDye = m_bApply;
+    OscuraSetFluorescenceDye(&m_dye);
+}
+
+void CFluoModePanel::OnDyeSelChange(int id)
+{
+    if (id != IDC_DYE_LIST) return;
+    m_chooser->FollowListChoice();
+    ApplyDyeColor(DYE_COLOR_CATALOGUE);
+}
+
+LRESULT CFluoModePanel::OnSliderMoved(int id, int position)
+{
+    switch (id) {
+    case IDC_HUE:
+        if (m_chooser->FollowHue()) ApplyDyeColor(DYE_COLOR_CATALOGUE);
+        break;
+    case IDC_BLACK_LEVEL:
+        OscuraSetBlackLevel(position);
+        SetText(IDC_BLACK_LEVEL_VALUE, QString::number(position));
+        break;
+    case IDC_COOLING:
+        OscuraSetTemperature(static_cast<float>(position));
+        SetText(IDC_COOLING_VALUE, FormatDegrees(position));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// --- Temperature, black balance, wizard -----------------------------------------------------
+
+LRESULT CFluoModePanel::OnCameraTemperature()
+{
+    const QRect chart = ChartRect().adjusted(0, 0, 20, 0);
+    float t = 0.0f;
+    OscuraGetCurTemperature(&t);
+    SetText(IDC_TEMPERATURE_VALUE, FormatDegrees(t));
+    repaint(chart);
+    return 0;
+}
+
+void CFluoModePanel::OnBlackBalance()
+{
+    if (ICapturePageHost* page = Page())
+        if (auto& colour = page->Panels().colorControl) colour.role->OnBlackBalance();
+}
+
+void CFluoModePanel::OnFluoWizard()
+{
+    const CameraInfo info = ReadInfo();
+    ICapturePageHost* page = Page();
+    if (page && (info.modelId == CAMERA_MODEL_24 || info.modelId == CAMERA_MODEL_25))
+        if (auto* main = dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role))
+            main->SelectSecondLastPreviewResolution();
+    if (page)
+        if (auto& exposure = page->Panels().exposure) exposure.role->EnableLongExposure();
+    if (m_wizardRunner) m_wizardRunner();
+    if (ILivePreviewRole* preview = m_frame ? m_frame->Links().livePreview : nullptr) {
+        preview->FitToWindow();
+        preview->ApplyZoom();
+    }
+}
+
+void CFluoModePanel::paintEvent(QPaintEvent* event)
+{
+    CPanelDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(m_chartFont);
+    if (!ReadInfo().hasCooling) painter.setPen(QPen(QColor(191, 191, 191), 2));
+    RECT chart = RECT::fromQRect(ChartRect());
+    OscuraDrawTemperature(&painter, &chart);
+}
+
+LRESULT CFluoModePanel::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SKINSLIDER_MOVING:
+    case WM_SKINSLIDER_MOVED: {
+        const CSkinSlider* slider = Slider(static_cast<int>(wParam));
+        return OnSliderMoved(static_cast<int>(wParam), slider ? slider->GetPos() : static_cast<int>(lParam));
+    }
+    case WM_SKINCOMBO_SELCHANGE:
+        OnDyeSelChange(static_cast<int>(wParam));
+        return 0;
+    case WM_CAMERA_TEMPERATURE:
+        return OnCameraTemperature();
+    default:
+        return CPanelDialog::OnWindowMessage(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,176 @@
+// The fluorescence wizard over the real camera library with a simulated model 25:
+// it takes the live video over while open, runs a guide step and hands the video
+// back on every way of closing; and its step report.
+#include "ColorControlPanel.h"
+#include "FluoModePanel.h"
+#include "FluoWizardDlg.h"
+#include "LiveRoadFixture.h"
+
+#include "skin/SkinButton.h"
+#include "skin/SkinMessages.h"
+#include "skin/SkinSlider.h"
+
+#include <QTest>
+#include <array>
+#include <cstdlib>
+
+using namespace testsupport;
+
+namespace {
+
+TEST(FluoGuideReport, ExposureInSecondsAndGainInDecibels)
+{
+    struct Case {
+        std::int64_t exposureUs;
+        int gain;
+        const char* text;
+    };
+    const Case cases[] = {
+        {250000, 0, "\r\n\r\nFluorescence Wizard\r\nExposure:0.25S\r\nGain:6.000dB"},
+        {1500000, 100, "\r\n\r\nFluorescence Wizard\r\nExposure:1.50S\r\nGain:9.510dB"},
+        {33000, 1, "\r\n\r\nFluorescence Wizard\r\nExposure:0.03S\r\nGain:6.035dB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FluoGuideReport(QStringLiteral("Fluorescence Wizard"), c.exposureUs, c.gain), QString::fromLatin1(c.text));
+}
+
+class FluoWizardTest : public LiveRoadTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("LUMIQO_SIM_CAMERAS", "sensilo:25", 1);
+        sdksim::ResetAll();
+        ::unsetenv("LUMIQO_SIM_CAMERAS");
+        OscuReflashCamera();
+        LiveRoadTest::SetUp();
+        MakeFrame();
+        ASSERT_NE(Panel(), nullptr);
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= 2; }, 10000));
+    }
+    CLiveDrawSurface* PreviewSurface() const { return Preview()->DrawSurface(); }
+    static CLiveDrawSurface* VideoOf(const CFluoWizardDlg& wizard)
+    {
+        return qobject_cast<CLiveDrawSurface*>(wizard.VideoArea());
+    }
+    // Frames reach `to` and no longer reach `from`.
+    static void ExpectVideoMoved(CLiveDrawSurface* from, CLiveDrawSurface* to)
+    {
+        const long start = to->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= start + 3; }, 10000));
+        const long stopped = from->PresentedCount();
+        const long reached = to->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= reached + 3; }, 10000));
+        EXPECT_EQ(from->PresentedCount(), stopped);
+    }
+};
+
+TEST_F(FluoWizardTest, VideoGoesToTheWizardUntilFinishAndTheStepReportsExposureAndGain)
+{
+    CFluoWizardDlg wizard(frame.get(), frame->CapturePageHost());
+    wizard.show();
+    CLiveDrawSurface* video = VideoOf(wizard);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(wizard.GetDlgItem(CFluoWizardDlg::IDC_VIDEO), video);
+    ExpectVideoMoved(PreviewSurface(), video);
+    EXPECT_EQ(video->CurrentFrame().size(), video->size()) << "the library draws at the video area's size";
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_SPEED_UP)->isEnabled()) << "model 25 can speed up";
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_IMAGING)->isEnabled());
+    EXPECT_FALSE(wizard.Button(CFluoWizardDlg::IDC_OPTIMIZE)->isEnabled());
+
+    // Imaging: the library's grab thread reports the end of the step.
+    QTest::mouseClick(wizard.Button(CFluoWizardDlg::IDC_IMAGING), Qt::LeftButton, {},
+                      wizard.Button(CFluoWizardDlg::IDC_IMAGING)->rect().center());
+    EXPECT_EQ(wizard.GuideStep(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return wizard.InfoText().contains(QStringLiteral("Exposure:")); }, 15000));
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    EXPECT_EQ(wizard.InfoText(), FluoGuideReport(QStringLiteral("Fluorescence Wizard"), param.exposureTime, param.analogGain));
+    EXPECT_TRUE(wizard.Button(CFluoWizardDlg::IDC_OPTIMIZE)->isEnabled());
+
+    QTest::mouseClick(wizard.Button(CFluoWizardDlg::IDC_FINISH), Qt::LeftButton, {},
+                      wizard.Button(CFluoWizardDlg::IDC_FINISH)->rect().center());
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    ExpectVideoMoved(video, PreviewSurface());
+}
+
+TEST_F(FluoWizardTest, EscapeHandsTheVideoBackToo)
+{
+    auto wizard = std::make_unique<CFluoWizardDlg>(frame.get(), frame->CapturePageHost());
+    wizard->show();
+    CLiveDrawSurface* video = VideoOf(*wizard);
+    ExpectVideoMoved(PreviewSurface(), video);
+
+    // The dye slider sends at once.
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    const int hue = mgr.dye.dyeColorIndex == 0 ? 1 : 0;
+    wizard->DyeSlider()->SetPos(hue);
+    SendMessage(wizard->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CFluoWizardDlg::IDC_DYE_SLIDER, hue);
+    OscuraGetMgrParameter(&mgr);
+    EXPECT_EQ(mgr.dye.dyeColorIndex, hue);
+    EXPECT_EQ(wizard->CurrentColorText(),
+              QString::asprintf("RGB(%03d,%03d,%03d)", mgr.dye.dyeRChannel, mgr.dye.dyeGChannel, mgr.dye.dyeBChannel));
+
+    QTest::keyClick(wizard.get(), Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    ExpectVideoMoved(video, PreviewSurface());
+    wizard.reset();
+    const long now = PreviewSurface()->PresentedCount();
+    EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 3; }, 10000));
+}
+
+// Mean red, green and blue of a frame.
+std::array<double, 3> MeanColour(const QImage& frame)
+{
+    std::array<double, 3> sum{};
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); x += 2) {
+            sum[0] += qRed(line[x]);
+            sum[1] += qGreen(line[x]);
+            sum[2] += qBlue(line[x]);
+        }
+    }
+    const double n = std::max(1.0, double((rgb.height() + 1) / 2) * double((rgb.width() + 1) / 2));
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+TEST_F(FluoWizardTest, ColourAndFluorescenceSectionsChangeTheLivePicture)
+{
+    auto& panels = frame->CapturePageHost()->Panels();
+    auto* colour = dynamic_cast<CColorControlPanel*>(panels.colorControl.window);
+    auto* fluo = dynamic_cast<CFluoModePanel*>(panels.fluoMode.window);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(fluo, nullptr);
+    auto mean = [&] { return MeanColour(PreviewSurface()->CurrentFrame()); };
+    // Waits for frames made after a change.
+    auto settle = [&] {
+        const long now = PreviewSurface()->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 4; }, 10000));
+    };
+
+    settle();
+    const auto plain = mean();
+    const int lowestRed = colour->Slider(CColorControlPanel::IDC_GAIN_RED)->GetRangeMin();
+    colour->Slider(CColorControlPanel::IDC_GAIN_RED)->SetPos(lowestRed);
+    SendMessage(colour->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CColorControlPanel::IDC_GAIN_RED, lowestRed);
+    settle();
+    const auto lessRed = mean();
+    EXPECT_LT(lessRed[0], plain[0] - 5) << "the red gain lowers the red of the picture";
+
+    // The red swatch with the pseudo-colour on: the picture is tinted red.
+    QTest::mouseClick(fluo->GetDlgItem(CFluoModePanel::IDC_APPLY), Qt::LeftButton, {},
+                      fluo->GetDlgItem(CFluoModePanel::IDC_APPLY)->rect().center());
+    QTest::mouseClick(fluo, Qt::LeftButton, {}, fluo->GetDlgItem(CFluoModePanel::IDC_SWATCH_FIRST)->geometry().center());
+    settle();
+    const auto tinted = mean();
+    EXPECT_LT(tinted[1], 2.0);
+    EXPECT_LT(tinted[2], 2.0);
+    EXPECT_GT(tinted[0], 5.0);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The measurement windows over the real measurement library: what the user ends up
+// with on disk. A picture open, the first tool gives Background and Layer01, the
+// layers are saved and loaded back, and five named class counts are exported as a
+// CSV file a spreadsheet opens (formula-like names stay text).
+#include "MeasureToolsFixture.h"
+
+#include "CellCounterPanel.h"
+#include "LayerManagerDlg.h"
+#include "MeasurePalette.h"
+
+#include "mensoria/VexoMeasure.h"
+
+#include "skin/ButtonListCtrl.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinEdit.h"
+
+#include <QFile>
+
+namespace {
+
+class MeasureLibraryRoadTest : public MeasureToolsTest {
+protected:
+    void SetUp() override
+    {
+        MeasureToolsTest::SetUp();
+        SetMeasureFactory([](HWND view) -> std::unique_ptr<IVexoMeasure> { return std::make_unique<CVexoMeasure>(view); });
+        MakeFrameWithLibrary();
+    }
+    void MakeFrameWithLibrary()
+    {
+        doc = std::make_unique<CVantiroDoc>();
+        frame = std::make_unique<CMainFrame>(doc.get());
+        doc->SetFrame(frame.get());
+        frame->resize(1280, 860);
+        frame->show();
+        testsupport::PumpEvents(20);
+        ASSERT_NE(dynamic_cast<CVexoMeasure*>(Eng().GetMeasure()), nullptr);
+    }
+    CMeasurePalette* Palette() const { return qobject_cast<CMeasurePalette*>(frame->MeasurePalette()); }
+    CLayerManagerDlg* Layers() const { return qobject_cast<CLayerManagerDlg*>(ImagePage()->LayerWindow()); }
+    CCellCounterPanel* Counter() const { return dynamic_cast<CCellCounterPanel*>(ImagePage()->Panels().cellCounter); }
+    QStringList Rows() const
+    {
+        QStringList out;
+        for (int r = 0; r < Layers()->List()->GetItemCount(); ++r) out << Layers()->List()->GetItemText(r, 0);
+        return out;
+    }
+};
+
+// Splits one CSV record (RFC 4180, no line breaks inside fields here).
+QStringList ParseRecord(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            fields << field;
+            field.clear();
+        } else {
+            field += ch;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+TEST_F(MeasureLibraryRoadTest, MeasureSaveAndReloadLayers)
+{
+    ASSERT_TRUE(OpenPicture());
+    ImagePage()->Panels().layerWindow = Layers();
+    Palette()->show();
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_LINE), Qt::LeftButton);
+    EXPECT_EQ(Eng().GetMeasureItem(), static_cast<int>(MEASURE_ITEM_LINE));
+    EXPECT_TRUE(Palette()->Button(CMeasurePalette::IDC_LINE)->GetCheck());
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Background"), QStringLiteral("Layer01")}));
+    EXPECT_EQ(Eng().GetCurrentLayerIndex(), 1);
+
+    const QString path = testsupport::TempRoot() + QStringLiteral("/layers.txt");
+    Layers()->PathField()->setText(path);
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_SAVE), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(Eng().NewLayer(QStringLiteral("Extra")), 1);
+    Layers()->RefreshLayerList();
+    ASSERT_EQ(Rows().size(), 3);
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_LOAD), Qt::LeftButton);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Background"), QStringLiteral("Layer01")}));
+    EXPECT_TRUE(ui->MessageTexts().isEmpty());
+
+    // A file that is not a layer file is refused and changes nothing.
+    QFile bad(testsupport::TempRoot() + QStringLiteral("/bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not layers\n");
+    bad.close();
+    Layers()->PathField()->setText(bad.fileName());
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_LOAD), Qt::LeftButton);
+    EXPECT_EQ(ui->MessageTexts().size(), 1);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Background"), QStringLiteral("Layer01")}));
+    EXPECT_EQ(Eng().GetLayerCount(), 2);
+}
+
+TEST_F(MeasureLibraryRoadTest, ExportedCountsParseBackWithNamesAsText)
+{
+    ASSERT_TRUE(OpenPicture());
+    CCellCounterPanel* c = Counter();
+    QTest::mouseClick(c->Button(CCellCounterPanel::IDC_START), Qt::LeftButton);
+    ASSERT_TRUE(c->IsCounting());
+    const QStringList names = {QStringLiteral("=1+1"), QStringLiteral("Zellen, rund"), QStringLiteral("\"Kern\""),
+                               QStringLiteral("Ödem"), QStringLiteral("E")};
+    for (int k = 0; k < 5; ++k) c->NameField(k)->setText(names[k]);
+    const QString path = testsupport::TempRoot() + QStringLiteral("/Result.csv");
+    ui->QueueFileName(path);
+    QTest::mouseClick(c->Button(CCellCounterPanel::IDC_EXPORT), Qt::LeftButton);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 7);
+    for (int k = 0; k < 5; ++k) {
+        const QStringList fields = ParseRecord(lines[k + 1]);
+        ASSERT_EQ(fields.size(), 3) << lines[k + 1].toStdString();
+        const QString expected = k == 0 ? QStringLiteral("'=1+1") : names[k];
+        EXPECT_EQ(fields[0], expected);
+        EXPECT_EQ(fields[1], QStringLiteral("0"));
+    }
+    EXPECT_TRUE(ui->MessageTexts().isEmpty());
+}
+
+} // namespace
