@@ -229,6 +229,8 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
     ASSERT_TRUE(rig.WaitDone());
     EXPECT_EQ(rig.Names().size(), 1);
+    // The first picture's message is posted: let it land before the spy starts afresh.
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
     lim.rlim_cur = rlim_t(picture / 2);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     rig.spy.Clear();
