@@ -24,7 +24,7 @@ TSAN_TESTS := PlatformTests SdkSimulationTests \
 	OscuraDeviceTests OscuraCoreTests OscuraExportTests UsbCameraScannerTests \
 	SensiloDeviceTests PendricDeviceTests PendricLiveExportTests OscuraLiveTests \
 	OscuraLiveExportTests OscuraSettingsTests OscuraSettingsExportTests OscuraWritersTests \
-	LiveRoadTests
+	LiveRoadTests OscuraDriverTests
 # Multi-versioned functions (target_clones) are picked by resolvers that run while
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.

@@ -156,6 +156,8 @@ bool ParseCameraSpec(const std::string& specIn, std::vector<Entry>& out, std::st
         e.info.connected = connected;
         if (family == Family::Usb) {
             e.info.name = "usb-" + std::to_string(++usbCount);
+            // A driver camera of a known type has a sensor its driver library reads.
+            if (model.modelId >= 0 && connected) e.camera = std::make_shared<SimCamera>(model, e.info.name);
         } else {
             if (name.empty()) {
                 char prefix[32];
@@ -319,6 +321,7 @@ std::string Registry::Add(const std::string& entry)
         for (const Entry& x : entries_)
             if (x.info.family == Family::Usb) ++n;
         e.info.name = "usb-" + std::to_string(n + 1);
+        if (e.camera) e.camera = std::make_shared<SimCamera>(e.camera->model(), e.info.name);
     }
     auto taken = [&](const std::string& n) {
         return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.info.name == n; });
@@ -352,6 +355,17 @@ bool Registry::Unplug(const std::string& name)
     if (cam) cam->Unplug();
     PublishUsb();
     return true;
+}
+
+std::shared_ptr<SimCamera> Registry::FindUsbType(int type, std::string* name)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    for (const Entry& e : entries_)
+        if (e.info.family == Family::Usb && e.camera && e.info.modelId == type) {
+            if (name) *name = e.info.name;
+            return e.camera;
+        }
+    return nullptr;
 }
 
 std::shared_ptr<SimCamera> Registry::FindAny(const std::string& name)

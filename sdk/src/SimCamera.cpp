@@ -396,10 +396,9 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
     return code;
 }
 
-bool SimCamera::RenderRawFrame(std::vector<std::uint8_t>& out)
+bool SimCamera::RenderRawFrame(std::vector<std::uint8_t>& out, int resolution)
 {
-    int resolution;
-    {
+    if (resolution < 0) {
         std::lock_guard<std::mutex> lk(mu_);
         resolution = s_.resolution;
     }

@@ -75,7 +75,8 @@ public:
     // Frames.
     int GetRawData(std::uint8_t* buffer, int size);
     int Decode(const std::uint8_t* raw, std::uint8_t* out);
-    bool RenderRawFrame(std::vector<std::uint8_t>& out);
+    // One raw frame of the current settings at a resolution (-1: the current one).
+    bool RenderRawFrame(std::vector<std::uint8_t>& out, int resolution = -1);
     void FeedFrames(std::vector<std::vector<std::uint8_t>> frames);
     void ScriptGrabResults(const std::vector<int>& codes);
     void FireTrigger();

@@ -106,20 +106,70 @@ const ModelSeed kSensilo[] = {
     {34, USB_VID_THIRD, USB_PID_MODEL_34, K::Hd, true, false, 3840, 2160, 1, 100, 21, 50, 28, false},
 };
 
-// Driver cameras on the USB bus, by camera type.
+// Driver cameras on the USB bus, by camera type: sensor kind, colour and analog gain
+// range as the camera library's adapters expect them, neutral channel gains equal to
+// each model's black-balance preset (red, green, blue).
 const ModelSeed kUsb[] = {
-    {1, USB_VID_FIRST, USB_PID_DRIVER_1, K::Cmos, true, false, 1280, 1024, 1, 100, 64, 64, 64, false},
-    {2, USB_VID_FIRST, USB_PID_DRIVER_2, K::Cmos, true, false, 1600, 1200, 1, 100, 64, 64, 64, false},
-    {3, USB_VID_FIRST, USB_PID_DRIVER_3, K::Cmos, true, false, 2048, 1536, 1, 100, 64, 64, 64, false},
-    {5, USB_VID_FIRST, USB_PID_DRIVER_5, K::Cmos, true, false, 2592, 1944, 1, 100, 64, 64, 64, false},
-    {7, USB_VID_FIRST, USB_PID_DRIVER_7, K::Ccd, false, false, 1392, 1040, 1, 100, 0, 0, 0, true},
-    {8, USB_VID_FIRST, USB_PID_DRIVER_8, K::Ccd, false, false, 1392, 1040, 1, 100, 0, 0, 0, true},
-    {9, USB_VID_FIRST, USB_PID_DRIVER_9, K::Ccd, true, false, 2572, 1956, 1, 100, 64, 64, 64, true},
-    {11, USB_VID_FIRST, USB_PID_DRIVER_11, K::Ccd, true, false, 2560, 2076, 1, 100, 64, 64, 64, true},
-    {12, USB_VID_FIRST, USB_PID_DRIVER_12, K::Ccd, false, false, 1600, 1248, 1, 100, 0, 0, 0, true},
-    {13, USB_VID_FIRST, USB_PID_DRIVER_13, K::Ccd, true, false, 4096, 3072, 1, 100, 64, 64, 64, true},
-    {20, USB_VID_FIRST, USB_PID_DRIVER_20, K::Cmos, true, false, 1280, 1024, 1, 100, 64, 64, 64, false},
+    {1, USB_VID_FIRST, USB_PID_DRIVER_1, K::Cmos, true, false, 1280, 960, 1, 80, 68, 64, 76, false},
+    {2, USB_VID_FIRST, USB_PID_DRIVER_2, K::Cmos, true, false, 2048, 1536, 1, 80, 68, 64, 76, false},
+    {3, USB_VID_FIRST, USB_PID_DRIVER_3, K::Cmos, true, false, 2592, 1944, 1, 80, 132, 64, 82, false},
+    {5, USB_VID_FIRST, USB_PID_DRIVER_5, K::Cmos, true, false, 3664, 2748, 20, 214, 97, 64, 59, false},
+    {7, USB_VID_FIRST, USB_PID_DRIVER_7, K::Ccd, false, false, 1360, 1024, 1, 1023, 0, 0, 0, true},
+    {8, USB_VID_FIRST, USB_PID_DRIVER_8, K::Ccd, false, false, 1360, 1024, 1, 1023, 0, 0, 0, true},
+    {9, USB_VID_FIRST, USB_PID_DRIVER_9, K::Ccd, true, false, 2572, 1956, 170, 600, 96, 64, 80, true},
+    {11, USB_VID_FIRST, USB_PID_DRIVER_11, K::Cmos, true, false, 2560, 2076, 1, 120, 64, 64, 69, true},
+    {12, USB_VID_FIRST, USB_PID_DRIVER_12, K::Cmos, false, false, 1280, 1040, 1, 120, 0, 0, 0, true},
+    {13, USB_VID_FIRST, USB_PID_DRIVER_13, K::Cmos, true, false, 4096, 3072, 1, 120, 64, 64, 69, true},
+    {20, USB_VID_FIRST, USB_PID_DRIVER_20, K::Cmos, true, false, 2048, 1536, 1, 80, 68, 64, 76, false},
 };
+
+// The picture sizes of a driver camera, by resolution index, as the resolution
+// names of its adapter read (binned or windowed from the full sensor). Type 13 has
+// no index 2: its full size is index 3.
+std::vector<SimResolution> UsbResolutions(int type)
+{
+    switch (type) {
+    case 1: return {{1280, 960, 1, 0, 0, ""}, {640, 480, 2, 0, 0, ""}, {320, 240, 4, 0, 0, ""}};
+    case 2:
+    case 20: return {{2048, 1536, 1, 0, 0, ""}, {1024, 768, 2, 0, 0, ""}, {640, 480, 3, 64, 48, ""}};
+    case 3:
+        return {{2592, 1944, 1, 0, 0, ""}, {1280, 960, 2, 16, 12, ""}, {1024, 768, 2, 272, 204, ""},
+                {640, 480, 4, 16, 12, ""}};
+    case 5:
+        return {{3664, 2748, 1, 0, 0, ""}, {1600, 1200, 2, 232, 174, ""}, {1280, 960, 2, 552, 414, ""},
+                {800, 600, 4, 232, 174, ""}, {640, 480, 4, 552, 414, ""}};
+    case 7:
+    case 8: return {{1360, 1024, 1, 0, 0, ""}, {680, 512, 2, 0, 0, ""}, {340, 256, 4, 0, 0, ""}};
+    case 9:
+        return {{2572, 1956, 1, 0, 0, ""}, {1284, 852, 2, 2, 126, ""}, {1280, 960, 2, 6, 18, ""},
+                {640, 480, 4, 6, 18, ""}};
+    case 11:
+        return {{1280, 1038, 2, 0, 0, ""}, {664, 512, 3, 284, 270, ""}, {640, 512, 4, 0, 14, ""},
+                {2560, 2076, 1, 0, 0, ""}};
+    case 12:
+        return {{1280, 1040, 1, 0, 0, ""}, {1280, 800, 1, 0, 120, ""}, {668, 512, 1, 306, 264, ""},
+                {640, 512, 2, 0, 8, ""}};
+    case 13:
+        return {{2048, 1536, 2, 0, 0, ""}, {1024, 768, 4, 0, 0, ""}, {2048, 1536, 2, 0, 0, ""},
+                {4096, 3072, 1, 0, 0, ""}};
+    default: return {};
+    }
+}
+
+// Longest exposure a driver camera takes, in milliseconds.
+float UsbExposureMaxMs(int type)
+{
+    switch (type) {
+    case 7: case 8: case 9: return 4366666.f;
+    case 11: return 80000.f;
+    case 12: return 27000.f;
+    case 13: return 37800.f;
+    case 2: return 2900.f;
+    case 3: case 20: return 3072.f;
+    case 5: return 3000.f;
+    default: return 2048.f;
+    }
+}
 
 std::vector<SimModel> BuildTable()
 {
@@ -165,7 +215,14 @@ std::vector<SimModel> BuildTable()
         m.exposureOffsetMs = 0.f;
         t.push_back(std::move(m));
     }
-    for (const ModelSeed& s : kUsb) t.push_back(FromSeed(Family::Usb, s));
+    for (const ModelSeed& s : kUsb) {
+        SimModel m = FromSeed(Family::Usb, s);
+        m.resolutions = UsbResolutions(s.model);
+        m.exposureMinMs = 1.f;   // the drivers count whole milliseconds
+        m.exposureMaxMs = UsbExposureMaxMs(s.model);
+        m.exposureOffsetMs = 0.f;
+        t.push_back(std::move(m));
+    }
     return t;
 }
 
