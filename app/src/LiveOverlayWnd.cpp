@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -26,13 +25,9 @@
 
 float NextOverlayZoomIn(float zoom)
 {
-    if (zoom >= 4.0) return zoom;
-    if (zoom <= 0.2) return 0.5f;
-    if (zoom <= 0.5) return 0.75f;
-    if (zoom <= 0.75) return 1.0f;
-    if (zoom <= 1.0) return 1.5f;
-    if (zoom <= 1.5) return 2.0f;
-    return zoom * 2.0f;
+    // The preview's ladder but for its step at 0.3: past 0.2 the overlay goes to 0.75.
+    if (zoom > 0.2 && zoom <= 0.5) return 0.75f;
+    return NextZoomIn(zoom);
 }
 
 float ComputeOverlayZoomFit(int clientWidth, int clientHeight, int imageWidth, int imageHeight)
@@ -114,7 +109,7 @@ QRegion OverlayInputMask(const QRegion& drawn, const QRegion& bars)
 // --- CLiveOverlayWnd ---------------------------------------------------------------------------
 
 CLiveOverlayWnd::CLiveOverlayWnd(CMainFrame* frame, CLivePreviewWnd* preview)
-    : QWidget(frame), MessageReceiver(this), m_frame(frame), m_preview(preview)
+    : CLiveInputWidget(frame), MessageReceiver(this), m_frame(frame), m_preview(preview)
 {
     setObjectName(QStringLiteral("liveOverlay"));
     // Transparent wherever nothing is drawn: no background of its own.
@@ -125,13 +120,9 @@ CLiveOverlayWnd::CLiveOverlayWnd(CMainFrame* frame, CLivePreviewWnd* preview)
     const DialogUnits units(QStringLiteral("MS Shell Dlg"), 8);
     resize(units.ToPixelsX(213), units.ToPixelsY(142));
 
-    for (int bar = 0; bar < 2; ++bar) {
-        m_bars[bar] = new QScrollBar(bar == 0 ? Qt::Horizontal : Qt::Vertical, this);
-        m_bars[bar]->setObjectName(bar == 0 ? QStringLiteral("overlayHScroll") : QStringLiteral("overlayVScroll"));
-        m_bars[bar]->hide();
-        connect(m_bars[bar], &QAbstractSlider::actionTriggered, this,
-                [this, bar](int action) { OnScrollBarAction(bar, action); });
-    }
+    m_bars = std::make_unique<CLiveScrollBars>(
+        this, [this](int bar, int code, int trackPos) { OnScroll(bar, code, trackPos); },
+        QStringLiteral("overlayHScroll"), QStringLiteral("overlayVScroll"));
     OnInitDialog();
 }
 
@@ -149,13 +140,6 @@ void CLiveOverlayWnd::OnInitDialog()
     Invalidate();
 }
 
-bool CLiveOverlayWnd::IsPreviewRunning() const
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr.runState == RUN_STATE_PLAYING;
-}
-
 int CLiveOverlayWnd::ViewMode() const
 {
     CVantiroDoc* doc = m_frame ? m_frame->GetActiveDocument() : nullptr;
@@ -169,60 +153,25 @@ IImageViewRole* CLiveOverlayWnd::ImageView() const
 
 QRect CLiveOverlayWnd::ClientRect() const
 {
-    int w = width(), h = height();
-    if (m_bars[1] && m_bars[1]->isVisibleTo(this)) w -= m_bars[1]->sizeHint().width();
-    if (m_bars[0] && m_bars[0]->isVisibleTo(this)) h -= m_bars[0]->sizeHint().height();
-    return QRect(0, 0, std::max(0, w), std::max(0, h));
+    return m_bars->ClientRect();
 }
 
 bool CLiveOverlayWnd::IsScrollBarShown(int bar) const
 {
-    return m_bars[bar] && m_bars[bar]->isVisibleTo(this);
+    return m_bars->IsShown(bar);
 }
 
 // --- Scroll ranges -------------------------------------------------------------------------------
 
-void CLiveOverlayWnd::ApplyScrollBars()
-{
-    m_settingBars = true;
-    for (int bar = 0; bar < 2; ++bar) {
-        const ScrollInfo& s = m_scroll[bar];
-        QScrollBar* q = m_bars[bar];
-        // A bar is shown while its page is smaller than its range.
-        const bool show = s.max >= s.min && s.page <= s.max - s.min;
-        q->setRange(s.min, std::max(s.min, s.max - s.page + 1));
-        q->setPageStep(std::max(1, s.page));
-        q->setValue(s.pos);
-        q->setVisible(show);
-    }
-    const int vw = m_bars[1]->sizeHint().width();
-    const int hh = m_bars[0]->sizeHint().height();
-    const bool hShown = IsScrollBarShown(0), vShown = IsScrollBarShown(1);
-    m_bars[0]->setGeometry(0, height() - hh, width() - (vShown ? vw : 0), hh);
-    m_bars[1]->setGeometry(width() - vw, 0, vw, height() - (hShown ? hh : 0));
-    m_settingBars = false;
-    ApplyInputMask();
-}
-
-void CLiveOverlayWnd::SetScrollInfo(int bar, int min, int max, int page, int pos)
-{
-    m_scroll[bar] = ScrollInfo{min, max, page, pos, pos};
-    ApplyScrollBars();
-}
-
 void CLiveOverlayWnd::SetScrollPos(int bar, int pos)
 {
     if (bar < 0 || bar > 1) return;
-    m_scroll[bar].pos = pos;
-    m_scroll[bar].trackPos = pos;
-    m_settingBars = true;
-    m_bars[bar]->setValue(pos);
-    m_settingBars = false;
+    m_bars->SetPos(bar, pos);
 }
 
 void CLiveOverlayWnd::GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const
 {
-    const ScrollInfo& s = m_scroll[bar == 0 ? 0 : 1];
+    const LiveScrollInfo& s = m_bars->Info(bar == 0 ? 0 : 1);
     min = s.min;
     max = s.max;
     page = s.page;
@@ -233,17 +182,8 @@ void CLiveOverlayWnd::GetScrollInfo(int bar, int& min, int& max, int& page, int&
 void CLiveOverlayWnd::UpdateScrollRanges(int width, int height)
 {
     m_ptDraw = POINT{0, 0};
-    const QRect client = ClientRect();
-    const int hMax = width / kScrollStep - 1;
-    const int hPage = client.width() / kScrollStep;
-    SetScrollInfo(0, 0, hMax, hPage, 0);
-    m_bHScroll = static_cast<unsigned>(hPage) <= static_cast<unsigned>(hMax) ? 1 : 0;
-
-    const QRect client2 = ClientRect(); // the horizontal bar may have changed it
-    const int vMax = height / kScrollStep - 1;
-    const int vPage = client2.height() / kScrollStep;
-    SetScrollInfo(1, 0, vMax, vPage, 0);
-    m_bVScroll = static_cast<unsigned>(vPage) <= static_cast<unsigned>(vMax) ? 1 : 0;
+    m_bars->UpdateRanges(width, height, kScrollStep, &m_bHScroll, &m_bVScroll);
+    ApplyInputMask();
     m_ptScroll = POINT{0, 0};
     Invalidate();
 }
@@ -290,47 +230,39 @@ void CLiveOverlayWnd::ApplyZoom()
 
 // --- Zoom ---------------------------------------------------------------------------------------
 
-void CLiveOverlayWnd::ZoomIn()
+bool CLiveOverlayWnd::CanZoom()
 {
-    if (!IsPreviewRunning()) {
-        Invalidate();
-        return;
-    }
-    if (m_fZoom >= 4.0) return;
-    m_fZoom = NextOverlayZoomIn(m_fZoom);
+    // Without a running preview the zoom commands only repaint.
+    if (LivePreviewPlaying()) return true;
+    Invalidate();
+    return false;
+}
+
+void CLiveOverlayWnd::ZoomTo(float zoom)
+{
+    m_fZoom = zoom;
     ApplyZoom();
     Invalidate();
+}
+
+void CLiveOverlayWnd::ZoomIn()
+{
+    if (CanZoom() && m_fZoom < 4.0) ZoomTo(NextOverlayZoomIn(m_fZoom));
 }
 
 void CLiveOverlayWnd::ZoomOut()
 {
-    if (!IsPreviewRunning()) {
-        Invalidate();
-        return;
-    }
-    if (double(m_fZoom) <= 0.2) return;
-    m_fZoom = NextZoomOut(m_fZoom);
-    ApplyZoom();
-    Invalidate();
+    if (CanZoom() && double(m_fZoom) > 0.2) ZoomTo(NextZoomOut(m_fZoom));
 }
 
 void CLiveOverlayWnd::ZoomActualSize()
 {
-    if (!IsPreviewRunning()) {
-        Invalidate();
-        return;
-    }
-    m_fZoom = 1.0f;
-    ApplyZoom();
-    Invalidate();
+    if (CanZoom()) ZoomTo(1.0f);
 }
 
 void CLiveOverlayWnd::ZoomFit()
 {
-    if (!IsPreviewRunning()) {
-        Invalidate();
-        return;
-    }
+    if (!CanZoom()) return;
     int w = 0, h = 0;
     LiveImageSize(w, h);
     const QRect client = ClientRect();
@@ -341,15 +273,6 @@ void CLiveOverlayWnd::ZoomFit()
 }
 
 // --- Scrolling ----------------------------------------------------------------------------------
-
-void CLiveOverlayWnd::OnScrollBarAction(int bar, int action)
-{
-    if (m_settingBars) return;
-    const int code = ScrollCodeOfSliderAction(action);
-    const int track = m_bars[bar]->sliderPosition();
-    OnScroll(bar, code, track);
-    m_bars[bar]->setSliderPosition(m_scroll[bar].pos);
-}
 
 void CLiveOverlayWnd::OnHScroll(int code, int trackPos)
 {
@@ -364,7 +287,7 @@ void CLiveOverlayWnd::OnVScroll(int code, int trackPos)
 void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
 {
     bar = bar == 0 ? 0 : 1;
-    const ScrollInfo s = m_scroll[bar];
+    const LiveScrollInfo s = m_bars->Info(bar);
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target != s.pos) {
@@ -378,7 +301,7 @@ void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
             else surface->move(surface->x(), surface->y() + by);
         }
     }
-    const int offset = kScrollStep * m_scroll[bar].pos;
+    const int offset = kScrollStep * m_bars->Info(bar).pos;
     if (bar == 0) {
         m_ptDraw.x = offset;
         m_ptScroll.x = offset;
@@ -421,42 +344,9 @@ void CLiveOverlayWnd::OnMouseMove(UINT flags, POINT point)
     }
 }
 
-namespace {
-
-UINT MouseFlags(const QMouseEvent* event)
+void CLiveOverlayWnd::OnEscapeKey()
 {
-    return (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
-}
-
-POINT MousePoint(const QMouseEvent* event)
-{
-    return POINT::fromQPoint(event->position().toPoint());
-}
-
-} // namespace
-
-void CLiveOverlayWnd::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonDown(MouseFlags(event), MousePoint(event));
-    QWidget::mousePressEvent(event);
-}
-
-void CLiveOverlayWnd::mouseMoveEvent(QMouseEvent* event)
-{
-    OnMouseMove(MouseFlags(event), MousePoint(event));
-    QWidget::mouseMoveEvent(event);
-}
-
-void CLiveOverlayWnd::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonUp(MouseFlags(event), MousePoint(event));
-    QWidget::mouseReleaseEvent(event);
-}
-
-void CLiveOverlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonDblClk(MouseFlags(event), MousePoint(event));
-    QWidget::mouseDoubleClickEvent(event);
+    if (m_preview) m_preview->OnEscape();
 }
 
 void CLiveOverlayWnd::wheelEvent(QWheelEvent* event)
@@ -465,21 +355,6 @@ void CLiveOverlayWnd::wheelEvent(QWheelEvent* event)
     if (m_preview)
         PostMessage(m_preview->GetSafeHwnd(), WM_VSCROLL, event->angleDelta().y() < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
     event->accept();
-}
-
-void CLiveOverlayWnd::keyPressEvent(QKeyEvent* event)
-{
-    // Return and Esc close nothing; Esc leaves full screen as over the preview.
-    if (event->key() == Qt::Key_Escape) {
-        if (m_preview) m_preview->OnEscape();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // --- Messages ----------------------------------------------------------------------------------
@@ -558,11 +433,7 @@ void CLiveOverlayWnd::RebuildCache()
 
 void CLiveOverlayWnd::ApplyInputMask()
 {
-    QRegion bars;
-    for (QScrollBar* b : m_bars) {
-        if (b && b->isVisibleTo(this)) bars += b->geometry();
-    }
-    const QRegion mask = OverlayInputMask(m_drawn, bars);
+    const QRegion mask = OverlayInputMask(m_drawn, m_bars ? m_bars->ShownArea() : QRegion());
     if (mask != this->mask()) setMask(mask);
 }
 
@@ -586,6 +457,7 @@ void CLiveOverlayWnd::paintEvent(QPaintEvent* event)
 void CLiveOverlayWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    ApplyScrollBars();
+    m_bars->Layout();
+    ApplyInputMask();
     Invalidate();
 }

@@ -8,6 +8,8 @@
 // and the live picture together and keep the image view in step.
 #pragma once
 
+#include "LiveWindowParts.h"
+
 #include "app/ShellMessages.h"
 #include "app/ShellRoles.h"
 
@@ -17,11 +19,11 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <memory>
 #include <mutex>
 
 class CMainFrame;
 class CLivePreviewWnd;
-class QScrollBar;
 
 // --- Pure parts (shared with the tests and the benchmark) -------------------------------
 
@@ -38,7 +40,7 @@ QRegion DrawnRegion(const QImage& argb, int cell);
 // give a mask that takes no pixel of the window.
 QRegion OverlayInputMask(const QRegion& drawn, const QRegion& bars);
 
-class CLiveOverlayWnd : public QWidget, public MessageReceiver, public ILiveOverlayRole {
+class CLiveOverlayWnd : public CLiveInputWidget, public MessageReceiver, public ILiveOverlayRole {
     Q_OBJECT
 public:
     enum { IDD = 658 };
@@ -102,31 +104,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Esc leaves full screen as over the preview.
+    void OnEscapeKey() override;
 
 private:
-    struct ScrollInfo {
-        int min = 0;
-        int max = 0;
-        int page = 0;
-        int pos = 0;
-        int trackPos = 0;
-    };
     void OnInitDialog();
     void OnScroll(int bar, int code, int trackPos);
-    void OnScrollBarAction(int bar, int action);
-    void SetScrollInfo(int bar, int min, int max, int page, int pos);
-    void ApplyScrollBars();
+    // False (and a repaint) while the camera does not preview.
+    bool CanZoom();
+    void ZoomTo(float zoom);
     void ApplyInputMask();
     // repaint: the old and the new drawn cells are shown again (not from a paint).
     void DrawCache(bool repaint);
     void QueueRebuild();
-    bool IsPreviewRunning() const;
     int ViewMode() const;
     IImageViewRole* ImageView() const;
 
@@ -140,9 +131,7 @@ private:
     int m_bHScroll = 0;
     std::mutex m_zoomLock; // held while scroll ranges are recomputed
 
-    ScrollInfo m_scroll[2];
-    QScrollBar* m_bars[2] = {nullptr, nullptr};
-    bool m_settingBars = false;
+    std::unique_ptr<CLiveScrollBars> m_bars;
 
     QImage m_cache;    // premultiplied ARGB of the client size; transparent where nothing is drawn
     QRegion m_drawn;   // cells of the cache that hold drawn pixels

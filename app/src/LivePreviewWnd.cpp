@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -252,7 +251,7 @@ public:
 } // namespace
 
 CLivePreviewWnd::CLivePreviewWnd(QWidget* parent)
-    : QWidget(parent), MessageReceiver(this), TimerHost(this), m_ticks(&SteadyTicks)
+    : CLiveInputWidget(parent), MessageReceiver(this), TimerHost(this), m_ticks(&SteadyTicks)
 {
     setObjectName(QStringLiteral("livePreview"));
     setFocusPolicy(Qt::ClickFocus);
@@ -265,13 +264,10 @@ CLivePreviewWnd::CLivePreviewWnd(QWidget* parent)
     m_display->setGeometry(units.MapRect(RECT{7, 7, 27, 27}).toQRect());
     m_display->hide();
 
-    for (int bar = 0; bar < 2; ++bar) {
-        m_bars[bar] = new QScrollBar(bar == 0 ? Qt::Horizontal : Qt::Vertical, this);
-        m_bars[bar]->hide();
-        connect(m_bars[bar], &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
-            OnScrollBarAction(bar, action);
-        });
-    }
+    m_bars = std::make_unique<CLiveScrollBars>(this, [this](int bar, int code, int trackPos) {
+        if (bar == 0) OnHScroll(code, trackPos);
+        else OnVScroll(code, trackPos);
+    });
     OnInitDialog();
 }
 
@@ -310,22 +306,12 @@ void CLivePreviewWnd::SetTickSource(std::function<DWORD()> ticks)
 
 QRect CLivePreviewWnd::ClientRect() const
 {
-    int w = width(), h = height();
-    if (m_bars[1] && m_bars[1]->isVisibleTo(this)) w -= m_bars[1]->sizeHint().width();
-    if (m_bars[0] && m_bars[0]->isVisibleTo(this)) h -= m_bars[0]->sizeHint().height();
-    return QRect(0, 0, std::max(0, w), std::max(0, h));
+    return m_bars->ClientRect();
 }
 
 bool CLivePreviewWnd::IsScrollBarShown(int bar) const
 {
-    return m_bars[bar] && m_bars[bar]->isVisibleTo(this);
-}
-
-bool CLivePreviewWnd::IsPreviewRunning() const
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr.runState == RUN_STATE_PLAYING;
+    return m_bars->IsShown(bar);
 }
 
 int CLivePreviewWnd::ViewMode() const
@@ -416,55 +402,9 @@ void CLivePreviewWnd::ApplyZoomToShowRect()
 
 // --- Scroll bars ------------------------------------------------------------------------
 
-void CLivePreviewWnd::ApplyScrollBars()
-{
-    m_settingBars = true;
-    for (int bar = 0; bar < 2; ++bar) {
-        const ScrollInfo& s = m_scroll[bar];
-        QScrollBar* q = m_bars[bar];
-        // A bar is shown while its page is smaller than its range.
-        const bool show = s.max >= s.min && s.page <= s.max - s.min;
-        q->setRange(s.min, std::max(s.min, s.max - s.page + 1));
-        q->setPageStep(std::max(1, s.page));
-        q->setValue(s.pos);
-        q->setVisible(show);
-    }
-    const int vw = m_bars[1]->sizeHint().width();
-    const int hh = m_bars[0]->sizeHint().height();
-    const bool hShown = m_bars[0]->isVisibleTo(this), vShown = m_bars[1]->isVisibleTo(this);
-    m_bars[0]->setGeometry(0, height() - hh, width() - (vShown ? vw : 0), hh);
-    m_bars[1]->setGeometry(width() - vw, 0, vw, height() - (hShown ? hh : 0));
-    m_settingBars = false;
-}
-
-void CLivePreviewWnd::SetScrollInfo(int bar, int min, int max, int page, int pos)
-{
-    m_scroll[bar] = ScrollInfo{min, max, page, pos, pos};
-    ApplyScrollBars();
-}
-
-void CLivePreviewWnd::SetScrollPos(int bar, int pos)
-{
-    m_scroll[bar].pos = pos;
-    m_scroll[bar].trackPos = pos;
-    m_settingBars = true;
-    m_bars[bar]->setValue(pos);
-    m_settingBars = false;
-}
-
 void CLivePreviewWnd::UpdateScrollRanges(int width, int height)
 {
-    const QRect client = ClientRect();
-    const int hMax = width / kScrollStep - 1;
-    const int hPage = client.width() / kScrollStep;
-    SetScrollInfo(0, 0, hMax, hPage, 0);
-    m_bHScroll = static_cast<unsigned>(hPage) <= static_cast<unsigned>(hMax) ? 1 : 0;
-
-    const QRect client2 = ClientRect();
-    const int vMax = height / kScrollStep - 1;
-    const int vPage = client2.height() / kScrollStep;
-    SetScrollInfo(1, 0, vMax, vPage, 0);
-    m_bVScroll = static_cast<unsigned>(vPage) <= static_cast<unsigned>(vMax) ? 1 : 0;
+    m_bars->UpdateRanges(width, height, kScrollStep, &m_bHScroll, &m_bVScroll);
 }
 
 QRect CLivePreviewWnd::SurfaceScreenRect() const
@@ -489,23 +429,13 @@ void CLivePreviewWnd::ScrollContent(int dx, int dy)
     m_surface->move(m_surface->x() + dx, m_surface->y() + dy);
 }
 
-void CLivePreviewWnd::OnScrollBarAction(int bar, int action)
-{
-    if (m_settingBars) return;
-    const int code = ScrollCodeOfSliderAction(action);
-    const int track = m_bars[bar]->sliderPosition();
-    if (bar == 0) OnHScroll(code, track);
-    else OnVScroll(code, track);
-    m_bars[bar]->setSliderPosition(m_scroll[bar].pos);
-}
-
 void CLivePreviewWnd::OnHScroll(int code, int trackPos)
 {
-    const ScrollInfo s = m_scroll[0];
+    const ScrollInfo s = m_bars->Info(0);
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target == s.pos) return;
-    SetScrollPos(0, target);
+    m_bars->SetPos(0, target);
     ScrollContent(-kScrollStep * (target - s.pos), 0);
 }
 
@@ -516,13 +446,13 @@ CLivePreviewWnd::ScrollInfo CLivePreviewWnd::DragBarInfo(int bar) const
         overlay->GetScrollInfo(bar, s.min, s.max, s.page, s.pos, s.trackPos);
         return s;
     }
-    return m_scroll[bar];
+    return m_bars->Info(bar);
 }
 
 void CLivePreviewWnd::SetDragBarPos(int bar, int pos)
 {
     if (ILiveOverlayRole* overlay = Overlay()) overlay->SetScrollPos(bar, pos);
-    else SetScrollPos(bar, pos);
+    else m_bars->SetPos(bar, pos);
 }
 
 void CLivePreviewWnd::OnVScroll(int code, int trackPos)
@@ -535,56 +465,50 @@ void CLivePreviewWnd::OnVScroll(int code, int trackPos)
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target == s.pos) return;
-    SetScrollPos(1, target);
+    m_bars->SetPos(1, target);
     if (code == SB_LINEUP || code == SB_LINEDOWN) SetDragBarPos(1, target);
     ScrollContent(0, -kScrollStep * (target - s.pos));
 }
 
 // --- Zoom -------------------------------------------------------------------------------
 
-void CLivePreviewWnd::ZoomIn()
+bool CLivePreviewWnd::CanZoom()
 {
-    if (!IsPreviewRunning()) {
-        update();
-        return;
-    }
-    const float next = NextZoomIn(m_fZoom);
-    if (next == m_fZoom) return;
-    m_fZoom = next;
+    // Without a running preview the zoom commands only repaint.
+    if (LivePreviewPlaying()) return true;
+    update();
+    return false;
+}
+
+void CLivePreviewWnd::ZoomTo(float zoom)
+{
+    m_fZoom = zoom;
     ApplyZoomToShowRect();
     update();
+}
+
+void CLivePreviewWnd::ZoomIn()
+{
+    if (!CanZoom()) return;
+    const float next = NextZoomIn(m_fZoom);
+    if (next != m_fZoom) ZoomTo(next);
 }
 
 void CLivePreviewWnd::ZoomOut()
 {
-    if (!IsPreviewRunning()) {
-        update();
-        return;
-    }
+    if (!CanZoom()) return;
     const float next = NextZoomOut(m_fZoom);
-    if (next == m_fZoom) return;
-    m_fZoom = next;
-    ApplyZoomToShowRect();
-    update();
+    if (next != m_fZoom) ZoomTo(next);
 }
 
 void CLivePreviewWnd::ZoomActualSize()
 {
-    if (!IsPreviewRunning()) {
-        update();
-        return;
-    }
-    m_fZoom = 1.0f;
-    ApplyZoomToShowRect();
-    update();
+    if (CanZoom()) ZoomTo(1.0f);
 }
 
 void CLivePreviewWnd::ZoomFit()
 {
-    if (!IsPreviewRunning()) {
-        update();
-        return;
-    }
+    if (!CanZoom()) return;
     const QRect client = ClientRect();
     int w = 0, h = 0;
     LiveImageSize(w, h);
@@ -598,7 +522,7 @@ void CLivePreviewWnd::ZoomFit()
 
 void CLivePreviewWnd::ToggleFullScreen()
 {
-    if (!IsPreviewRunning()) {
+    if (!LivePreviewPlaying()) {
         update();
         return;
     }
@@ -703,7 +627,7 @@ void CLivePreviewWnd::resizeEvent(QResizeEvent* event)
 {
     // Nothing is re-fitted here; only the bars follow the edges.
     QWidget::resizeEvent(event);
-    ApplyScrollBars();
+    m_bars->Layout();
 }
 
 void CLivePreviewWnd::OnLButtonDown(UINT flags, POINT point)
@@ -752,61 +676,9 @@ void CLivePreviewWnd::OnLButtonDblClk(UINT flags, POINT point)
     if (ILiveOverlayRole* overlay = Overlay()) overlay->OnLButtonDblClk(flags, point);
 }
 
-namespace {
-
-UINT MouseFlags(const QMouseEvent* event)
-{
-    return (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
-}
-
-POINT MousePoint(const QMouseEvent* event)
-{
-    return POINT::fromQPoint(event->position().toPoint());
-}
-
-} // namespace
-
-void CLivePreviewWnd::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonDown(MouseFlags(event), MousePoint(event));
-    QWidget::mousePressEvent(event);
-}
-
-void CLivePreviewWnd::mouseMoveEvent(QMouseEvent* event)
-{
-    OnMouseMove(MouseFlags(event), MousePoint(event));
-    QWidget::mouseMoveEvent(event);
-}
-
-void CLivePreviewWnd::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonUp(MouseFlags(event), MousePoint(event));
-    QWidget::mouseReleaseEvent(event);
-}
-
-void CLivePreviewWnd::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) OnLButtonDblClk(MouseFlags(event), MousePoint(event));
-    QWidget::mouseDoubleClickEvent(event);
-}
-
 void CLivePreviewWnd::wheelEvent(QWheelEvent* event)
 {
     PostMessage(GetSafeHwnd(), WM_VSCROLL, event->angleDelta().y() < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
     event->accept();
 }
 
-void CLivePreviewWnd::keyPressEvent(QKeyEvent* event)
-{
-    // Return and Esc never close anything here; Esc leaves full screen.
-    if (event->key() == Qt::Key_Escape) {
-        OnEscape();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}

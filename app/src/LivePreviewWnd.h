@@ -5,6 +5,8 @@
 // rate read-out, the levels refresh, triggered captures and the focus meter.
 #pragma once
 
+#include "LiveWindowParts.h"
+
 #include "app/ShellRoles.h"
 
 #include "platform/WinCompat.h"
@@ -18,12 +20,12 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CCapturePage;
 class CFocusMeterBar;
 class CFullScreenExitWnd;
-class QScrollBar;
 
 // --- Geometry of the live picture (pure, shared with the tests) -------------------
 
@@ -96,7 +98,7 @@ private:
 
 // --- The preview window ------------------------------------------------------------
 
-class CLivePreviewWnd : public QWidget, public MessageReceiver, public TimerHost, public ILivePreviewRole {
+class CLivePreviewWnd : public CLiveInputWidget, public MessageReceiver, public TimerHost, public ILivePreviewRole {
     Q_OBJECT
 public:
     enum { IDD = 130, IDC_DISPLAY = 1213 };
@@ -132,14 +134,8 @@ public:
     // The client area without the scroll bars.
     QRect ClientRect() const;
     // bar 0 horizontal, 1 vertical.
-    struct ScrollInfo {
-        int min = 0;
-        int max = 0;
-        int page = 0;
-        int pos = 0;
-        int trackPos = 0;
-    };
-    ScrollInfo GetScrollInfo(int bar) const { return m_scroll[bar]; }
+    using ScrollInfo = LiveScrollInfo;
+    ScrollInfo GetScrollInfo(int bar) const { return m_bars->Info(bar); }
     bool IsScrollBarShown(int bar) const;
 
     // Handlers (callable from tests).
@@ -147,10 +143,10 @@ public:
     LRESULT OnFocusValue(WPARAM wParam, LPARAM lParam);
     void OnHScroll(int code, int trackPos);
     void OnVScroll(int code, int trackPos);
-    void OnLButtonDown(UINT flags, POINT point);
-    void OnMouseMove(UINT flags, POINT point);
-    void OnLButtonUp(UINT flags, POINT point);
-    void OnLButtonDblClk(UINT flags, POINT point);
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
     // Esc: leaves full screen (and hands the zoom to the engine and the image view).
     void OnEscape();
 
@@ -166,24 +162,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Esc leaves full screen.
+    void OnEscapeKey() override { OnEscape(); }
 
 private:
     void OnInitDialog();
     // Moves the surface and tells the library its client rectangle.
     void PlaceSurface(int left, int top, int width, int height);
     void ApplyZoomFromSize(int width, int height);
-    void SetScrollInfo(int bar, int min, int max, int page, int pos);
-    void SetScrollPos(int bar, int pos);
-    void ApplyScrollBars();
     void ScrollContent(int dx, int dy);
-    void OnScrollBarAction(int bar, int action);
-    bool IsPreviewRunning() const;
+    // False (and a repaint) while the camera does not preview.
+    bool CanZoom();
+    void ZoomTo(float zoom);
     int ViewMode() const;
     ILiveOverlayRole* Overlay() const;
     CCapturePage* CapturePage() const;
@@ -205,9 +196,7 @@ private:
     DWORD m_dwLastRatePost = 0;
     std::mutex m_zoomLock;
 
-    ScrollInfo m_scroll[2];
-    QScrollBar* m_bars[2] = {nullptr, nullptr};
-    bool m_settingBars = false;
+    std::unique_ptr<CLiveScrollBars> m_bars;
     std::function<DWORD()> m_ticks;
     CCapturePage* m_capturePage = nullptr;
     CFocusMeterBar* m_focusMeter = nullptr;

@@ -5,6 +5,8 @@
 // processor time the view's idle worker takes.
 //
 //   ImageViewBench [repetitions] [idle seconds]
+#include "BenchKit.h"
+#include "BenchPicture.h"
 #include "VantiroView.h"
 
 #include "engine/ImageEngine.h"
@@ -16,43 +18,17 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <thread>
 
 namespace {
 
-constexpr int kPictureW = 2592;
-constexpr int kPictureH = 1944;
-constexpr int kViewW = 1280;
-constexpr int kViewH = 960;
-
-double Fastest(int reps, const std::function<void()>& fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-cv::Mat Picture()
-{
-    cv::Mat small(kPictureH / 16, kPictureW / 16, CV_8UC3);
-    cv::randu(small, cv::Scalar(30, 30, 30), cv::Scalar(220, 220, 220));
-    cv::Mat img;
-    cv::resize(small, img, cv::Size(kPictureW, kPictureH), 0, 0, cv::INTER_CUBIC);
-    return img;
-}
+using namespace benchkit;
 
 // The reference: a widget that paints the visible rectangle with one drawImage.
 class BareWidget : public QWidget {
@@ -74,21 +50,14 @@ private:
     QPoint m_scroll;
 };
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Share of one core the process takes while the main thread sleeps.
 double IdleCorePercent(double seconds)
 {
-    const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double cpu0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return 100.0 * (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall;
+    return 100.0 * (ProcessCpuSeconds() - cpu0) / wall;
 }
 
 } // namespace
@@ -101,12 +70,9 @@ int main(int argc, char** argv)
     const double idleSeconds = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 3.0;
 
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/bench.bmp");
     const LqImage picture(Picture());
-    if (!picture.Save(path, IMAGE_FORMAT_BMP)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
+    const QString path = SavePicture(dir.path(), picture);
+    if (path.isEmpty()) return 1;
     CImageEngine* engine = CImageEngine::GetInstance();
     if (!engine->OpenImage(path, TRUE)) {
         std::fprintf(stderr, "cannot open the picture\n");

@@ -9,84 +9,26 @@
 // the time of one cache rebuild (engine drawing, drawn cells, input mask) and of the
 // drawn cells alone. Each run is a child process; paced: the simulation's real frame
 // timing, unpaced: a frame is ready at every grab.
-#include "CameraControlPanel.h"
-#include "LiveOverlayWnd.h"
-#include "LivePreviewWnd.h"
-#include "MainFrame.h"
-#include "VantiroDoc.h"
-#include "panels/PanelsInstall.h"
+#include "LiveBenchProgram.h"
 
 #include "engine/ImageEngine.h"
 
-#include "Oscura.h"
-#include "sdk/SimControl.h"
-
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <thread>
+#include <vector>
 
 namespace {
 
+using namespace benchkit;
 using Clock = std::chrono::steady_clock;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
 constexpr int kRebuilds = 50;
 constexpr int kPairs = 3;
-
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void Start()
-    {
-        m_clock.start();
-        m_last = -1;
-        m_longest = 0;
-        m_timer.start();
-    }
-    double LongestStallMs() const { return std::max(0.0, m_longest / 1e6 - 1.0); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-};
-
-void Pump(int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 struct Result {
     double presentedFps = 0;
@@ -102,24 +44,13 @@ struct Result {
     int overlayW = 0, overlayH = 0;
 };
 
-int g_argc = 1;
-char g_name[] = "LiveOverlayBench";
-char* g_argv[] = {g_name, nullptr};
-
 int RunProgram(bool paced, bool ruler, int out)
 {
-    QApplication app(g_argc, g_argv);
-    sdksim::SetPacing(paced);
-    InstallLumiqoPanels();
-    CVantiroDoc doc;
-    CMainFrame frame(&doc);
-    doc.SetFrame(&frame);
-    frame.resize(1600, 1000);
-    frame.show();
-    Pump(200);
-    auto* panel = dynamic_cast<CCameraControlPanel*>(frame.Links().mainControl);
-    CLivePreviewWnd* preview = frame.GetLivePreviewWnd();
-    CLiveOverlayWnd* overlay = frame.GetLiveOverlayWnd();
+    BenchApp app("LiveOverlayBench", paced);
+    ShownFrame frame;
+    CCameraControlPanel* panel = frame.panel;
+    CLivePreviewWnd* preview = frame.preview;
+    CLiveOverlayWnd* overlay = frame.overlay;
     if (!panel || !preview || !overlay) return 1;
     StallProbe probe;
     probe.Start();
@@ -130,7 +61,7 @@ int RunProgram(bool paced, bool ruler, int out)
     r.overlayW = overlay->width();
     r.overlayH = overlay->height();
     CLiveDrawSurface* surface = preview->DrawSurface();
-    Pump(kWarmUpMs);
+    PumpFor(kWarmUpMs);
     const long presentedBefore = surface->PresentedCount();
     const long paintedBefore = surface->PaintedCount();
     const long rebuildsBefore = overlay->RebuildCount();
@@ -138,7 +69,7 @@ int RunProgram(bool paced, bool ruler, int out)
     probe.Start();
     const double gui0 = ThreadCpuSeconds();
     const auto t0 = Clock::now();
-    Pump(kMeasureMs);
+    PumpFor(kMeasureMs);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const long painted = surface->PaintedCount() - paintedBefore;
     r.guiCpuMsPerFrame = painted ? (ThreadCpuSeconds() - gui0) * 1000.0 / painted : 0.0;
@@ -164,25 +95,8 @@ int RunProgram(bool paced, bool ruler, int out)
     r.drawnRects = cells.rectCount();
 
     panel->OnPlay();
-    frame.close();
-    return write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
-}
-
-bool RunChild(const std::function<int(int)>& body, Result& r)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        _exit(body(fds[1]));
-    }
-    close(fds[1]);
-    const bool ok = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    frame.Close();
+    return SendResult(out, r);
 }
 
 void Print(const char* name, const Result& r)
@@ -197,11 +111,7 @@ void Print(const char* name, const Result& r)
 int main()
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("LUMIQO_SIM_CAMERAS", "");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOwnSettings(home.path());
 
     std::printf("Live overlay: default simulated camera, largest resolution; %d s measured after %d s warm-up.\n",
                 kMeasureMs / 1000, kWarmUpMs / 1000);
@@ -231,10 +141,8 @@ int main()
             cpu.push_back(ruler.guiCpuMsPerFrame - plain.guiCpuMsPerFrame);
         }
         if (ratios.empty()) continue;
-        std::sort(ratios.begin(), ratios.end());
-        std::sort(cpu.begin(), cpu.end());
         std::printf("%s median: painted with the ruler / without %5.1f %%, GUI CPU per frame %+5.2f ms\n",
-                    paced ? "paced" : "unpaced", ratios[ratios.size() / 2], cpu[cpu.size() / 2]);
+                    paced ? "paced" : "unpaced", Median(ratios), Median(cpu));
     }
     return 0;
 }

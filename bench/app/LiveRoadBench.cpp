@@ -11,79 +11,26 @@
 // Each run is a child process. Paced: the simulation's real frame timing; unpaced:
 // a frame is ready at every grab.
 #include "BenchSurface.h"
-#include "CameraControlPanel.h"
-#include "panels/PanelsInstall.h"
-#include "LivePreviewWnd.h"
-#include "MainFrame.h"
-#include "VantiroDoc.h"
+#include "LiveBenchProgram.h"
 
 #include "Oscura.h"
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
-#include "sdk/SimControl.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
-#include <algorithm>
 
 namespace {
 
+using namespace benchkit;
 using Clock = std::chrono::steady_clock;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
-
-// Longest gap between ticks of a 1 ms timer on the GUI thread.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void Start()
-    {
-        m_clock.start();
-        m_last = -1;
-        m_longest = 0;
-        m_timer.start();
-    }
-    double LongestStallMs() const { return std::max(0.0, m_longest / 1e6 - 1.0); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-};
-
-void Pump(int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 std::atomic<long> g_statusRate{0};
 std::atomic<long> g_statusCount{0};
@@ -98,21 +45,6 @@ void WatchStatus()
     });
 }
 
-// CPU seconds of this thread so far.
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 struct Result {
     double guiCpuMsPerFrame = 0;
     double processCpuMsPerFrame = 0;
@@ -123,14 +55,9 @@ struct Result {
     int imageW = 0, imageH = 0, showW = 0, showH = 0;
 };
 
-int g_argc = 1;
-char g_name[] = "LiveRoadBench";
-char* g_argv[] = {g_name, nullptr};
-
 int RunLibrary(bool paced, int showW, int showH, int out)
 {
-    QApplication app(g_argc, g_argv);
-    sdksim::SetPacing(paced);
+    BenchApp app("LiveRoadBench", paced);
     WatchStatus();
     OscuReflashCamera();
     BenchSurface surface(showW, showH);
@@ -143,12 +70,12 @@ int RunLibrary(bool paced, int showW, int showH, int out)
     r.showH = showH;
     StallProbe probe;
     probe.Start();
-    Pump(kWarmUpMs);
+    PumpFor(kWarmUpMs);
     const long before = surface.presented;
     probe.Start();
     const double cpu0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
-    Pump(kMeasureMs);
+    PumpFor(kMeasureMs);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const long presented = surface.presented - before;
     r.presentedFps = presented / s;
@@ -157,23 +84,16 @@ int RunLibrary(bool paced, int showW, int showH, int out)
     r.reportedFps = g_statusRate / 1000.0;
     OscuraUnInit();
     OscuraMgrUninitialize();
-    return write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
+    return SendResult(out, r);
 }
 
 int RunProgram(bool paced, int out)
 {
-    QApplication app(g_argc, g_argv);
-    sdksim::SetPacing(paced);
+    BenchApp app("LiveRoadBench", paced);
     WatchStatus();
-    InstallLumiqoPanels();
-    CVantiroDoc doc;
-    CMainFrame frame(&doc);
-    doc.SetFrame(&frame);
-    frame.resize(1600, 1000);
-    frame.show();
-    Pump(200);
-    auto* panel = dynamic_cast<CCameraControlPanel*>(frame.Links().mainControl);
-    CLivePreviewWnd* preview = frame.GetLivePreviewWnd();
+    ShownFrame frame;
+    CCameraControlPanel* panel = frame.panel;
+    CLivePreviewWnd* preview = frame.preview;
     if (!panel || !preview) return 1;
     StallProbe probe;
     probe.Start();
@@ -183,13 +103,13 @@ int RunProgram(bool paced, int out)
     CLiveDrawSurface* surface = preview->DrawSurface();
     r.showW = surface->width();
     r.showH = surface->height();
-    Pump(kWarmUpMs);
+    PumpFor(kWarmUpMs);
     const long presentedBefore = surface->PresentedCount();
     const long paintedBefore = surface->PaintedCount();
     probe.Start();
     const double gui0 = ThreadCpuSeconds(), cpu0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
-    Pump(kMeasureMs);
+    PumpFor(kMeasureMs);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const long painted = surface->PaintedCount() - paintedBefore;
     r.guiCpuMsPerFrame = painted ? (ThreadCpuSeconds() - gui0) * 1000.0 / painted : 0.0;
@@ -199,25 +119,8 @@ int RunProgram(bool paced, int out)
     r.stallMs = probe.LongestStallMs();
     r.reportedFps = g_statusRate / 1000.0;
     panel->OnPlay();
-    frame.close();
-    return write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
-}
-
-bool RunChild(const std::function<int(int)>& body, Result& r)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        _exit(body(fds[1]));
-    }
-    close(fds[1]);
-    const bool ok = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    frame.Close();
+    return SendResult(out, r);
 }
 
 } // namespace
@@ -226,11 +129,7 @@ int main()
 {
     // Settings and data of its own; the default simulated camera.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("LUMIQO_SIM_CAMERAS", "");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOwnSettings(home.path());
 
     std::printf("Live road: default simulated camera, largest resolution; %d s measured after %d s warm-up.\n",
                 kMeasureMs / 1000, kWarmUpMs / 1000);
@@ -263,10 +162,7 @@ int main()
             std::fflush(stdout);
             ratios.push_back(ratio);
         }
-        if (ratios.size() > 1) {
-            std::sort(ratios.begin(), ratios.end());
-            std::printf("%s median: %5.1f %%\n", paced ? "paced" : "unpaced", ratios[ratios.size() / 2]);
-        }
+        if (ratios.size() > 1) std::printf("%s median: %5.1f %%\n", paced ? "paced" : "unpaced", Median(ratios));
     }
     return 0;
 }

@@ -9,10 +9,10 @@
 // timer, less 1 ms, and the longest stretch of GUI work in CPU time); memory of the pictures and of the process, and what an empty
 // folder gives back; GUI time of AddFile with 5,000 items; thumbnails built by an
 // unchanged rescan.
+#include "BenchKit.h"
 #include "ThumbnailArt.h"
 #include "ThumbnailListCtrl.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -39,59 +38,11 @@ constexpr int kDistinct = 16;
 constexpr int kWidth = 2592;
 constexpr int kHeight = 1944;
 
-// CPU time of the calling thread.
+// CPU time of the calling thread, milliseconds.
 double ThreadCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return benchkit::ThreadCpuSeconds() * 1e3;
 }
-
-// Longest gap between ticks of a 1 ms timer on the GUI thread (wall time, so it
-// includes time the thread waited for a core on a busy machine), and the longest
-// stretch the GUI thread spent working between two waits for events (its own CPU
-// time: what the program's code holds the window up by, whatever the load).
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-        QObject::connect(d, &QAbstractEventDispatcher::awake, [this] {
-            if (m_timer.isActive()) m_burstStart = ThreadCpuMs();
-        });
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (m_timer.isActive() && m_burstStart >= 0) m_longestBurst = std::max(m_longestBurst, ThreadCpuMs() - m_burstStart);
-            m_burstStart = -1;
-        });
-    }
-    void Start()
-    {
-        m_clock.start();
-        m_last = -1;
-        m_longest = 0;
-        m_longestBurst = 0;
-        m_burstStart = ThreadCpuMs();
-        m_timer.start();
-    }
-    void Stop() { m_timer.stop(); }
-    double LongestMs() const { return std::max(0.0, m_longest / 1e6 - 1.0); }
-    double LongestBurstCpuMs() const { return m_longestBurst; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-    double m_burstStart = -1;
-    double m_longestBurst = 0;
-};
 
 double ResidentMb()
 {
@@ -181,8 +132,6 @@ bool Pump(Pred pred, int timeoutMs)
     return true;
 }
 
-
-
 struct FillFigures {
     double listedMs = 0;
     double firstRowMs = 0;
@@ -202,7 +151,8 @@ FillFigures Fill(CThumbnailListCtrl& list, const QString& folder, const QString&
 
     FillFigures f;
     const int builtBefore = list.BuildCount();
-    StallProbe stall;
+    // The GUI thread's longest stall and its longest stretch of work.
+    benchkit::StallProbe stall(true);
     stall.Start();
     const double cpu0 = ThreadCpuMs();
     QElapsedTimer clock;
@@ -225,7 +175,7 @@ FillFigures Fill(CThumbnailListCtrl& list, const QString& folder, const QString&
     f.allMs = clock.nsecsElapsed() / 1e6;
     f.guiCpuMs = ThreadCpuMs() - cpu0;
     stall.Stop();
-    f.stallMs = stall.LongestMs();
+    f.stallMs = stall.LongestStallMs();
     f.burstCpuMs = stall.LongestBurstCpuMs();
     f.built = list.BuildCount() - builtBefore;
     return f;

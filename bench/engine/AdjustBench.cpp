@@ -3,6 +3,8 @@
 // look-up, colour conversion, Gaussian blur), and a full re-render of 5 megapixels.
 //
 //   EngineAdjustBench [repetitions]
+#include "BenchKit.h"
+
 #include "engine/ImageEngine.h"
 
 #include <QCoreApplication>
@@ -17,16 +19,7 @@
 
 namespace {
 
-double Fastest(int reps, const std::function<void()>& fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using benchkit::Fastest;
 
 cv::Mat Picture(int w, int h)
 {

@@ -2,46 +2,23 @@
 // bare drawImage of the same rectangle, and at zoom 16 next to zoom 1.
 //
 //   EngineDrawBench [repetitions]
+#include "BenchKit.h"
+#include "BenchPicture.h"
+
 #include "engine/ImageEngine.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
-constexpr int kPictureW = 2592;
-constexpr int kPictureH = 1944;
-constexpr int kViewW = 1280;
-constexpr int kViewH = 960;
-
-double Fastest(int reps, const std::function<void()>& fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-cv::Mat Picture()
-{
-    cv::Mat small(kPictureH / 16, kPictureW / 16, CV_8UC3);
-    cv::randu(small, cv::Scalar(30, 30, 30), cv::Scalar(220, 220, 220));
-    cv::Mat img;
-    cv::resize(small, img, cv::Size(kPictureW, kPictureH), 0, 0, cv::INTER_CUBIC);
-    return img;
-}
+using namespace benchkit;
 
 class BenchView : public IScrollView {
 public:
@@ -81,12 +58,9 @@ int main(int argc, char** argv)
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
 
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/bench.bmp");
     const LqImage picture(Picture());
-    if (!picture.Save(path, IMAGE_FORMAT_BMP)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
+    const QString path = SavePicture(dir.path(), picture);
+    if (path.isEmpty()) return 1;
     CImageEngine* engine = CImageEngine::Create();
     if (!engine || !engine->OpenImage(path, TRUE)) {
         std::fprintf(stderr, "cannot open the picture\n");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FakeOscura.h"
+#include "FrameMaker.h"
 #include "ImagePaneDlg.h"
 #include "ImageToolBar.h"
 #include "MainFrame.h"
@@ -15,6 +16,7 @@
 
 #include "skin/SkinButton.h"
 
+#include "testsupport/NullMeasure.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
@@ -49,43 +51,26 @@ inline QStringList& MeasureLog()
     return log;
 }
 
-class LoggingMeasure : public IVexoMeasure {
+class LoggingMeasure : public testsupport::NullMeasure {
 public:
-    void CreateCursor() override {}
-    void ReleaseSingleton() override {}
     void SetMeasureWnd(HWND, int kind) override { Log(QStringLiteral("SetMeasureWnd %1").arg(kind)); }
     void OnLButtonDown(POINT p) override { Log(QStringLiteral("Down %1,%2").arg(p.x).arg(p.y)); }
     void OnLButtonUp(POINT p) override { Log(QStringLiteral("Up %1,%2").arg(p.x).arg(p.y)); }
     void OnLButtonDblClk(POINT p) override { Log(QStringLiteral("DblClk %1,%2").arg(p.x).arg(p.y)); }
     void OnMouseMove(POINT p) override { Log(QStringLiteral("Move %1,%2").arg(p.x).arg(p.y)); }
-    void SetScale(float) override {}
-    void DrawAllUnit(QPainter*, POINT) override {}
     int MenuItemEvent(UINT code) override
     {
         Log(QStringLiteral("MenuItemEvent %1").arg(code));
         return 1;
     }
-    UINT GetCurSelItem() override { return 0; }
-    void SetKeepItem(int) override {}
-    void ScaleLine(int) override {}
-    void DeleteAllUnit() override {}
-    float GetperPixelLength() override { return 1.0f; }
     QString GetFathomType() override { return QStringLiteral("um"); }
-    void SetCompteursWnd(HWND) override {}
     int SetCompteursColor(BYTE) override { return 1; }
-    void SetCompteursName(const std::vector<QString>&) override {}
-    void ClearAllCompteurs() override {}
     int ExportCompteursToExcel(const QString&) override { return 1; }
-    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
     int GetLayersNum() override { return 1; }
     int NewLayer(const QString&) override { return 1; }
     int DeleteLayer(int) override { return 1; }
     int RenameLayer(int, const QString&) override { return 1; }
-    void SetCurrentLayer(int) override {}
-    int GetCurrentLayerIndex() override { return 0; }
-    void SetLayerVisible(int, int) override {}
     int IsLayerVisible(int) override { return 1; }
-    void GetLayersName(std::vector<QString>&) override {}
     int SaveLayersAndMsrs(const QString&) override { return 1; }
     int LoadLayersAndMsrs(const QString&) override { return 1; }
 
@@ -223,12 +208,7 @@ protected:
             l.imagePageWnd = imagePage.GetSafeHwnd();
             l.runRulerProperties = [this](QWidget*) { ++rulerDialogs; };
         });
-        doc = std::make_unique<CVantiroDoc>();
-        frame = std::make_unique<CMainFrame>(doc.get());
-        doc->SetFrame(frame.get());
-        frame->resize(w, h);
-        frame->show();
-        frame->RecalcFrameLayout();
+        shelltest::MakeShownFrame(doc, frame, w, h);
         // Still-picture work: the tool bar shows, the live windows go.
         frame->ImageToolBar()->show();
         for (QWidget* live : {frame->LivePreview(), frame->LiveOverlay(), frame->LiveToolBar()}) live->hide();

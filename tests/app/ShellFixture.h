@@ -4,6 +4,7 @@
 
 #include "FakeOscura.h"
 #include "FakeShellEngine.h"
+#include "FrameMaker.h"
 #include "MainFrame.h"
 #include "VantiroDoc.h"
 #include "testsupport/TestSupport.h"
@@ -90,16 +91,7 @@ protected:
         fakeoscura::Reset();
     }
     // A frame with its document, sized and laid out.
-    CMainFrame& MakeFrame(int w = 1280, int h = 800)
-    {
-        doc = std::make_unique<CVantiroDoc>();
-        frame = std::make_unique<CMainFrame>(doc.get());
-        doc->SetFrame(frame.get());
-        frame->resize(w, h);
-        frame->show();
-        frame->RecalcFrameLayout();
-        return *frame;
-    }
+    CMainFrame& MakeFrame(int w = 1280, int h = 800) { return shelltest::MakeShownFrame(doc, frame, w, h); }
 
     std::unique_ptr<FakeShellEngine> engine;
     std::unique_ptr<CVantiroDoc> doc;

@@ -2,8 +2,10 @@
 // cross ruler, measurements, crop tracker), panes, the picture-only target and the
 // scrolled live overlay.
 #include "EngineTestImages.h"
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "platform/StringTable.h"
+#include "testsupport/NullMeasure.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFont>
@@ -19,11 +21,6 @@ using namespace enginetest;
 using testsupport::PixelAt;
 
 namespace {
-
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
 
 const QColor kPictureColour(90, 120, 150);
 const QColor kBackground(189, 189, 189);
@@ -43,66 +40,23 @@ EnginePtr EngineWithPlain(int w, int h)
     return EngineWith(cv::Mat(h, w, CV_8UC3, cv::Scalar(150, 120, 90)), QStringLiteral("plain%1x%2").arg(w).arg(h));
 }
 
-class FakeView : public IScrollView {
-public:
-    FakeView(int cw, int ch) : client{0, 0, cw, ch} {}
-    RECT GetViewClientRect() const override { return client; }
-    POINT GetViewScrollPosition() const override { return scroll; }
-    SIZE GetViewTotalSize() const override { return total; }
-    void SetViewScrollPosition(POINT pos) override { scroll = pos; }
-    void SetPanCursor() override {}
-    BOOL TrackCropRect(POINT, RECT&, int) override { return FALSE; }
-    RECT client;
-    POINT scroll{};
-    SIZE total{};
-};
-
 // Records the scale and origin of each drawing and marks the origin with a 3x3
 // magenta square, so probes see where the library was told to draw.
-class FakeMeasure : public IVexoMeasure {
+class FakeMeasure : public testsupport::NullMeasure {
 public:
     std::vector<float> scales;
     std::vector<POINT> origins;
     float perPixel = 0.5f;
     QString unit = QStringLiteral("um");
 
-    void CreateCursor() override {}
-    void ReleaseSingleton() override {}
-    void SetMeasureWnd(HWND, int) override {}
-    void OnLButtonDown(POINT) override {}
-    void OnLButtonUp(POINT) override {}
-    void OnLButtonDblClk(POINT) override {}
-    void OnMouseMove(POINT) override {}
     void SetScale(float zoom) override { scales.push_back(zoom); }
     void DrawAllUnit(QPainter* painter, POINT origin) override
     {
         origins.push_back(origin);
         painter->fillRect(QRect(origin.x, origin.y, 3, 3), Qt::magenta);
     }
-    int MenuItemEvent(UINT) override { return 0; }
-    UINT GetCurSelItem() override { return 0; }
-    void SetKeepItem(int) override {}
-    void ScaleLine(int) override {}
-    void DeleteAllUnit() override {}
     float GetperPixelLength() override { return perPixel; }
     QString GetFathomType() override { return unit; }
-    void SetCompteursWnd(HWND) override {}
-    int SetCompteursColor(BYTE) override { return 0; }
-    void SetCompteursName(const std::vector<QString>&) override {}
-    void ClearAllCompteurs() override {}
-    int ExportCompteursToExcel(const QString&) override { return 0; }
-    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
-    int GetLayersNum() override { return 0; }
-    int NewLayer(const QString&) override { return 0; }
-    int DeleteLayer(int) override { return 0; }
-    int RenameLayer(int, const QString&) override { return 0; }
-    void SetCurrentLayer(int) override {}
-    int GetCurrentLayerIndex() override { return 0; }
-    void SetLayerVisible(int, int) override {}
-    int IsLayerVisible(int) override { return 0; }
-    void GetLayersName(std::vector<QString>&) override {}
-    int SaveLayersAndMsrs(const QString&) override { return 0; }
-    int LoadLayersAndMsrs(const QString&) override { return 0; }
 };
 
 // Installs a factory handing out one FakeMeasure and gives it to the engine.

@@ -1,4 +1,5 @@
 #include "EngineTestImages.h"
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "testsupport/TestSupport.h"
 
@@ -13,11 +14,6 @@
 using namespace enginetest;
 
 namespace {
-
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
 
 QString TempPath(const QString& name)
 {

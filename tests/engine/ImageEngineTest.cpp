@@ -1,4 +1,5 @@
 #include "EngineTestImages.h"
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -17,11 +18,6 @@
 using namespace enginetest;
 
 namespace {
-
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
 
 EnginePtr NewEngine()
 {

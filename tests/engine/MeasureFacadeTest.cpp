@@ -1,6 +1,7 @@
 // The engine's measurement facade over a measurement object that logs its calls:
 // the commands each operation sends, the tool and item it keeps, what happens
 // without a picture or without an object, refusals, and burning only what shows.
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "testsupport/ScriptedMeasure.h"
 #include "testsupport/TestSupport.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
+using enginetest::EnginePtr;
 
 // The shared scripted object, set up as these tests expect it: two layers with the
 // second current, one counter class and a load that fails.

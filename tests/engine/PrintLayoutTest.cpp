@@ -1,5 +1,6 @@
 // The print layout: adding pictures, fitting, cells and placement on the 400 x 574
 // preview, drawing the preview and the printer page on a QImage.
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "testsupport/TestSupport.h"
 
@@ -16,10 +17,7 @@ using testsupport::PixelAt;
 
 namespace {
 
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
+using enginetest::EnginePtr;
 
 // The dialog's preview box: 400 x 574 at (10, 20); its page area A is then
 // (30, 80, 390, 554), 360 x 474.

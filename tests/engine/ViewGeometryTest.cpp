@@ -1,9 +1,11 @@
 // Zoom ladder, image placement and mapping, crop, panning, cross ruler and the
 // routing of mouse input to the measurement library.
 #include "EngineTestImages.h"
+#include "EngineFakes.h"
 #include "engine/ImageEngine.h"
 #include "engine/ViewModes.h"
 #include "platform/WindowRegistry.h"
+#include "testsupport/NullMeasure.h"
 #include "testsupport/TestSupport.h"
 
 #include <QWidget>
@@ -18,11 +20,6 @@ using namespace enginetest;
 
 namespace {
 
-struct EngineDeleter {
-    void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
-};
-using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
-
 // An engine holding a grey picture of w x h (PNG of one value: quick at any size).
 EnginePtr EngineWithPicture(int w, int h)
 {
@@ -34,44 +31,8 @@ EnginePtr EngineWithPicture(int w, int h)
     return engine;
 }
 
-// A scroll view of a fixed client size that records what the engine does to it.
-class FakeView : public IScrollView {
-public:
-    FakeView(int cw, int ch) : client{0, 0, cw, ch} {}
-    RECT GetViewClientRect() const override { return client; }
-    POINT GetViewScrollPosition() const override { return scroll; }
-    SIZE GetViewTotalSize() const override { return total; }
-    void SetViewScrollPosition(POINT pos) override
-    {
-        scroll = pos;
-        ++scrollSets;
-    }
-    void SetPanCursor() override { ++cursorSets; }
-    BOOL TrackCropRect(POINT start, RECT& rect, int hit) override
-    {
-        tracks.push_back({start, rect, hit});
-        if (cancel) return FALSE;
-        rect = result;
-        return TRUE;
-    }
-
-    struct Track {
-        POINT start;
-        RECT rect;
-        int hit;
-    };
-    RECT client;
-    POINT scroll{};
-    SIZE total{};
-    int scrollSets = 0;
-    int cursorSets = 0;
-    bool cancel = false;
-    RECT result{};
-    std::vector<Track> tracks;
-};
-
 // The measurement library's object as far as the routing needs it.
-class FakeMeasure : public IVexoMeasure {
+class FakeMeasure : public testsupport::NullMeasure {
 public:
     struct Event {
         char kind;
@@ -80,39 +41,11 @@ public:
     std::vector<Event> events;
     std::vector<std::pair<HWND, int>> windows;
 
-    void CreateCursor() override {}
-    void ReleaseSingleton() override {}
     void SetMeasureWnd(HWND wnd, int kind) override { windows.emplace_back(wnd, kind); }
     void OnLButtonDown(POINT p) override { events.push_back({'D', p}); }
     void OnLButtonUp(POINT p) override { events.push_back({'U', p}); }
     void OnLButtonDblClk(POINT p) override { events.push_back({'C', p}); }
     void OnMouseMove(POINT p) override { events.push_back({'M', p}); }
-    void SetScale(float) override {}
-    void DrawAllUnit(QPainter*, POINT) override {}
-    int MenuItemEvent(UINT) override { return 0; }
-    UINT GetCurSelItem() override { return 0; }
-    void SetKeepItem(int) override {}
-    void ScaleLine(int) override {}
-    void DeleteAllUnit() override {}
-    float GetperPixelLength() override { return 1.0f; }
-    QString GetFathomType() override { return QString(); }
-    void SetCompteursWnd(HWND) override {}
-    int SetCompteursColor(BYTE) override { return 0; }
-    void SetCompteursName(const std::vector<QString>&) override {}
-    void ClearAllCompteurs() override {}
-    int ExportCompteursToExcel(const QString&) override { return 0; }
-    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
-    int GetLayersNum() override { return 0; }
-    int NewLayer(const QString&) override { return 0; }
-    int DeleteLayer(int) override { return 0; }
-    int RenameLayer(int, const QString&) override { return 0; }
-    void SetCurrentLayer(int) override {}
-    int GetCurrentLayerIndex() override { return 0; }
-    void SetLayerVisible(int, int) override {}
-    int IsLayerVisible(int) override { return 0; }
-    void GetLayersName(std::vector<QString>&) override {}
-    int SaveLayersAndMsrs(const QString&) override { return 0; }
-    int LoadLayersAndMsrs(const QString&) override { return 0; }
 };
 
 // A window that counts its repaints.

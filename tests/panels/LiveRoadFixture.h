@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CameraControlPanel.h"
+#include "FrameMaker.h"
 #include "panels/PanelsInstall.h"
 #include "CapturePage.h"
 #include "LivePreviewWnd.h"
@@ -35,12 +36,7 @@ protected:
     }
     CMainFrame& MakeFrame(int w = 1280, int h = 860)
     {
-        doc = std::make_unique<CVantiroDoc>();
-        frame = std::make_unique<CMainFrame>(doc.get());
-        doc->SetFrame(frame.get());
-        frame->resize(w, h);
-        frame->show();
-        frame->RecalcFrameLayout();
+        shelltest::MakeShownFrame(doc, frame, w, h);
         testsupport::PumpEvents(20);
         return *frame;
     }

@@ -15,6 +15,7 @@
 #include "engine/ViewGeometry.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
+#include "testsupport/NullMeasure.h"
 
 #include <QPainter>
 #include <QTest>
@@ -123,46 +124,21 @@ struct OverlayRoutingView : IImageViewRole, IScrollView {
 
 // One item: a magenta square at (80, 40) of the picture. The engine owns the object
 // for the rest of the process; it draws only while the test runs.
-class SquareMeasure : public IVexoMeasure {
+class SquareMeasure : public testsupport::NullMeasure {
 public:
     bool active = true;
     std::vector<POINT> downs;
-    void CreateCursor() override {}
-    void ReleaseSingleton() override {}
     void SetMeasureWnd(HWND, int kind) override { m_targetKind = kind; }
     void OnLButtonDown(POINT p) override { downs.push_back(p); }
-    void OnLButtonUp(POINT) override {}
-    void OnLButtonDblClk(POINT) override {}
-    void OnMouseMove(POINT) override {}
-    void SetScale(float) override {}
     void DrawAllUnit(QPainter* painter, POINT origin) override
     {
         if (active) painter->fillRect(QRect(origin.x + 80, origin.y + 40, 24, 24), Qt::magenta);
     }
     int MenuItemEvent(UINT) override { return 1; }
-    UINT GetCurSelItem() override { return 0; }
-    void SetKeepItem(int) override {}
-    void ScaleLine(int) override {}
-    void DeleteAllUnit() override {}
-    float GetperPixelLength() override { return 1.0f; }
-    QString GetFathomType() override { return QString(); }
-    void SetCompteursWnd(HWND) override {}
     int SetCompteursColor(BYTE) override { return 1; }
-    void SetCompteursName(const std::vector<QString>&) override {}
-    void ClearAllCompteurs() override {}
-    int ExportCompteursToExcel(const QString&) override { return 0; }
-    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
     int GetLayersNum() override { return 1; }
     int NewLayer(const QString&) override { return 1; }
-    int DeleteLayer(int) override { return 0; }
-    int RenameLayer(int, const QString&) override { return 0; }
-    void SetCurrentLayer(int) override {}
-    int GetCurrentLayerIndex() override { return 0; }
-    void SetLayerVisible(int, int) override {}
     int IsLayerVisible(int) override { return 1; }
-    void GetLayersName(std::vector<QString>&) override {}
-    int SaveLayersAndMsrs(const QString&) override { return 0; }
-    int LoadLayersAndMsrs(const QString&) override { return 0; }
 };
 
 TEST_F(LiveRoadTest, AMeasurementDrawnOnTheOverlayTakesClicksAtTheScrollOffset)

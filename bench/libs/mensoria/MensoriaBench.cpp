@@ -2,6 +2,8 @@
 // loop drawing the same lines and labels, and a hit test over 1,000 items.
 //
 //   QT_QPA_PLATFORM=offscreen MensoriaBench [repetitions]
+#include "BenchKit.h"
+
 #include "mensoria/VexoMeasure.h"
 
 #include <QDir>
@@ -25,16 +27,7 @@ constexpr int kItems = 1000;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-double Fastest(int reps, const std::function<void()>& fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using benchkit::Fastest;
 
 struct Line {
     QPointF a, b;

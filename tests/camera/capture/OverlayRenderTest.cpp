@@ -2,8 +2,8 @@
 #include "OverlayMarks.h"
 #include "OverlayRender.h"
 
-#include "platform/MeasureLibrary.h"
 #include "sdk/SdkFrame.h"
+#include "testsupport/NullMeasure.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -112,46 +112,14 @@ TEST(OverlayRender, GreyFrameComesBackInColour)
     EXPECT_EQ(f.Red(0, 3), 0);
 }
 
-class FakeMeasure : public IVexoMeasure {
+class FakeMeasure : public testsupport::NullMeasure {
 public:
-    void CreateCursor() override {}
-    void ReleaseSingleton() override {}
-    void SetMeasureWnd(HWND, int) override {}
-    void OnLButtonDown(POINT) override {}
-    void OnLButtonUp(POINT) override {}
-    void OnLButtonDblClk(POINT) override {}
-    void OnMouseMove(POINT) override {}
     void SetScale(float) override { ++interactiveScaleSets; }
-    void DrawAllUnit(QPainter*, POINT) override {}
     void DrawAllUnit(QPainter* p, POINT o, float scale) override
     {
         drawnScale = scale;
         p->fillRect(o.x + 1, o.y + 1, 1, 1, Qt::red);
     }
-    int MenuItemEvent(UINT) override { return 0; }
-    UINT GetCurSelItem() override { return 0; }
-    void SetKeepItem(int) override {}
-    void ScaleLine(int) override {}
-    void DeleteAllUnit() override {}
-    float GetperPixelLength() override { return 1.0f; }
-    QString GetFathomType() override { return {}; }
-    void SetCompteursWnd(HWND) override {}
-    int SetCompteursColor(BYTE) override { return 0; }
-    void SetCompteursName(const std::vector<QString>&) override {}
-    void ClearAllCompteurs() override {}
-    int ExportCompteursToExcel(const QString&) override { return 0; }
-    void GetCompteursInfo(std::vector<QString>&, std::vector<int>&, std::vector<float>&, BYTE*) override {}
-    int GetLayersNum() override { return 0; }
-    int NewLayer(const QString&) override { return 0; }
-    int DeleteLayer(int) override { return 0; }
-    int RenameLayer(int, const QString&) override { return 0; }
-    void SetCurrentLayer(int) override {}
-    int GetCurrentLayerIndex() override { return 0; }
-    void SetLayerVisible(int, int) override {}
-    int IsLayerVisible(int) override { return 0; }
-    void GetLayersName(std::vector<QString>&) override {}
-    int SaveLayersAndMsrs(const QString&) override { return 0; }
-    int LoadLayersAndMsrs(const QString&) override { return 0; }
     float drawnScale = 0;
     int interactiveScaleSets = 0;
 };

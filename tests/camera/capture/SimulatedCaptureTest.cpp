@@ -1,18 +1,23 @@
 // Still capture end to end on the simulated Sensilo camera: one picture and a
-// series in every format, then the faults (a full disk, an unplugged camera).
+// series in every format, the averaged fluorescence picture over fed frames, then
+// the faults (a full disk, an unplugged camera).
 #include "CameraManager.h"
 #include "LiveSurfaces.h"
 
 #include "platform/UiServices.h"
+#include "sdk/SdkFrame.h"
 #include "sdk/SimControl.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <iterator>
 #include <sys/resource.h>
 
 namespace {
@@ -105,6 +110,75 @@ TEST(SimulatedCapture, PictureAndSeriesInEveryFormat)
     EXPECT_TRUE(rig.mgr->Live().Running());
 }
 
+// A small 8-bit raw frame at a resolution index; sample i holds value(i).
+std::vector<std::uint8_t> FedFrame(int resolution, const std::function<int(int)>& value)
+{
+    SdkFrameHeader h;
+    h.width = 8;
+    h.height = 4;
+    h.bitsPerSample = 8;
+    h.samplesPerPixel = 1;
+    h.kind = SDK_FRAME_RAW_BAYER;
+    h.resolutionIndex = std::uint8_t(resolution);
+    h.headerLength = SDK_FRAME_HEADER_BYTES;
+    h.rowLength = h.width;
+    std::vector<std::uint8_t> f(SDK_FRAME_HEADER_BYTES + h.pixelBytes(), 0);
+    sdkframe::WriteHeader(f.data(), h);
+    for (std::size_t i = 0; i < h.pixelBytes(); ++i)
+        f[SDK_FRAME_HEADER_BYTES + i] = std::uint8_t(value(int(i)));
+    return f;
+}
+
+// The fluorescence picture of an SDK camera is the rounded mean of seven frames,
+// saved as the raw average; after a resolution switch the frames still at the
+// preview index are left out, and the device is back at the preview index after.
+TEST(SimulatedCapture, AveragedSdkPictureHoldsTheRoundedMean)
+{
+    // Per sample: four frames of a, three of b, and the rounded mean (4a + 3b) / 7.
+    struct Pair { int a, b, mean; };
+    static const Pair pairs[] = {{10, 20, 14}, {0, 1, 0}, {1, 0, 1}, {100, 102, 101}, {255, 255, 255}};
+    const auto pairOf = [](int sample) { return pairs[sample % std::size(pairs)]; };
+    // The smallest colour camera: the snapshot's buffers follow its sensor size.
+    ::setenv("LUMIQO_SIM_CAMERAS", "sensilo:1", 1);
+    SimRig rig;
+    ::unsetenv("LUMIQO_SIM_CAMERAS");
+    constexpr int preview = 0;
+    rig.mgr->State().mgr.resPreview = preview;
+    ASSERT_TRUE(rig.Open());
+    const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
+    const struct { const char* what; int capture; } cases[] = {
+        {"at the preview index", preview},
+        {"switched resolution", 1},
+    };
+    for (const auto& k : cases) {
+        rig.mgr->State().mgr.resCapture = std::uint8_t(k.capture);
+        // A cycle of seven frames at the capture index: any seven in a row hold
+        // each once. With a switch, a bright frame at the preview index follows each.
+        std::vector<std::vector<std::uint8_t>> feed;
+        for (int n = 0; n < 7; ++n) {
+            feed.push_back(FedFrame(k.capture, [&](int i) { return n < 4 ? pairOf(i).a : pairOf(i).b; }));
+            if (k.capture != preview)
+                feed.push_back(FedFrame(preview, [](int) { return 200; }));
+        }
+        sdksim::FeedFrames(name, feed);
+        QTemporaryDir dir;
+        CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_RAW, 1);
+        c.allowGainTransfer = 1;
+        c.fluorescenceType = FLUO_CAPTURE_AVERAGE;
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK) << k.what;
+        ASSERT_TRUE(rig.WaitDone()) << k.what;
+        ASSERT_EQ(rig.Names(), QStringList{dir.path() + "/IMG.raw"}) << k.what;
+        QFile f(dir.path() + "/IMG.raw");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << k.what;
+        const QByteArray saved = f.readAll();
+        ASSERT_EQ(saved.size(), 32) << k.what;
+        for (int i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(std::uint8_t(saved[i]), pairOf(i).mean) << k.what << ", sample " << i;
+        EXPECT_EQ(sdksim::State(name).resolution, preview) << k.what;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }, 5000)) << k.what;
+    }
+}
+
 TEST(SimulatedCapture, RefusedWhileCapturingStoppedOrBadlyNamed)
 {
     SimRig rig;
@@ -155,6 +229,8 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
     ASSERT_TRUE(rig.WaitDone());
     EXPECT_EQ(rig.Names().size(), 1);
+    // The first picture's message is posted: let it land before the spy starts afresh.
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
     lim.rlim_cur = rlim_t(picture / 2);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     rig.spy.Clear();

@@ -1,4 +1,5 @@
-# lumiqo_opencv_modules(<var> <module>...): link targets for the named OpenCV modules.
+# lumiqo_opencv_modules(<var> <module>...): link targets for the named OpenCV modules
+# (the engine and our libraries alike).
 # Debian ships OpenCV as module packages without a CMake package file; the imported
 # targets are global and named as the engine names them, so every folder shares them.
 function(lumiqo_opencv_modules out)
