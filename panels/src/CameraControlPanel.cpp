@@ -1,4 +1,5 @@
 #include "CameraControlPanel.h"
+#include "CameraReads.h"
 
 #include "PreviewControlPanel.h"
 
@@ -74,36 +75,6 @@ bool ModelShowsLockWb(int modelId, int cameraType)
     default:
         return cameraType == CAMERA_TYPE_SENSILO_B;
     }
-}
-
-CameraMgrParameter ReadMgr()
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr;
-}
-
-CameraInfo ReadInfo()
-{
-    CameraInfo info;
-    OscuraGetParameterInfo(&info, 1);
-    return info;
-}
-
-CameraParameter ReadParameter()
-{
-    CameraParameter param;
-    OscuraGetCurParameter(&param);
-    return param;
-}
-
-int DefaultAreaPicker(const RECT& bounds, RECT* selection)
-{
-    CScreenAreaDlg dlg(nullptr);
-    dlg.SetBoundsRect(&bounds);
-    const int result = dlg.DoModal();
-    if (result == IDOK && !dlg.GetSelection(selection)) return IDCANCEL;
-    return result;
 }
 
 QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& rect)

@@ -1,5 +1,6 @@
 // The Color Control section: control layout, refresh from the camera and the commands.
 #include "ColorControlPanel.h"
+#include "CameraReads.h"
 
 #include "app/CapturePageHost.h"
 
@@ -62,36 +63,6 @@ constexpr SliderRow kRows[] = {
     {CColorControlPanel::IDC_SHARPNESS_LABEL, "Sharpness", 14, 241, 41, CColorControlPanel::IDC_SHARPNESS_VALUE, 85,
      239, CColorControlPanel::IDC_SHARPNESS, 12, 250},
 };
-
-CameraMgrParameter ReadMgr()
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr;
-}
-
-CameraInfo ReadInfo()
-{
-    CameraInfo info;
-    OscuraGetParameterInfo(&info, 1);
-    return info;
-}
-
-CameraParameter ReadParameter()
-{
-    CameraParameter param;
-    OscuraGetCurParameter(&param);
-    return param;
-}
-
-int DefaultAreaPicker(const RECT& bounds, RECT* selection)
-{
-    CScreenAreaDlg dlg(nullptr);
-    dlg.SetBoundsRect(&bounds);
-    const int result = dlg.DoModal();
-    if (result == IDOK && !dlg.GetSelection(selection)) return IDCANCEL;
-    return result;
-}
 
 bool FollowsCameraWhiteBalance(const CameraMgrParameter& mgr)
 {

@@ -1,4 +1,5 @@
 #include "ExposurePanel.h"
+#include "CameraReads.h"
 
 #include "CameraControlPanel.h" // the exposure slider arithmetic the two panels share
 
@@ -65,27 +66,6 @@ int LevelsToSlider(int value)
 
 namespace {
 
-CameraMgrParameter ReadMgr()
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr;
-}
-
-CameraInfo ReadInfo()
-{
-    CameraInfo info;
-    OscuraGetParameterInfo(&info, 1);
-    return info;
-}
-
-CameraParameter ReadParameter()
-{
-    CameraParameter param;
-    OscuraGetCurParameter(&param);
-    return param;
-}
-
 int ValueToTimeMs(int index)
 {
     int t = 1;
@@ -98,15 +78,6 @@ int TimeToValue(std::int64_t milliseconds)
     int v = 1;
     OscuraTimeToValue(&v, static_cast<int>(std::clamp<std::int64_t>(milliseconds, 0, INT_MAX)));
     return v;
-}
-
-int DefaultAreaPicker(const RECT& bounds, RECT* selection)
-{
-    CScreenAreaDlg dlg(nullptr);
-    dlg.SetBoundsRect(&bounds);
-    const int result = dlg.DoModal();
-    if (result == IDOK && !dlg.GetSelection(selection)) return IDCANCEL;
-    return result;
 }
 
 QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& rect)

@@ -1,5 +1,6 @@
 // The Fluorescence Mode section: dye choice, black level, cooling and the wizard start.
 #include "FluoModePanel.h"
+#include "CameraReads.h"
 
 #include "CameraControlPanel.h"
 #include "FluoWizardDlg.h"
@@ -25,27 +26,6 @@
 #include <cmath>
 
 namespace {
-
-CameraMgrParameter ReadMgr()
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr;
-}
-
-CameraInfo ReadInfo()
-{
-    CameraInfo info;
-    OscuraGetParameterInfo(&info, 1);
-    return info;
-}
-
-CameraParameter ReadParameter()
-{
-    CameraParameter param;
-    OscuraGetCurParameter(&param);
-    return param;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "ParamTeamPanel.h"
+#include "CameraReads.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellEngine.h"
@@ -20,13 +21,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-CameraMgrParameter ReadMgr()
-{
-    CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    return mgr;
-}
 
 QString WithSeparator(QString path)
 {

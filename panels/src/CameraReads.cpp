@@ -1,0 +1,33 @@
+#include "CameraReads.h"
+
+#include "skin/ScreenAreaDlg.h"
+
+CameraMgrParameter ReadMgr()
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    return mgr;
+}
+
+CameraInfo ReadInfo()
+{
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    return info;
+}
+
+CameraParameter ReadParameter()
+{
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    return param;
+}
+
+int DefaultAreaPicker(const RECT& bounds, RECT* selection)
+{
+    CScreenAreaDlg dlg(nullptr);
+    dlg.SetBoundsRect(&bounds);
+    const int result = dlg.DoModal();
+    if (result == IDOK && !dlg.GetSelection(selection)) return IDCANCEL;
+    return result;
+}

@@ -1,0 +1,15 @@
+// The camera library's records as the panels read them, and the screen-area picker
+// the panels use by default: one definition for every panel.
+#pragma once
+
+#include "Oscura.h"
+
+// The manager's state, the camera's description (saved values) and its current
+// parameters, each read fresh from the library.
+CameraMgrParameter ReadMgr();
+CameraInfo ReadInfo();
+CameraParameter ReadParameter();
+
+// Lets the user pick a screen rectangle inside bounds; IDOK with *selection set, or
+// IDCANCEL (also for an empty pick).
+int DefaultAreaPicker(const RECT& bounds, RECT* selection);
