@@ -5,13 +5,12 @@
 #include "CameraControlPanel.h"
 #include "CaptureProgressPanel.h"
 #include "CaptureSavePanel.h"
-
-#include "ExposurePanel.h"
-#include "ParamTeamPanel.h"
-#include "WhiteBalanceWizardDlg.h"
 #include "ColorControlPanel.h"
+#include "ExposurePanel.h"
 #include "FluoModePanel.h"
+#include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
+#include "WhiteBalanceWizardDlg.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellFrame.h"
@@ -67,7 +66,6 @@ void BuildCapturePanels(IShellFrame& frame)
     page->Panels().fileSave = {fileSave, fileSave->GetSafeHwnd(), fileSave};
     frame.Links().fileSavePanelWnd = fileSave->GetSafeHwnd();
     frame.AddWorkerStop([fileSave] { fileSave->StopFeeder(); });
-
 
     BuildExposurePanels(frame, *page, *panel);
     BuildColourPanels(frame, *page);

@@ -4,7 +4,7 @@
 
 #include "CellCounterPanel.h"
 #include "ImageAdjustPanel.h"
-#include "ImageComposePanel.h" // image fusion
+#include "ImageComposePanel.h"
 #include "ImageFolderPanel.h"
 #include "ImageInfoPanel.h"
 #include "ImageStampPanel.h"
@@ -72,6 +72,7 @@ void BuildToolWindows(IShellFrame& frame)
     // Print: the layout dialog's factory and the view's print commands.
     LinkPrintTools(frame);
     BuildMeasureWindows(frame);
+    BuildImageComposePanel(frame);
 }
 
 } // namespace
@@ -79,5 +80,4 @@ void BuildToolWindows(IShellFrame& frame)
 void InstallLumiqoTools()
 {
     AddShellCreationHook(&BuildToolWindows);
-    AddShellCreationHook(&BuildImageComposePanel); // image fusion
 }
