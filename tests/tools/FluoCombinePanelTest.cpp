@@ -5,6 +5,8 @@
 #include "ImageToolsFixture.h"
 
 #include "ManageView.h"
+#include "ThumbnailBar.h"
+#include "ThumbnailListCtrl.h"
 
 #include "app/ShellMessages.h"
 
@@ -494,6 +496,54 @@ TEST_F(FluoCombinePanelTest, SlotsOfDifferentSizesAreRefusedBeforeAnythingChange
     }
     EXPECT_TRUE(panel.IsStarted());
     EXPECT_TRUE(Engine().IsFluoCombineActive());
+}
+
+// The whole road with the frame's own thumbnail strip: the strip's list reaches the
+// panel, a click on a thumbnail fills the next slot, and the result comes first in the
+// strip and is shown.
+TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFirstInIt)
+{
+    const QString folder = testsupport::TempRoot() + "/strip/";
+    WriteCv("strip/a.png", 24, 18, 100, 0, 0);
+    WriteCv("strip/b.png", 24, 18, 0, 60, 0);
+    InstallLumiqoTools();
+    doc = std::make_unique<CVantiroDoc>();
+    frame = std::make_unique<CMainFrame>(doc.get());
+    doc->SetFrame(frame.get());
+    frame->resize(1280, 800);
+    frame->show();
+    frame->RecalcFrameLayout();
+    PumpEvents();
+    frame->GetManageView()->SelectTab(TAB_IMAGE);
+    CFluoCombinePanel& panel = *Panel();
+    auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
+    ASSERT_NE(bar, nullptr);
+
+    ASSERT_TRUE(bar->OpenPath(folder));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 2; }))
+        << "the strip tells the panel its list changed";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
+    const QString first = bar->List()->GetPathAt(0);
+    const QString second = bar->List()->GetPathAt(1);
+
+    Click(CFluoCombinePanel::IDC_START);
+    ASSERT_TRUE(panel.IsLoaded(0));
+    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, bar->List()->GetPictureRect(1).center());
+    PumpEvents(5);
+    ASSERT_TRUE(panel.IsLoaded(1)) << "the click went to the next slot";
+    EXPECT_EQ(SlotEngine(1)->GetCurrentImage().AsQImage().pixelColor(3, 3),
+              QFileInfo(second).fileName() == "b.png" ? QColor(0, 60, 0) : QColor(100, 0, 0));
+    EXPECT_EQ(ShownPath(), first) << "the image view kept the picture opened before";
+
+    Click(CFluoCombinePanel::IDC_COMBINE_ALL);
+    const QString out = folder + "combine.png";
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_EQ(bar->List()->GetPathAt(0), out);
+    EXPECT_EQ(ShownPath(), out);
+    EXPECT_EQ(Engine().GetCurrentImage().AsQImage().pixelColor(3, 3), QColor(100, 60, 0));
+    ExpectIdle("combined");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 3; }));
+    EXPECT_EQ(panel.PictureList().value(0), out);
 }
 
 TEST(FluoCombineNames, UniqueNamesCountOnFromTheFileNamesExtension)
