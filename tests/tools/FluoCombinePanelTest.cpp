@@ -224,6 +224,38 @@ TEST_F(FluoCombinePanelTest, SlotsFillFromPicksAndClosingEachSlotEndsInIdle)
     ExpectPicksShownAgain(pictures);
 }
 
+TEST_F(FluoCombinePanelTest, APickThatDoesNotReadLeavesTheSlotsAsTheyWere)
+{
+    QStringList pictures;
+    for (int i = 0; i < 4; ++i) pictures << WriteCv(QStringLiteral("f/p%1.png").arg(i), 40, 30, 20 * (i + 1));
+    const QString bad = testsupport::TempRoot() + "/f/bad.png";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    pictures << bad;
+    CFluoCombinePanel& panel = MakePanel(pictures);
+    Click(CFluoCombinePanel::IDC_START);
+    for (int pick = 1; pick < 4; ++pick) PickThumbnail(pick);
+    ASSERT_EQ(panel.CurrentSlot(), 3);
+    // The fourth slot tinted, then a broken picture picked into it.
+    Click(CFluoCombinePanel::IDC_APPLY_COLOR);
+    ASSERT_TRUE(panel.IsColored(3));
+    const QImage before = SlotPicture(3);
+    PickThumbnail(4);
+    EXPECT_TRUE(panel.IsLoaded(3));
+    EXPECT_TRUE(panel.IsColored(3));
+    EXPECT_EQ(SlotPicture(3), before);
+
+    // Into an empty slot it changes nothing either.
+    Click(1468 + 2);
+    Click(1464 + 2);
+    PickThumbnail(4);
+    EXPECT_FALSE(panel.IsLoaded(2));
+    EXPECT_EQ(panel.CurrentSlot(), 2);
+}
+
 TEST_F(FluoCombinePanelTest, SlotsFillFromPicksAndCloseAllEndsInIdle)
 {
     const QStringList pictures = FillFiveIntoFour();

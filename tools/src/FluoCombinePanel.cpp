@@ -7,7 +7,9 @@
 #include "app/ShellFrame.h"
 #include "app/ShellMessages.h"
 
+#include "engine/FileTypes.h"
 #include "engine/ImageEngine.h"
+#include "engine/LqImage.h"
 
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
@@ -47,6 +49,14 @@ int ExtensionDot(const QString& path)
     const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
     const int dot = static_cast<int>(path.lastIndexOf(QLatin1Char('.')));
     return dot > slash ? dot : -1;
+}
+
+// The file reads as a picture the way an engine opens it (by its extension).
+bool DecodesAsPicture(const QString& path)
+{
+    if (FindExtension(path).isEmpty()) return false;
+    LqImage probe;
+    return probe.Load(path, GetImageFormatFromPath(path));
 }
 
 } // namespace
@@ -357,6 +367,9 @@ BOOL CFluoCombinePanel::OpenIntoSlot(int slot)
     IImagePaneRole* pane = PaneOf(slot);
     if (!pane) return FALSE;
     const QString path = m_pictures.at(m_nChosen);
+    // The pane's engine drops its picture before it decodes the next one: a slot that
+    // holds a (perhaps tinted and shifted) picture keeps it unless the new one reads.
+    if (m_bLoaded[slot] && !DecodesAsPicture(path)) return FALSE;
     if (!pane->OpenImageFile(path, 0)) return FALSE;
 
     m_lastSlotPicture = path;
