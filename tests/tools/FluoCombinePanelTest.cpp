@@ -101,9 +101,9 @@ protected:
     }
     QColor SlotPixel(int slot, int x = 10, int y = 10) const
     {
-        return SlotEngine(slot)->GetCurrentImage().AsQImage().pixelColor(x, y);
+        return SlotEngine(slot)->GetCurrentImage().ToQImage().pixelColor(x, y);
     }
-    QImage SlotPicture(int slot) const { return SlotEngine(slot)->GetCurrentImage().AsQImage(); }
+    QImage SlotPicture(int slot) const { return SlotEngine(slot)->GetCurrentImage().ToQImage(); }
     void ExpectIdle(const char* after)
     {
         SCOPED_TRACE(after);
@@ -563,7 +563,7 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, bar->List()->GetPictureRect(1).center());
     PumpEvents(5);
     ASSERT_TRUE(panel.IsLoaded(1)) << "the click went to the next slot";
-    EXPECT_EQ(SlotEngine(1)->GetCurrentImage().AsQImage().pixelColor(3, 3),
+    EXPECT_EQ(SlotEngine(1)->GetCurrentImage().ToQImage().pixelColor(3, 3),
               QFileInfo(second).fileName() == "b.png" ? QColor(0, 60, 0) : QColor(100, 0, 0));
     EXPECT_EQ(ShownPath(), first) << "the image view kept the picture opened before";
 
@@ -572,7 +572,7 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     ASSERT_TRUE(QFileInfo::exists(out));
     EXPECT_EQ(bar->List()->GetPathAt(0), out);
     EXPECT_EQ(ShownPath(), out);
-    EXPECT_EQ(Engine().GetCurrentImage().AsQImage().pixelColor(3, 3), QColor(100, 60, 0));
+    EXPECT_EQ(Engine().GetCurrentImage().ToQImage().pixelColor(3, 3), QColor(100, 60, 0));
     ExpectIdle("combined");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 3; }));
     EXPECT_EQ(panel.PictureList().value(0), out);
