@@ -69,7 +69,8 @@ BOOL MakeUniqueFileName(QString& path)
     const QString base = path.left(dot);
     const QString extension = path.mid(dot);
     for (int n = 1;; ++n) {
-        const QString candidate = QString::asprintf("%s_%d%s", base.toUtf8().constData(), n, extension.toUtf8().constData());
+        // "%s_%d%s" of base, n and extension.
+        const QString candidate = base + QLatin1Char('_') + QString::number(n) + extension;
         if (!QFileInfo::exists(candidate)) {
             path = candidate;
             return TRUE;
