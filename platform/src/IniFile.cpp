@@ -60,7 +60,10 @@ void IniFile::FromText(const QString& text)
 {
     m_lines.clear();
     QString t = text;
-    if (t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
+    // Every leading byte-order mark goes: keeping a second one would make it the
+    // first line's start, which the next read strips, so the text would not
+    // survive being written and read again.
+    while (t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     const QStringList lines = t.split(u'\n');

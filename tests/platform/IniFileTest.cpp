@@ -91,6 +91,34 @@ TEST(IniFile, CommentsAndBlankLinesSurviveAnUpdate)
     EXPECT_EQ(ini.ToText(), "; keep me\r\n[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=two\r\n");
 }
 
+TEST(IniFile, WrittenTextReadsBackUnchanged)
+{
+    // boms: byte-order marks in front of the text as it reaches FromText (a file's
+    // own first one is already gone when its bytes are decoded).
+    const struct {
+        int boms;
+        const char* in;
+        const char* written;
+    } cases[] = {
+        {1, "[A]\nk=1", "[A]\r\nk=1\r\n"},
+        {2, "[A]\nk=1", "[A]\r\nk=1\r\n"},
+        {3, "", ""},
+        {0, "[A]\rk=1\r\n\r\n\n", "[A]\r\nk=1\r\n"},
+        {0, "\n\n[A]", "\r\n\r\n[A]\r\n"},
+        {0, "x\xEF\xBB\xBF=1", "x\xEF\xBB\xBF=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        IniFile ini;
+        ini.FromText(QString(c.boms, QChar(0xFEFF)) + QString::fromUtf8(c.in));
+        const QString text = ini.ToText();
+        EXPECT_EQ(text, QString::fromUtf8(c.written)) << c.boms << c.in;
+        IniFile again;
+        again.FromText(text);
+        EXPECT_EQ(again.ToText(), text) << c.boms << c.in;
+        EXPECT_EQ(again.SectionNames(), ini.SectionNames()) << c.boms << c.in;
+    }
+}
+
 TEST(IniFile, AValueCannotInjectLinesOrSections)
 {
     IniFile ini;
