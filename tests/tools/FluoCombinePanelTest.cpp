@@ -4,6 +4,7 @@
 #include "FluoCombinePanel.h"
 #include "ImageToolsFixture.h"
 
+#include "ImagePaneDlg.h"
 #include "ManageView.h"
 #include "ThumbnailBar.h"
 #include "ThumbnailListCtrl.h"
@@ -93,12 +94,13 @@ protected:
         QTest::mouseClick(Panel(), Qt::LeftButton, {}, w->geometry().center());
         PumpEvents();
     }
-    CImageEngine* SlotEngine(int slot) const
+    IImagePaneRole* Pane(int slot) const
     {
         std::vector<IImagePaneRole*> panes;
         frame->Links().multiImageView->GetPanes(panes);
-        return panes.at(slot)->GetEngine();
+        return panes.at(slot);
     }
+    CImageEngine* SlotEngine(int slot) const { return Pane(slot)->GetEngine(); }
     QColor SlotPixel(int slot, int x = 10, int y = 10) const
     {
         return SlotEngine(slot)->GetCurrentImage().ToQImage().pixelColor(x, y);
@@ -139,6 +141,12 @@ protected:
         EXPECT_TRUE(Enabled(CFluoCombinePanel::IDC_CLOSE_ALL));
         EXPECT_TRUE(Enabled(CFluoCombinePanel::IDC_COMBINE_ALL));
         EXPECT_EQ(SlotPixel(0).red(), 20);
+        // The first picture fits its pane as the shown grid lays it out.
+        auto* pane = dynamic_cast<CImagePaneDlg*>(Pane(0));
+        EXPECT_TRUE(pane && pane->isVisible());
+        const float zoom = pane->GetZoom();
+        pane->FitToWindow();
+        EXPECT_FLOAT_EQ(pane->GetZoom(), zoom);
 
         // The document hands picked thumbnails to the panel instead of showing them.
         for (int pick = 1; pick < 5; ++pick) {

@@ -375,6 +375,8 @@ BOOL CFluoCombinePanel::OpenIntoSlot(int slot)
 
     m_lastSlotPicture = path;
     if (m_frame) m_frame->ShowMultiImageView(TRUE);
+    // The pane fitted the picture to the size it had before the grid was laid out.
+    pane->FitToWindow();
     m_bLoaded[slot] = TRUE;
     m_bColored[slot] = FALSE;
     m_slotEngines[slot] = pane->GetEngine();

@@ -172,6 +172,8 @@ public:
     // The pane's engine opens the file and the pane fits it; non-zero on success.
     virtual int OpenImageFile(const QString& path, BOOL readFileInfo) = 0;
     virtual void CloseImage() = 0;
+    // Zooms the picture to the pane's present size.
+    virtual void FitToWindow() = 0;
     // Null until the pane's window exists.
     virtual CImageEngine* GetEngine() const = 0;
     // Redraws the picture at once (its engine's picture was changed by someone else).
