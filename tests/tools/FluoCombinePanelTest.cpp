@@ -538,6 +538,30 @@ TEST_F(FluoCombinePanelTest, SlotsOfDifferentSizesAreRefusedBeforeAnythingChange
     EXPECT_TRUE(Engine().IsFluoCombineActive());
 }
 
+TEST_F(FluoCombinePanelTest, AFailedCombinationKeepsTheUntintedSlotsAsTheyWere)
+{
+    const QString a = WriteCv("gone/a.png", 30, 20, 90);
+    const QString b = WriteCv("gone/b.png", 30, 20, 40);
+    CFluoCombinePanel& panel = MakePanel({a, b});
+    Click(CFluoCombinePanel::IDC_START);
+    PickThumbnail(1);
+    Click(1464);
+    Click(CFluoCombinePanel::IDC_OPTIMIZE);
+    // The folder the result would go to is removed behind the panel's back.
+    ASSERT_TRUE(QDir(testsupport::TempRoot() + "/gone").removeRecursively());
+    const QImage before = SlotPicture(0);
+
+    Click(CFluoCombinePanel::IDC_COMBINE_ALL);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{"Combine the images failed!"});
+    EXPECT_TRUE(thumbs.calls.filter("AddFile").isEmpty());
+    EXPECT_TRUE(panel.IsStarted());
+    for (int slot : {0, 1}) {
+        EXPECT_TRUE(panel.IsLoaded(slot));
+        EXPECT_EQ(SlotEngine(slot)->GetCurrentImage().GetBpp(), 8) << "slot " << slot << " was not greyed";
+    }
+    EXPECT_EQ(SlotPicture(0), before);
+}
+
 // The whole road with the frame's own thumbnail strip: the strip's list reaches the
 // panel, a click on a thumbnail fills the next slot, and the result comes first in the
 // strip and is shown.

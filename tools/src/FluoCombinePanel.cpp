@@ -34,6 +34,9 @@ constexpr UINT IDS_COMBINE_FAILED = 61516;
 constexpr UINT IDS_SIZE_MISMATCH = 61610;
 constexpr UINT IDS_NO_IMAGES = 61612;
 
+// LoadChannelFrom's channel for a copy of the whole picture.
+constexpr int kWholePicture = 3;
+
 // The colour of an untinted slot: white, so the slot takes part as a grey picture.
 const DyeInfo kWhiteRecord{550, 550, 255, 255, 255};
 
@@ -578,8 +581,7 @@ void CFluoCombinePanel::OnCombineAll()
     QString output = last.left(slash + 1) + QStringLiteral("combine") + last.mid(dot);
     MakeUniqueFileName(output);
 
-    // Sizes are compared before untinted slots are greyed, so a refused combination
-    // leaves every slot as it was.
+    // Sizes are compared before any slot is greyed or read for the sum.
     if (!SlotSizesMatch()) {
         AfxMessageBox(IDS_SIZE_MISMATCH, MB_OK);
         return;
@@ -590,15 +592,28 @@ void CFluoCombinePanel::OnCombineAll()
     params.autoLevels = m_bOptimize;
     params.dyes = m_colors;
     params.dyes.front() = kWhiteRecord;
+    // Untinted slots take part as grey pictures. They are greyed in copies: a
+    // combination that fails (the folder gone, the disk full) keeps every slot as it was.
+    using EngineCopy = std::unique_ptr<CImageEngine, void (*)(CImageEngine*)>;
+    std::vector<EngineCopy> greyed;
     std::vector<CImageEngine*> engines(kSlotCount, nullptr);
     for (int i = 0; i < kSlotCount; ++i) {
         if (!m_bLoaded[i]) continue;
         engines[i] = m_slotEngines[i];
-        if (!m_bColored[i]) MainEngine()->ApplyPseudoColor(&params, m_slotEngines[i], 0);
+        if (m_bColored[i]) continue;
+        EngineCopy copy(CImageEngine::Create(), &CImageEngine::Destroy);
+        if (copy && copy->LoadChannelFrom(m_slotEngines[i], kWholePicture)) {
+            MainEngine()->ApplyPseudoColor(&params, copy.get(), 0);
+            engines[i] = copy.get();
+            greyed.push_back(std::move(copy));
+        } else {
+            MainEngine()->ApplyPseudoColor(&params, m_slotEngines[i], 0);
+        }
     }
 
     const int result =
         MainEngine()->CombineAll(&engines, &output, m_margins.maxX, m_margins.maxY, m_margins.minX, m_margins.minY);
+    greyed.clear();
     if (result != 1) {
         AfxMessageBox(result == -1 ? IDS_SIZE_MISMATCH : IDS_COMBINE_FAILED, MB_OK);
         return;
