@@ -454,6 +454,16 @@ TEST_F(FluoCombinePanelTest, OffsetsStartFromTheCommittedPictureAndWidenTheMargi
     EXPECT_EQ(SlotPicture(0).pixelColor(12, 10), QColor(200, 200, 200));
     EXPECT_EQ(SlotPicture(0).pixelColor(14, 10), QColor(0, 0, 0));
 
+    // A picture opened into the shifted slot starts unshifted, and stays so when tinted.
+    Click(1464);
+    PickThumbnail(0);
+    EXPECT_EQ(panel.GetSlotOffset(0).dx, 0);
+    EXPECT_EQ(panel.GetMargins().maxX, 5) << "the margins only grow until Start";
+    Click(1464);
+    EXPECT_EQ(panel.ControlText(CFluoCombinePanel::IDC_OFFSET_X), "0");
+    Click(CFluoCombinePanel::IDC_APPLY_COLOR);
+    EXPECT_EQ(SlotPicture(0).pixelColor(10, 10), QColor(200, 200, 200));
+
     // Start clears the margins and the offsets.
     Click(CFluoCombinePanel::IDC_CLOSE_ALL);
     Click(CFluoCombinePanel::IDC_START);

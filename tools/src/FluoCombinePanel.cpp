@@ -382,6 +382,8 @@ BOOL CFluoCombinePanel::OpenIntoSlot(int slot)
     pane->FitToWindow();
     m_bLoaded[slot] = TRUE;
     m_bColored[slot] = FALSE;
+    // A new picture is not shifted: the slot's offset is that of the new picture.
+    m_offsets[slot] = SlotOffset();
     m_slotEngines[slot] = pane->GetEngine();
     m_bStarted = TRUE;
     MainEngine()->SetFluoCombineActive(TRUE);
