@@ -7,6 +7,7 @@
 #include "platform/UiServices.h"
 #include "sdk/SdkFrame.h"
 #include "sdk/SimControl.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -15,10 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <iterator>
-#include <sys/resource.h>
 
 namespace {
 
@@ -218,27 +217,24 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     // Room for about one and a half pictures per file: the second write fails.
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
     const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    // The limit is per file: let the first picture through, then shrink it.
-    rlimit lim{rlim_t(picture + 4096), old.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    c.count = 1;
-    c.isLapse = 0;
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    EXPECT_EQ(rig.Names().size(), 1);
-    // The first picture's message is posted: let it land before the spy starts afresh.
-    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
-    lim.rlim_cur = rlim_t(picture / 2);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    rig.spy.Clear();
-    c.count = 4;
-    c.isLapse = 1;
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testsupport::FileSizeLimit full;
+        // The limit is per file: let the first picture through, then shrink it.
+        ASSERT_TRUE(full.Set(rlim_t(picture + 4096)));
+        c.count = 1;
+        c.isLapse = 0;
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+        EXPECT_EQ(rig.Names().size(), 1);
+        // The first picture's message is posted: let it land before the spy starts afresh.
+        ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
+        ASSERT_TRUE(full.Set(rlim_t(picture / 2)));
+        rig.spy.Clear();
+        c.count = 4;
+        c.isLapse = 1;
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+    }
     EXPECT_TRUE(rig.Names().isEmpty());
     ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
     const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
@@ -265,22 +261,20 @@ TEST(SimulatedCapture, DiskFullAtTheSecondPictureOfFourKeepsTheFirst)
     ui->Clear();
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
     const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
     std::atomic<bool> filled{false};
-    // The pause before each next picture: once the first is listed, the disk is full.
-    rig.mgr->SetCapturePacing([&](int) {
-        QString first;
-        if (!filled && rig.mgr->StillCapture().NameAt(0, &first)) {
-            rlimit lim{rlim_t(picture / 2), old.rlim_max};
-            setrlimit(RLIMIT_FSIZE, &lim);
-            filled = true;
-        }
-    });
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testsupport::FileSizeLimit full;
+        // The pause before each next picture: once the first is listed, the disk is full.
+        rig.mgr->SetCapturePacing([&](int) {
+            QString first;
+            if (!filled && rig.mgr->StillCapture().NameAt(0, &first)) {
+                full.Set(rlim_t(picture / 2));
+                filled = true;
+            }
+        });
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+    }
     ASSERT_TRUE(filled);
 
     const QStringList names = rig.Names();

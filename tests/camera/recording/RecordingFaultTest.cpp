@@ -6,6 +6,7 @@
 #include "RecordingRig.h"
 
 #include "sdk/SimControl.h"
+#include "testsupport/FileSizeLimit.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -13,38 +14,14 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
 using namespace recordingtest;
 using oscura_avi::MakeFourcc;
+using testsupport::FileSizeLimit;
 using testsupport::MessageSpy;
-
-// Limits the size of files this process writes; SIGXFSZ ignored so an overrun is
-// an ordinary write error.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(RecordingFaults, StopAndReleaseWithNothingRunningAnswerOneAndSendNothing)
 {
