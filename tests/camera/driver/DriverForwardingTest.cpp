@@ -343,7 +343,7 @@ TEST_F(DriverForwarding, PictureSizesFollowTheResolutionNames)
     for (int type : kDriverTypes) {
         SCOPED_TRACE("camera type " + std::to_string(type));
         const auto d = Open(type);
-        DriverTestCombo names;
+        TestCombo names;
         ASSERT_EQ(d->RegisterResolution(names.GetSafeHwnd(), 0), 1);
         for (int position = 0; position < names.items.size(); ++position) {
             SCOPED_TRACE(names.items[position].toStdString());
