@@ -2,6 +2,7 @@
 // series in every format, the averaged fluorescence picture over fed frames, then
 // the faults (a full disk, an unplugged camera).
 #include "CameraManager.h"
+#include "CaptureRequests.h"
 #include "LiveSurfaces.h"
 
 #include "platform/UiServices.h"
@@ -44,25 +45,10 @@ struct SimRig {
     }
     CaptureConfig Config(const QString& folder, int type, int count)
     {
-        CaptureConfig c;
-        c.path = folder;
-        c.fileName = QStringLiteral("IMG");
-        c.captureType = std::uint8_t(type);
-        c.count = std::uint32_t(count);
-        c.isLapse = count > 1;
-        c.space = 0;
-        c.notifyWnd = spy.GetSafeHwnd();
-        return c;
+        return CaptureRequest(folder, type, count, spy.GetSafeHwnd());
     }
-    bool WaitDone() { return testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 60000); }
-    QStringList Names()
-    {
-        QStringList out;
-        QString n;
-        for (int i = 0; mgr->StillCapture().NameAt(i, &n); ++i)
-            out << n;
-        return out;
-    }
+    bool WaitDone() { return WaitCaptureDone(*mgr, 60000); }
+    QStringList Names() { return CapturedNames(*mgr); }
 
     ParentWindow parent;
     std::unique_ptr<SurfaceWidget> surface;
