@@ -108,14 +108,10 @@ TEST(RecordingFaults, UnpluggedCameraThenUnInitLeavesAPlayableFile)
     ASSERT_TRUE(sdksim::SetCameras("sensilo:1"));
     const std::string device = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
     {
-        auto mgr = std::make_unique<CCameraManager>();
-        mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; });
-        ASSERT_EQ(mgr->ReflashCamera(), OSCU_OK);
-        ParentWindow parent;
-        SurfaceWidget surface(&parent, 320, 256);
-        ASSERT_EQ(mgr->Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
-        int width = 0, height = 0;
-        mgr->GetImageSize(&width, &height);
+        SimulatedRig rig;
+        ASSERT_TRUE(rig.Open());
+        auto& mgr = rig.mgr;
+        const int width = rig.width, height = rig.height;
 
         MessageSpy spy;
         const QString path = VideoPath(QStringLiteral("unplugged.avi"));
