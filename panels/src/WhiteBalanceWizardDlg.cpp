@@ -7,6 +7,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
+#include "skin/SkinDialog.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
@@ -163,21 +164,10 @@ void CWhiteBalanceWizardDlg::OnClose()
     PostClosed();
 }
 
+// The skin dialogs' keys; Escape reaches OnCancel, never Qt's reject.
 void CWhiteBalanceWizardDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            OnOK();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            OnCancel();
-            event->accept();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogKey(event, [this] { OnOK(); }, [this] { OnCancel(); })) QDialog::keyPressEvent(event);
 }
 
 void CWhiteBalanceWizardDlg::closeEvent(QCloseEvent* event)
