@@ -182,7 +182,7 @@ CSkinButton* CCameraControlPanel::Button(int id) const
 
 void CCameraControlPanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 void CCameraControlPanel::ShowControl(int id, bool show)

@@ -184,7 +184,7 @@ QString CColorControlPanel::ReadoutText(int id) const
 
 void CColorControlPanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 ICapturePageHost* CColorControlPanel::Page() const

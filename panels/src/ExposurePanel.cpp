@@ -268,7 +268,7 @@ QRect CExposurePanel::HistogramRect() const
 
 void CExposurePanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 // --- Helpers ------------------------------------------------------------------------------------
