@@ -197,8 +197,7 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     // Room for about one and a half pictures per file: the second write fails.
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
@@ -242,8 +241,7 @@ TEST(SimulatedCapture, DiskFullAtTheSecondPictureOfFourKeepsTheFirst)
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
     const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
