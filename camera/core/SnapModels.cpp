@@ -52,15 +52,15 @@ int CCameraManager::SnapStillModel32(const CaptureJob& job, const QString& name)
     } else if (switched) {
         m_device->SetResolution(cap);
     }
-    const int w = m_live.ImageWidth(), h = m_live.ImageHeight();
     Work b;
     int written = 0;
     if (b.Make(m_live.BufferSize())) {
         BYTE* frame = nullptr;
         if (cap == 0) {
+            // Frames from before the switch go by the resolution they carry (the
+            // live size may still lag behind a preview change).
             if (GrabInto(b.grab.data(), kGrabAttempts, [&](const BYTE* f) {
-                    const SdkFrameHeader fh = sdkframe::ReadHeader(f);
-                    return switched && (fh.width == w || fh.height == h);
+                    return switched && sdkframe::ReadHeader(f).resolutionIndex != cap;
                 }))
                 frame = b.grab.data();
         } else if (AverageSdk(b.grab.data(), b.average.data(), [&](const BYTE* f) {
@@ -122,12 +122,10 @@ int CCameraManager::SnapDoubleSize(const CaptureJob& job, const QString& base)
     const bool switched = pre != 0;
     if (switched)
         m_device->SetResolution(0);
-    const int w = m_live.ImageWidth(), h = m_live.ImageHeight();
     Work b;
     int written = 0;
     if (b.Make(m_live.BufferSize()) && GrabInto(b.grab.data(), kGrabAttempts, [&](const BYTE* f) {
-            const SdkFrameHeader fh = sdkframe::ReadHeader(f);
-            return switched && (fh.width == w || fh.height == h);
+            return switched && sdkframe::ReadHeader(f).resolutionIndex != 0;
         }))
         written = SaveDecodedSdk(job, base, b.grab.data(), b.decoded, 2, 1, false);
     if (switched)

@@ -513,12 +513,10 @@ int CCameraManager::SnapBinningSwitch(const CaptureJob& job, const QString& base
     m_device->SetResolution(cap);
     Buffers b;
     int written = 0;
-    const int w = m_live.ImageWidth(), h = m_live.ImageHeight();
+    // Frames still in flight from before the switch are skipped by the resolution
+    // they carry: the live size may itself lag behind a preview change.
     if (b.Make(m_live.BufferSize() * 3) &&
-        GrabSdk(b.grab.data(), [&](const BYTE* f) {
-            const SdkFrameHeader fh = sdkframe::ReadHeader(f);
-            return fh.width == w || fh.height == h;
-        })) {
+        GrabSdk(b.grab.data(), [cap](const BYTE* f) { return sdkframe::ReadHeader(f).resolutionIndex != cap; })) {
         const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
         BYTE* out = b.grab.data();
         if (job.cfg.captureType != CAPTURE_FILE_RAW) {
