@@ -1,5 +1,6 @@
 #include "CameraControlPanel.h"
 #include "CameraReads.h"
+#include "PanelWidgets.h"
 
 #include "PreviewControlPanel.h"
 
@@ -77,15 +78,6 @@ bool ModelShowsLockWb(int modelId, int cameraType)
     }
 }
 
-QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& rect)
-{
-    auto* label = new QLabel(text, parent);
-    SetDlgCtrlID(label, id);
-    label->setGeometry(rect);
-    label->setAttribute(Qt::WA_TranslucentBackground); // transparent over the skin
-    return label;
-}
-
 } // namespace
 
 CCameraControlPanel::CCameraControlPanel(IShellFrame* frame, ICapturePageHost* page, QWidget* parent)
@@ -107,13 +99,13 @@ void CCameraControlPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
 
-    MakeLabel(this, IDC_PREVIEW_RES_LABEL, QStringLiteral("Preview Resolution"), MapDialogRect(7, 4, 100, 9));
+    MakeSkinLabel(this, IDC_PREVIEW_RES_LABEL, QStringLiteral("Preview Resolution"), MapDialogRect(7, 4, 100, 9));
     m_comboPreview = new CSkinComboBox(this);
     m_comboPreview->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(7, 14, 104, 12)),
                            this, IDC_PREVIEW_RES);
     m_comboPreview->SetBitmaps(303, 300, 302, 301);
 
-    MakeLabel(this, IDC_CAPTURE_RES_LABEL, QStringLiteral("Capture Resolution"), MapDialogRect(7, 30, 100, 9));
+    MakeSkinLabel(this, IDC_CAPTURE_RES_LABEL, QStringLiteral("Capture Resolution"), MapDialogRect(7, 30, 100, 9));
     m_comboCapture = new CSkinComboBox(this);
     m_comboCapture->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(7, 40, 104, 12)),
                            this, IDC_CAPTURE_RES);
@@ -133,7 +125,7 @@ void CCameraControlPanel::OnInitDialog()
         mark->hide();
     }
 
-    MakeLabel(this, IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), MapDialogRect(7, 57, 46, 9));
+    MakeSkinLabel(this, IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), MapDialogRect(7, 57, 46, 9));
     m_editExposure = new CSkinEdit(this);
     m_editExposure->Create(WS_VISIBLE, RECT::fromQRect(MapDialogRect(62, 55, 63, 11)), this, IDC_EXPOSURE_TIME);
     m_editExposure->SetBitmaps(294, 295);
@@ -149,7 +141,7 @@ void CCameraControlPanel::OnInitDialog()
     m_checkAutoExposure->Create(QString(), BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
                                 RECT::fromQRect(MapDialogRect(7, 84, 10, 10)), this, IDC_AUTO_EXPOSURE);
     m_checkAutoExposure->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
-    MakeLabel(this, IDC_AUTO_EXPOSURE_LABEL, QStringLiteral("Auto Exposure"), MapDialogRect(20, 85, 70, 9));
+    MakeSkinLabel(this, IDC_AUTO_EXPOSURE_LABEL, QStringLiteral("Auto Exposure"), MapDialogRect(20, 85, 70, 9));
 
     m_btnWhiteBalance = new CSkinButton(this);
     m_btnWhiteBalance->Create(QStringLiteral("White Balance"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
@@ -160,7 +152,7 @@ void CCameraControlPanel::OnInitDialog()
     m_checkLockWb->Create(QString(), BS_AUTOCHECKBOX | WS_TABSTOP, RECT::fromQRect(MapDialogRect(7, 102, 10, 10)),
                           this, IDC_LOCK_WB);
     m_checkLockWb->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
-    MakeLabel(this, IDC_LOCK_WB_LABEL, QStringLiteral("Lock WB"), MapDialogRect(20, 103, 40, 9))->hide();
+    MakeSkinLabel(this, IDC_LOCK_WB_LABEL, QStringLiteral("Lock WB"), MapDialogRect(20, 103, 40, 9))->hide();
 
     m_btnWbWizard = new CSkinButton(this);
     m_btnWbWizard->Create(QStringLiteral("WB Wizard"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
@@ -190,7 +182,7 @@ CSkinButton* CCameraControlPanel::Button(int id) const
 
 void CCameraControlPanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 void CCameraControlPanel::ShowControl(int id, bool show)

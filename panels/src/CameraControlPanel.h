@@ -6,6 +6,8 @@
 // removal of an unplugged camera.
 #pragma once
 
+#include "CameraReads.h"
+
 #include "app/CapturePanelRoles.h"
 #include "app/ShellFrame.h"
 
@@ -101,9 +103,7 @@ public:
     void OnTimer(UINT_PTR id) override;
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The region-of-interest picker: runs modally over the bounds (screen
-    // coordinates) and answers IDOK with the selection. Tests replace it.
-    using AreaPicker = std::function<int(const RECT& bounds, RECT* selection)>;
+    // The region-of-interest picker (empty: the default one).
     void SetAreaPicker(AreaPicker picker);
     // The white balance wizard's window (a later part builds it).
     using WizardFactory = std::function<QWidget*(CCameraControlPanel* owner)>;

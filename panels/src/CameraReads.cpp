@@ -31,3 +31,8 @@ int DefaultAreaPicker(const RECT& bounds, RECT* selection)
     if (result == IDOK && !dlg.GetSelection(selection)) return IDCANCEL;
     return result;
 }
+
+AreaPicker AreaPickerOrDefault(AreaPicker picker)
+{
+    return picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+}

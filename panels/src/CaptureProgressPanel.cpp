@@ -1,4 +1,5 @@
 #include "CaptureProgressPanel.h"
+#include "PanelWidgets.h"
 
 #include "app/LiveMessages.h"
 
@@ -86,10 +87,7 @@ CCaptureProgressPanel::~CCaptureProgressPanel()
 void CCaptureProgressPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
-    m_complete = new QLabel(QStringLiteral("Complete:"), this);
-    SetDlgCtrlID(m_complete, IDC_COMPLETE);
-    m_complete->setGeometry(MapDialogRect(30, 6, 32, 8));
-    m_complete->setAttribute(Qt::WA_TranslucentBackground);
+    m_complete = MakeSkinLabel(this, IDC_COMPLETE, QStringLiteral("Complete:"), MapDialogRect(30, 6, 32, 8));
 
     m_text = new CSkinEdit(this);
     m_text->Create(WS_VISIBLE, RECT::fromQRect(MapDialogRect(69, 5, 34, 12)), this, IDC_TEXT);

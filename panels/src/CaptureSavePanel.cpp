@@ -1,4 +1,5 @@
 #include "CaptureSavePanel.h"
+#include "PanelWidgets.h"
 
 #include "ContinuousShotDlg.h"
 #include "VideoConfigDlg.h"
@@ -113,11 +114,8 @@ void CCaptureSavePanel::OnInitDialog()
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     const auto label = [this](int id, const QString& text, int x, int y, int cx, int cy,
                               Qt::Alignment align = Qt::AlignLeft) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, cx, cy));
+        QLabel* l = MakeSkinLabel(this, id, text, MapDialogRect(x, y, cx, cy));
         l->setAlignment(align | Qt::AlignVCenter);
-        l->setAttribute(Qt::WA_TranslucentBackground);
         return l;
     };
     const auto button = [this](int id, const QString& text, DWORD style, int x, int y, int cx, int cy,

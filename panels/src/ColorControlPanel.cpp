@@ -1,6 +1,7 @@
 // The Color Control section: control layout, refresh from the camera and the commands.
 #include "ColorControlPanel.h"
 #include "CameraReads.h"
+#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 
@@ -102,11 +103,7 @@ void CColorControlPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     auto label = [this](int id, const char* text, int x, int y, int w, int h) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, w, h));
-        l->setAttribute(Qt::WA_TranslucentBackground); // drawn over the skin
-        return l;
+        return MakeSkinLabel(this, id, QString::fromLatin1(text), MapDialogRect(x, y, w, h));
     };
     for (const SliderRow& row : kRows) {
         label(row.labelId, row.label, row.lx, row.ly, row.lw, 8);
@@ -187,7 +184,7 @@ QString CColorControlPanel::ReadoutText(int id) const
 
 void CColorControlPanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 ICapturePageHost* CColorControlPanel::Page() const
@@ -208,10 +205,7 @@ void CColorControlPanel::UpdateData(bool saveAndValidate)
 
 void CColorControlPanel::EnableControl(int id, bool enable)
 {
-    QWidget* w = GetDlgItem(id);
-    if (!w) return;
-    if (auto* slider = qobject_cast<CSkinSlider*>(w)) slider->Enable(enable);
-    w->setEnabled(enable);
+    EnableSkinControl(GetDlgItem(id), enable);
 }
 
 void CColorControlPanel::EnableControls(std::initializer_list<int> ids, bool enable)

@@ -7,6 +7,8 @@
 // commands also serve the buttons of the Main Control and Fluorescence Mode panels.
 #pragma once
 
+#include "CameraReads.h"
+
 #include "app/CapturePanelRoles.h"
 #include "app/ShellFrame.h"
 
@@ -93,9 +95,7 @@ public:
     void OnDefault();
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The screen-area picker: runs modally over the bounds (screen coordinates) and
-    // answers IDOK with the selection. Tests replace it.
-    using AreaPicker = std::function<int(const RECT& bounds, RECT* selection)>;
+    // The picker of the area white balance (empty: the default one).
     void SetAreaPicker(AreaPicker picker);
 
     CSkinSlider* Slider(int id) const;

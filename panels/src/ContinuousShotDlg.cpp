@@ -1,4 +1,5 @@
 #include "ContinuousShotDlg.h"
+#include "PanelWidgets.h"
 
 #include "skin/DurationEdit.h"
 #include "skin/SkinButton.h"
@@ -32,11 +33,7 @@ void CContinuousShotDlg::OnInitDialog()
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     SetTitleBandHeight(20);
     const auto label = [this](int id, const QString& text, int x, int y, int cx, int cy) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, cx, cy));
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        return l;
+        return MakeSkinLabel(this, id, text, MapDialogRect(x, y, cx, cy));
     };
     label(IDC_TITLE, LumiqoString(61547), 6, 1, 103, 11);
     label(IDC_INTERVAL_LABEL, QStringLiteral("Interval Time:"), 16, 18, 63, 8);

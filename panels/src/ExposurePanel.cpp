@@ -1,5 +1,6 @@
 #include "ExposurePanel.h"
 #include "CameraReads.h"
+#include "PanelWidgets.h"
 
 #include "CameraControlPanel.h" // the exposure slider arithmetic the two panels share
 
@@ -80,15 +81,6 @@ int TimeToValue(std::int64_t milliseconds)
     return v;
 }
 
-QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& rect)
-{
-    auto* label = new QLabel(text, parent);
-    SetDlgCtrlID(label, id);
-    label->setGeometry(rect);
-    label->setAttribute(Qt::WA_TranslucentBackground); // transparent over the skin
-    return label;
-}
-
 CSkinButton* MakeButton(QWidget* parent, int id, const QString& text, DWORD style, const QRect& rect)
 {
     auto* button = new CSkinButton(parent);
@@ -146,8 +138,8 @@ void CExposurePanel::OnInitDialog()
     m_radioManual = MakeButton(this, IDC_MANUAL_EXPOSURE, QString(), BS_AUTORADIOBUTTON, MapDialogRect(7, 16, 10, 10));
     for (CSkinButton* radio : {m_radioAuto, m_radioManual})
         radio->SetBitmaps(183, 182, 0, 184, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
-    MakeLabel(this, IDC_AUTO_LABEL, QStringLiteral("Auto Exposure"), MapDialogRect(19, 5, 70, 9));
-    MakeLabel(this, IDC_MANUAL_LABEL, QStringLiteral("Manual Exposure"), MapDialogRect(19, 17, 70, 9));
+    MakeSkinLabel(this, IDC_AUTO_LABEL, QStringLiteral("Auto Exposure"), MapDialogRect(19, 5, 70, 9));
+    MakeSkinLabel(this, IDC_MANUAL_LABEL, QStringLiteral("Manual Exposure"), MapDialogRect(19, 17, 70, 9));
     m_checkAeLock = MakeButton(this, IDC_AE_LOCK, QString(), BS_AUTOCHECKBOX, MapDialogRect(100, 4, 14, 12));
     m_checkAeLock->SetBitmaps(350, 347, 349, 348, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
     m_sliderAeTarget = new CSkinSlider(this);
@@ -166,15 +158,15 @@ void CExposurePanel::OnInitDialog()
     m_duration->SetUpButtonBitmaps(317, 314, 316, 315);
     m_duration->SetDownButtonBitmaps(313, 310, 312, 311);
     m_duration->SetTickButtonBitmaps(320, 320, 320, 320);
-    MakeLabel(this, IDC_UNIT_M, QStringLiteral("M"), MapDialogRect(14, 72, 12, 9));
-    MakeLabel(this, IDC_UNIT_S, QStringLiteral("S"), MapDialogRect(44, 72, 12, 9));
-    MakeLabel(this, IDC_UNIT_MS, QStringLiteral("mS"), MapDialogRect(72, 72, 14, 9));
-    MakeLabel(this, IDC_UNIT_US, QString::fromUtf8("\u03bcS"), MapDialogRect(102, 72, 14, 9));
+    MakeSkinLabel(this, IDC_UNIT_M, QStringLiteral("M"), MapDialogRect(14, 72, 12, 9));
+    MakeSkinLabel(this, IDC_UNIT_S, QStringLiteral("S"), MapDialogRect(44, 72, 12, 9));
+    MakeSkinLabel(this, IDC_UNIT_MS, QStringLiteral("mS"), MapDialogRect(72, 72, 14, 9));
+    MakeSkinLabel(this, IDC_UNIT_US, QString::fromUtf8("\u03bcS"), MapDialogRect(102, 72, 14, 9));
 
-    MakeLabel(this, IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), MapDialogRect(7, 83, 50, 9));
+    MakeSkinLabel(this, IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), MapDialogRect(7, 83, 50, 9));
     m_sliderExposure = MakeSlider(this, IDC_EXPOSURE, MapDialogRect(7, 93, 118, 10), 168, 169);
 
-    MakeLabel(this, IDC_GAIN_LABEL, QStringLiteral("Gain(dB)"), MapDialogRect(7, 108, 60, 9));
+    MakeSkinLabel(this, IDC_GAIN_LABEL, QStringLiteral("Gain(dB)"), MapDialogRect(7, 108, 60, 9));
     m_editGain = new CSkinEdit(this);
     m_editGain->Create(WS_VISIBLE, RECT::fromQRect(MapDialogRect(80, 106, 45, 11)), this, IDC_GAIN_READOUT);
     m_editGain->SetBitmaps(294, 295);
@@ -183,35 +175,35 @@ void CExposurePanel::OnInitDialog()
     m_sliderGain = MakeSlider(this, IDC_GAIN, MapDialogRect(7, 119, 118, 10), 168, 169);
 
     // Frame speed or pixel clock, and data width.
-    MakeLabel(this, IDC_FRAME_SPEED_LABEL, QStringLiteral("Frame Speed"), MapDialogRect(7, 134, 50, 9));
+    MakeSkinLabel(this, IDC_FRAME_SPEED_LABEL, QStringLiteral("Frame Speed"), MapDialogRect(7, 134, 50, 9));
     m_radioNormal = MakeButton(this, IDC_FRAME_NORMAL, QString(), BS_AUTORADIOBUTTON | WS_GROUP, MapDialogRect(58, 133, 10, 10));
     m_radioHigh = MakeButton(this, IDC_FRAME_HIGH, QString(), BS_AUTORADIOBUTTON, MapDialogRect(95, 133, 10, 10));
-    MakeLabel(this, IDC_NORMAL_LABEL, QStringLiteral("Normal"), MapDialogRect(70, 134, 25, 9));
-    MakeLabel(this, IDC_HIGH_LABEL, QStringLiteral("High"), MapDialogRect(107, 134, 20, 9));
+    MakeSkinLabel(this, IDC_NORMAL_LABEL, QStringLiteral("Normal"), MapDialogRect(70, 134, 25, 9));
+    MakeSkinLabel(this, IDC_HIGH_LABEL, QStringLiteral("High"), MapDialogRect(107, 134, 20, 9));
     m_comboPixelClock = new CSkinComboBox(this);
     m_comboPixelClock->Create(CBS_DROPDOWNLIST | WS_TABSTOP, RECT::fromQRect(MapDialogRect(58, 131, 67, 12)), this,
                               IDC_PIXEL_CLOCK);
     m_comboPixelClock->SetBitmaps(303, 300, 302, 301);
     m_comboPixelClock->hide();
-    MakeLabel(this, IDC_DATA_WIDTH_LABEL, QStringLiteral("Data Width"), MapDialogRect(7, 148, 50, 9));
+    MakeSkinLabel(this, IDC_DATA_WIDTH_LABEL, QStringLiteral("Data Width"), MapDialogRect(7, 148, 50, 9));
     m_radio8Bit = MakeButton(this, IDC_8BIT, QString(), BS_AUTORADIOBUTTON | WS_GROUP, MapDialogRect(58, 147, 10, 10));
     m_radio16Bit = MakeButton(this, IDC_16BIT, QString(), BS_AUTORADIOBUTTON, MapDialogRect(95, 147, 10, 10));
-    MakeLabel(this, IDC_8BIT_LABEL, QStringLiteral("8Bit"), MapDialogRect(70, 148, 25, 9));
-    MakeLabel(this, IDC_16BIT_LABEL, QStringLiteral("16Bit"), MapDialogRect(107, 148, 20, 9));
+    MakeSkinLabel(this, IDC_8BIT_LABEL, QStringLiteral("8Bit"), MapDialogRect(70, 148, 25, 9));
+    MakeSkinLabel(this, IDC_16BIT_LABEL, QStringLiteral("16Bit"), MapDialogRect(107, 148, 20, 9));
     for (CSkinButton* radio : {m_radioNormal, m_radioHigh, m_radio8Bit, m_radio16Bit})
         radio->SetBitmaps(183, 182, 0, 184, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
 
     m_checkAntiRipple = MakeButton(this, IDC_ANTI_RIPPLE, QString(), BS_AUTOCHECKBOX, MapDialogRect(7, 161, 10, 10));
-    MakeLabel(this, IDC_ANTI_RIPPLE_LABEL, QStringLiteral("Eliminate Corrugated"), MapDialogRect(19, 162, 100, 9));
+    MakeSkinLabel(this, IDC_ANTI_RIPPLE_LABEL, QStringLiteral("Eliminate Corrugated"), MapDialogRect(19, 162, 100, 9));
 
     // Channel, histogram and levels.
-    MakeLabel(this, IDC_CHANNEL_LABEL, QStringLiteral("Channel"), MapDialogRect(7, 177, 34, 9));
+    MakeSkinLabel(this, IDC_CHANNEL_LABEL, QStringLiteral("Channel"), MapDialogRect(7, 177, 34, 9));
     m_comboChannel = new CSkinComboBox(this);
     m_comboChannel->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(42, 175, 50, 12)),
                            this, IDC_CHANNEL);
     m_comboChannel->SetBitmaps(307, 304, 306, 305);
     m_checkAutoLevels = MakeButton(this, IDC_AUTO_LEVELS, QString(), BS_AUTOCHECKBOX, MapDialogRect(98, 176, 10, 10));
-    MakeLabel(this, IDC_AUTO_LEVELS_LABEL, QStringLiteral("Auto"), MapDialogRect(110, 177, 20, 9));
+    MakeSkinLabel(this, IDC_AUTO_LEVELS_LABEL, QStringLiteral("Auto"), MapDialogRect(110, 177, 20, 9));
     for (CSkinButton* check : {m_checkAntiRipple, m_checkAutoLevels})
         check->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
 
@@ -276,7 +268,7 @@ QRect CExposurePanel::HistogramRect() const
 
 void CExposurePanel::SetAreaPicker(AreaPicker picker)
 {
-    m_areaPicker = picker ? std::move(picker) : AreaPicker(&DefaultAreaPicker);
+    m_areaPicker = AreaPickerOrDefault(std::move(picker));
 }
 
 // --- Helpers ------------------------------------------------------------------------------------

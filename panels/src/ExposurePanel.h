@@ -6,6 +6,8 @@
 // the values of its own controls and keeps the Main Control panel in step.
 #pragma once
 
+#include "CameraReads.h"
+
 #include "app/CapturePanelRoles.h"
 
 #include "skin/PanelDialog.h"
@@ -127,9 +129,7 @@ public:
     void OnTimer(UINT_PTR id) override;
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The region picker of Area: runs modally over the bounds (screen coordinates)
-    // and answers IDOK with the selection. Tests replace it.
-    using AreaPicker = std::function<int(const RECT& bounds, RECT* selection)>;
+    // The region picker of Area (empty: the default one).
     void SetAreaPicker(AreaPicker picker);
 
     QWidget* Control(int id) const { return GetDlgItem(id); }

@@ -1,6 +1,7 @@
 // The Fluorescence Mode section: dye choice, black level, cooling and the wizard start.
 #include "FluoModePanel.h"
 #include "CameraReads.h"
+#include "PanelWidgets.h"
 
 #include "CameraControlPanel.h"
 #include "FluoWizardDlg.h"
@@ -58,11 +59,7 @@ void CFluoModePanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     auto label = [this](int id, const char* text, int x, int y, int w, int h) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, w, h));
-        l->setAttribute(Qt::WA_TranslucentBackground); // drawn over the skin
-        return l;
+        return MakeSkinLabel(this, id, QString::fromLatin1(text), MapDialogRect(x, y, w, h));
     };
     auto readout = [this](int id, int x, int y) {
         auto* edit = new CSkinEdit(this);
@@ -184,10 +181,7 @@ ICapturePageHost* CFluoModePanel::Page() const
 
 void CFluoModePanel::EnableControl(int id, bool enable)
 {
-    QWidget* w = GetDlgItem(id);
-    if (!w) return;
-    if (auto* slider = qobject_cast<CSkinSlider*>(w)) slider->Enable(enable);
-    w->setEnabled(enable);
+    EnableSkinControl(GetDlgItem(id), enable);
 }
 
 void CFluoModePanel::SetText(int id, const QString& text)

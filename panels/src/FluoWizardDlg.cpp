@@ -1,5 +1,6 @@
 // The fluorescence wizard: drawing takeover, dye slider, guide steps and hand-back.
 #include "FluoWizardDlg.h"
+#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveDrawSurface.h"
@@ -62,11 +63,7 @@ void CFluoWizardDlg::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     auto label = [this](int id, const QString& text, int x, int y, int w, int h) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, w, h));
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        return l;
+        return MakeSkinLabel(this, id, text, MapDialogRect(x, y, w, h));
     };
     auto button = [this](int id, const char* text, int y) {
         auto* b = new CSkinButton(this);

@@ -1,4 +1,5 @@
 #include "PreviewControlPanel.h"
+#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -29,11 +30,8 @@ void CPreviewControlPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     const auto label = [this](int id, const QString& text, const QRect& rect, Qt::Alignment align) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(rect);
+        QLabel* l = MakeSkinLabel(this, id, text, rect);
         l->setAlignment(align | Qt::AlignVCenter);
-        l->setAttribute(Qt::WA_TranslucentBackground);
         return l;
     };
     m_rateLabel = label(IDC_RATE_LABEL, QStringLiteral("frame rate"), MapDialogRect(29, 5, 34, 8), Qt::AlignLeft);

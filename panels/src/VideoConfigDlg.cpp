@@ -1,4 +1,5 @@
 #include "VideoConfigDlg.h"
+#include "PanelWidgets.h"
 
 #include "AviCodecTable.h"
 
@@ -48,11 +49,7 @@ void CVideoConfigDlg::OnInitDialog()
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     SetTitleBandHeight(20);
     const auto label = [this](int id, const QString& text, int x, int y, int cx, int cy) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, cx, cy));
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        return l;
+        return MakeSkinLabel(this, id, text, MapDialogRect(x, y, cx, cy));
     };
     const auto group = [this](int id, const QString& text, int x, int y, int cx, int cy) {
         auto* g = new QGroupBox(text, this);

@@ -1,4 +1,5 @@
 #include "WhiteBalanceWizardDlg.h"
+#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -7,6 +8,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
+#include "skin/SkinDialog.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
@@ -37,12 +39,9 @@ CWhiteBalanceWizardDlg::CWhiteBalanceWizardDlg(HWND owner, ICapturePageHost* pag
     setFixedSize(m_units.ToPixelsX(210), m_units.ToPixelsY(83));
     m_bmpBackground = LoadSkinFile(QStringLiteral("panel_small_bg.bmp"));
 
-    m_text = new QLabel(this);
-    SetDlgCtrlID(m_text, IDC_TEXT);
-    m_text->setGeometry(DialogRect(m_units, 14, 13, 182, 42));
+    m_text = MakeSkinLabel(this, IDC_TEXT, QString(), DialogRect(m_units, 14, 13, 182, 42));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setAttribute(Qt::WA_TranslucentBackground);
 
     m_btnOk = new CSkinButton(this);
     m_btnOk->Create(QString(), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
@@ -163,21 +162,10 @@ void CWhiteBalanceWizardDlg::OnClose()
     PostClosed();
 }
 
+// The skin dialogs' keys; Escape reaches OnCancel, never Qt's reject.
 void CWhiteBalanceWizardDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            OnOK();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            OnCancel();
-            event->accept();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogKey(event, [this] { OnOK(); }, [this] { OnCancel(); })) QDialog::keyPressEvent(event);
 }
 
 void CWhiteBalanceWizardDlg::closeEvent(QCloseEvent* event)

@@ -141,20 +141,21 @@ void CSkinDialog::mouseReleaseEvent(QMouseEvent* event)
     QDialog::mouseReleaseEvent(event);
 }
 
-// Enter and Return run OnOK even without a default button; Escape runs OnCancel.
+bool HandleDialogKey(QKeyEvent* event, const std::function<void()>& onOk, const std::function<void()>& onCancel)
+{
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        onOk();
+    } else if (event->key() == Qt::Key_Escape) {
+        onCancel();
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
 void CSkinDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            OnOK();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            OnCancel();
-            event->accept();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogKey(event, [this] { OnOK(); }, [this] { OnCancel(); })) QDialog::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "LivePreviewWnd.h"
 #include "LiveToolBar.h"
 #include "ManageView.h"
+#include "NullCaptureSave.h"
 #include "ShellFixture.h"
 
 #include "app/CapturePageHost.h"
@@ -84,18 +85,9 @@ struct OrderedControl : ICameraControlRole {
     QStringList& order;
 };
 
-struct OrderedFileSave : ICaptureSaveRole {
+struct OrderedFileSave : NullCaptureSave {
     explicit OrderedFileSave(QStringList& log) : order(log) {}
     void UpdateButtonStates() override { order << "FileSave.UpdateButtonStates"; }
-    void SetPlayCaption(const QString&) override {}
-    void StartCapture() override {}
-    BOOL IsFeederRunning() const override { return FALSE; }
-    void QueueSavedPath(const QString&) override {}
-    void SetFeederStop() override {}
-    void SetVideoButtonIdle(BOOL) override {}
-    void ShowCounterLabel(BOOL) override {}
-    void SetCounterText(const QString&) override {}
-    void SetPictureCounter(int) override {}
     QStringList& order;
 };
 

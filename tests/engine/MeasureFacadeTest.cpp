@@ -96,12 +96,24 @@ const ToolOp kRecordingTools[] = {
     {"Class count", &CImageEngine::UseClassCountTool, MEASURE_CMD_CLASS_COUNT},
 };
 
-TEST(MeasureFacade, EachToolSendsItsCodeAndKeepsToolAndItem)
-{
+// The factory in place for each test, and the engine under test.
+class MeasureFacade : public ::testing::Test {
+protected:
+    // A new engine with its measurement object made for the main view.
+    LoggingMeasure& MeasureOn(bool withPicture, bool grey = false)
+    {
+        engine = NewEngine(withPicture, grey);
+        engine->CreateMeasure(FakeHandle(0x5000));
+        return *factory.last;
+    }
+
     FactoryScope factory;
-    EnginePtr engine = NewEngine(true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    EnginePtr engine;
+};
+
+TEST_F(MeasureFacade, EachToolSendsItsCodeAndKeepsToolAndItem)
+{
+    LoggingMeasure& m = MeasureOn(true);
     EXPECT_EQ(m.log, (std::vector<QString>{QStringLiteral("CreateCursor")}));
     EXPECT_EQ(m.m_targetKind, MEASURE_TARGET_VIEW);
     EXPECT_EQ(engine->GetMeasureTool(), 10);
@@ -119,12 +131,9 @@ TEST(MeasureFacade, EachToolSendsItsCodeAndKeepsToolAndItem)
     }
 }
 
-TEST(MeasureFacade, RefusedToolChangesNothing)
+TEST_F(MeasureFacade, RefusedToolChangesNothing)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(true);
     m.item = 1;
     ASSERT_EQ(engine->UseLineTool(), 1);
     m.menuResult = 0;
@@ -139,12 +148,9 @@ TEST(MeasureFacade, RefusedToolChangesNothing)
     }
 }
 
-TEST(MeasureFacade, WithoutAPictureNothingReachesTheLibrary)
+TEST_F(MeasureFacade, WithoutAPictureNothingReachesTheLibrary)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(false);
-    engine->CreateMeasure(FakeHandle(0x5000)); // no picture is needed for this
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(false); // no picture is needed for this
     m.log.clear();
     for (const ToolOp& t : kRecordingTools) EXPECT_EQ(((*engine).*t.op)(), 0) << t.name;
     EXPECT_EQ(engine->UseCalibrateTool(), 0);
@@ -180,12 +186,9 @@ TEST(MeasureFacade, WithoutAPictureNothingReachesTheLibrary)
                                            QStringLiteral("DeleteAllUnit"), QStringLiteral("ClearAllCompteurs")}));
 }
 
-TEST(MeasureFacade, CalibrationAndListReturnTheLibrarysResultAndKeepTheTool)
+TEST_F(MeasureFacade, CalibrationAndListReturnTheLibrarysResultAndKeepTheTool)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(true);
     m.log.clear();
     m.menuResult = 1;
     EXPECT_EQ(engine->UseCalibrateTool(), 1);
@@ -199,12 +202,9 @@ TEST(MeasureFacade, CalibrationAndListReturnTheLibrarysResultAndKeepTheTool)
     EXPECT_EQ(engine->GetMeasureItem(), 0);
 }
 
-TEST(MeasureFacade, FlagsItemAndPixelLength)
+TEST_F(MeasureFacade, FlagsItemAndPixelLength)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(true);
     m.log.clear();
     m.item = MEASURE_ITEM_ARC;
     EXPECT_EQ(engine->GetSelectedMeasureItem(), static_cast<int>(MEASURE_ITEM_ARC));
@@ -218,12 +218,9 @@ TEST(MeasureFacade, FlagsItemAndPixelLength)
                                            QStringLiteral("SetKeepItem 0"), QStringLiteral("GetperPixelLength")}));
 }
 
-TEST(MeasureFacade, CountersAndLayersAreForwarded)
+TEST_F(MeasureFacade, CountersAndLayersAreForwarded)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(true);
     m.log.clear();
     engine->SetCounterWindow(FakeHandle(0x6000));
     EXPECT_EQ(engine->SetCounterClass(4), 1);
@@ -260,20 +257,17 @@ TEST(MeasureFacade, CountersAndLayersAreForwarded)
                          QStringLiteral("Save layers.txt"), QStringLiteral("Load bad.txt")}));
 }
 
-TEST(MeasureFacade, ASecondCreateKeepsTheFirstView)
+TEST_F(MeasureFacade, ASecondCreateKeepsTheFirstView)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(false);
-    engine->CreateMeasure(FakeHandle(0x5000));
+    MeasureOn(false);
     engine->CreateMeasure(FakeHandle(0x7000));
     EXPECT_EQ(factory.made, 1);
     EXPECT_EQ(engine->GetMainView(), FakeHandle(0x5000));
     EXPECT_EQ(factory.views, std::vector<HWND>{FakeHandle(0x5000)});
 }
 
-TEST(MeasureFacade, AnEngineWithoutObjectAnswersZero)
+TEST_F(MeasureFacade, AnEngineWithoutObjectAnswersZero)
 {
-    FactoryScope factory;
     EnginePtr pane = NewEngine(true); // an image pane's engine never makes one
     for (const ToolOp& t : kRecordingTools) EXPECT_EQ(((*pane).*t.op)(), 0) << t.name;
     EXPECT_EQ(pane->UseCalibrateTool(), 0);
@@ -289,12 +283,9 @@ TEST(MeasureFacade, AnEngineWithoutObjectAnswersZero)
 
 // A save burns the measurements only when something of them shows, and then at 1:1
 // without touching the view's scale.
-TEST(MeasureFacade, SavingBurnsOnlyVisibleMeasurements)
+TEST_F(MeasureFacade, SavingBurnsOnlyVisibleMeasurements)
 {
-    FactoryScope factory;
-    EnginePtr engine = NewEngine(true, true);
-    engine->CreateMeasure(FakeHandle(0x5000));
-    LoggingMeasure& m = *factory.last;
+    LoggingMeasure& m = MeasureOn(true, true);
     m.log.clear();
     const QString plain = testsupport::TempRoot() + QStringLiteral("/plain.png");
     ASSERT_TRUE(engine->SaveWithOverlays(plain));

@@ -61,6 +61,17 @@ QImage Preview(CImageEngine& engine)
     return canvas;
 }
 
+// The page printed with those metrics on a white canvas of the given size.
+QImage PrintedPage(CImageEngine& engine, QSize canvas, const PrintPageMetrics& metrics)
+{
+    QImage page = Canvas(canvas.width(), canvas.height());
+    {
+        QPainter painter(&page);
+        engine.DrawPrintPage(&painter, metrics);
+    }
+    return page;
+}
+
 // Bounding box of everything not white within rect (null when blank).
 QRect InkBox(const QImage& image, const QRect& rect)
 {
@@ -294,11 +305,7 @@ TEST(PrintLayout, NothingIsDrawnWithoutAreaOrWithTooManyPictures)
     // No preview area: the cells would be negative.
     const QImage blank = Preview(*engine);
     EXPECT_TRUE(InkBox(blank, blank.rect()).isNull());
-    QImage page = Canvas(200, 300);
-    {
-        QPainter p(&page);
-        engine->DrawPrintPage(&p, PrintPageMetrics{4800, 6888, 600, 600});
-    }
+    const QImage page = PrintedPage(*engine, {200, 300}, PrintPageMetrics{4800, 6888, 600, 600});
     EXPECT_TRUE(InkBox(page, page.rect()).isNull());
     // Once the area is given the kept flags lay it out.
     engine->SetPrintArea(kPreview);
@@ -321,11 +328,7 @@ TEST(PrintLayout, SixHundredDpiPageScalesLayoutAndFont)
     EnginePtr engine = NewEngine();
     engine->SetPrintArea(kPreview);
     ASSERT_TRUE(engine->AddPrintImage(WritePicture(300, 200, QStringLiteral("cell01.png"))));
-    QImage page = Canvas(4800, 6888);
-    {
-        QPainter p(&page);
-        engine->DrawPrintPage(&p, PrintPageMetrics{4800, 6888, 600, 600});
-    }
+    const QImage page = PrintedPage(*engine, {4800, 6888}, PrintPageMetrics{4800, 6888, 600, 600});
     const PrintImageItem item = engine->GetPrintSettings().items[0];
     EXPECT_EQ(item.previewImageRect, (RECT{60, 217, 359, 416}));
     // 12 printer pixels a preview pixel both ways: page area (240, 720, 4560, 6408).
@@ -367,11 +370,7 @@ TEST(PrintLayout, SmallLowResolutionPageKeepsFactorsOfOne)
     EnginePtr engine = NewEngine();
     engine->SetPrintArea(kPreview);
     ASSERT_TRUE(engine->AddPrintImage(WritePicture(300, 200, QStringLiteral("cell01.png"))));
-    QImage page = Canvas(200, 300);
-    {
-        QPainter p(&page);
-        engine->DrawPrintPage(&p, PrintPageMetrics{200, 300, 72, 72});
-    }
+    const QImage page = PrintedPage(*engine, {200, 300}, PrintPageMetrics{200, 300, 72, 72});
     const PrintImageItem item = engine->GetPrintSettings().items[0];
     EXPECT_EQ(item.pageCellRect, (RECT{20, 60, 180, 260}));
     EXPECT_EQ(item.pageImageRect, (RECT{20, 60, 319, 259}));

@@ -9,9 +9,8 @@
 #include "ContinuousShotDlg.h"
 #include "ManageView.h"
 #include "PreviewControlPanel.h"
-#include "ShellFixture.h"
+#include "PanelsFixture.h"
 #include "VideoConfigDlg.h"
-#include "panels/PanelsInstall.h"
 
 #include "app/LiveMessages.h"
 
@@ -63,13 +62,11 @@ struct ThreadRecordingList : IThumbnailListRole {
     bool onGuiThread = true;
 };
 
-class CaptureTest : public ShellTest {
+class CaptureTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
+        PanelsTest::SetUp();
         folder = testsupport::TempRoot() + QStringLiteral("/shots/");
         QDir().mkpath(folder);
         auto& mgr = fakeoscura::MgrParameter();

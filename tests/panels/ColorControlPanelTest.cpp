@@ -2,8 +2,7 @@
 // read-outs, what each slider sends, white balance, flat field and area white balance.
 #include "ColorControlPanel.h"
 #include "LivePreviewWnd.h"
-#include "ShellFixture.h"
-#include "panels/PanelsInstall.h"
+#include "PanelsFixture.h"
 
 #include "app/CapturePageHost.h"
 
@@ -20,13 +19,11 @@ using P = CColorControlPanel;
 
 namespace {
 
-class ColorControlPanelTest : public ShellTest {
+class ColorControlPanelTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
+        PanelsTest::SetUp();
         MakeFrame();
         page = frame->CapturePageHost();
         ASSERT_NE(page, nullptr);
@@ -37,14 +34,7 @@ protected:
     // A running camera of a model; the page refreshes every panel.
     void Run(int model, int sensorKind = SENSOR_KIND_CMOS, int cameraType = CAMERA_TYPE_SENSILO)
     {
-        auto& mgr = fakeoscura::MgrParameter();
-        mgr.cameraType = cameraType;
-        mgr.isSdkDevice = 1;
-        mgr.sensorKind = sensorKind;
-        mgr.runState = RUN_STATE_PLAYING;
-        fakeoscura::Info().modelId = model;
-        page->RefreshAllPanels();
-        fakeoscura::ClearCalls();
+        RunCamera(page, model, sensorKind, cameraType);
     }
     // A click of the user (the skin check boxes toggle on the mouse).
     void Click(int id) { QTest::mouseClick(panel->Button(id), Qt::LeftButton, {}, panel->Button(id)->rect().center()); }

@@ -3,8 +3,7 @@
 // types 11 to 13, ranges and levels.
 #include "CameraControlPanel.h"
 #include "ExposurePanel.h"
-#include "panels/PanelsInstall.h"
-#include "ShellFixture.h"
+#include "PanelsFixture.h"
 #include "app/CapturePageHost.h"
 
 #include "skin/DurationEdit.h"
@@ -23,17 +22,12 @@ using namespace testsupport;
 
 namespace {
 
-class ExposurePanelTest : public ShellTest {
+class ExposurePanelTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
-        auto& mgr = fakeoscura::MgrParameter();
-        mgr.cameraType = CAMERA_TYPE_DRIVER_1;
-        mgr.sensorKind = SENSOR_KIND_CMOS;
-        mgr.runState = RUN_STATE_PLAYING;
+        PanelsTest::SetUp();
+        PlayDriverCamera();
         MakeFrame();
         panel = dynamic_cast<CExposurePanel*>(frame->CapturePageHost()->Panels().exposure.window);
         ASSERT_NE(panel, nullptr);

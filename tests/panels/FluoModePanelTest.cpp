@@ -4,8 +4,7 @@
 #include "CameraControlPanel.h"
 #include "FluoModePanel.h"
 #include "FluoWizardDlg.h"
-#include "ShellFixture.h"
-#include "panels/PanelsInstall.h"
+#include "PanelsFixture.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveDrawSurface.h"
@@ -39,13 +38,11 @@ struct RecordingPreview : FakeLivePreview {
     std::vector<std::string>* log;
 };
 
-class FluoModePanelTest : public ShellTest {
+class FluoModePanelTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
+        PanelsTest::SetUp();
         MakeFrame();
         page = frame->CapturePageHost();
         ASSERT_NE(page, nullptr);
@@ -53,17 +50,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         catalogue = ShellDyeCatalogue();
     }
-    void Run(int model, int sensorKind = SENSOR_KIND_CCD)
-    {
-        auto& mgr = fakeoscura::MgrParameter();
-        mgr.cameraType = CAMERA_TYPE_SENSILO;
-        mgr.isSdkDevice = 1;
-        mgr.sensorKind = sensorKind;
-        mgr.runState = RUN_STATE_PLAYING;
-        fakeoscura::Info().modelId = model;
-        page->RefreshAllPanels();
-        fakeoscura::ClearCalls();
-    }
+    void Run(int model, int sensorKind = SENSOR_KIND_CCD) { RunCamera(page, model, sensorKind, CAMERA_TYPE_SENSILO); }
     const DyeEntry& Dye(const QString& name) const
     {
         for (const DyeEntry& e : catalogue.entries)

@@ -1,10 +1,9 @@
 // The Main Control panel's retries and refusals over the scripted library.
 #include "CameraControlPanel.h"
-#include "panels/PanelsInstall.h"
 #include "CapturePage.h"
 #include "LivePreviewWnd.h"
 #include "ManageView.h"
-#include "ShellFixture.h"
+#include "PanelsFixture.h"
 
 #include "FocusMeterBar.h"
 
@@ -15,13 +14,11 @@ using namespace testsupport;
 
 namespace {
 
-class MainControlPanelTest : public ShellTest {
+class MainControlPanelTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
+        PanelsTest::SetUp();
         engine->dataFolder = TempRoot() + QStringLiteral("/data/");
         QDir().mkpath(engine->dataFolder);
         auto& mgr = fakeoscura::MgrParameter();

@@ -1,8 +1,7 @@
 // The Parameter panel over the scripted library: names, limits, refusals, the HD
 // path and the selection by the camera's team slot.
 #include "ParamTeamPanel.h"
-#include "panels/PanelsInstall.h"
-#include "ShellFixture.h"
+#include "PanelsFixture.h"
 #include "app/CapturePageHost.h"
 
 #include "skin/SkinButton.h"
@@ -18,17 +17,12 @@ using namespace testsupport;
 
 namespace {
 
-class TeamPanelTest : public ShellTest {
+class TeamPanelTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
-        auto& mgr = fakeoscura::MgrParameter();
-        mgr.cameraType = CAMERA_TYPE_DRIVER_1;
-        mgr.sensorKind = SENSOR_KIND_CMOS;
-        mgr.runState = RUN_STATE_PLAYING;
+        PanelsTest::SetUp();
+        PlayDriverCamera();
         // The library's team list follows the adds and deletes it accepted.
         fakeoscura::SetHook([](const std::string& name) {
             auto& m = fakeoscura::MgrParameter();

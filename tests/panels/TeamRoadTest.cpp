@@ -2,6 +2,7 @@
 // camera: backup and restore of the teams, the library's refusals, the folder the
 // browser offers, and the live area's background.
 #include "LiveRoadFixture.h"
+#include "NullCaptureSave.h"
 #include "skin/CollapsiblePanelDlg.h"
 #include "ParamTeamPanel.h"
 
@@ -18,17 +19,7 @@ using namespace testsupport;
 namespace {
 
 // The File Save panel as far as the Parameter panel uses it.
-struct FakeFileSave : ICaptureSaveRole {
-    void UpdateButtonStates() override {}
-    void SetPlayCaption(const QString&) override {}
-    void StartCapture() override {}
-    BOOL IsFeederRunning() const override { return FALSE; }
-    void QueueSavedPath(const QString&) override {}
-    void SetFeederStop() override {}
-    void SetVideoButtonIdle(BOOL) override {}
-    void ShowCounterLabel(BOOL) override {}
-    void SetCounterText(const QString&) override {}
-    void SetPictureCounter(int) override {}
+struct FakeFileSave : NullCaptureSave {
     BOOL GetCaptureConfig(CaptureConfig* out) const override
     {
         *out = config;

@@ -3,8 +3,7 @@
 // and which it answers by destroying the window.
 #include "CameraControlPanel.h"
 #include "WhiteBalanceWizardDlg.h"
-#include "panels/PanelsInstall.h"
-#include "ShellFixture.h"
+#include "PanelsFixture.h"
 #include "app/CapturePageHost.h"
 
 #include "app/LiveMessages.h"
@@ -18,17 +17,12 @@ using namespace testsupport;
 
 namespace {
 
-class WizardTest : public ShellTest {
+class WizardTest : public PanelsTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
-        auto& mgr = fakeoscura::MgrParameter();
-        mgr.cameraType = CAMERA_TYPE_DRIVER_1;
-        mgr.sensorKind = SENSOR_KIND_CMOS;
-        mgr.runState = RUN_STATE_PLAYING;
+        PanelsTest::SetUp();
+        PlayDriverCamera();
         MakeFrame();
         panel = dynamic_cast<CCameraControlPanel*>(frame->Links().mainControl);
         ASSERT_NE(panel, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -22,11 +23,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <csignal>
 #include <functional>
 #include <ostream>
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -37,27 +36,9 @@ namespace {
 // --- Faults ----------------------------------------------------------------------------
 
 // A full disk: no file may grow past a few bytes while this lives.
-class DiskFull {
+class DiskFull : public testsupport::FileSizeLimit {
 public:
-    DiskFull()
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFull()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    DiskFull(const DiskFull&) = delete;
-    DiskFull& operator=(const DiskFull&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
+    DiskFull() : FileSizeLimit(16) {}
 };
 
 // Runs fn as an ordinary user would: file permissions hold. Under root the

@@ -15,6 +15,15 @@
 #include <QImage>
 #include <QPoint>
 
+#include <functional>
+
+class QKeyEvent;
+
+// The dialogs' standard keys: Enter and Return (keypad too) run onOk even without a
+// default button, Escape runs onCancel; the event is then accepted and the answer
+// is true. Any other key (or one with a modifier) is left alone: false.
+bool HandleDialogKey(QKeyEvent* event, const std::function<void()>& onOk, const std::function<void()>& onCancel);
+
 class CSkinDialog : public QDialog, public MessageReceiver, public TimerHost {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 #include "CaptureNaming.h"
 
 #include "platform/UiServices.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +83,7 @@ TEST(CaptureNaming, TypesNumberingAndRefusals)
     c.fileName = QStringLiteral("../escape");
     EXPECT_FALSE(BuildCaptureFileName(name, c, 0));
 
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     c = Config(dir.path() + "/missing");
     name = QStringLiteral("kept");
@@ -115,8 +115,7 @@ TEST(CaptureNaming, TimeStampFromTheClockNumbersRepeats)
 
 TEST(CaptureNaming, SaveDialogPreselectsAndReadsBackTheType)
 {
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     CaptureConfig c;
     c.useSaveDialog = 1;

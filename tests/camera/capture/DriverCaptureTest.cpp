@@ -1,6 +1,7 @@
 // Still capture of driver cameras over a scripted device: the decoded snapshot
 // with its resolution switch, the region crop, the capture thread's series and
 // messages, and the gain-to-exposure transfer of fluorescence pictures.
+#include "CaptureRequests.h"
 #include "LiveRig.h"
 
 #include "ImageWriters.h"
@@ -89,25 +90,10 @@ struct DriverRig {
     }
     CaptureConfig Config(const QString& folder, int count, HWND notify)
     {
-        CaptureConfig c;
-        c.path = folder;
-        c.fileName = QStringLiteral("IMG");
-        c.captureType = CAPTURE_FILE_BMP;
-        c.count = std::uint32_t(count);
-        c.isLapse = count > 1;
-        c.space = 0;
-        c.notifyWnd = notify;
-        return c;
+        return CaptureRequest(folder, CAPTURE_FILE_BMP, count, notify);
     }
-    bool WaitDone() { return testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 30000); }
-    QStringList Names()
-    {
-        QStringList out;
-        QString n;
-        for (int i = 0; mgr->StillCapture().NameAt(i, &n); ++i)
-            out << n;
-        return out;
-    }
+    bool WaitDone() { return WaitCaptureDone(*mgr, 30000); }
+    QStringList Names() { return CapturedNames(*mgr); }
 
     ParentWindow parent;
     std::unique_ptr<SurfaceWidget> surface;

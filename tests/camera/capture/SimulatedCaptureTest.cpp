@@ -2,11 +2,13 @@
 // series in every format, the averaged fluorescence picture over fed frames, then
 // the faults (a full disk, an unplugged camera).
 #include "CameraManager.h"
+#include "CaptureRequests.h"
 #include "LiveSurfaces.h"
 
 #include "platform/UiServices.h"
 #include "sdk/SdkFrame.h"
 #include "sdk/SimControl.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -15,10 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <iterator>
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,25 +45,10 @@ struct SimRig {
     }
     CaptureConfig Config(const QString& folder, int type, int count)
     {
-        CaptureConfig c;
-        c.path = folder;
-        c.fileName = QStringLiteral("IMG");
-        c.captureType = std::uint8_t(type);
-        c.count = std::uint32_t(count);
-        c.isLapse = count > 1;
-        c.space = 0;
-        c.notifyWnd = spy.GetSafeHwnd();
-        return c;
+        return CaptureRequest(folder, type, count, spy.GetSafeHwnd());
     }
-    bool WaitDone() { return testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 60000); }
-    QStringList Names()
-    {
-        QStringList out;
-        QString n;
-        for (int i = 0; mgr->StillCapture().NameAt(i, &n); ++i)
-            out << n;
-        return out;
-    }
+    bool WaitDone() { return WaitCaptureDone(*mgr, 60000); }
+    QStringList Names() { return CapturedNames(*mgr); }
 
     ParentWindow parent;
     std::unique_ptr<SurfaceWidget> surface;
@@ -212,33 +197,29 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     // Room for about one and a half pictures per file: the second write fails.
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
     const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    // The limit is per file: let the first picture through, then shrink it.
-    rlimit lim{rlim_t(picture + 4096), old.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    c.count = 1;
-    c.isLapse = 0;
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    EXPECT_EQ(rig.Names().size(), 1);
-    // The first picture's message is posted: let it land before the spy starts afresh.
-    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
-    lim.rlim_cur = rlim_t(picture / 2);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    rig.spy.Clear();
-    c.count = 4;
-    c.isLapse = 1;
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testsupport::FileSizeLimit full;
+        // The limit is per file: let the first picture through, then shrink it.
+        ASSERT_TRUE(full.Set(rlim_t(picture + 4096)));
+        c.count = 1;
+        c.isLapse = 0;
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+        EXPECT_EQ(rig.Names().size(), 1);
+        // The first picture's message is posted: let it land before the spy starts afresh.
+        ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
+        ASSERT_TRUE(full.Set(rlim_t(picture / 2)));
+        rig.spy.Clear();
+        c.count = 4;
+        c.isLapse = 1;
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+    }
     EXPECT_TRUE(rig.Names().isEmpty());
     ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED));
     const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
@@ -260,27 +241,24 @@ TEST(SimulatedCapture, DiskFullAtTheSecondPictureOfFourKeepsTheFirst)
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
-    auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
-    ASSERT_NE(ui, nullptr);
+    RecordingUiServices* ui = &testsupport::Ui();
     ui->Clear();
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 4);
     const std::int64_t picture = std::int64_t(2592) * 1944 * 3;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
     std::atomic<bool> filled{false};
-    // The pause before each next picture: once the first is listed, the disk is full.
-    rig.mgr->SetCapturePacing([&](int) {
-        QString first;
-        if (!filled && rig.mgr->StillCapture().NameAt(0, &first)) {
-            rlimit lim{rlim_t(picture / 2), old.rlim_max};
-            setrlimit(RLIMIT_FSIZE, &lim);
-            filled = true;
-        }
-    });
-    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.WaitDone());
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testsupport::FileSizeLimit full;
+        // The pause before each next picture: once the first is listed, the disk is full.
+        rig.mgr->SetCapturePacing([&](int) {
+            QString first;
+            if (!filled && rig.mgr->StillCapture().NameAt(0, &first)) {
+                full.Set(rlim_t(picture / 2));
+                filled = true;
+            }
+        });
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+    }
     ASSERT_TRUE(filled);
 
     const QStringList names = rig.Names();

@@ -343,7 +343,7 @@ TEST_F(DriverForwarding, PictureSizesFollowTheResolutionNames)
     for (int type : kDriverTypes) {
         SCOPED_TRACE("camera type " + std::to_string(type));
         const auto d = Open(type);
-        DriverTestCombo names;
+        TestCombo names;
         ASSERT_EQ(d->RegisterResolution(names.GetSafeHwnd(), 0), 1);
         for (int position = 0; position < names.items.size(); ++position) {
             SCOPED_TRACE(names.items[position].toStdString());
@@ -367,6 +367,22 @@ TEST_F(DriverForwarding, PictureSizesFollowTheResolutionNames)
     }
 }
 
+// A raw Bayer frame as the simulation feeds it: the header, then zeroed samples.
+std::vector<std::uint8_t> RawBayerFrame(int width, int height, int bitsPerSample)
+{
+    SdkFrameHeader h;
+    h.width = std::uint16_t(width);
+    h.height = std::uint16_t(height);
+    h.bitsPerSample = std::uint8_t(bitsPerSample);
+    h.samplesPerPixel = 1;
+    h.kind = SDK_FRAME_RAW_BAYER;
+    h.headerLength = SDK_FRAME_HEADER_BYTES;
+    h.rowLength = std::uint16_t(width * h.bytesPerSample());
+    std::vector<std::uint8_t> frame(SDK_FRAME_HEADER_BYTES + h.pixelBytes());
+    sdkframe::WriteHeader(frame.data(), h);
+    return frame;
+}
+
 TEST_F(DriverForwarding, GrabResultsAndRawFrameLayout)
 {
     const auto d = Open(11);
@@ -381,16 +397,7 @@ TEST_F(DriverForwarding, GrabResultsAndRawFrameLayout)
 
     // 16-bit samples arrive big-endian, without a header.
     ASSERT_EQ(d->SetDataWide(1), 1);
-    std::vector<std::uint8_t> fed(SDK_FRAME_HEADER_BYTES + std::size_t(1280) * 1038 * 2);
-    SdkFrameHeader h;
-    h.width = 1280;
-    h.height = 1038;
-    h.bitsPerSample = 12;
-    h.samplesPerPixel = 1;
-    h.kind = SDK_FRAME_RAW_BAYER;
-    h.headerLength = SDK_FRAME_HEADER_BYTES;
-    h.rowLength = 2560;
-    sdkframe::WriteHeader(fed.data(), h);
+    std::vector<std::uint8_t> fed = RawBayerFrame(1280, 1038, 12);
     sdkframe::wr16(fed.data() + SDK_FRAME_HEADER_BYTES, 0x0ABC);
     sdksim::FeedFrames("usb-1", {fed});
     ASSERT_EQ(d->GrabFrame(buffer.data()), 1);
@@ -401,12 +408,7 @@ TEST_F(DriverForwarding, GrabResultsAndRawFrameLayout)
     // Type 13 puts a 512-byte header before its pixels.
     const auto d13 = Open(13);
     ASSERT_EQ(d13->Init(&AcceptStatus, 1, nullptr, nullptr, 1), 1);
-    std::vector<std::uint8_t> f13(SDK_FRAME_HEADER_BYTES + std::size_t(1024) * 768);
-    h.width = 1024;
-    h.height = 768;
-    h.bitsPerSample = 8;
-    h.rowLength = 1024;
-    sdkframe::WriteHeader(f13.data(), h);
+    std::vector<std::uint8_t> f13 = RawBayerFrame(1024, 768, 8);
     f13[SDK_FRAME_HEADER_BYTES] = 0x5A;
     sdksim::FeedFrames("usb-1", {f13});
     std::fill(buffer.begin(), buffer.end(), BYTE(0xFF));
@@ -422,17 +424,7 @@ TEST_F(DriverForwarding, AFrameLargerThanTheBufferIsAReadError)
     const auto d = Open(1);
     ASSERT_EQ(d->Init(&AcceptStatus, 2, nullptr, nullptr, 1), 1);
     std::vector<BYTE> buffer(std::size_t(320) * 240 * 3 + 512, 0);
-    std::vector<std::uint8_t> big(SDK_FRAME_HEADER_BYTES + std::size_t(1280) * 960);
-    SdkFrameHeader h;
-    h.width = 1280;
-    h.height = 960;
-    h.bitsPerSample = 8;
-    h.samplesPerPixel = 1;
-    h.kind = SDK_FRAME_RAW_BAYER;
-    h.headerLength = SDK_FRAME_HEADER_BYTES;
-    h.rowLength = 1280;
-    sdkframe::WriteHeader(big.data(), h);
-    sdksim::FeedFrames("usb-1", {big});
+    sdksim::FeedFrames("usb-1", {RawBayerFrame(1280, 960, 8)});
     EXPECT_EQ(d->GrabFrame(buffer.data()), -9);
     // A decode of more than the buffer holds is refused as well.
     std::vector<BYTE> out(buffer.size());

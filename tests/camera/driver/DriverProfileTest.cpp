@@ -88,7 +88,7 @@ TEST(DriverProfiles, EachConstructorSetsItsModelsTable)
         EXPECT_EQ(d->IndexToExposure(22), r.exposureAt22);
         EXPECT_EQ(d->IndexToExposure(r.valueMax), r.exposureAtMax);
 
-        DriverTestCombo preview, capture;
+        TestCombo preview, capture;
         EXPECT_EQ(d->RegisterResolution(preview.GetSafeHwnd(), 1), 1);
         EXPECT_EQ(d->RegisterResolution(capture.GetSafeHwnd(), 0), 1);
         EXPECT_EQ(preview.items, r.preview);

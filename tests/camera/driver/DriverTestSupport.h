@@ -1,15 +1,11 @@
-// Shared by the driver-adapter tests: every adapter by camera type, and a combo
+// Shared by the driver-adapter tests: every adapter by camera type, and the combo
 // box window an adapter fills through its handle.
 #pragma once
 
 #include "CameraDevice.h"
 #include "DriverCameras.h"
 
-#include "platform/WindowInterfaces.h"
-#include "platform/WindowRegistry.h"
-
-#include <QObject>
-#include <QStringList>
+#include "../TestCombo.h"
 
 #include <memory>
 
@@ -32,20 +28,3 @@ inline std::unique_ptr<CCameraDevice> MakeAdapter(int type)
     default: return nullptr;
     }
 }
-
-class DriverTestCombo : public QObject, public MessageReceiver, public IComboTarget {
-public:
-    DriverTestCombo() : MessageReceiver(this) {}
-    ~DriverTestCombo() override { DestroyWindowHandle(); }
-    void ResetContent() override { items.clear(); }
-    int AddString(const QString& text) override
-    {
-        items.append(text);
-        return int(items.size()) - 1;
-    }
-    int SetCurSel(int index) override { return selection = index; }
-    int GetCurSel() const override { return selection; }
-    int GetCount() const override { return int(items.size()); }
-    QStringList items;
-    int selection = -1;
-};

@@ -5,6 +5,7 @@
 #include "RecorderTestSupport.h"
 
 #include "Oscura.h"
+#include "testsupport/FileSizeLimit.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -15,37 +16,13 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
 
 using namespace recordertest;
+using testsupport::FileSizeLimit;
 using testsupport::MessageSpy;
-
-// Limits the size of files this process writes; SIGXFSZ ignored so an overrun is
-// an ordinary write error.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(AviRecorderFaults, FileSizeLimitEndsTheRecordingWithAFinishedFile)
 {

@@ -6,6 +6,7 @@
 #include "RecordingRig.h"
 
 #include "sdk/SimControl.h"
+#include "testsupport/FileSizeLimit.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -13,38 +14,14 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
 using namespace recordingtest;
 using oscura_avi::MakeFourcc;
+using testsupport::FileSizeLimit;
 using testsupport::MessageSpy;
-
-// Limits the size of files this process writes; SIGXFSZ ignored so an overrun is
-// an ordinary write error.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(RecordingFaults, StopAndReleaseWithNothingRunningAnswerOneAndSendNothing)
 {
@@ -131,14 +108,10 @@ TEST(RecordingFaults, UnpluggedCameraThenUnInitLeavesAPlayableFile)
     ASSERT_TRUE(sdksim::SetCameras("sensilo:1"));
     const std::string device = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
     {
-        auto mgr = std::make_unique<CCameraManager>();
-        mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; });
-        ASSERT_EQ(mgr->ReflashCamera(), OSCU_OK);
-        ParentWindow parent;
-        SurfaceWidget surface(&parent, 320, 256);
-        ASSERT_EQ(mgr->Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
-        int width = 0, height = 0;
-        mgr->GetImageSize(&width, &height);
+        SimulatedRig rig;
+        ASSERT_TRUE(rig.Open());
+        auto& mgr = rig.mgr;
+        const int width = rig.width, height = rig.height;
 
         MessageSpy spy;
         const QString path = VideoPath(QStringLiteral("unplugged.avi"));

@@ -1,7 +1,7 @@
 // Fixtures of the recording tests: a scripted camera delivering frames at a steady
 // pace (the writer always keeps up, so no frame is dropped for a full pool), a
-// manager opened over it, a clock that advances one step per reading, and the
-// capture record of a recording.
+// manager opened over it, a clock that advances one step per reading, the
+// manager over the simulated cameras, and the capture record of a recording.
 #pragma once
 
 #include "AviCodecTable.h"
@@ -82,6 +82,27 @@ struct RecordingRig {
     std::unique_ptr<SurfaceWidget> surface;
     PacedDevice* device = nullptr;
     std::unique_ptr<CCameraManager> mgr;
+};
+
+// The manager over the simulated cameras, opened on a preview surface as the
+// program opens it; width and height are the stream's picture size.
+struct SimulatedRig {
+    SimulatedRig() : mgr(std::make_unique<CCameraManager>()) { mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; }); }
+    bool Open()
+    {
+        if (mgr->ReflashCamera() != OSCU_OK)
+            return false;
+        surface = std::make_unique<SurfaceWidget>(&parent, 320, 256);
+        if (mgr->Init(0, surface->GetSafeHwnd(), surface->GetSafeHwnd(), 1) != OSCU_OK)
+            return false;
+        mgr->GetImageSize(&width, &height);
+        return true;
+    }
+
+    std::unique_ptr<CCameraManager> mgr; // outlives the windows it draws on
+    ParentWindow parent;
+    std::unique_ptr<SurfaceWidget> surface;
+    int width = 0, height = 0;
 };
 
 inline QString VideoPath(const QString& name)

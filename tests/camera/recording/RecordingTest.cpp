@@ -206,14 +206,10 @@ TEST(Recording, ACaptureRequestOfTheSimulatedCameraRecordsToItsLimit)
 {
     ASSERT_TRUE(sdksim::SetCameras("sensilo:1"));
     {
-        auto mgr = std::make_unique<CCameraManager>();
-        mgr->SetUsbScan([] { return CAMERA_TYPE_NONE; });
-        ASSERT_EQ(mgr->ReflashCamera(), OSCU_OK);
-        ParentWindow parent;
-        SurfaceWidget surface(&parent, 320, 256);
-        ASSERT_EQ(mgr->Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
-        int width = 0, height = 0;
-        mgr->GetImageSize(&width, &height);
+        SimulatedRig rig;
+        ASSERT_TRUE(rig.Open());
+        auto& mgr = rig.mgr;
+        const int width = rig.width, height = rig.height;
 
         MessageSpy spy;
         CaptureConfig request = AviRequest(spy.GetSafeHwnd(), MakeFourcc('X', 'V', 'I', 'D'), 10);

@@ -3,15 +3,10 @@
 // stand-in's simulation.
 #pragma once
 
+#include "../TestCombo.h"
 #include "CameraDevice.h"
 
-#include "platform/WindowInterfaces.h"
-#include "platform/WindowRegistry.h"
-
 #include "sdk/SimControl.h"
-
-#include <QObject>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,24 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A combo box window the device fills through its handle.
-class TestCombo : public QObject, public MessageReceiver, public IComboTarget {
-public:
-    TestCombo() : MessageReceiver(this) {}
-    ~TestCombo() override { DestroyWindowHandle(); }
-    void ResetContent() override { items.clear(); }
-    int AddString(const QString& text) override
-    {
-        items.append(text);
-        return int(items.size()) - 1;
-    }
-    int SetCurSel(int index) override { return selection = index; }
-    int GetCurSel() const override { return selection; }
-    int GetCount() const override { return int(items.size()); }
-    QStringList items;
-    int selection = -1;
-};
 
 inline CameraListEntry Entry(int model, int kind, int vendor, int product, const char* name)
 {

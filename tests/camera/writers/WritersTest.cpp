@@ -3,6 +3,7 @@
 #include "ImageWriters.h"
 
 #include "Oscura.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 #include "tiffwriter/TiffWriter.h"
 
@@ -14,10 +15,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -514,28 +513,6 @@ TEST(SaveImageFile, UnwritableFolderAndProtectedFileFail)
     EXPECT_EQ(ReadAll(kept), QByteArray("old"));
 }
 
-// A full disk, simulated with a file-size limit: the writes fail part way.
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST(SaveImageFile, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
 {
     const auto small = Frame8(4, 4);
@@ -551,7 +528,7 @@ TEST(SaveImageFile, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
         ASSERT_EQ(SaveImageFile(c.type, path.constData(), small.data(), 4, 4, 0), 1) << c.name;
         const QByteArray before = ReadAll(path);
         {
-            FullDisk full(static_cast<rlim_t>(before.size()) + 2048);
+            testsupport::FileSizeLimit full(static_cast<rlim_t>(before.size()) + 2048);
             EXPECT_EQ(SaveImageFile(c.type, path.constData(), big.data(), 256, 256, 1, 3), 0) << c.name;
         }
         EXPECT_EQ(ReadAll(path), before) << c.name;

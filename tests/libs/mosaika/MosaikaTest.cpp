@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,32 @@ int Stitch(const std::vector<std::string>& paths, const std::string& output, MoS
     std::vector<const char*> table;
     for (const std::string& p : paths) table.push_back(p.c_str());
     return moStitch(mode, static_cast<int>(table.size()), table.data(), output.c_str(), control);
+}
+
+// A stitch watched from a thread of its own, as the dialog watches it: the distinct
+// progress values it showed; onReading sees every reading.
+struct WatchedRun {
+    int rc = MO_OK;
+    std::vector<double> seen;
+};
+
+WatchedRun StitchWatched(const std::vector<std::string>& tiles, const std::string& output, MoStitchControl& control,
+                         const std::function<void(double)>& onReading = {})
+{
+    WatchedRun run;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            const double p = control.progress.load();
+            if (run.seen.empty() || p != run.seen.back()) run.seen.push_back(p);
+            if (onReading) onReading(p);
+            std::this_thread::yield();
+        }
+    });
+    run.rc = Stitch(tiles, output, &control);
+    done = true;
+    watcher.join();
+    return run;
 }
 
 // Files in the test folder other than the tiles: a result or a leftover.
@@ -241,22 +268,12 @@ TEST(MosaikaStitch, CancelStopsTheRunAndWritesNothing)
     // Asked while it runs, as the dialog's Cancel does from the interface thread:
     // the watcher stops the run as soon as the tiles are read.
     MoStitchControl control;
-    std::atomic<bool> done{false};
-    std::vector<double> seen;
-    std::thread watcher([&] {
-        while (!done.load()) {
-            const double p = control.progress.load();
-            if (seen.empty() || p != seen.back()) seen.push_back(p);
-            if (p >= 0.05) control.cancel = true;
-            std::this_thread::yield();
-        }
+    const WatchedRun run = StitchWatched(tiles, output, control, [&](double p) {
+        if (p >= 0.05) control.cancel = true;
     });
-    const int rc = Stitch(tiles, output, &control);
-    done = true;
-    watcher.join();
-    EXPECT_EQ(rc, MO_ERR_CANCELLED);
+    EXPECT_EQ(run.rc, MO_ERR_CANCELLED);
     EXPECT_LT(control.progress.load(), 1.0);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::is_sorted(run.seen.begin(), run.seen.end()));
     EXPECT_TRUE(Others().isEmpty()) << Others().join(", ").toStdString();
 }
 
@@ -265,21 +282,10 @@ TEST(MosaikaStitch, ProgressRisesThroughTheStages)
     const cv::Mat scene = Specimen(kScene, 25);
     const std::vector<std::string> tiles = WriteTiles(scene);
     MoStitchControl control;
-    std::atomic<bool> done{false};
-    std::vector<double> seen;
-    std::thread watcher([&] {
-        while (!done.load()) {
-            const double p = control.progress.load();
-            if (seen.empty() || p != seen.back()) seen.push_back(p);
-            std::this_thread::yield();
-        }
-    });
-    const int rc = Stitch(tiles, Folder() + "/progress.png", &control);
-    done = true;
-    watcher.join();
-    ASSERT_EQ(rc, MO_OK);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const WatchedRun run = StitchWatched(tiles, Folder() + "/progress.png", control);
+    ASSERT_EQ(run.rc, MO_OK);
+    EXPECT_TRUE(std::is_sorted(run.seen.begin(), run.seen.end()));
     EXPECT_DOUBLE_EQ(control.progress.load(), 1.0);
     // More than a start and an end: reading, registering and composing each move it.
-    EXPECT_GE(seen.size(), 3u);
+    EXPECT_GE(run.seen.size(), 3u);
 }
