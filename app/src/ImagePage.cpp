@@ -51,15 +51,16 @@ void CImagePage::AttachLayerWindow(QWidget* window, ILayerManagerRole* role)
 
 void CImagePage::RefreshPanels()
 {
+    // Each panel that is linked refreshes on its own: one missing panel does not keep
+    // the others stale.
     ImagePanels& p = m_panels;
-    if (!p.adjust || !p.stamp || !p.compose) return;
-    p.adjust->UpdateControlStates();
+    if (p.adjust) p.adjust->UpdateControlStates();
     if (p.fluoCombine) {
         p.fluoCombine->UpdateControlStates();
         p.fluoCombine->FillImageList();
     }
-    p.compose->UpdateControlStates();
-    p.stamp->UpdateControlStates();
+    if (p.compose) p.compose->UpdateControlStates();
+    if (p.stamp) p.stamp->UpdateControlStates();
     if (p.layerWindow) p.layerWindow->UpdateControlStates();
     if (p.cellCounter) p.cellCounter->UpdateControlStates();
 }

@@ -98,6 +98,11 @@ void CImagePaneDlg::CloseImage()
     if (m_engine) m_engine->ReleaseImages();
 }
 
+void CImagePaneDlg::RepaintNow()
+{
+    m_surface->repaint();
+}
+
 void CImagePaneDlg::FitToWindow()
 {
     if (!m_engine) return;

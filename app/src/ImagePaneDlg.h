@@ -11,7 +11,7 @@
 class CImageEngine;
 class QScrollBar;
 
-class CImagePaneDlg : public CPanelDialog, public IComparisonPaneRole {
+class CImagePaneDlg : public CPanelDialog, public IComparisonPaneRole, public IImagePaneRole {
     Q_OBJECT
 public:
     enum { IDD = 597, IDC_SURFACE = 1317 };
@@ -42,7 +42,7 @@ public:
     // The engine's open, then a fit whatever the result; the engine's result (0 without
     // an engine). An empty path empties the pane.
     int OpenImageFile(const QString& path, BOOL readFileInfo) override;
-    void CloseImage();
+    void CloseImage() override;
     void FitToWindow() override;
     void SetZoom(float zoom) override;
     // The engine's zoom; 1.0 without an engine.
@@ -54,7 +54,8 @@ public:
     int OpenSelectedListImage() override;
     void UpdateLayout();
     void SetScrollRanges(int width, int height);
-    CImageEngine* GetEngine() const { return m_engine; }
+    CImageEngine* GetEngine() const override { return m_engine; }
+    void RepaintNow() override;
 
     // Scroll bar messages (SB_* codes); trackPos is read for SB_THUMBTRACK.
     void OnHScroll(int code, int trackPos = 0);

@@ -207,6 +207,7 @@ void CMainFrame::CreateOverlaidWindows()
     auto* multi = new CMultiImageViewDlg(this);
     multi->CreatePanes(MULTIVIEW_GRID_2X2);
     m_multiImage = multi;
+    m_links.multiImageView = multi;
     m_multiImage->hide();
     auto* meter = new CFocusMeterBar(this);
     m_focusMeter = meter;

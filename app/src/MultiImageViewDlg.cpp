@@ -72,6 +72,11 @@ void CMultiImageViewDlg::GetPanes(std::vector<CImagePaneDlg*>& out) const
     out = m_panes;
 }
 
+void CMultiImageViewDlg::GetPanes(std::vector<IImagePaneRole*>& out) const
+{
+    out.assign(m_panes.begin(), m_panes.end());
+}
+
 void CMultiImageViewDlg::resizeEvent(QResizeEvent*)
 {
     LayoutPanes();

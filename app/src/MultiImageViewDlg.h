@@ -2,6 +2,8 @@
 // and hands them to whoever needs picture slots (the fluorescence combine panel).
 #pragma once
 
+#include "app/ShellRoles.h"
+
 #include "skin/PanelDialog.h"
 
 #include <vector>
@@ -11,7 +13,7 @@ class CImagePaneDlg;
 constexpr int MULTIVIEW_SIDE_BY_SIDE = 1;
 constexpr int MULTIVIEW_GRID_2X2 = 2;
 
-class CMultiImageViewDlg : public CPanelDialog {
+class CMultiImageViewDlg : public CPanelDialog, public IMultiImageViewRole {
     Q_OBJECT
 public:
     enum { IDD = 602 };
@@ -29,6 +31,7 @@ public:
     void LayoutPanes();
     // out := the panes (the container keeps owning them).
     void GetPanes(std::vector<CImagePaneDlg*>& out) const;
+    void GetPanes(std::vector<IImagePaneRole*>& out) const override;
     int Mode() const { return m_mode; }
 
 protected:

@@ -110,7 +110,7 @@ TEST_F(ImagePagesTest, ImageSectionsStartWithOnlyProcessingOpen)
     counter.setParent(nullptr);
 }
 
-TEST_F(ImagePagesTest, RefreshRunsInOrderOnlyWithTheCorePanels)
+TEST_F(ImagePagesTest, RefreshRunsInOrderOverEachLinkedPanel)
 {
     MakeFrame();
     CImagePage* page = Image();
@@ -122,11 +122,20 @@ TEST_F(ImagePagesTest, RefreshRunsInOrderOnlyWithTheCorePanels)
     FakeCounter counter(log);
     FakeLayers layers(log);
     ImagePanels& p = page->Panels();
+    // The combine panel alone is refreshed too.
+    p.fluoCombine = &combine;
+    page->RefreshPanels();
+    EXPECT_EQ(log.calls, QStringList({"combine.UpdateControlStates", "combine.FillImageList"}));
+    p.fluoCombine = nullptr;
+
+    log.calls.clear();
     p.adjust = &adjust;
     p.stamp = &stamp;
     page->RefreshPanels();
-    EXPECT_TRUE(log.calls.isEmpty()); // no composition panel yet
+    // No composition panel yet: the linked ones still refresh.
+    EXPECT_EQ(log.calls, QStringList({"adjust.UpdateControlStates", "stamp.UpdateControlStates"}));
 
+    log.calls.clear();
     p.compose = &compose;
     page->RefreshPanels();
     EXPECT_EQ(log.calls, QStringList({"adjust.UpdateControlStates", "compose.UpdateControlStates", "stamp.UpdateControlStates"}));

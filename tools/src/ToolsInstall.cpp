@@ -3,6 +3,7 @@
 #include "tools/ToolsInstall.h"
 
 #include "CellCounterPanel.h"
+#include "FluoCombinePanel.h"
 #include "ImageAdjustPanel.h"
 #include "ImageComposePanel.h"
 #include "ImageFolderPanel.h"
@@ -69,6 +70,7 @@ void BuildMeasureWindows(IShellFrame& frame)
 void BuildToolWindows(IShellFrame& frame)
 {
     BuildImageTools(frame);
+    BuildFluoCombinePanel(frame);
     // Print: the layout dialog's factory and the view's print commands.
     LinkPrintTools(frame);
     BuildMeasureWindows(frame);

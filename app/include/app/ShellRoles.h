@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+class CImageEngine;
 class QWidget;
 
 class IMainControlRole {
@@ -163,6 +165,29 @@ public:
     virtual int OpenSelectedListImage() = 0;
 };
 
+// One pane of the multi-image container: a picture with an image engine of its own.
+class IImagePaneRole {
+public:
+    virtual ~IImagePaneRole() = default;
+    // The pane's engine opens the file and the pane fits it; non-zero on success.
+    virtual int OpenImageFile(const QString& path, BOOL readFileInfo) = 0;
+    virtual void CloseImage() = 0;
+    // Zooms the picture to the pane's present size.
+    virtual void FitToWindow() = 0;
+    // Null until the pane's window exists.
+    virtual CImageEngine* GetEngine() const = 0;
+    // Redraws the picture at once (its engine's picture was changed by someone else).
+    virtual void RepaintNow() = 0;
+};
+
+// The container of two or four image panes laid over the image view.
+class IMultiImageViewRole {
+public:
+    virtual ~IMultiImageViewRole() = default;
+    // out := the panes in their order (the container keeps owning them).
+    virtual void GetPanes(std::vector<IImagePaneRole*>& out) const = 0;
+};
+
 class IImageViewRole {
 public:
     virtual ~IImageViewRole() = default;
@@ -254,6 +279,7 @@ struct ShellLinks {
     ILiveOverlayRole* liveOverlay = nullptr;
     ILiveToolBarRole* liveToolBar = nullptr;
     IComparisonPaneRole* comparisonPane = nullptr;
+    IMultiImageViewRole* multiImageView = nullptr;
     IFocusMeterRole* focusMeter = nullptr;
     ICaptionBarRole* captionBar = nullptr;
     IImageViewRole* imageView = nullptr;
