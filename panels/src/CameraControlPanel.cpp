@@ -1,6 +1,5 @@
 #include "CameraControlPanel.h"
 #include "CameraReads.h"
-#include "PanelWidgets.h"
 
 #include "PreviewControlPanel.h"
 
@@ -20,6 +19,7 @@
 #include "skin/SkinFrameControls.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

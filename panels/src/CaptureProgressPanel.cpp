@@ -1,11 +1,11 @@
 #include "CaptureProgressPanel.h"
-#include "PanelWidgets.h"
 
 #include "app/LiveMessages.h"
 
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include <QLabel>
 

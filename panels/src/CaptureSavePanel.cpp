@@ -1,5 +1,4 @@
 #include "CaptureSavePanel.h"
-#include "PanelWidgets.h"
 
 #include "ContinuousShotDlg.h"
 #include "VideoConfigDlg.h"
@@ -17,6 +16,7 @@
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"

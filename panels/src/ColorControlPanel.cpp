@@ -1,7 +1,6 @@
 // The Color Control section: control layout, refresh from the camera and the commands.
 #include "ColorControlPanel.h"
 #include "CameraReads.h"
-#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 
@@ -13,6 +12,7 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

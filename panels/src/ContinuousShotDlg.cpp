@@ -1,10 +1,10 @@
 #include "ContinuousShotDlg.h"
-#include "PanelWidgets.h"
 
 #include "skin/DurationEdit.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 

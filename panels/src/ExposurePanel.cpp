@@ -1,6 +1,5 @@
 #include "ExposurePanel.h"
 #include "CameraReads.h"
-#include "PanelWidgets.h"
 
 #include "CameraControlPanel.h" // the exposure slider arithmetic the two panels share
 
@@ -18,6 +17,7 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 

@@ -1,7 +1,6 @@
 // The Fluorescence Mode section: dye choice, black level, cooling and the wizard start.
 #include "FluoModePanel.h"
 #include "CameraReads.h"
-#include "PanelWidgets.h"
 
 #include "CameraControlPanel.h"
 #include "FluoWizardDlg.h"
@@ -15,6 +14,7 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

@@ -1,6 +1,5 @@
 // The fluorescence wizard: drawing takeover, dye slider, guide steps and hand-back.
 #include "FluoWizardDlg.h"
-#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveDrawSurface.h"
@@ -11,6 +10,7 @@
 #include "skin/SkinCommon.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

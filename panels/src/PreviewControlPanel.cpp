@@ -1,5 +1,4 @@
 #include "PreviewControlPanel.h"
-#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -8,6 +7,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 

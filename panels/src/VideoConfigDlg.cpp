@@ -1,5 +1,4 @@
 #include "VideoConfigDlg.h"
-#include "PanelWidgets.h"
 
 #include "AviCodecTable.h"
 
@@ -8,6 +7,7 @@
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 

@@ -1,5 +1,4 @@
 #include "WhiteBalanceWizardDlg.h"
-#include "PanelWidgets.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -9,6 +8,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
 #include "skin/SkinDialog.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"

@@ -8,6 +8,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -50,12 +51,7 @@ void CCellCounterPanel::OnInitDialog()
     SetTemplateSize(132, 169);
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     const auto label = [this](int id, const QString& text, const QRect& rect) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(rect);
-        // Drawn over the skin background.
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        m_labels[id - IDC_TOTAL_LABEL] = l;
+        m_labels[id - IDC_TOTAL_LABEL] = MakeSkinLabel(this, id, text, rect);
     };
     for (int k = 0; k < kClasses; ++k) {
         auto* select = new CSkinButton(this);

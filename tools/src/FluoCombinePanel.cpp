@@ -17,6 +17,7 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/UiServices.h"
@@ -100,10 +101,7 @@ void CFluoCombinePanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     auto label = [this](int id, const char* text, int x, int y, int w, int h) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(MapDialogRect(x, y, w, h));
-        l->setAttribute(Qt::WA_TranslucentBackground); // drawn over the skin
+        QLabel* l = MakeSkinLabel(this, id, QString::fromLatin1(text), MapDialogRect(x, y, w, h));
         // Statics take no clicks: they reach the panel, which tests the swatches.
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
@@ -229,10 +227,7 @@ QString CFluoCombinePanel::ControlText(int id) const
 
 void CFluoCombinePanel::EnableControl(int id, bool enable)
 {
-    QWidget* w = GetDlgItem(id);
-    if (!w) return;
-    if (auto* slider = qobject_cast<CSkinSlider*>(w)) slider->Enable(enable);
-    w->setEnabled(enable);
+    EnableSkinControl(GetDlgItem(id), enable);
 }
 
 void CFluoCombinePanel::UpdateData(BOOL save)

@@ -12,6 +12,7 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "skin/SkinWidgets.h"
 
 #include <QLabel>
 
@@ -82,12 +83,8 @@ void CImageAdjustPanel::OnInitDialog()
     }
     for (int i = 0; i < kSliders; ++i) {
         const SliderRow& r = kRows[i];
-        auto* label = new QLabel(QString::fromLatin1(r.label), this);
-        SetDlgCtrlID(label, r.labelId);
-        label->setGeometry(MapDialogRect(10, r.labelY, 60, 8));
         // Transparent labels over the skin (the panel's OnCtlColor).
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        m_labels[i] = label;
+        m_labels[i] = MakeSkinLabel(this, r.labelId, QString::fromLatin1(r.label), MapDialogRect(10, r.labelY, 60, 8));
 
         auto* display = new CSkinEdit(this);
         display->Create(WS_VISIBLE, RECT::fromQRect(MapDialogRect(81, r.displayY, 34, 12)), this, r.displayId);

@@ -10,7 +10,9 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
+#include "skin/SkinDialog.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
@@ -163,11 +165,7 @@ void CImageFusionDlg::CreateControls()
         return m_units.MapRect(RECT{x, y, x + cx, y + cy}).toQRect();
     };
     const auto label = [&](int id, const QString& text, const QRect& rect) {
-        auto* l = new QLabel(text, this);
-        SetDlgCtrlID(l, id);
-        l->setGeometry(rect);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        return l;
+        return MakeSkinLabel(this, id, text, rect);
     };
     const auto button = [&](int id, const QString& text, const QRect& rect) {
         auto* b = new CSkinButton(this);
@@ -631,19 +629,7 @@ void CImageFusionDlg::closeEvent(QCloseEvent* event)
 // Enter presses the default button (Fusion) when it is enabled; Esc is Cancel.
 void CImageFusionDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            OnFusion();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            reject();
-            event->accept();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogKey(event, [this] { OnFusion(); }, [this] { reject(); })) QDialog::keyPressEvent(event);
 }
 
 void CImageFusionDlg::OnDestroy()

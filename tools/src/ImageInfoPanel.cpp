@@ -6,6 +6,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
@@ -81,10 +82,7 @@ void CImageInfoPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     for (const LabelRow& r : kLabels) {
-        auto* label = new QLabel(QString::fromLatin1(r.text), this);
-        SetDlgCtrlID(label, r.id);
-        label->setGeometry(MapDialogRect(r.x, r.y, r.cx, 8));
-        label->setAttribute(Qt::WA_TranslucentBackground);
+        MakeSkinLabel(this, r.id, QString::fromLatin1(r.text), MapDialogRect(r.x, r.y, r.cx, 8));
     }
     for (int i = 0; i < 5; ++i) {
         auto* field = new CSkinEdit(this);

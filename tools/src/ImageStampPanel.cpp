@@ -7,6 +7,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/UiServices.h"
 
@@ -52,10 +53,8 @@ void CImageStampPanel::OnInitDialog()
         int x, cx;
     } labels[] = {{1159, "Date", 22, 16}, {1160, "Time", 58, 16}, {1351, "Color", 82, 18}};
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(labels[i].text), this);
-        SetDlgCtrlID(label, labels[i].id);
-        label->setGeometry(MapDialogRect(labels[i].x, 22, labels[i].cx, 8));
-        label->setAttribute(Qt::WA_TranslucentBackground);
+        QLabel* label = MakeSkinLabel(this, labels[i].id, QString::fromLatin1(labels[i].text),
+                                      MapDialogRect(labels[i].x, 22, labels[i].cx, 8));
         // Statics take no clicks: they reach the panel, which looks where they fell.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_labels[i] = label;

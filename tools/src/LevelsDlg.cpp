@@ -6,6 +6,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
@@ -47,10 +48,7 @@ void CLevelsDlg::OnInitDialog()
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
     SetTitleBandHeight(20);
 
-    auto* label = new QLabel(QStringLiteral("Levels"), this);
-    SetDlgCtrlID(label, IDC_LABEL);
-    label->setGeometry(MapDialogRect(9, 2, 117, 11));
-    label->setAttribute(Qt::WA_TranslucentBackground);
+    QLabel* label = MakeSkinLabel(this, IDC_LABEL, QStringLiteral("Levels"), MapDialogRect(9, 2, 117, 11));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Hidden: only its rectangle is used, as the histogram area.

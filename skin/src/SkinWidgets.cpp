@@ -1,4 +1,4 @@
-#include "PanelWidgets.h"
+#include "skin/SkinWidgets.h"
 
 #include "skin/SkinCommon.h"
 #include "skin/SkinSlider.h"

@@ -1,4 +1,4 @@
-// Widget pieces every camera panel and dialog builds with: the transparent label
+// Widget pieces every skinned panel and dialog builds with: the transparent label
 // over the skin, and enabling a control that may be a skin slider.
 #pragma once
 
