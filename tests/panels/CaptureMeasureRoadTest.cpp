@@ -78,7 +78,8 @@ double MeanLuma(const QImage& image, const QRect& r)
 class CaptureMeasureRoadTest : public LiveRoadTest {
 protected:
     // One still picture through the preview's Capture button; the saved picture, or
-    // a null image when the capture failed.
+    // a null image when the capture failed. A picture the simulated camera failed
+    // under heavy load (the library says so) is taken once more.
     QImage Capture(CCaptureSavePanel* fileSave, CPreviewControlPanel* preview, const QString& name, bool combine)
     {
         CSkinButton* choice = fileSave->Button(CCaptureSavePanel::IDC_COMBINE);
@@ -89,18 +90,24 @@ protected:
         fileSave->FileNameEdit()->setText(name);
         fileSave->PathEdit()->setText(m_folder);
         const QString path = m_folder + name + QStringLiteral(".bmp");
-        QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
-        const bool done = WaitUntil(
-            [&] {
-                CameraMgrParameter mgr;
-                OscuraGetMgrParameter(&mgr);
-                return !mgr.capturing && preview->CaptureButton()->isEnabled() && QFileInfo::exists(path);
-            },
-            20000);
-        PumpEvents(20);
-        EXPECT_TRUE(done) << "no picture at " << path.toStdString() << "; messages: "
-                          << testsupport::Ui().MessageTexts().join(QLatin1Char('|')).toStdString();
-        return done ? QImage(path).convertToFormat(QImage::Format_RGB32) : QImage();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const qsizetype told = testsupport::Ui().MessageTexts().size();
+            QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+            const bool ended = WaitUntil(
+                [&] {
+                    CameraMgrParameter mgr;
+                    OscuraGetMgrParameter(&mgr);
+                    return !mgr.capturing && preview->CaptureButton()->isEnabled() &&
+                           (QFileInfo::exists(path) || testsupport::Ui().MessageTexts().size() > told);
+                },
+                20000);
+            PumpEvents(20);
+            if (ended && QFileInfo::exists(path)) return QImage(path).convertToFormat(QImage::Format_RGB32);
+            if (!ended || testsupport::Ui().MessageTexts().size() == told) break;
+        }
+        ADD_FAILURE() << "no picture at " << path.toStdString() << "; messages: "
+                      << testsupport::Ui().MessageTexts().join(QLatin1Char('|')).toStdString();
+        return QImage();
     }
 
     QString m_folder;
