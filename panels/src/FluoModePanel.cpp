@@ -87,27 +87,11 @@ void CFluoModePanel::OnInitDialog()
         l->setGeometry(MapDialogRect(8, y, 108, 1).adjusted(0, 0, 0, 1));
     };
 
-    auto* scale = new QLabel(this);
-    scale->setPixmap(QPixmap::fromImage(LoadSkinBitmap(644)));
-    scale->setScaledContents(true);
-    scale->setGeometry(MapDialogRect(2, 8, 127, 7));
-    CSkinSlider* hue = slider(IDC_HUE, 1, 16, 130);
-    hue->SetChannelBitmaps(645, 645, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
-    hue->SetThumbBitmaps(165, 165, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
-
-    std::array<CColorSwatch*, kDyeSwatchCount> swatches{};
-    for (int i = 0; i < kDyeSwatchCount; ++i)
-        swatches[i] = new CColorSwatch(this, IDC_SWATCH_FIRST + i, MapDialogRect(8 + 16 * i, 30, 15, 15),
-                                       kDyeSwatches[i].colour);
-    label(IDC_CURRENT_LABEL, "Current:", 10, 54, 27, 8);
-    m_current = new CColorSwatch(this, IDC_CURRENT_COLOR, MapDialogRect(42, 52, 18, 11), m_crCurrent);
-    label(IDC_CURRENT_TEXT, "RGB(255,255,255)", 65, 54, 61, 8);
-    label(IDC_DYE_LABEL, "Dye Type:", 10, 70, 33, 8);
-    m_list = new CSkinComboBox(this);
-    m_list->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(10, 82, 110, 12)), this,
-                   IDC_DYE_LIST);
-    m_list->SetBitmaps(624, 625, 627, 626);
-    m_list->SetMaxTextChars(25);
+    const DyeControls dye = CreateDyeControls(this, DyeControlRows{8, 16, 30, 54, 65, 70, 82}, m_crCurrent);
+    CSkinSlider* hue = dye.hue;
+    const std::array<CColorSwatch*, kDyeSwatchCount>& swatches = dye.swatches;
+    m_current = dye.current;
+    m_list = dye.list;
     CSkinButton* defaults = push(IDC_DEFAULT, "Default", 19, 100);
     m_checkApply = new CSkinButton(this);
     m_checkApply->Create(QString(), BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
@@ -200,7 +184,7 @@ void CFluoModePanel::UpdateControlStates()
     const bool running = mgr.runState == RUN_STATE_PLAYING;
     const bool sdkCcd = mgr.isSdkDevice && mgr.sensorKind == SENSOR_KIND_CCD;
     const bool dye = running && (sdkCcd || info.modelId == CAMERA_MODEL_30);
-    for (int id : {IDC_DYE_LIST, IDC_HUE, IDC_CURRENT_TEXT, IDC_DYE_LABEL, IDC_CURRENT_LABEL, IDC_DEFAULT, IDC_APPLY,
+    for (int id : std::initializer_list<int>{IDC_DYE_LIST, IDC_DYE_HUE, IDC_DYE_CURRENT_TEXT, IDC_DYE_LABEL, IDC_DYE_CURRENT_LABEL, IDC_DEFAULT, IDC_APPLY,
                    IDC_APPLY_LABEL})
         EnableControl(id, dye);
 
@@ -243,7 +227,7 @@ void CFluoModePanel::LoadFromCamera()
     const CameraMgrParameter mgr = ReadMgr();
     m_bApply = mgr.dye.applyDye ? TRUE : FALSE;
     m_dye = mgr.dye;
-    Slider(IDC_HUE)->SetPos(m_dye.dyeColorIndex);
+    Slider(IDC_DYE_HUE)->SetPos(m_dye.dyeColorIndex);
     // An index outside the list leaves it without a selection.
     m_list->SetCurSel(m_dye.dyeNameIndex);
     m_crCurrent = RGB(m_dye.dyeRChannel, m_dye.dyeGChannel, m_dye.dyeBChannel);
@@ -260,7 +244,7 @@ void CFluoModePanel::ApplyDyeColor(int mode)
     DyeEntry colour;
     // Without a selected dye there is nothing to look up: the library keeps its setting.
     if (!m_chooser->ComposeColour(mode, colour)) return;
-    m_dye.dyeColorIndex = Slider(IDC_HUE)->GetPos();
+    m_dye.dyeColorIndex = Slider(IDC_DYE_HUE)->GetPos();
     m_dye.dyeNameIndex = m_list->GetCurSel();
     m_dye.dyeExWaveLen = colour.excitationNm;
     m_dye.dyeEmWaveLen = colour.emissionNm;
@@ -275,7 +259,7 @@ void CFluoModePanel::ApplyDyeColor(int mode)
 void CFluoModePanel::ShowCurrentColor()
 {
     m_current->SetColor(m_crCurrent);
-    SetText(IDC_CURRENT_TEXT,
+    SetText(IDC_DYE_CURRENT_TEXT,
             CDyeChooser::FormatRgb(GetRValue(m_crCurrent), GetGValue(m_crCurrent), GetBValue(m_crCurrent)));
 }
 
@@ -315,7 +299,7 @@ void CFluoModePanel::OnDyeSelChange(int id)
 LRESULT CFluoModePanel::OnSliderMoved(int id, int position)
 {
     switch (id) {
-    case IDC_HUE:
+    case IDC_DYE_HUE:
         if (m_chooser->FollowHue()) ApplyDyeColor(DYE_COLOR_CATALOGUE);
         break;
     case IDC_BLACK_LEVEL:

@@ -11,6 +11,7 @@
 #include "Oscura.h"
 
 #include "skin/DyeChooser.h"
+#include "skin/DyeControls.h"
 #include "skin/PanelDialog.h"
 
 #include <QFont>
@@ -31,19 +32,13 @@ class CFluoModePanel : public CPanelDialog, public IFluoModeRole {
 public:
     enum {
         IDD = 708,
+        // The dye controls' ids: DyeControlId (skin/DyeControls.h).
         IDC_BLACK_BALANCE = 1084,
-        IDC_HUE = 1093,
         IDC_COOLING = 1094,
         IDC_BLACK_LEVEL = 1095,
         IDC_DEFAULT = 1195,
         IDC_BLACK_LEVEL_VALUE = 1204,
         IDC_BLACK_LEVEL_LABEL = 1293,
-        IDC_DYE_LIST = 1397,
-        IDC_DYE_LABEL = 1398,
-        IDC_SWATCH_FIRST = 1399, // 1399 .. 1405
-        IDC_CURRENT_LABEL = 1406,
-        IDC_CURRENT_COLOR = 1407,
-        IDC_CURRENT_TEXT = 1408,
         IDC_APPLY = 1473,
         IDC_APPLY_LABEL = 1474,
         IDC_FLUO_WIZARD = 1510,

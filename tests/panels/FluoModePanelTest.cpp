@@ -63,12 +63,12 @@ protected:
     void PickDye(const QString& name)
     {
         panel->DyeList()->SetCurSel(ListIndex(name));
-        SendMessage(panel->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, F::IDC_DYE_LIST, 0);
+        SendMessage(panel->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, IDC_DYE_LIST, 0);
     }
     void MoveHue(int position)
     {
-        panel->Slider(F::IDC_HUE)->SetPos(position);
-        SendMessage(panel->GetSafeHwnd(), WM_SKINSLIDER_MOVED, F::IDC_HUE, position);
+        panel->Slider(IDC_DYE_HUE)->SetPos(position);
+        SendMessage(panel->GetSafeHwnd(), WM_SKINSLIDER_MOVED, IDC_DYE_HUE, position);
     }
     static FluorescenceDyeSetting LastSent()
     {
@@ -87,7 +87,7 @@ TEST_F(FluoModePanelTest, ListHoldsTheCatalogueInKeyOrderAndTheHueItsNames)
     ASSERT_EQ(panel->DyeList()->GetCount(), static_cast<int>(catalogue.entries.size()));
     for (int i = 0; i < panel->DyeList()->GetCount(); ++i)
         EXPECT_EQ(panel->DyeList()->itemText(i), catalogue.entries[i].name);
-    EXPECT_EQ(panel->Slider(F::IDC_HUE)->GetRangeMax(), static_cast<int>(catalogue.names.size()) - 1);
+    EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->GetRangeMax(), static_cast<int>(catalogue.names.size()) - 1);
     const auto calls = fakeoscura::Calls();
     ASSERT_EQ(fakeoscura::CountOf("OscuraSetHWndReceive"), 1);
     EXPECT_EQ(calls[fakeoscura::IndexOf("OscuraSetHWndReceive")].args, QStringList{QStringLiteral("ptr")});
@@ -112,14 +112,14 @@ TEST_F(FluoModePanelTest, EachSwatchSelectsItsDyeAndSendsItsColour)
         SCOPED_TRACE(row.dye);
         const QString name = QString::fromLatin1(row.dye);
         const DyeEntry& dye = Dye(name);
-        const QRect swatch = panel->GetDlgItem(F::IDC_SWATCH_FIRST + i)->geometry();
+        const QRect swatch = panel->GetDlgItem(IDC_DYE_SWATCH_FIRST + i)->geometry();
         QTest::mouseClick(panel, Qt::LeftButton, {}, swatch.center());
 
         const FluorescenceDyeSetting sent = LastSent();
         EXPECT_EQ(panel->DyeList()->currentText(), name);
         // The hue names the swatch's dye wherever the slider list holds it.
         const int hue = panel->Chooser().NameIndex(name) >= 0 ? panel->Chooser().NameIndex(name) : row.hue;
-        EXPECT_EQ(panel->Slider(F::IDC_HUE)->GetPos(), hue);
+        EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->GetPos(), hue);
         EXPECT_EQ(catalogue.names[hue], name);
         EXPECT_EQ(sent.dyeColorIndex, hue);
         EXPECT_EQ(sent.dyeNameIndex, ListIndex(name));
@@ -129,7 +129,7 @@ TEST_F(FluoModePanelTest, EachSwatchSelectsItsDyeAndSendsItsColour)
         const int green = row.red < 0 ? dye.green : row.green;
         const int blue = row.red < 0 ? dye.blue : row.blue;
         EXPECT_EQ(std::tuple(sent.dyeRChannel, sent.dyeGChannel, sent.dyeBChannel), std::tuple(red, green, blue));
-        EXPECT_EQ(panel->ControlText(F::IDC_CURRENT_TEXT), QString::asprintf("RGB(%03d,%03d,%03d)", red, green, blue));
+        EXPECT_EQ(panel->ControlText(IDC_DYE_CURRENT_TEXT), QString::asprintf("RGB(%03d,%03d,%03d)", red, green, blue));
         EXPECT_EQ(panel->CurrentColor(), RGB(red, green, blue));
     }
     const int before = static_cast<int>(fakeoscura::DyeSettings().size());
@@ -142,20 +142,20 @@ TEST_F(FluoModePanelTest, ListChoiceMovesTheHueToItsNameOrItsEmission)
     Run(CAMERA_MODEL_5);
     MoveHue(12);
     PickDye(QStringLiteral("Acridine Orange DNA"));
-    EXPECT_EQ(panel->Slider(F::IDC_HUE)->GetPos(), 70);
+    EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->GetPos(), 70);
     EXPECT_EQ(LastSent().dyeEmWaveLen, 526);
     EXPECT_EQ(LastSent().dyeNameIndex, ListIndex(QStringLiteral("Acridine Orange DNA")));
 
     // A dye with no slider name of its emission: the hue stays, the dye is applied.
     PickDye(QStringLiteral("AMCA-X"));
-    EXPECT_EQ(panel->Slider(F::IDC_HUE)->GetPos(), 70);
+    EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->GetPos(), 70);
     EXPECT_EQ(LastSent().dyeEmWaveLen, 442);
     EXPECT_EQ(LastSent().dyeColorIndex, 70);
 
     // A slider name moves the hue to its own index.
     PickDye(QStringLiteral("Brightfield"));
-    EXPECT_EQ(panel->Slider(F::IDC_HUE)->GetPos(), panel->Chooser().NameIndex(QStringLiteral("Brightfield")));
-    EXPECT_GE(panel->Slider(F::IDC_HUE)->GetPos(), 0);
+    EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->GetPos(), panel->Chooser().NameIndex(QStringLiteral("Brightfield")));
+    EXPECT_GE(panel->Slider(IDC_DYE_HUE)->GetPos(), 0);
 }
 
 TEST_F(FluoModePanelTest, HueOntoTheSelectedDyeSendsNothing)
@@ -173,7 +173,7 @@ TEST_F(FluoModePanelTest, HueOntoTheSelectedDyeSendsNothing)
 TEST_F(FluoModePanelTest, RefreshReplacesAPresetColourWithTheCatalogueColour)
 {
     Run(CAMERA_MODEL_5);
-    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->GetDlgItem(F::IDC_SWATCH_FIRST + 5)->geometry().center());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->GetDlgItem(IDC_DYE_SWATCH_FIRST + 5)->geometry().center());
     ASSERT_EQ(LastSent().dyeBChannel, 255);
     fakeoscura::MgrParameter().dye = LastSent(); // the library keeps what it was sent
     panel->LoadFromCamera();
@@ -193,7 +193,7 @@ TEST_F(FluoModePanelTest, DyeIndexOutsideTheListSelectsNothingAndSendsNothing)
     panel->LoadFromCamera();
     EXPECT_EQ(panel->DyeList()->GetCurSel(), -1);
     EXPECT_EQ(fakeoscura::CountOf("OscuraSetFluorescenceDye"), 0);
-    EXPECT_EQ(panel->ControlText(F::IDC_CURRENT_TEXT), QStringLiteral("RGB(012,034,056)"));
+    EXPECT_EQ(panel->ControlText(IDC_DYE_CURRENT_TEXT), QStringLiteral("RGB(012,034,056)"));
 }
 
 TEST_F(FluoModePanelTest, ApplyBlackLevelAndCoolingReachTheLibrary)
@@ -263,11 +263,11 @@ TEST_F(FluoModePanelTest, EnablingFollowsTheCameraAndTheWizardNeedsLiveVideo)
         mgr.sensorKind = c.sensorKind;
         fakeoscura::Info().modelId = c.model;
         panel->UpdateControlStates();
-        EXPECT_EQ(panel->GetDlgItem(F::IDC_DYE_LIST)->isEnabled(), c.dye);
-        EXPECT_EQ(panel->Slider(F::IDC_HUE)->IsSliderEnabled(), c.dye);
+        EXPECT_EQ(panel->GetDlgItem(IDC_DYE_LIST)->isEnabled(), c.dye);
+        EXPECT_EQ(panel->Slider(IDC_DYE_HUE)->IsSliderEnabled(), c.dye);
         EXPECT_EQ(panel->GetDlgItem(F::IDC_FLUO_WIZARD)->isEnabled(), c.wizard);
         EXPECT_EQ(panel->GetDlgItem(F::IDC_BLACK_BALANCE)->isEnabled(), c.blackBalance);
-        EXPECT_TRUE(panel->GetDlgItem(F::IDC_SWATCH_FIRST)->isEnabled());
+        EXPECT_TRUE(panel->GetDlgItem(IDC_DYE_SWATCH_FIRST)->isEnabled());
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(FluoWizardTest, ColourAndFluorescenceSectionsChangeTheLivePicture)
     // The red swatch with the pseudo-colour on: the picture is tinted red.
     QTest::mouseClick(fluo->GetDlgItem(CFluoModePanel::IDC_APPLY), Qt::LeftButton, {},
                       fluo->GetDlgItem(CFluoModePanel::IDC_APPLY)->rect().center());
-    QTest::mouseClick(fluo, Qt::LeftButton, {}, fluo->GetDlgItem(CFluoModePanel::IDC_SWATCH_FIRST)->geometry().center());
+    QTest::mouseClick(fluo, Qt::LeftButton, {}, fluo->GetDlgItem(IDC_DYE_SWATCH_FIRST)->geometry().center());
     settle();
     const auto tinted = mean();
     EXPECT_LT(tinted[1], 2.0);

@@ -309,11 +309,11 @@ TEST_F(FluoCombinePanelTest, TintTakesTheChosenDyeAndAColouredSlotIgnoresSwatche
     Click(1464);
     ASSERT_EQ(panel.CurrentSlot(), 0);
     EXPECT_TRUE(Enabled(CFluoCombinePanel::IDC_APPLY_COLOR));
-    EXPECT_TRUE(Enabled(CFluoCombinePanel::IDC_DYE_LIST));
+    EXPECT_TRUE(Enabled(IDC_DYE_LIST));
 
-    ClickOn(CFluoCombinePanel::IDC_SWATCH_FIRST + 1); // green: Fluoro-Jade
+    ClickOn(IDC_DYE_SWATCH_FIRST + 1); // green: Fluoro-Jade
     EXPECT_EQ(panel.DyeList()->currentText(), "Fluoro-Jade");
-    EXPECT_EQ(panel.ControlText(CFluoCombinePanel::IDC_CURRENT_TEXT), "RGB(000,255,000)");
+    EXPECT_EQ(panel.ControlText(IDC_DYE_CURRENT_TEXT), "RGB(000,255,000)");
     EXPECT_EQ(panel.ColorRecord(), (DyeInfo{425, 510, 0, 255, 0}));
     Click(CFluoCombinePanel::IDC_APPLY_COLOR);
     EXPECT_TRUE(panel.IsColored(0));
@@ -323,7 +323,7 @@ TEST_F(FluoCombinePanelTest, TintTakesTheChosenDyeAndAColouredSlotIgnoresSwatche
     Click(1464);
     for (int id : {1397, 1093, 1322, 1334, 1408}) EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(CFluoCombinePanel::IDC_APPLY_OFFSET)) << "a coloured slot can still be shifted";
-    ClickOn(CFluoCombinePanel::IDC_SWATCH_FIRST); // red
+    ClickOn(IDC_DYE_SWATCH_FIRST); // red
     EXPECT_EQ(panel.DyeList()->currentText(), "Fluoro-Jade");
     EXPECT_EQ(panel.CurrentColor(), RGB(0, 255, 0));
 }
@@ -368,18 +368,18 @@ TEST_F(FluoCombinePanelTest, TheDyeListAndHueSliderFollowEachOther)
     const int jade = panel.Chooser().NameIndex("Fluoro-Jade");
     ASSERT_GE(jade, 0);
     panel.HueSlider()->SetPos(jade);
-    PostMessage(panel.GetSafeHwnd(), WM_SKINSLIDER_MOVED, CFluoCombinePanel::IDC_HUE, jade);
+    PostMessage(panel.GetSafeHwnd(), WM_SKINSLIDER_MOVED, IDC_DYE_HUE, jade);
     PumpEvents();
     EXPECT_EQ(panel.DyeList()->currentText(), "Fluoro-Jade");
     EXPECT_EQ(panel.CurrentColor(), RGB(0, 255, 0));
     // The list back to the default dye: the slider follows.
     panel.DyeList()->SetCurSel(CFluoCombinePanel::kDefaultDyeEntry);
-    panel.OnDyeSelChange(CFluoCombinePanel::IDC_DYE_LIST);
+    panel.OnDyeSelChange(IDC_DYE_LIST);
     EXPECT_EQ(panel.HueSlider()->GetPos(), panel.Chooser().NameIndex("Brightfield"));
     EXPECT_EQ(panel.CurrentColor(), RGB(255, 255, 255));
 
     // A refreshed strip resets the choice and re-reads the list.
-    ClickOn(CFluoCombinePanel::IDC_SWATCH_FIRST + 2);
+    ClickOn(IDC_DYE_SWATCH_FIRST + 2);
     ASSERT_EQ(panel.DyeList()->currentText(), "Calcofluor White");
     thumbs.files << WriteCv("f/more.png", 30, 20, 10);
     PostMessage(panel.GetSafeHwnd(), WM_IMAGE_LIST_CHANGED, 0, 0);
@@ -387,7 +387,7 @@ TEST_F(FluoCombinePanelTest, TheDyeListAndHueSliderFollowEachOther)
     EXPECT_EQ(panel.PictureList().size(), 2);
     EXPECT_EQ(panel.DyeList()->GetCurSel(), CFluoCombinePanel::kDefaultDyeEntry);
     EXPECT_EQ(panel.HueSlider()->GetPos(), panel.Chooser().NameIndex("Brightfield"));
-    EXPECT_EQ(panel.ControlText(CFluoCombinePanel::IDC_CURRENT_TEXT), "RGB(255,255,255)");
+    EXPECT_EQ(panel.ControlText(IDC_DYE_CURRENT_TEXT), "RGB(255,255,255)");
 }
 
 TEST_F(FluoCombinePanelTest, OffsetArrowsStopAtFiftyAndTheFieldsRefuseMore)
@@ -496,7 +496,7 @@ TEST_F(FluoCombinePanelTest, CombineAddsTheSlotsAndPublishesTheResult)
     PickThumbnail(1);
     // A dye chosen that the result must reset.
     Click(1464);
-    ClickOn(CFluoCombinePanel::IDC_SWATCH_FIRST + 3);
+    ClickOn(IDC_DYE_SWATCH_FIRST + 3);
     ASSERT_NE(panel.DyeList()->GetCurSel(), CFluoCombinePanel::kDefaultDyeEntry);
     thumbs.calls.clear();
 

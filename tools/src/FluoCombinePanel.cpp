@@ -160,29 +160,11 @@ void CFluoCombinePanel::OnInitDialog()
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    auto* scale = new QLabel(this);
-    scale->setPixmap(QPixmap::fromImage(LoadSkinBitmap(644)));
-    scale->setScaledContents(true);
-    scale->setGeometry(MapDialogRect(2, 69, 127, 7));
-    scale->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hue = new CSkinSlider(this);
-    m_hue->Create(WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(1, 77, 130, 9)), this, IDC_HUE);
-    m_hue->SetChannelBitmaps(645, 645, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
-    m_hue->SetThumbBitmaps(165, 165, FALSE, SKIN_KEY_FROM_PIXEL, 0, 0);
-
-    std::array<CColorSwatch*, kDyeSwatchCount> swatches{};
-    for (int i = 0; i < kDyeSwatchCount; ++i)
-        swatches[i] = new CColorSwatch(this, IDC_SWATCH_FIRST + i, MapDialogRect(8 + 16 * i, 89, 15, 15),
-                                       kDyeSwatches[i].colour);
-    label(IDC_CURRENT_LABEL, "Current:", 10, 113, 27, 8);
-    m_current = new CColorSwatch(this, IDC_CURRENT_COLOR, MapDialogRect(42, 111, 18, 11), m_crCurrent);
-    label(IDC_CURRENT_TEXT, "RGB(255,255,255)", 63, 113, 61, 8);
-    label(IDC_DYE_LABEL, "Dye Type:", 10, 125, 33, 8);
-    m_list = new CSkinComboBox(this);
-    m_list->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(10, 136, 110, 12)), this,
-                   IDC_DYE_LIST);
-    m_list->SetBitmaps(624, 625, 627, 626);
-    m_list->SetMaxTextChars(25);
+    const DyeControls dye = CreateDyeControls(this, DyeControlRows{69, 77, 89, 113, 63, 125, 136}, m_crCurrent);
+    m_hue = dye.hue;
+    const std::array<CColorSwatch*, kDyeSwatchCount>& swatches = dye.swatches;
+    m_current = dye.current;
+    m_list = dye.list;
 
     m_checkOptimize = button(IDC_OPTIMIZE, QString(), BS_AUTOCHECKBOX, MapDialogRect(46, 156, 9, 8));
     m_checkOptimize->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
@@ -256,7 +238,7 @@ void CFluoCombinePanel::UpdateControlStates()
     const int cur = m_nCurSlot;
     const bool loaded = m_bLoaded[cur] != 0;
     const bool tintable = loaded && !m_bColored[cur];
-    for (int id : {IDC_DYE_LIST, IDC_HUE, IDC_CURRENT_TEXT, IDC_DYE_LABEL, IDC_CURRENT_LABEL, IDC_OPTIMIZE_LABEL,
+    for (int id : std::initializer_list<int>{IDC_DYE_LIST, IDC_DYE_HUE, IDC_DYE_CURRENT_TEXT, IDC_DYE_LABEL, IDC_DYE_CURRENT_LABEL, IDC_OPTIMIZE_LABEL,
                    IDC_OPTIMIZE, IDC_APPLY_COLOR})
         EnableControl(id, tintable);
     for (int id : {IDC_OFFSET_X, IDC_OFFSET_Y, IDC_OFFSET_X_LABEL, IDC_OFFSET_Y_LABEL, IDC_OFFSET_X_UP,
@@ -312,7 +294,7 @@ void CFluoCombinePanel::ApplyDyeColor(int mode)
     m_colors.front() = DyeInfo{colour.excitationNm, colour.emissionNm, colour.red, colour.green, colour.blue};
     m_crCurrent = RGB(colour.red, colour.green, colour.blue);
     m_current->SetColor(m_crCurrent);
-    if (auto* text = qobject_cast<QLabel*>(GetDlgItem(IDC_CURRENT_TEXT)))
+    if (auto* text = qobject_cast<QLabel*>(GetDlgItem(IDC_DYE_CURRENT_TEXT)))
         text->setText(CDyeChooser::FormatRgb(colour.red, colour.green, colour.blue));
 }
 
@@ -339,7 +321,7 @@ void CFluoCombinePanel::OnDyeSelChange(int id)
 
 LRESULT CFluoCombinePanel::OnSliderMoved(int id)
 {
-    if (id == IDC_HUE && m_chooser->FollowHue()) ApplyDyeColor(DYE_COLOR_CATALOGUE);
+    if (id == IDC_DYE_HUE && m_chooser->FollowHue()) ApplyDyeColor(DYE_COLOR_CATALOGUE);
     return 0;
 }
 

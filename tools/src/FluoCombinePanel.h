@@ -9,6 +9,7 @@
 #include "engine/Fluorescence.h"
 
 #include "skin/DyeChooser.h"
+#include "skin/DyeControls.h"
 #include "skin/PanelDialog.h"
 
 #include "platform/WinCompat.h"
@@ -35,16 +36,10 @@ class CFluoCombinePanel : public CPanelDialog, public IFluoCombineRole {
 public:
     enum {
         IDD = 643,
-        IDC_HUE = 1093,
+        // The dye controls' ids: DyeControlId (skin/DyeControls.h).
         IDC_APPLY_COLOR = 1322,
         IDC_OPTIMIZE = 1334,
         IDC_OPTIMIZE_LABEL = 1335,
-        IDC_DYE_LIST = 1397,
-        IDC_DYE_LABEL = 1398,
-        IDC_SWATCH_FIRST = 1399, // 1399 .. 1405
-        IDC_CURRENT_LABEL = 1406,
-        IDC_CURRENT_COLOR = 1407,
-        IDC_CURRENT_TEXT = 1408,
         IDC_POSITION_LABEL = 1442,
         IDC_COMBINE_ALL = 1444,
         IDC_START = 1462,
