@@ -580,14 +580,7 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     const QString folder = testsupport::TempRoot() + "/strip/";
     WriteCv("strip/a.png", 24, 18, 100, 0, 0);
     WriteCv("strip/b.png", 24, 18, 0, 60, 0);
-    InstallLumiqoTools();
-    doc = std::make_unique<CVantiroDoc>();
-    frame = std::make_unique<CMainFrame>(doc.get());
-    doc->SetFrame(frame.get());
-    frame->resize(1280, 800);
-    frame->show();
-    frame->RecalcFrameLayout();
-    PumpEvents();
+    MakeFrame(/*fakeStrip=*/false);
     frame->GetManageView()->SelectTab(TAB_IMAGE);
     CFluoCombinePanel& panel = *Panel();
     auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);

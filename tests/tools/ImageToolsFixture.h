@@ -107,13 +107,15 @@ protected:
         fakeoscura::Reset();
     }
 
-    CMainFrame& MakeFrame()
+    // fakeStrip: the recording strip stands in for the frame's own thumbnail list.
+    CMainFrame& MakeFrame(bool fakeStrip = true)
     {
         InstallLumiqoTools();
-        AddShellCreationHook([this](IShellFrame& f) {
-            f.Links().thumbnailBar = &thumbs;
-            f.Links().thumbnailList = &thumbs;
-        });
+        if (fakeStrip)
+            AddShellCreationHook([this](IShellFrame& f) {
+                f.Links().thumbnailBar = &thumbs;
+                f.Links().thumbnailList = &thumbs;
+            });
         doc = std::make_unique<CVantiroDoc>();
         frame = std::make_unique<CMainFrame>(doc.get());
         doc->SetFrame(frame.get());
