@@ -3,8 +3,11 @@
 // histogram is on screen and repainted on every levels refresh.
 //
 // Figures: GUI thread CPU per painted frame and the GUI thread's longest stall while
-// previewing with the histogram shown, and the time of one histogram repaint (the
-// panel's background under the area, the grey ground, the library's bars and frame).
+// previewing with the histogram shown, and the time of one histogram paint (the
+// panel's background under the area, the grey ground, the library's bars and frame):
+// rendered alone into an image, and repainted on screen, where a repaint also
+// flushes whatever else of the window is pending — now and then a live frame, which
+// makes the on-screen maximum that frame's paint, not the histogram's.
 #include "CameraControlPanel.h"
 #include "CapturePage.h"
 #include "ExposurePanel.h"
@@ -19,12 +22,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -91,22 +96,30 @@ int main(int argc, char** argv)
     const double guiMs = painted ? (ThreadCpuSeconds() - gui0) * 1000.0 / painted : 0.0;
     tick.stop();
 
-    std::vector<double> repaints;
     const QRect area = exposure->HistogramRect();
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        exposure->repaint(area);
-        repaints.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(repaints.begin(), repaints.end());
-    double sum = 0;
-    for (double r : repaints) sum += r;
+    QImage alone(area.size(), QImage::Format_RGB32);
+    const auto timed = [](const std::function<void()>& paint) {
+        paint(); // warm: the first paint builds caches
+        std::vector<double> ms;
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer t;
+            t.start();
+            paint();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        double sum = 0;
+        for (double m : ms) sum += m;
+        std::printf("mean %.3f ms  median %.3f ms  max %.3f ms (200 paints)\n", sum / ms.size(), ms[ms.size() / 2],
+                    ms.back());
+    };
     std::printf("Exposure section open, default simulated camera, %dx%d histogram area\n", area.width(), area.height());
     std::printf("  painted %ld frames in 5 s  GUI thread CPU %5.2f ms/frame  longest GUI stall %5.1f ms\n", painted,
                 guiMs, std::max(0.0, longest / 1e6 - 1.0));
-    std::printf("  histogram repaint: mean %.3f ms  median %.3f ms  max %.3f ms (200 repaints)\n", sum / repaints.size(),
-                repaints[repaints.size() / 2], repaints.back());
+    std::printf("  histogram paint alone:      ");
+    timed([&] { exposure->render(&alone, QPoint(), QRegion(area)); });
+    std::printf("  histogram repaint on screen: ");
+    timed([&] { exposure->repaint(area); });
     main->OnPlay();
     return 0;
 }
