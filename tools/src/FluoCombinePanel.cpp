@@ -2,6 +2,8 @@
 // the combination into one picture.
 #include "FluoCombinePanel.h"
 
+#include "FileNames.h"
+
 #include "app/PageHosts.h"
 #include "app/ShellEngine.h"
 #include "app/ShellFrame.h"
@@ -46,15 +48,6 @@ CImageEngine* MainEngine()
     return CImageEngine::GetInstance();
 }
 
-// Position of the file name's last dot in path (-1 when the name has none), the
-// folder part being "/"-separated.
-int ExtensionDot(const QString& path)
-{
-    const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
-    const int dot = static_cast<int>(path.lastIndexOf(QLatin1Char('.')));
-    return dot > slash ? dot : -1;
-}
-
 // The file reads as a picture the way an engine opens it (by its extension).
 bool DecodesAsPicture(const QString& path)
 {
@@ -67,19 +60,9 @@ bool DecodesAsPicture(const QString& path)
 
 BOOL MakeUniqueFileName(QString& path)
 {
-    if (!QFileInfo::exists(path)) return TRUE;
-    const int dot = ExtensionDot(path);
-    if (dot < 0) return FALSE;
-    const QString base = path.left(dot);
-    const QString extension = path.mid(dot);
-    for (int n = 1;; ++n) {
-        // "%s_%d%s" of base, n and extension.
-        const QString candidate = base + QLatin1Char('_') + QString::number(n) + extension;
-        if (!QFileInfo::exists(candidate)) {
-            path = candidate;
-            return TRUE;
-        }
-    }
+    if (QFileInfo::exists(path) && ExtensionOf(path).isEmpty()) return FALSE;
+    path = UniqueResultPath(path);
+    return TRUE;
 }
 
 // --- Construction -------------------------------------------------------------------------
@@ -552,13 +535,12 @@ void CFluoCombinePanel::OnCombineAll()
     // name is no extension.
     const QString& last = m_lastSlotPicture;
     const int slash = static_cast<int>(last.lastIndexOf(QLatin1Char('/')));
-    const int dot = ExtensionDot(last);
-    if (slash < 0 || dot < 0) {
+    const QString extension = ExtensionOf(last);
+    if (slash < 0 || extension.isEmpty()) {
         AfxMessageBox(IDS_COMBINE_FAILED, MB_OK);
         return;
     }
-    QString output = last.left(slash + 1) + QStringLiteral("combine") + last.mid(dot);
-    MakeUniqueFileName(output);
+    QString output = UniqueResultPath(last.left(slash + 1) + QStringLiteral("combine") + extension);
 
     // Sizes are compared before any slot is greyed or read for the sum.
     if (!SlotSizesMatch()) {

@@ -3,6 +3,8 @@
 // unique with "_1", "_2" ... so a result never replaces an earlier file.
 #pragma once
 
+#include "FileNames.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -11,11 +13,5 @@
 using FusionClock = std::function<QDateTime()>;
 FusionClock SystemFusionClock();
 
-// folder + "/" + name without a doubled separator.
-QString JoinFolder(const QString& folder, const QString& name);
-// From the last dot of the name on (dot included); empty when there is none.
-QString ExtensionOf(const QString& fileName);
 // "EDoF_P1217094530.jpg", "hdr_1217094530.jpg" or "stitch_1217094530.jpg" for the mode.
 QString FusionResultName(int mode, const QDateTime& when, const QString& extension);
-// path itself when no file has it, else the first free "<base>_N<ext>".
-QString UniqueResultPath(const QString& path);
