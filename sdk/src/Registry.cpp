@@ -376,6 +376,15 @@ std::shared_ptr<SimCamera> Registry::FindAny(const std::string& name)
     return nullptr;
 }
 
+std::vector<std::shared_ptr<SimCamera>> Registry::Cameras()
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    std::vector<std::shared_ptr<SimCamera>> out;
+    for (const Entry& e : entries_)
+        if (e.camera) out.push_back(e.camera);
+    return out;
+}
+
 std::vector<UsbDevice> Registry::Usb()
 {
     std::lock_guard<std::mutex> lk(mu_);
@@ -477,6 +486,11 @@ void SetPacing(bool realTime) { gPacing = realTime; }
 void FireTrigger(const std::string& name)
 {
     if (auto cam = Registry::Get().FindAny(name)) cam->FireTrigger();
+}
+
+void DropRenderCaches()
+{
+    for (const auto& cam : Registry::Get().Cameras()) cam->DropRenderCaches();
 }
 
 void SetDefocus(const std::string& name, int radius)

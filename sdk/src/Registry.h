@@ -39,6 +39,7 @@ public:
     std::string Plug(const std::string& entry);
     bool Unplug(const std::string& name);
     std::shared_ptr<SimCamera> FindAny(const std::string& name);
+    std::vector<std::shared_ptr<SimCamera>> Cameras();
     // The first present driver camera of a camera type (its device name in *name).
     std::shared_ptr<SimCamera> FindUsbType(int type, std::string* name);
     std::vector<UsbDevice> Usb();

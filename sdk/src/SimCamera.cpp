@@ -437,6 +437,15 @@ void SimCamera::SetDefocus(int radius)
     defocus_ = std::clamp(radius, 0, 64);
 }
 
+void SimCamera::DropRenderCaches()
+{
+    std::deque<Specimen> dropped;   // released outside the lock: a render may still finish
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        dropped.swap(specimens_);
+    }
+}
+
 int SimCamera::SaveImage(const std::string& basePath, int resolutionIndex)
 {
     std::lock_guard<std::mutex> lk(mu_);

@@ -81,6 +81,8 @@ public:
     void ScriptGrabResults(const std::vector<int>& codes);
     void FireTrigger();
     void SetDefocus(int radius);
+    // Forgets the rendered specimens; the next frame renders its own again.
+    void DropRenderCaches();
     int SaveImage(const std::string& basePath, int resolutionIndex);
     int Guide(int mode, int step);
     void RestartExposure();

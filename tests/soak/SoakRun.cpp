@@ -200,6 +200,9 @@ public:
         m_doc.OnOpenDocument(m_pictures.last());
         m_frame.GetManageView()->SelectTab(0);
         PumpEvents(500);
+        // What the simulated cameras keep rendered depends on the last resolutions
+        // played (up to ~10 MB a specimen): not the program's memory.
+        sdksim::DropRenderCaches();
     }
 
     // Every camera at every preview resolution playing for a moment, and every

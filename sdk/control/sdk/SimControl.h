@@ -76,6 +76,9 @@ void SetPacing(bool realTime);
 void FireTrigger(const std::string& name);
 // Defocus of the specimen in pixels (0 sharp).
 void SetDefocus(const std::string& name, int radius);
+// Memory checks: every device forgets the specimens it rendered (a few per device,
+// by resolution), so two quiet moments compare alike; frames render them again.
+void DropRenderCaches();
 
 // Benchmarks and tests: render one raw frame of the device's current settings;
 // and feed pre-made raw frames that GetRawData then hands out in turn (copying),
