@@ -353,8 +353,7 @@ private:
 
     // White balance of a driver camera computed here from the area's colour means.
     int DriverAreaWhiteBalance(const RECT& area);
-    // Gives the device the kept dye. The display thread's Decode reads the device's
-    // dye, so it changes hands under the pipeline's decode lock.
+    // Gives the device the kept dye; the device guards it against its own Decode.
     int HandDyeToDevice();
 
     CameraManagerState m_state;             // caller's thread only

@@ -235,10 +235,8 @@ int CCameraManager::HandDyeToDevice()
 {
     if (!m_device)
         return OSCU_ERROR;
-    int result = OSCU_OK;
     const FluorescenceDyeSetting dye = m_state.mgr.dye;
-    m_live.WithDecodeLock([&] { result = m_device->SetFluorescenceDye(&dye); });
-    return result;
+    return m_device->SetFluorescenceDye(&dye);
 }
 
 int CCameraManager::FluorescenceGuide(HWND notifyWnd, int mode)

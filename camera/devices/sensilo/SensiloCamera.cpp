@@ -360,7 +360,11 @@ int CSensiloCamera::Decode(BYTE* raw, BYTE* frame, int, int, int forDisplay, Dec
     }
 
     if (!rgbBuffer || (c != 1 && c != 3)) return decoded();
-    const FluorescenceDyeSetting dye = dyeSetting;
+    FluorescenceDyeSetting dye;
+    {
+        std::lock_guard<std::mutex> lk(dyeMutex);
+        dye = dyeSetting;
+    }
     const bool dyed = dye.applyDye != 0;
     const float fB = float(dye.dyeBChannel) / 255.f, fG = float(dye.dyeGChannel) / 255.f,
                 fR = float(dye.dyeRChannel) / 255.f;
@@ -767,6 +771,7 @@ int CSensiloCamera::GetGammaEx(int* value, int channel)
 int CSensiloCamera::SetFluorescenceDye(const FluorescenceDyeSetting* dye)
 {
     if (!dye) return -4;
+    std::lock_guard<std::mutex> lk(dyeMutex);
     dyeSetting = *dye;
     return 1;
 }
@@ -774,6 +779,7 @@ int CSensiloCamera::SetFluorescenceDye(const FluorescenceDyeSetting* dye)
 int CSensiloCamera::GetFluorescenceDye(FluorescenceDyeSetting* dye)
 {
     if (!dye) return -4;
+    std::lock_guard<std::mutex> lk(dyeMutex);
     *dye = dyeSetting;
     return 1;
 }

@@ -95,9 +95,11 @@ public:
     int resumeSettleMs = 400;
 
 protected:
-    // Written by SetFluorescenceDye, which the manager calls under the live
-    // pipeline's decode lock, and read by Decode under it.
-    FluorescenceDyeSetting dyeSetting;
+    // Written by SetFluorescenceDye on the caller's thread and copied once per frame
+    // by Decode on the display thread; its own lock, so a dye change never waits
+    // for a whole decode.
+    mutable std::mutex dyeMutex;
+    FluorescenceDyeSetting dyeSetting; // dyeMutex
     // Set when the fluorescence guide moved the levels; guarded by levelsMutex.
     std::int32_t levelsRefresh = 0;
 

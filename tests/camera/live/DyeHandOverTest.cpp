@@ -2,7 +2,10 @@
 // it: set from the caller's thread over and over during a live stream of the
 // simulated Sensilo camera, and the dye set last is the one the next decoded
 // frame is coloured with. Run under ThreadSanitizer it also shows that the
-// setting changes hands without a race.
+// setting changes hands without a race. A dye change does not wait for a frame
+// being decoded.
+#include "LiveRig.h"
+
 #include "CameraManager.h"
 #include "SensiloCamera.h"
 
@@ -13,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -114,6 +119,23 @@ TEST(DyeHandOver, DyeSetWhileFramesDecodeColoursTheNextFrame)
         EXPECT_EQ(m.MgrUninitialize(), OSCU_OK);
     }
     sdksim::ResetAll();
+}
+
+TEST(DyeHandOver, ADyeChangeDoesNotWaitForAFrameBeingDecoded)
+{
+    LiveRig rig(64, 48, true);
+    ASSERT_EQ(rig.Open(), OSCU_OK);
+    rig.device->holdDecodes = true;
+    rig.device->Script({GRAB_FRAME});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.device->decoding.load(); }));
+
+    const FluorescenceDyeSetting green = Dye(true, 0, 255, 0);
+    auto set = std::async(std::launch::async, [&] { return rig.mgr->SetFluorescenceDye(&green); });
+    const bool answered = set.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    rig.device->holdDecodes = false;
+    EXPECT_TRUE(answered) << "the dye change waited for the decode";
+    EXPECT_EQ(set.get(), 1);
+    EXPECT_EQ(rig.mgr->State().mgr.dye, green);
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 #include "sdk/SdkFrame.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // A device whose grabs follow a script (then answer idleResult) and whose decode
@@ -81,6 +83,11 @@ public:
     int Decode(BYTE*, BYTE* frame, int, int, int, DecodedFrame& out) override
     {
         ++decodes;
+        if (holdDecodes) {
+            decoding = true;
+            while (holdDecodes) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            decoding = false;
+        }
         if (sdkFrames) {
             SdkFrameHeader h;
             h.width = std::uint16_t(width);
@@ -153,6 +160,8 @@ public:
     int initResult = 1;
     int lastCallbackAnswer = 0;
     std::atomic<int> decodeResult{1};
+    // While set, a decode waits (decoding tells it is waiting): a slow decode.
+    std::atomic<bool> holdDecodes{false}, decoding{false};
     std::atomic<int> inits{0}, uninits{0}, grabs{0}, decodes{0}, restarts{0}, temperatureReads{0};
     std::atomic<int> shownChannel{-1};
     std::vector<int> counts = std::vector<int>(256, 0);
