@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -80,6 +81,7 @@ CLivePipeline::~CLivePipeline()
     if (BeginStop())
         FinishStop();
     JoinThreads();
+    JoinReleaser();
 }
 
 std::unique_lock<std::recursive_mutex> CLivePipeline::Control()
@@ -119,40 +121,61 @@ bool CLivePipeline::Allocate(std::size_t bytes)
         if (!b)
             return false; // the blocks made so far go with the array
     }
-    m_grabBuffer = std::move(blocks[0]);
-    m_displayBuffer = std::move(blocks[2]);
+    // The new blocks take their places; the old ones, now in the array, go.
+    std::swap(m_grabBuffer, blocks[0]);
+    std::swap(m_displayBuffer, blocks[2]);
     {
         std::lock_guard<std::mutex> lock(m_swapLock);
-        m_readyBuffer = std::move(blocks[1]);
+        std::swap(m_readyBuffer, blocks[1]);
         m_newFrame = false;
     }
-    std::lock_guard<std::mutex> decode(m_decodeLock);
-    std::lock_guard<std::mutex> processing(m_processingLock);
-    m_decodedFrame = std::move(blocks[3]);
-    m_lastFrameValid = false;
-    m_processingCopy = std::move(blocks[4]);
-    m_bufferSize = bytes;
-    ++m_bufferAllocations;
+    {
+        std::lock_guard<std::mutex> decode(m_decodeLock);
+        std::lock_guard<std::mutex> processing(m_processingLock);
+        std::swap(m_decodedFrame, blocks[3]);
+        m_lastFrameValid = false;
+        std::swap(m_processingCopy, blocks[4]);
+        m_bufferSize = bytes;
+        ++m_bufferAllocations;
+    }
+    ReleaseLater(std::vector<FrameBlock>(std::make_move_iterator(std::begin(blocks)),
+                                         std::make_move_iterator(std::end(blocks))));
     return true;
 }
 
 void CLivePipeline::FreeBuffers()
 {
-    m_grabBuffer.reset();
-    m_displayBuffer.reset();
+    std::vector<FrameBlock> old;
+    old.push_back(std::move(m_grabBuffer));
+    old.push_back(std::move(m_displayBuffer));
     {
         std::lock_guard<std::mutex> lock(m_swapLock);
-        m_readyBuffer.reset();
+        old.push_back(std::move(m_readyBuffer));
         m_newFrame = false;
     }
-    std::lock_guard<std::mutex> decode(m_decodeLock);
-    m_decodedFrame.reset();
-    m_lastFrameValid = false;
-    m_roiBuffer.reset();
-    m_roiBufferSize = 0;
-    std::lock_guard<std::mutex> processing(m_processingLock);
-    m_processingCopy.reset();
-    m_bufferSize = 0;
+    {
+        std::lock_guard<std::mutex> decode(m_decodeLock);
+        old.push_back(std::move(m_decodedFrame));
+        m_lastFrameValid = false;
+        old.push_back(std::move(m_roiBuffer));
+        m_roiBufferSize = 0;
+        std::lock_guard<std::mutex> processing(m_processingLock);
+        old.push_back(std::move(m_processingCopy));
+        m_bufferSize = 0;
+    }
+    ReleaseLater(std::move(old));
+}
+
+void CLivePipeline::ReleaseLater(std::vector<FrameBlock> blocks)
+{
+    JoinReleaser();
+    m_releaser = std::thread([blocks = std::move(blocks)]() mutable { blocks.clear(); });
+}
+
+void CLivePipeline::JoinReleaser()
+{
+    if (m_releaser.joinable())
+        m_releaser.join();
 }
 
 bool CLivePipeline::HasBuffers() const
@@ -418,12 +441,6 @@ int CLivePipeline::WithShownFrame(const std::function<int(const LiveFrame&)>& fn
     if (!m_lastFrameValid)
         return OSCU_ERROR;
     return fn(LiveFrame{m_lastFrame, SourceRect(), m_roiBuffer.get(), m_roiBufferSize});
-}
-
-void CLivePipeline::WithDecodeLock(const std::function<void()>& fn)
-{
-    std::lock_guard<std::mutex> decode(m_decodeLock);
-    fn();
 }
 
 bool CLivePipeline::FitsDecodedBuffer(const DecodedFrame& frame) const

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CCameraDevice;
 
@@ -147,9 +148,6 @@ public:
     // buffer, under decodeLock (the still capture crops from it); OSCU_ERROR
     // before the first shown frame.
     int WithShownFrame(const std::function<int(const LiveFrame& frame)>& fn);
-    // Runs fn under decodeLock: nothing is decoded meanwhile (hands settings that
-    // Decode reads over to the device).
-    void WithDecodeLock(const std::function<void()>& fn);
 
     // --- display targets (DisplayTargets.cpp) -----------------------------------------
     void SetShowRect(const RECT& rect);
@@ -180,6 +178,12 @@ public:
 private:
     bool Allocate(std::size_t bytes);
     void FreeBuffers();
+    // Frees blocks on a thread of their own: unmapping the touched pages of some
+    // 150 MB of frame buffers keeps the kernel busy for tens of milliseconds (a
+    // sanitizer's free far longer), which the caller, the GUI thread, need not wait
+    // for. One release runs at a time.
+    void ReleaseLater(std::vector<FrameBlock> blocks);
+    void JoinReleaser();
     std::int64_t Now() const;
     void PostStatus(WPARAM code) const;
     void GrabLoop(CCameraDevice* device);
@@ -198,6 +202,7 @@ private:
     std::recursive_mutex m_controlLock;
     std::thread m_grabThread;    // controlLock
     std::thread m_displayThread; // controlLock
+    std::thread m_releaser;      // controlLock: frees released frame buffers
     ManualResetEvent m_grabDone{true};    // set by the grab thread when it ends
     ManualResetEvent m_displayDone{true}; // set by the display thread when it ends
     std::atomic<std::uint8_t> m_threadState{RUN_STATE_STOPPED}; // atomic: written under controlLock, polled by both threads
