@@ -46,6 +46,9 @@ using namespace testsupport;
 
 namespace {
 
+// The longest the GUI thread may go without handling events.
+constexpr int kStallLimitMs = 2000;
+
 int EnvInt(const char* name, int fallback)
 {
     bool ok = false;
@@ -79,11 +82,12 @@ QStringList ThreadNames()
     return names;
 }
 
-// Fails the run when the GUI thread's heartbeat is older than the limit; a stall of
-// over a minute ends the process so a hang cannot outlive CI's patience.
+// Keeps the longest time the GUI thread's heartbeat went unanswered and what the
+// soak was doing then; a stall of over a minute ends the process so a hang cannot
+// outlive CI's patience.
 class StallWatchdog {
 public:
-    explicit StallWatchdog(int limitMs) : m_limitMs(limitMs)
+    StallWatchdog()
     {
         m_beatMs = NowMs();
         m_thread = std::thread([this] { Run(); });
@@ -98,7 +102,10 @@ public:
         m_thread.join();
     }
     void Beat() { m_beatMs = NowMs(); }
+    // What the GUI thread is doing, for the report (a string literal).
+    void Doing(const char* what) { m_doing = what; }
     std::int64_t LongestStallMs() const { return m_longest; }
+    const char* LongestStallDuring() const { return m_longestDuring; }
 
 private:
     void Run()
@@ -106,7 +113,10 @@ private:
         std::unique_lock lock(m_mutex);
         while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; })) {
             const std::int64_t stall = NowMs() - m_beatMs;
-            if (stall > m_longest) m_longest = stall;
+            if (stall > m_longest) {
+                m_longest = stall;
+                m_longestDuring = m_doing.load();
+            }
             if (stall > 60000) {
                 std::fprintf(stderr, "soak: the GUI thread has not answered for %lld ms\n", (long long)stall);
                 std::abort();
@@ -114,9 +124,10 @@ private:
         }
     }
 
-    const int m_limitMs;
     std::atomic<std::int64_t> m_beatMs{0};
     std::atomic<std::int64_t> m_longest{0};
+    std::atomic<const char*> m_doing{"start"};
+    std::atomic<const char*> m_longestDuring{"none"}; // written by the watchdog thread only
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false; // m_mutex
@@ -145,10 +156,14 @@ struct PluggedCamera {
 };
 
 class Soak {
+    // A user does one thing per turn of the event loop: the compound set-ups below
+    // let the loop run between their steps.
+    static constexpr int kTurnMs = 20;
+
 public:
     Soak(CMainFrame& frame, CVantiroDoc& doc, std::function<void(const UsbDeviceEvent&)>& bus, QStringList pictures,
-         unsigned seed)
-        : m_frame(frame), m_doc(doc), m_bus(bus), m_pictures(std::move(pictures)), m_rng(seed)
+         unsigned seed, StallWatchdog& watchdog)
+        : m_frame(frame), m_doc(doc), m_bus(bus), m_pictures(std::move(pictures)), m_rng(seed), m_watchdog(watchdog)
     {
     }
 
@@ -172,32 +187,56 @@ public:
 
     void Act(int roll)
     {
-        if (roll < 30) PlayOrStop();
-        else if (roll < 45) SwitchResolution();
-        else if (roll < 58) SwitchCamera();
-        else if (roll < 70) Unplug();
-        else if (roll < 80) Replug();
-        else if (roll < 92) OpenPicture();
-        else SwitchTab();
+        // What the watchdog reports: the action, then the events it left behind.
+        struct Kind {
+            int below;
+            const char* doing;
+            const char* after;
+            void (Soak::*act)();
+        };
+        static const Kind kinds[] = {
+            {30, "play or stop", "events after play or stop", &Soak::PlayOrStop},
+            {45, "resolution", "events after resolution", &Soak::SwitchResolution},
+            {58, "camera", "events after camera", &Soak::SwitchCamera},
+            {70, "unplug", "events after unplug", &Soak::Unplug},
+            {80, "replug", "events after replug", &Soak::Replug},
+            {92, "open", "events after open", &Soak::OpenPicture},
+            {100, "tab", "events after tab", &Soak::SwitchTab},
+        };
+        for (const Kind& k : kinds) {
+            if (roll >= k.below) continue;
+            m_watchdog.Doing(k.doing);
+            (this->*k.act)();
+            m_watchdog.Doing(k.after);
+            return;
+        }
     }
 
     // The quiet state both memory readings are taken in: every camera back, the
     // first one chosen and stopped, the smallest picture open, the Capture tab.
     void Quiesce()
     {
+        m_watchdog.Doing("quiet state");
         if (Playing()) Panel()->OnPlay();
-        while (!m_unplugged.empty()) Replug();
+        PumpEvents(kTurnMs);
+        while (!m_unplugged.empty()) {
+            Replug();
+            PumpEvents(kTurnMs);
+        }
         PumpEvents(200);
         CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
         if (combo->GetCount() > 0) {
             combo->SetCurSel(0);
             SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+            PumpEvents(kTurnMs);
         }
         if (CCameraControlPanel* p = Panel(); p && p->PreviewCombo()->isEnabled() && p->PreviewCombo()->GetCount() > 0) {
             p->PreviewCombo()->SetCurSel(0);
             SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+            PumpEvents(kTurnMs);
         }
         m_doc.OnOpenDocument(m_pictures.last());
+        PumpEvents(kTurnMs);
         m_frame.GetManageView()->SelectTab(0);
         PumpEvents(500);
         // What the simulated cameras keep rendered depends on the last resolutions
@@ -209,21 +248,30 @@ public:
     // picture opened once: the caches and buffers a long run will have grown.
     void Tour()
     {
+        m_watchdog.Doing("tour");
         CSkinComboBox* cameras = m_frame.CaptionBar()->CameraCombo();
         for (int c = 0; c < cameras->GetCount(); ++c) {
-            if (Playing()) Panel()->OnPlay();
+            if (Playing()) {
+                Panel()->OnPlay();
+                PumpEvents(kTurnMs);
+            }
             cameras->SetCurSel(c);
             SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+            PumpEvents(kTurnMs);
             CCameraControlPanel* p = Panel();
             if (!p) continue;
             for (int r = 0; r < p->PreviewCombo()->GetCount(); ++r) {
                 p->PreviewCombo()->SetCurSel(r);
                 SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+                PumpEvents(kTurnMs);
                 if (!Playing()) p->OnPlay();
                 PumpEvents(300);
             }
         }
-        for (const QString& picture : m_pictures) m_doc.OnOpenDocument(picture);
+        for (const QString& picture : m_pictures) {
+            m_doc.OnOpenDocument(picture);
+            PumpEvents(kTurnMs);
+        }
         Quiesce();
     }
 
@@ -332,6 +380,7 @@ private:
     std::function<void(const UsbDeviceEvent&)>& m_bus;
     QStringList m_pictures;
     std::mt19937 m_rng;
+    StallWatchdog& m_watchdog;
     std::vector<PluggedCamera> m_unplugged;
     std::map<std::string, int> m_counts;
     int m_steps = 0;
@@ -375,6 +424,7 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
     std::int64_t heapAfterFirstMinute = -1;
     std::int64_t heapAtEnd = -1;
     std::int64_t longestStall = 0;
+    const char* stallDuring = "none";
     int steps = 0;
     {
         ClearShellCreationHooks();
@@ -391,12 +441,12 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
         frame->RecalcFrameLayout();
         PumpEvents(50);
 
-        StallWatchdog watchdog(2000);
+        StallWatchdog watchdog;
         QTimer heartbeat;
         QObject::connect(&heartbeat, &QTimer::timeout, [&] { watchdog.Beat(); });
         heartbeat.start(50);
 
-        Soak soak(*frame, doc, bus, pictures, seed);
+        Soak soak(*frame, doc, bus, pictures, seed, watchdog);
         soak.Tour();
         const int baselineAtMs = std::min(60, seconds / 3) * 1000;
         QElapsedTimer clock;
@@ -416,6 +466,7 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
         steps = soak.Steps();
         std::printf("soak: slowest action %s\n", qPrintable(soak.Slowest()));
         longestStall = watchdog.LongestStallMs();
+        stallDuring = watchdog.LongestStallDuring();
         std::printf("soak: %d steps (play %d, stop %d, resolution %d, camera %d, unplug %d, replug %d, open %d, tab %d)\n",
                     steps, soak.Count("play"), soak.Count("stop"), soak.Count("resolution"), soak.Count("camera"),
                     soak.Count("unplug"), soak.Count("replug"), soak.Count("open"), soak.Count("tab"));
@@ -428,10 +479,10 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
     QThreadPool::globalInstance()->waitForDone(5000);
     PumpEvents(100);
 
-    std::printf("soak: longest GUI stall %lld ms; live heap after the first minute %.1f MB, at the end %.1f MB\n",
-                (long long)longestStall, heapAfterFirstMinute / 1048576.0, heapAtEnd / 1048576.0);
+    std::printf("soak: longest GUI stall %lld ms (%s); live heap after the first minute %.1f MB, at the end %.1f MB\n",
+                (long long)longestStall, stallDuring, heapAfterFirstMinute / 1048576.0, heapAtEnd / 1048576.0);
     EXPECT_GT(steps, seconds) << "the driver kept acting";
-    EXPECT_LT(longestStall, 2000) << "the GUI thread stalled";
+    EXPECT_LT(longestStall, kStallLimitMs) << "the GUI thread stalled";
     EXPECT_TRUE(WaitUntil([&] { return int(ThreadNames().size()) <= threadsBefore; }, 5000))
         << "threads left: " << ThreadNames().join(QStringLiteral(", ")).toStdString();
     EXPECT_LT(heapAtEnd - heapAfterFirstMinute, 8LL << 20) << "the live heap grew during the run";
