@@ -213,7 +213,8 @@ public:
     }
 
     // The quiet state both memory readings are taken in: every camera back, the
-    // first one chosen and stopped, the smallest picture open, the Capture tab.
+    // first one listed at the start chosen, played a moment at its first preview
+    // resolution and stopped, the Capture tab, the smallest picture open.
     void Quiesce()
     {
         m_watchdog.Doing("quiet state");
@@ -226,7 +227,8 @@ public:
         PumpEvents(200);
         CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
         if (combo->GetCount() > 0) {
-            combo->SetCurSel(0);
+            // Replugging reorders the list: the same camera by its name.
+            combo->SetCurSel(std::max(0, combo->findText(m_homeCamera)));
             SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
             PumpEvents(kTurnMs);
         }
@@ -234,10 +236,18 @@ public:
             p->PreviewCombo()->SetCurSel(0);
             SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
             PumpEvents(kTurnMs);
+            // The live windows keep drawing caches of the last picture played (a few
+            // MB, by resolution and zoom): a moment of this one gives both readings
+            // the same.
+            p->OnPlay();
+            PumpEvents(300);
+            if (Playing()) p->OnPlay();
+            PumpEvents(kTurnMs);
         }
-        m_doc.OnOpenDocument(m_pictures.last());
-        PumpEvents(kTurnMs);
+        // Coming to the Capture tab opens the live measuring canvas: the picture after.
         m_frame.GetManageView()->SelectTab(0);
+        PumpEvents(kTurnMs);
+        m_doc.OnOpenDocument(m_pictures.last());
         PumpEvents(500);
         // What the simulated cameras keep rendered depends on the last resolutions
         // played (up to ~10 MB a specimen): not the program's memory.
@@ -250,6 +260,7 @@ public:
     {
         m_watchdog.Doing("tour");
         CSkinComboBox* cameras = m_frame.CaptionBar()->CameraCombo();
+        m_homeCamera = cameras->itemText(0);
         for (int c = 0; c < cameras->GetCount(); ++c) {
             if (Playing()) {
                 Panel()->OnPlay();
@@ -382,6 +393,7 @@ private:
     std::mt19937 m_rng;
     StallWatchdog& m_watchdog;
     std::vector<PluggedCamera> m_unplugged;
+    QString m_homeCamera; // the camera of the quiet state
     std::map<std::string, int> m_counts;
     int m_steps = 0;
     qint64 m_slowestMs = 0;
