@@ -14,6 +14,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
+#include "testsupport/MeasureLibraryScope.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,20 +26,6 @@
 using namespace testsupport;
 
 namespace {
-
-// The program's factory for the measurement object while the frame is made.
-class LibraryScope {
-public:
-    LibraryScope()
-    {
-        m_previous = SetMeasureFactory(
-            [](HWND view) -> std::unique_ptr<IVexoMeasure> { return std::make_unique<CVexoMeasure>(view); });
-    }
-    ~LibraryScope() { SetMeasureFactory(std::move(m_previous)); }
-
-private:
-    MeasureFactory m_previous;
-};
 
 // On the overlay the engine takes the overlay's offset, not the view's scroll.
 struct NoScrollView : IScrollView {
@@ -115,7 +102,7 @@ protected:
 
 TEST_F(CaptureMeasureRoadTest, TheCombinedChoiceBurnsTheLiveMeasurementIntoTheSavedPicture)
 {
-    LibraryScope library;
+    MeasureLibraryScope library;
     MakeFrame();
     CImageEngine* engine = CImageEngine::GetInstance();
     auto* measure = dynamic_cast<CVexoMeasure*>(engine->GetMeasure());

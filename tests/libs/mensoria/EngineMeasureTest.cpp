@@ -4,6 +4,7 @@
 // visible measurements keeps its depth.
 #include "MensoriaTestKit.h"
 #include "engine/ImageEngine.h"
+#include "testsupport/MeasureLibraryScope.h"
 #include "testsupport/TestSupport.h"
 
 #include <QImage>
@@ -19,20 +20,6 @@ struct EngineDeleter {
     void operator()(CImageEngine* e) const { CImageEngine::Destroy(e); }
 };
 using EnginePtr = std::unique_ptr<CImageEngine, EngineDeleter>;
-
-// The program's factory for the test's duration.
-class LibraryScope {
-public:
-    LibraryScope()
-    {
-        m_previous = SetMeasureFactory(
-            [](HWND view) -> std::unique_ptr<IVexoMeasure> { return std::make_unique<CVexoMeasure>(view); });
-    }
-    ~LibraryScope() { SetMeasureFactory(std::move(m_previous)); }
-
-private:
-    MeasureFactory m_previous;
-};
 
 class View : public IScrollView {
 public:
@@ -59,7 +46,7 @@ EnginePtr EngineWithGreyPicture(HWND window)
 
 TEST(MensoriaEngine, ALineShowsItsLengthSurvivesTheLayerFileAndIsBurnedIn)
 {
-    LibraryScope library;
+    testsupport::MeasureLibraryScope library;
     UiScope hook; // the calibration dialog answers 50 pixels = 25 um
     ProbeWindow window;
     EnginePtr engine = EngineWithGreyPicture(window.GetSafeHwnd());
@@ -116,7 +103,7 @@ TEST(MensoriaEngine, ALineShowsItsLengthSurvivesTheLayerFileAndIsBurnedIn)
 
 TEST(MensoriaEngine, SavingWithoutVisibleMeasurementsKeepsAGreyPictureGrey)
 {
-    LibraryScope library;
+    testsupport::MeasureLibraryScope library;
     ProbeWindow window;
     EnginePtr engine = EngineWithGreyPicture(window.GetSafeHwnd());
     ASSERT_NE(engine->GetMeasure(), nullptr);
