@@ -1,9 +1,9 @@
 // The fluorescence dye reaches the device while the display thread decodes with
 // it: set from the caller's thread over and over during a live stream of the
-// simulated Sensilo camera, and the dye set last is the one the next decoded
-// frame is coloured with. Run under ThreadSanitizer it also shows that the
-// setting changes hands without a race. A dye change does not wait for a frame
-// being decoded.
+// simulated Sensilo camera, and the dye set last colours every frame whose decode
+// starts after the change (the frame in hand may keep the dye it started with:
+// a dye change does not wait for a frame being decoded). Run under
+// ThreadSanitizer it also shows that the setting changes hands without a race.
 #include "LiveRig.h"
 
 #include "CameraManager.h"
@@ -101,11 +101,13 @@ TEST(DyeHandOver, DyeSetWhileFramesDecodeColoursTheNextFrame)
             return peaks.Frames() >= 10;
         }, 30000));
 
-        // Red only from here on: the next frame decoded has no blue or green.
+        // Red only from here on. The first frame handed over afterwards may have
+        // been in the decoder already; the second began decoding after it, so it
+        // has no blue or green.
         const FluorescenceDyeSetting red = Dye(true, 255, 0, 0);
         ASSERT_EQ(m.SetFluorescenceDye(&red), 1);
         const int seen = peaks.Frames();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return peaks.Frames() > seen; }, 30000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return peaks.Frames() >= seen + 2; }, 30000));
         const auto peak = peaks.Peaks();
         EXPECT_EQ(peak[0], 0) << "blue";
         EXPECT_EQ(peak[1], 0) << "green";
