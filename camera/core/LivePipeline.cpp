@@ -168,6 +168,10 @@ void CLivePipeline::FreeBuffers()
 
 void CLivePipeline::ReleaseLater(std::vector<FrameBlock> blocks)
 {
+    // A first allocation replaces nothing: no thread, and no wait for the last release.
+    blocks.erase(std::remove(blocks.begin(), blocks.end(), nullptr), blocks.end());
+    if (blocks.empty())
+        return;
     JoinReleaser();
     m_releaser = std::thread([blocks = std::move(blocks)]() mutable { blocks.clear(); });
 }
