@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -107,7 +108,10 @@ TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)
 
 TEST(ManualResetEvent, StaysSignalledUntilReset)
 {
-    ManualResetEvent ev;
+    // On the heap: with the event in reused stack memory ThreadSanitizer once
+    // missed its lock and reported a race on the flag the lock guards.
+    auto event = std::make_unique<ManualResetEvent>();
+    ManualResetEvent& ev = *event;
     EXPECT_FALSE(ev.Wait(std::chrono::milliseconds(5)));
     std::thread t([&] { ev.Set(); });
     EXPECT_TRUE(ev.Wait(std::chrono::seconds(5)));
