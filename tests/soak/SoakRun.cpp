@@ -228,13 +228,11 @@ public:
         CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
         if (combo->GetCount() > 0) {
             // Replugging reorders the list: the same camera by its name.
-            combo->SetCurSel(std::max(0, combo->findText(m_homeCamera)));
-            SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+            SelectCamera(std::max(0, combo->findText(m_homeCamera)));
             PumpEvents(kTurnMs);
         }
         if (CCameraControlPanel* p = Panel(); p && p->PreviewCombo()->isEnabled() && p->PreviewCombo()->GetCount() > 0) {
-            p->PreviewCombo()->SetCurSel(0);
-            SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+            SelectPreview(p, 0);
             PumpEvents(kTurnMs);
             // The live windows keep drawing caches of the last picture played (a few
             // MB, by resolution and zoom): a moment of this one gives both readings
@@ -266,14 +264,12 @@ public:
                 Panel()->OnPlay();
                 PumpEvents(kTurnMs);
             }
-            cameras->SetCurSel(c);
-            SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+            SelectCamera(c);
             PumpEvents(kTurnMs);
             CCameraControlPanel* p = Panel();
             if (!p) continue;
             for (int r = 0; r < p->PreviewCombo()->GetCount(); ++r) {
-                p->PreviewCombo()->SetCurSel(r);
-                SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+                SelectPreview(p, r);
                 PumpEvents(kTurnMs);
                 if (!Playing()) p->OnPlay();
                 PumpEvents(300);
@@ -297,6 +293,18 @@ private:
         OscuraGetMgrParameter(&mgr);
         return mgr.runState == RUN_STATE_PLAYING;
     }
+    // A choice in the caption bar's camera list or the Main Control panel's preview
+    // list, told to its window as the list itself would.
+    void SelectCamera(int index)
+    {
+        m_frame.CaptionBar()->CameraCombo()->SetCurSel(index);
+        SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+    }
+    static void SelectPreview(CCameraControlPanel* p, int index)
+    {
+        p->PreviewCombo()->SetCurSel(index);
+        SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+    }
     void Note(const char* what)
     {
         ++m_counts[what];
@@ -317,8 +325,7 @@ private:
         CCameraControlPanel* p = Panel();
         if (!p || !p->PreviewCombo()->isEnabled() || p->PreviewCombo()->GetCount() <= 0) return;
         std::uniform_int_distribution<int> pick(0, p->PreviewCombo()->GetCount() - 1);
-        p->PreviewCombo()->SetCurSel(pick(m_rng));
-        SendMessage(p->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(p->PreviewCombo())), 0);
+        SelectPreview(p, pick(m_rng));
         Note("resolution");
     }
 
@@ -327,8 +334,7 @@ private:
         CSkinComboBox* combo = m_frame.CaptionBar()->CameraCombo();
         if (!combo->isEnabled() || combo->GetCount() <= 0) return;
         std::uniform_int_distribution<int> pick(0, combo->GetCount() - 1);
-        combo->SetCurSel(pick(m_rng));
-        SendMessage(m_frame.CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+        SelectCamera(pick(m_rng));
         Note("camera");
     }
 

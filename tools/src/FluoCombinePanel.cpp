@@ -221,8 +221,8 @@ void CFluoCombinePanel::UpdateControlStates()
     const int cur = m_nCurSlot;
     const bool loaded = m_bLoaded[cur] != 0;
     const bool tintable = loaded && !m_bColored[cur];
-    for (int id : std::initializer_list<int>{IDC_DYE_LIST, IDC_DYE_HUE, IDC_DYE_CURRENT_TEXT, IDC_DYE_LABEL, IDC_DYE_CURRENT_LABEL, IDC_OPTIMIZE_LABEL,
-                   IDC_OPTIMIZE, IDC_APPLY_COLOR})
+    for (int id : std::initializer_list<int>{IDC_DYE_LIST, IDC_DYE_HUE, IDC_DYE_CURRENT_TEXT, IDC_DYE_LABEL,
+                                             IDC_DYE_CURRENT_LABEL, IDC_OPTIMIZE_LABEL, IDC_OPTIMIZE, IDC_APPLY_COLOR})
         EnableControl(id, tintable);
     for (int id : {IDC_OFFSET_X, IDC_OFFSET_Y, IDC_OFFSET_X_LABEL, IDC_OFFSET_Y_LABEL, IDC_OFFSET_X_UP,
                    IDC_OFFSET_X_DOWN, IDC_OFFSET_Y_UP, IDC_OFFSET_Y_DOWN, IDC_APPLY_OFFSET})
@@ -540,7 +540,8 @@ void CFluoCombinePanel::OnCombineAll()
         AfxMessageBox(IDS_COMBINE_FAILED, MB_OK);
         return;
     }
-    QString output = UniqueResultPath(last.left(slash + 1) + QStringLiteral("combine") + extension);
+    QString output = last.left(slash + 1) + QStringLiteral("combine") + extension;
+    MakeUniqueFileName(output);
 
     // Sizes are compared before any slot is greyed or read for the sum.
     if (!SlotSizesMatch()) {
