@@ -16,12 +16,38 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
 
+#include <cmath>
+
 using namespace testsupport;
 
 namespace {
 
 const QColor kHistogramBar(0, 0, 222);
 const QColor kHistogramGround(191, 191, 191);
+
+// Mean grey of the live picture once it has settled after a change: frames already
+// on their way, and repaints of the last one, still show the old picture, so it is
+// read again after a few more paints until two readings agree within a level.
+double SettledMean(CLiveDrawSurface* surface)
+{
+    const auto meanAfterPaints = [surface] {
+        const long painted = surface->PaintedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 3; }, 10000));
+        const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4, ++n) sum += qGray(shot.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    double mean = meanAfterPaints();
+    for (int i = 0; i < 20; ++i) {
+        const double next = meanAfterPaints();
+        if (std::abs(next - mean) < 1.0) return next;
+        mean = next;
+    }
+    return mean;
+}
 
 class ExposureRoadTest : public LiveRoadTest {
 protected:
@@ -169,15 +195,7 @@ TEST_F(ExposureRoadTest, LevelsActOnTheLivePicture)
     CExposurePanel* panel = StartLive();
     ASSERT_NE(panel, nullptr);
     CLiveDrawSurface* surface = Preview()->DrawSurface();
-    auto meanAfterFrames = [&] {
-        const long painted = surface->PaintedCount();
-        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 3; }, 10000));
-        const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
-        double sum = 0;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4) sum += qGray(shot.pixel(x, y));
-        return sum / ((shot.height() / 4 + 1) * (shot.width() / 4 + 1));
-    };
+    auto meanAfterFrames = [surface] { return SettledMean(surface); };
     const double before = meanAfterFrames();
     // White point at 64: everything above a quarter turns white.
     panel->LevelsSlider()->SetLowHigh(0, 47);
@@ -194,16 +212,7 @@ TEST_F(ExposureRoadTest, ExposureAndGainActOnTheLivePicture)
     ASSERT_NE(panel, nullptr);
     panel->OnManualExposure();
     CLiveDrawSurface* surface = Preview()->DrawSurface();
-    auto mean = [&] {
-        const long painted = surface->PaintedCount();
-        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 4; }, 10000));
-        const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
-        double sum = 0;
-        int n = 0;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4, ++n) sum += qGray(shot.pixel(x, y));
-        return n ? sum / n : 0.0;
-    };
+    auto mean = [surface] { return SettledMean(surface); };
     CSkinSlider* exposure = panel->Slider(CExposurePanel::IDC_EXPOSURE);
     CSkinSlider* gain = panel->Slider(CExposurePanel::IDC_GAIN);
     auto move = [&](CSkinSlider* slider, int id, int position) {
