@@ -773,6 +773,26 @@ QImage UpdaterIcon(QSize size)
     return img;
 }
 
+// The program's icon for the desktop: the caption bar's emblem, large, on the
+// frame's dark slate in a rounded square.
+QImage ProgramIconArt(int side)
+{
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = side;
+    QLinearGradient g(0, 0, 0, s);
+    g.setColorAt(0, kChrome.lighter(125));
+    g.setColorAt(1, kChrome);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92), s * 0.2, s * 0.2);
+    Emblem(p, QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), kChromeGlyph, QColor(92, 160, 232));
+    p.end();
+    return img;
+}
+
 // ---- Thumbnail placeholders ----------------------------------------------------
 
 QImage VideoPlaceholder(QSize size)
@@ -1017,6 +1037,11 @@ const std::map<QString, Painter>& Painters()
 }
 
 } // namespace
+
+QImage ProgramIcon(int side)
+{
+    return ProgramIconArt(side);
+}
 
 bool SkinArtHasAlpha(const SkinEntry& entry)
 {

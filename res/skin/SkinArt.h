@@ -11,3 +11,5 @@
 QImage PaintSkinArt(const SkinEntry& entry);
 // Whether the picture is kept with an alpha channel (icons of the window manager).
 bool SkinArtHasAlpha(const SkinEntry& entry);
+// The program's icon for the desktop's menus, side x side pixels with alpha.
+QImage ProgramIcon(int side);

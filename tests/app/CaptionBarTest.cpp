@@ -19,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -246,33 +248,38 @@ TEST_F(CaptionBarTest, MinimiseAndClose)
 
 // --- Help menu --------------------------------------------------------------------------
 
-TEST_F(CaptionBarTest, HelpOpensTheDocumentAndReportsAMissingOne)
+TEST_F(CaptionBarTest, HelpOpensTheManualBesideTheProgramAndReportsAMissingOne)
 {
     CMainFrame& f = MakeFrame();
     CCaptionBar* bar = f.CaptionBar();
+    // The build puts the manual into the program folder, where the tests live too.
     const QString pdf = GetAppPath() + QStringLiteral("Lumiqo.pdf");
-    ASSERT_FALSE(QFile::exists(pdf));
+    ASSERT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();
 
-    bar->OnHelp();
-    EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
-    EXPECT_TRUE(Ui().CallsOf("OpenDocument").empty()) << "a missing document is never handed on";
-
-    Ui().Clear();
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
     bar->OnHelp();
     const auto opened = Ui().CallsOf("OpenDocument");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].text, pdf);
     EXPECT_TRUE(Ui().MessageTexts().isEmpty());
 
+    // No viewer to open it with.
     Ui().Clear();
     Ui().SetShellResult(false);
     bar->OnHelp();
     EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
-    QFile::remove(pdf);
+
+    // The manual gone from the program folder: never handed on, the user is told.
+    Ui().Clear();
+    Ui().SetShellResult(true);
+    {
+        const QString aside = pdf + QStringLiteral(".aside-%1").arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(QFile::rename(pdf, aside));
+        const auto restore = qScopeGuard([&] { QFile::rename(aside, pdf); });
+        bar->OnHelp();
+    }
+    EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
+    EXPECT_TRUE(Ui().CallsOf("OpenDocument").empty()) << "a missing document is never handed on";
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
 }
 
 TEST_F(CaptionBarTest, UpdateStartsTheUpdaterWithThisProgramsPathAndReportsAFailure)
@@ -311,7 +318,8 @@ TEST_F(CaptionBarTest, TheHelpMenusItemsRunHelpUpdateAndTheApplicationsAbout)
     choose(1);
     EXPECT_EQ(Ui().CallsOf("StartProgram").size(), 1u);
     choose(0);
-    EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
+    ASSERT_EQ(Ui().CallsOf("OpenDocument").size(), 1u);
+    EXPECT_EQ(Ui().CallsOf("OpenDocument")[0].text, GetAppPath() + QStringLiteral("Lumiqo.pdf"));
     EXPECT_EQ(appCommands.size(), 1);
 }
 

@@ -1,0 +1,146 @@
+// The Debian package of this build: made with CPack, unpacked with dpkg into a scratch
+// root, it holds the program folder, the desktop files and the manual, depends on the
+// Debian packages it links, and its program starts from there on the simulated camera
+// and closes cleanly.
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+};
+
+Outcome RunProgram(const QString& program, const QStringList& args, const QString& dir = QString(), int timeoutMs = 600000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+    p.start(program, args);
+    Outcome r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.out = QStringLiteral("%1 did not finish: %2").arg(program, QString::fromLocal8Bit(p.readAll()));
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        // One package for all the checks: making it is the slow part.
+        if (s_deb.isEmpty()) {
+            const QString out = s_keep.path();
+            const Outcome cpack = RunProgram(QStringLiteral(LUMIQO_CPACK), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out},
+                                         QStringLiteral(LUMIQO_BINARY_DIR));
+            ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString();
+            const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+            ASSERT_EQ(debs.size(), 1) << cpack.out.toStdString();
+            s_deb = QDir(out).filePath(debs[0]);
+            s_root = out + QStringLiteral("/root");
+            const Outcome unpack = RunProgram(QStringLiteral("dpkg"), {QStringLiteral("-x"), s_deb, s_root});
+            ASSERT_EQ(unpack.exitCode, 0) << unpack.out.toStdString();
+        }
+    }
+
+    static QString Usr(const QString& rel) { return s_root + QStringLiteral("/usr/") + rel; }
+
+    QTemporaryDir work;
+    static inline QTemporaryDir s_keep;
+    static inline QString s_deb;
+    static inline QString s_root;
+};
+
+TEST_F(PackageTest, HoldsTheProgramFolderDesktopFilesAndManual)
+{
+    for (const char* rel : {"bin/Lumiqo", "bin/LumqUpdate", "lib/lumiqo/Lumiqo", "lib/lumiqo/LumqUpdate", "lib/lumiqo/libOscura.so",
+                            "lib/lumiqo/libSensilo.so", "lib/lumiqo/libPendric.so", "lib/lumiqo/libMensoria.so",
+                            "lib/lumiqo/Lumiqo.pdf", "share/lumiqo/Lumiqo.pdf", "lib/lumiqo/skin/title_bg.bmp",
+                            "share/applications/" LUMIQO_APP_ID ".desktop", "share/metainfo/" LUMIQO_APP_ID ".metainfo.xml",
+                            "share/icons/hicolor/48x48/apps/" LUMIQO_APP_ID ".png",
+                            "share/icons/hicolor/256x256/apps/" LUMIQO_APP_ID ".png"}) {
+        // Links resolve inside the root: the tree works wherever it is unpacked.
+        const QFileInfo f(Usr(QLatin1String(rel)));
+        EXPECT_TRUE(f.exists()) << rel;
+        if (f.isSymLink()) {
+            EXPECT_TRUE(f.canonicalFilePath().startsWith(QFileInfo(s_root).canonicalFilePath())) << rel;
+        }
+    }
+    EXPECT_EQ(QFileInfo(Usr(QStringLiteral("bin/Lumiqo"))).canonicalFilePath(),
+              QFileInfo(Usr(QStringLiteral("lib/lumiqo/Lumiqo"))).canonicalFilePath());
+}
+
+TEST_F(PackageTest, DependsOnTheDebianPackagesItLinks)
+{
+    const Outcome info = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Depends")});
+    ASSERT_EQ(info.exitCode, 0) << info.out.toStdString();
+    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libopencv-core", "libavformat", "libtiff6", "libudev1", "fonts-liberation"})
+        EXPECT_TRUE(info.out.contains(QLatin1String(package))) << package << " missing from: " << info.out.toStdString();
+
+    // Every library the program needs is found, ours in the unpacked program folder.
+    const Outcome ldd = RunProgram(QStringLiteral("ldd"), {Usr(QStringLiteral("lib/lumiqo/Lumiqo"))});
+    ASSERT_EQ(ldd.exitCode, 0) << ldd.out.toStdString();
+    EXPECT_FALSE(ldd.out.contains(QStringLiteral("not found"))) << ldd.out.toStdString();
+    for (const QString& line : ldd.out.split(u'\n')) {
+        if (line.contains(QStringLiteral("libOscura.so")) || line.contains(QStringLiteral("libLumiqoPlatform.so"))) {
+            EXPECT_TRUE(line.contains(s_root)) << "taken from outside the package: " << line.toStdString();
+        }
+    }
+}
+
+TEST_F(PackageTest, InstalledProgramStartsOnTheSimulatedCameraAndClosesCleanly)
+{
+    const QString home = work.path();
+    for (const char* sub : {"home", "config", "data", "runtime", "cache"}) QDir().mkpath(home + u'/' + QLatin1String(sub));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString());
+    env.insert(QStringLiteral("HOME"), home + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+
+    QProcess lumiqo;
+    lumiqo.setProcessEnvironment(env);
+    lumiqo.setProcessChannelMode(QProcess::MergedChannels);
+    lumiqo.setWorkingDirectory(home);
+    lumiqo.start(Usr(QStringLiteral("bin/Lumiqo")), {});
+    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+
+    // Past its start-up it holds the one-instance lock; it must then keep running.
+    const QString lock = home + QStringLiteral("/runtime/Lumiqo.lock");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(lock) || lumiqo.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(lumiqo.state(), QProcess::Running) << QString::fromLocal8Bit(lumiqo.readAll()).toStdString();
+    QThread::msleep(3000);
+    ASSERT_EQ(lumiqo.state(), QProcess::Running) << QString::fromLocal8Bit(lumiqo.readAll()).toStdString();
+
+    // SIGTERM closes it as its close box does.
+    ::kill(static_cast<pid_t>(lumiqo.processId()), SIGTERM);
+    ASSERT_TRUE(lumiqo.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(lumiqo.readAll());
+    EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(lumiqo.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(lock)) << "the lock is released at exit";
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/config/Korvane (korvane.example)/Lumiqo.ini")))
+        << "the settings were written on the way out";
+}
+
+} // namespace
