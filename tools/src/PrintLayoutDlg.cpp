@@ -10,6 +10,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/DialogUnits.h"
 #include "platform/SkinResources.h"
@@ -62,10 +63,8 @@ void CPrintLayoutDlg::OnInitDialog()
     const auto label = [&](int id, const QString& text, int x, int y, int cx, int cy) {
         auto* l = new QLabel(text, this);
         SetDlgCtrlID(l, id);
-        // As wide as the text needs: the template's widths cut "FileName" and "Fixed
-        // Multiple" in the metric-compatible face by a few pixels.
-        const QRect r = rect(x, y, cx, cy).toQRect();
-        l->setGeometry(r.x(), r.y(), std::max(r.width(), l->sizeHint().width()), r.height());
+        l->setGeometry(rect(x, y, cx, cy).toQRect());
+        FitSkinLabel(l);
         // Transparent over the background (the statics' hollow brush).
         l->setAutoFillBackground(false);
         return l;
