@@ -50,6 +50,12 @@ void CSkinButton::FitToText()
     GrowControl(this, needed, height, m_bAlignRight, !m_bAlignRight);
 }
 
+void CSkinButton::setText(const QString& text)
+{
+    QAbstractButton::setText(text);
+    FitToText();
+}
+
 void CSkinButton::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);

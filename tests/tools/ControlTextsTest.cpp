@@ -120,7 +120,7 @@ TEST_F(ControlTextsTest, EveryDialogShowsItsWholeTexts)
         ExpectAllFit(&ruler, "ruler properties");
     }
     {
-        CPrintLayoutDlg print(frame.get(), CImageEngine::GetInstance(), frame.get());
+        CPrintLayoutDlg print(frame.get(), *CImageEngine::GetInstance(), frame.get());
         ExpectAllFit(&print, "print layout");
     }
     {

@@ -55,8 +55,11 @@ public:
     QRect TextRect() const;
     // Grows the button so its whole text fits its text rectangle in its font, the
     // pressed shift included: the template's size is the least size, never a clip.
-    // Create, SetBitmaps and a font change do it; call it after changing the text.
+    // Create, SetBitmaps, setText and a font change do it.
     void FitToText();
+    // QAbstractButton::setText, then FitToText: a text set later (a caption from the
+    // string table, Start / Stop) never clips either.
+    void setText(const QString& text);
 
     static int GetBitmapWidth(const QImage& bitmap) { return bitmap.width(); }
     static int GetBitmapHeight(const QImage& bitmap) { return bitmap.height(); }

@@ -90,9 +90,19 @@ inline QStringList ClippedTextControls(const QWidget* root)
             continue;
         }
         if (has < needs) faults << Describe(w, text, has, needs);
+        // The text itself lies across its parent (pages scroll their content up and
+        // down, so only the width counts).
         const QWidget* parent = w->parentWidget();
-        if (w != root && parent && !w->isWindow() && !parent->rect().contains(w->geometry()))
-            faults << Describe(w, text, 0, 0) + QStringLiteral(" reaches outside its parent");
+        if (w != root && parent && !w->isWindow()) {
+            const QRect r = w->geometry();
+            const auto* label = qobject_cast<const QLabel*>(w);
+            const Qt::Alignment align = label ? label->alignment() : Qt::AlignHCenter;
+            int left = r.left();
+            if (align & Qt::AlignRight) left = r.left() + r.width() - needs;
+            else if (align & Qt::AlignHCenter) left = r.left() + (r.width() - needs) / 2;
+            if (left < 0 || left + needs > parent->width())
+                faults << Describe(w, text, left, needs) + QStringLiteral(" reaches outside its parent");
+        }
     }
     // The spin and tick buttons of the duration entries too.
     for (const CDurationEntryBase* entry : root->findChildren<const CDurationEntryBase*>()) {
