@@ -9,6 +9,7 @@
 #include "skin/SkinSlider.h"
 
 #include <QApplication>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 using namespace testsupport;
@@ -22,18 +23,24 @@ void WheelDown(QWidget* control, QPoint point)
 {
     QWheelEvent wheel(QPointF(point), QPointF(control->mapToGlobal(point)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &wheel);
+    // From the window system (as QTest delivers its input): the application hands
+    // it on to the parents while nobody takes it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(control, &wheel);
     PumpEvents(10);
 }
 
 TEST_F(LiveRoadTest, WheelOverAnUnfocusedComboOrSliderScrollsThePane)
 {
-    MakeFrame(1280, 720);
+    // A short screen: the Capture page's sections are taller than the pane.
+    MakeFrame(1280, 480);
     CCameraControlPanel* panel = Panel();
     ASSERT_NE(panel, nullptr);
     CCapturePage* page = Page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->GetScrollInfo().max >= page->GetScrollInfo().page) << "the pane needs scrolling at 720 lines";
+    ASSERT_TRUE(page->GetScrollInfo().max >= page->GetScrollInfo().page)
+        << "the pane needs scrolling: " << page->GetScrollInfo().max << " / " << page->GetScrollInfo().page << " in "
+        << page->height();
     CSkinComboBox* combo = panel->PreviewCombo();
     ASSERT_GT(combo->GetCount(), 1);
     frame->activateWindow();
@@ -59,7 +66,8 @@ TEST_F(LiveRoadTest, WheelOverAnUnfocusedComboOrSliderScrollsThePane)
     const int pane = page->GetScrollInfo().pos;
     WheelDown(slider, slider->rect().center());
     EXPECT_EQ(slider->GetPos(), position);
-    EXPECT_TRUE(page->GetScrollInfo().pos > pane || pane == page->GetScrollInfo().max - page->GetScrollInfo().page + 1);
+    EXPECT_TRUE(page->GetScrollInfo().pos > pane || pane == page->GetScrollInfo().max - page->GetScrollInfo().page + 1)
+        << pane << " " << page->GetScrollInfo().pos << " " << page->GetScrollInfo().max << " " << page->GetScrollInfo().page << " enabled " << slider->isEnabled();
 
     // The combo the user clicked into (it has the focus) takes the wheel; the pane stays.
     combo->setFocus(Qt::MouseFocusReason);

@@ -187,6 +187,9 @@ TEST_F(PrintTest, AnEmptiedPercentageKeepsTheLastValidOne)
 {
     Dlg* dlg = OpenDialog();
     Load(dlg, WritePicture(QStringLiteral("wide.png"), 720, 200));
+    LayOut();
+    ClickOn(dlg, Dlg::IDC_FIXED);
+    ASSERT_TRUE(dlg->MultipleEdit()->isEnabled());
     dlg->MultipleEdit()->setText(QStringLiteral("30"));
     QTest::keyClick(dlg->MultipleEdit(), Qt::Key_Return);
     LayOut();
