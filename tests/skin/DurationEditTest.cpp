@@ -248,7 +248,9 @@ TEST_F(DurationEditTest, ANarrowEntryKeepsEveryFieldAndButtonInside)
             // The line edit draws its text 2 pixels inside each side.
             const QString widest = QString::number(std::max(e->Field(i)->GetRangeMax(), 10));
             EXPECT_GE(e->Field(i)->width() - 4, metrics.horizontalAdvance(widest));
-            if (i > 0) EXPECT_GT(e->Field(i)->x(), e->UpButton(i - 1)->geometry().right()) << "in order, no overlap";
+            if (i > 0) {
+                EXPECT_GT(e->Field(i)->x(), e->UpButton(i - 1)->geometry().right()) << "in order, no overlap";
+            }
         }
         // What the user reads: the microseconds field shows all of "999".
         EXPECT_EQ(e->Shown(), QStringLiteral("0:1:999:999"));

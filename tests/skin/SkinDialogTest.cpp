@@ -46,6 +46,16 @@ protected:
         return dlg.DoModal();
     }
 
+    // A left-button drag on the dialog's own body, from one point to another.
+    void DragBody(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&dlg, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), dlg.mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &move);
+        QTest::mouseRelease(&dlg, Qt::LeftButton, {}, to);
+    }
+
     CountingDialog dlg;
     QPushButton* button = nullptr;
 };
@@ -77,11 +87,7 @@ TEST_F(SkinDialogTest, RoundedShapeAndDragByFreePointsOnly)
     EXPECT_TRUE(dlg.mask().contains(QPoint(100, 60)));
 
     const QPoint start = dlg.pos();
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(20, 20));
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), dlg.mapToGlobal(QPointF(50, 40)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&dlg, &move);
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(50, 40));
+    DragBody(QPoint(20, 20), QPoint(50, 40));
     EXPECT_EQ(start + QPoint(30, 20), dlg.pos());
 
     // A press on a control is the control's.
@@ -114,11 +120,7 @@ TEST_F(SkinDialogTest, ACaptionedTemplateIsAToolWindowWithTitleAndCloseBox)
 
     // The title bar moves it, not a press on the dialog's body.
     const QPoint start = dlg.pos();
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(20, 20));
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), dlg.mapToGlobal(QPointF(50, 40)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&dlg, &move);
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(50, 40));
+    DragBody(QPoint(20, 20), QPoint(50, 40));
     EXPECT_EQ(start, dlg.pos());
 
     // The close box cancels.

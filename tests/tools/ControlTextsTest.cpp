@@ -7,17 +7,14 @@
 #include "CameraControlPanel.h"
 #include "ContinuousShotDlg.h"
 #include "FluoWizardDlg.h"
-#include "FrameMaker.h"
 #include "ImageFusionDlg.h"
 #include "LayerNameDlg.h"
 #include "LevelsDlg.h"
-#include "MainFrame.h"
+#include "LiveRoadFixture.h"
 #include "PrintLayoutDlg.h"
 #include "RulerPropertiesDlg.h"
-#include "VantiroDoc.h"
 #include "VideoConfigDlg.h"
 #include "WhiteBalanceWizardDlg.h"
-#include "panels/PanelsInstall.h"
 #include "tools/ToolsInstall.h"
 
 #include "app/ShellEngine.h"
@@ -25,49 +22,29 @@
 #include "engine/ImageEngine.h"
 #include "skin/SkinButton.h"
 
-#include "Oscura.h"
 #include "platform/SkinResources.h"
-#include "sdk/SimControl.h"
-#include "testsupport/TestSupport.h"
 #include "testsupport/TextFit.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
-#include <gtest/gtest.h>
-#include <memory>
 
 using namespace testsupport;
 
 namespace {
 
-class ControlTextsTest : public ::testing::Test {
+class ControlTextsTest : public LiveRoadTest {
 protected:
     void SetUp() override
     {
-        ClearShellCreationHooks();
-        InstallLumiqoPanels();
+        LiveRoadTest::SetUp();
         InstallLumiqoTools();
-        shelltest::MakeShownFrame(doc, frame, 1366, 768);
-        PumpEvents(20);
-    }
-    void TearDown() override
-    {
-        OscuraUnInit();
-        frame.reset();
-        doc.reset();
-        ClearShellCreationHooks();
-        sdksim::ResetAll();
-        OscuReflashCamera();
+        MakeFrame(1366, 768);
     }
     static void ExpectAllFit(const QWidget* root, const char* what)
     {
         const QStringList faults = ClippedTextControls(root);
         EXPECT_TRUE(faults.isEmpty()) << what << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
-
-    std::unique_ptr<CVantiroDoc> doc;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(ControlTextsTest, TheTemplatesFontIsTheSystemsLiberationSans)
