@@ -46,6 +46,7 @@ void CContinuousShotDlg::OnInitDialog()
     m_interval->SetEditBitmaps(319, 318);
     m_interval->SetUpButtonBitmaps(317, 314, 316, 315);
     m_interval->SetDownButtonBitmaps(313, 310, 312, 311);
+    m_interval->SetTickButtonBitmaps(320, 320, 320, 320);
     m_interval->SetLimits(kIntervalMin, kIntervalMax);
 
     label(IDC_FRAME_LABEL, QStringLiteral("Frame"), 17, 61, 21, 8);

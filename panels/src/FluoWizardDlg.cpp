@@ -33,6 +33,7 @@ CFluoWizardDlg::CFluoWizardDlg(IShellFrame* frame, ICapturePageHost* page, QWidg
 {
     setObjectName(QStringLiteral("fluoWizard"));
     setWindowTitle(QStringLiteral("Fluorescence Wizard"));
+    SetCaptionedToolWindow();
     SetTemplateSize(590, 342);
     OnInitDialog();
 }

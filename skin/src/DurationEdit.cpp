@@ -5,6 +5,7 @@
 
 #include "platform/SkinResources.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -49,31 +50,99 @@ BOOL CDurationEntryBase::Create(QWidget* parent, const RECT& rect, UINT id, UINT
     const int fw = fieldArt.width(), fh = fieldArt.height();
     const int tw = tickArt.width(), th = tickArt.height();
 
-    RECT field{5, 5, fw - 5, fh + 2};
+    m_fieldArt = QSize(fw, fh);
+    m_tickArt = QSize(tw, th);
     for (Unit& u : m_units) {
         u.field = new CNumberEdit(this);
-        u.field->Create(WS_VISIBLE | WS_TABSTOP, field, this, u.fieldId);
+        u.field->Create(WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 1, 1}, this, u.fieldId);
         u.field->setAlignment(Qt::AlignCenter);
         u.field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), u.field));
         u.field->SetFieldFit(TRUE);
         u.field->setFont(font());
-
-        const RECT up{field.right, field.top - 2, field.right + tw, field.top - 2 + th / 2};
-        const RECT down{up.left, up.bottom + 1, up.right, up.bottom + 1 + up.Height()};
-        const RECT tick{up.left, down.bottom - th, up.right, down.bottom};
         u.up = new CRepeatButton(this);
-        u.up->Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, up, this, u.upId);
+        u.up->Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, RECT{0, 0, 1, 1}, this, u.upId);
         u.down = new CRepeatButton(this);
-        u.down->Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, down, this, u.downId);
+        u.down->Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, RECT{0, 0, 1, 1}, this, u.downId);
         u.tick = new CRepeatButton(this);
-        u.tick->Create(QString(), BS_PUSHBUTTON, tick, this, u.tickId);
-
-        const int left = up.right + 6;
-        field = RECT{left, tick.top + 2, left + fw - 10, down.bottom - 1};
+        u.tick->Create(QString(), BS_PUSHBUTTON, RECT{0, 0, 1, 1}, this, u.tickId);
     }
+    LayOutFields();
     SetLimitsBase(1, 100);
     SetValueBase(1);
     return TRUE;
+}
+
+int CDurationEntryBase::FieldTextWidth(size_t i) const
+{
+    // The widest number the field can hold, at least two digits, plus the line
+    // edit's own inner margins and the cursor.
+    const Unit& u = m_units[i];
+    const int digits = std::max<int>(2, static_cast<int>(QString::number(u.max).size()));
+    return QFontMetrics(font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) + 6;
+}
+
+void CDurationEntryBase::LayOutFields()
+{
+    if (m_fieldArt.isEmpty() || m_tickArt.isEmpty() || m_units.empty() || !m_units[0].field) return;
+    const int fw = m_fieldArt.width(), fh = m_fieldArt.height();
+    const int tw = m_tickArt.width(), th = m_tickArt.height();
+    const size_t n = m_units.size();
+
+    // The drawn layout: the first field inset 5, each further one 6 pixels after the
+    // previous buttons, every field fw - 10 wide.
+    int inset = 5, gap = 6;
+    std::vector<int> widths(n, fw - 10);
+    const auto extent = [&] {
+        int x = inset + static_cast<int>(n) * tw + static_cast<int>(n - 1) * gap;
+        for (int w : widths) x += w;
+        return x;
+    };
+    // An entry narrower than that layout keeps every field and button inside it: the
+    // fields give up the room their widest number does not need, then the gaps narrow.
+    int excess = extent() - width();
+    for (size_t i = 0; excess > 0 && i < n; ++i) {
+        const int spare = std::max(0, widths[i] - std::max(FieldTextWidth(i), 1));
+        const int take = std::min(spare, (excess + static_cast<int>(n - i) - 1) / static_cast<int>(n - i));
+        widths[i] -= take;
+        excess -= take;
+    }
+    for (size_t i = 0; excess > 0 && i < n; ++i) {
+        const int spare = std::max(0, widths[i] - std::max(FieldTextWidth(i), 1));
+        const int take = std::min(spare, excess);
+        widths[i] -= take;
+        excess -= take;
+    }
+    while (excess > 0 && (gap > 2 || inset > 2)) {
+        if (gap > 2 && n > 1) {
+            --gap;
+            excess -= static_cast<int>(n - 1);
+        } else {
+            --inset;
+            --excess;
+        }
+    }
+
+    RECT field{inset, 5, inset + widths[0], fh + 2};
+    for (size_t i = 0; i < n; ++i) {
+        Unit& u = m_units[i];
+        const RECT up{field.right, field.top - 2, field.right + tw, field.top - 2 + th / 2};
+        const RECT down{up.left, up.bottom + 1, up.right, up.bottom + 1 + up.Height()};
+        const RECT tick{up.left, down.bottom - th, up.right, down.bottom};
+        u.field->setGeometry(field.toQRect());
+        u.up->setGeometry(up.toQRect());
+        u.down->setGeometry(down.toQRect());
+        u.tick->setGeometry(tick.toQRect());
+        if (i + 1 < n) {
+            const int left = up.right + gap;
+            field = RECT{left, tick.top + 2, left + widths[i + 1], down.bottom - 1};
+        }
+    }
+}
+
+void CDurationEntryBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOutFields();
 }
 
 void CDurationEntryBase::SetEditBitmaps(UINT enabled, UINT disabled)
@@ -152,6 +221,8 @@ void CDurationEntryBase::SetLimitsBase(std::uint64_t minValue, std::uint64_t max
     }
     for (Unit& u : m_units)
         if (u.field) u.field->SetRange(ClampToInt(u.min), ClampToInt(u.max));
+    // A field's widest number may have changed.
+    LayOutFields();
 }
 
 void CDurationEntryBase::WriteField(size_t i)

@@ -112,6 +112,9 @@ void CRangeSliderBase::paintEvent(QPaintEvent*)
 
 void CRangeSliderBase::mousePressEvent(QMouseEvent* event)
 {
+    event->accept();
+    // Only the left button drags; a right or middle press grabs nothing.
+    if (event->button() != Qt::LeftButton) return;
     const QPoint pt = event->position().toPoint();
     // Two coinciding thumbs at an end can always be pulled apart.
     if (m_low == m_high && m_low == m_rangeMin)
@@ -126,7 +129,6 @@ void CRangeSliderBase::mousePressEvent(QMouseEvent* event)
         m_grabbed = GRAB_MIDDLE;
     else
         m_grabbed = GRAB_NONE;
-    event->accept();
 }
 
 void CRangeSliderBase::mouseMoveEvent(QMouseEvent* event)
@@ -160,7 +162,7 @@ void CRangeSliderBase::mouseMoveEvent(QMouseEvent* event)
 
 void CRangeSliderBase::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_grabbed = GRAB_NONE;
+    if (event->button() == Qt::LeftButton) m_grabbed = GRAB_NONE;
     event->accept();
 }
 

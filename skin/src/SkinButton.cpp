@@ -1,7 +1,9 @@
 #include "skin/SkinButton.h"
 
 #include "skin/SkinMessages.h"
+#include "skin/SkinWidgets.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +31,35 @@ bool CSkinButton::Create(const QString& text, DWORD style, const RECT& rect, QWi
     PreSubclassWindow(style);
     setEnabled((style & WS_DISABLED) == 0);
     setVisible((style & WS_VISIBLE) != 0);
+    FitToText();
     return true;
+}
+
+QRect CSkinButton::TextRect() const
+{
+    const int inset = m_nTextMargin + 2;
+    return rect().adjusted(inset, 0, -inset, 0);
+}
+
+void CSkinButton::FitToText()
+{
+    // A shaped button keeps its mask's size.
+    if (text().isEmpty() || !m_hRegion.isEmpty()) return;
+    const int needed = TextLineWidth(font(), text()) + 2 * (m_nTextMargin + 2) + 1;
+    const int height = QFontMetrics(font()).height();
+    GrowControl(this, needed, height, m_bAlignRight, !m_bAlignRight);
+}
+
+void CSkinButton::setText(const QString& text)
+{
+    QAbstractButton::setText(text);
+    FitToText();
+}
+
+void CSkinButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitToText();
 }
 
 void CSkinButton::PreSubclassWindow(DWORD style)
@@ -66,6 +96,7 @@ void CSkinButton::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disable
         }
         if (m_nDrawMode == SKIN_DRAW_ACTUAL_SIZE) resize(m_bmpMask.size());
     }
+    FitToText();
     update();
 }
 
@@ -223,6 +254,12 @@ void CSkinButton::DrawBitmap(QPainter& p, const QImage& bitmap, const QRect& rec
     }
     if (drawMode == SKIN_DRAW_STRETCH) {
         StretchImage(p, rect, bitmap);
+    } else if (m_bmpMask.isNull() && !text().isEmpty() &&
+               (rect.width() > bitmap.width() || rect.height() > bitmap.height())) {
+        // A face that carries text covers the whole button, which its template or its
+        // text made larger than the art: corners and edges at their own size, the
+        // middle stretched. Icons and indicators (no text) stay at their own size.
+        DrawFaceOver(p, bitmap, rect);
     } else {
         p.setClipRect(rect, Qt::IntersectClip);
         p.drawImage(rect.topLeft(), bitmap);
@@ -230,12 +267,31 @@ void CSkinButton::DrawBitmap(QPainter& p, const QImage& bitmap, const QRect& rec
     p.restore();
 }
 
+void CSkinButton::DrawFaceOver(QPainter& p, const QImage& bitmap, const QRect& rect)
+{
+    const int cx = std::clamp(std::min(bitmap.width(), bitmap.height()) / 4, 0, (bitmap.width() - 1) / 2);
+    const int cy = std::clamp(std::min(bitmap.width(), bitmap.height()) / 4, 0, (bitmap.height() - 1) / 2);
+    const int dx = std::min(cx, rect.width() / 2);
+    const int dy = std::min(cy, rect.height() / 2);
+    const int srcX[4] = {0, cx, bitmap.width() - cx, bitmap.width()};
+    const int srcY[4] = {0, cy, bitmap.height() - cy, bitmap.height()};
+    const int dstX[4] = {rect.left(), rect.left() + dx, rect.left() + rect.width() - dx, rect.left() + rect.width()};
+    const int dstY[4] = {rect.top(), rect.top() + dy, rect.top() + rect.height() - dy, rect.top() + rect.height()};
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRect src(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]);
+            const QRect dst(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]);
+            if (!src.isEmpty() && !dst.isEmpty()) p.drawImage(dst, bitmap, src);
+        }
+    }
+}
+
 void CSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect item = rect();
-    const int inset = m_nTextMargin + 2;
-    QRect textRect = item.adjusted(inset, 0, -inset, 0);
+    QRect textRect = TextRect();
     const int flags = (m_bAlignRight ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter) | Qt::TextSingleLine;
     p.setFont(font());
     const QString label = text();

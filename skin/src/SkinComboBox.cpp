@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 CSkinComboBox::CSkinComboBox(QWidget* parent) : QComboBox(parent), MessageReceiver(this)
 {
     setMouseTracking(true);
+    // Not the wheel: a turn over an unfocused combo scrolls the pane around it.
+    setFocusPolicy(Qt::StrongFocus);
     // activated() is emitted for the user's choices only (list, keys, wheel).
     connect(this, &QComboBox::activated, this, [this](int) { OnUserSelChange(); });
 }
@@ -38,6 +41,17 @@ bool CSkinComboBox::Create(DWORD style, const RECT& rect, QWidget* parent, int i
     setEnabled((style & WS_DISABLED) == 0);
     setVisible((style & WS_VISIBLE) != 0);
     return true;
+}
+
+void CSkinComboBox::wheelEvent(QWheelEvent* event)
+{
+    // A user scrolling the pane passes over combos; only the one being worked with
+    // (it has the keyboard focus) takes the wheel, so no setting changes unasked.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void CSkinComboBox::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disabled)

@@ -50,6 +50,14 @@ void CSkinDialog::SetTitleBandHeight(int pixels)
     update();
 }
 
+void CSkinDialog::SetCaptionedToolWindow()
+{
+    m_captioned = true;
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    clearMask();
+}
+
 int CSkinDialog::DoModal()
 {
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
@@ -107,6 +115,7 @@ void CSkinDialog::paintEvent(QPaintEvent*)
 void CSkinDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    if (m_captioned) return;
     // The rounded shape of the window's own size.
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 9.0, 7.5);
@@ -116,7 +125,7 @@ void CSkinDialog::resizeEvent(QResizeEvent* event)
 // A press on the dialog itself (no control under it) drags the window.
 void CSkinDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
+    if (!m_captioned && event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
         event->accept();

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -283,4 +284,18 @@ void CSkinSlider::focusOutEvent(QFocusEvent* event)
 {
     update();
     QWidget::focusOutEvent(event);
+}
+
+void CSkinSlider::wheelEvent(QWheelEvent* event)
+{
+    // Only the slider being worked with (it has the keyboard focus) takes the wheel,
+    // a notch as an arrow key; otherwise the pane around it scrolls.
+    const int dy = event->angleDelta().y();
+    if (!hasFocus() || dy == 0) {
+        event->ignore();
+        return;
+    }
+    QKeyEvent key(QEvent::KeyPress, dy > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    keyPressEvent(&key);
+    event->accept();
 }

@@ -243,6 +243,9 @@ TEST_F(ImageViewTest, CropMenuCropsAndEscapeCancelsTheBand)
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Crop"));
     EXPECT_EQ(CSkinMenu::CommandId(menu->actions()[0]), ID_IMAGE_CROP);
+    // The skin menu's cell, not the platform's plain item.
+    EXPECT_EQ(menu->actionGeometry(menu->actions()[0]).size(), QSize(100, 30));
+    EXPECT_LE(testsupport::ColorDistance(testsupport::PixelAt(testsupport::Grab(menu), 95, 27), QColor(216, 220, 227)), 2);
     QTimer::singleShot(50, menu, [menu] {
         menu->setActiveAction(menu->actions()[0]);
         QTest::keyClick(menu, Qt::Key_Return);

@@ -398,6 +398,11 @@ TEST_F(ThumbnailBarTest, DeleteMenuOnlyOverAThumbnail)
     ASSERT_TRUE(bar->Menu()->isVisible());
     ASSERT_EQ(bar->Menu()->actions().size(), 1);
     EXPECT_EQ(bar->Menu()->actions()[0]->text(), "Delete");
+    // The skin menu's cell, not the platform's plain item.
+    EXPECT_EQ(bar->Menu()->actionGeometry(bar->Menu()->actions()[0]).size(), QSize(100, 30));
+    EXPECT_LE(testsupport::ColorDistance(testsupport::PixelAt(testsupport::Grab(bar->Menu()), 95, 27),
+                                         QColor(216, 220, 227)),
+              2);
     testsupport::Ui().QueueMessageBoxAnswer(IDNO);
     bar->Menu()->actions()[0]->trigger();
     bar->Menu()->hide();

@@ -4,6 +4,8 @@
 
 #include "skin/DurationEdit.h"
 
+#include "platform/SkinResources.h"
+
 using namespace testsupport;
 
 namespace {
@@ -158,6 +160,30 @@ TEST_F(CaptureDialogsTest, SeriesIntervalLimitsAndEscape)
     dlg.OnOK();
     ASSERT_EQ(fakeoscura::StoredCaptureConfigs().size(), 1u);
     EXPECT_EQ(fakeoscura::StoredCaptureConfigs().back().space, 3600000u) << "one hour at most";
+}
+
+TEST_F(CaptureDialogsTest, SeriesIntervalShowsItsTickWhileTheUserTypes)
+{
+    CContinuousShotDlg dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    CDurationEdit* entry = dlg.IntervalEntry();
+    CNumberEdit* seconds = entry->Field(1);
+    QTest::mouseClick(seconds, Qt::LeftButton);
+    QTest::keyClick(seconds, Qt::Key_5);
+    CRepeatButton* tick = entry->TickButton(1);
+    ASSERT_TRUE(tick->isVisible());
+    EXPECT_FALSE(entry->UpButton(1)->isVisible());
+
+    // The tick's own art is drawn, not the plain face of a button without bitmaps.
+    const QImage art = LoadSkinBitmap(320);
+    ASSERT_FALSE(art.isNull());
+    const QImage shown = Grab(&dlg);
+    const QPoint centre = tick->geometry().translated(entry->pos()).center();
+    const QPoint artCentre(std::min(tick->width(), art.width()) / 2, std::min(tick->height(), art.height()) / 2);
+    EXPECT_LE(ColorDistance(PixelAt(shown, centre.x(), centre.y()), art.pixelColor(artCentre)), 2);
+    EXPECT_GT(ColorDistance(PixelAt(shown, centre.x(), centre.y()), QColor(240, 240, 240)), 2);
 }
 
 // --- progress panel -----------------------------------------------------------------

@@ -122,6 +122,28 @@ TEST_F(FluoWizardTest, EscapeHandsTheVideoBackToo)
     EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 3; }, 10000));
 }
 
+TEST_F(FluoWizardTest, ACaptionedToolWindowWhoseCloseBoxHandsTheVideoBack)
+{
+    auto wizard = std::make_unique<CFluoWizardDlg>(frame.get(), frame->CapturePageHost());
+    wizard->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Fluorescence Wizard"));
+    EXPECT_EQ(wizard->windowType(), Qt::Tool);
+    EXPECT_TRUE(wizard->windowFlags().testFlag(Qt::WindowTitleHint)) << "a caption";
+    EXPECT_TRUE(wizard->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "a close box";
+    EXPECT_FALSE(wizard->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(wizard->isModal());
+    EXPECT_TRUE(wizard->mask().isEmpty()) << "the whole window, no rounded cut";
+    CLiveDrawSurface* video = VideoOf(*wizard);
+    ExpectVideoMoved(PreviewSurface(), video);
+
+    // The close box: the wizard ends as with Esc and the preview gets the video back.
+    wizard->close();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    ExpectVideoMoved(video, PreviewSurface());
+}
+
 // Mean red, green and blue of a frame.
 std::array<double, 3> MeanColour(const QImage& frame)
 {

@@ -225,3 +225,42 @@ TEST_F(DurationEditTest, MicrosecondLimitsAndLongExposures)
 }
 
 } // namespace
+
+namespace {
+
+// The exposure panel gives the four-field entry 177 pixels where the artwork lays out
+// 203: every field and button stays inside the entry, and every field keeps room for
+// its largest number.
+TEST_F(DurationEditTest, ANarrowEntryKeepsEveryFieldAndButtonInside)
+{
+    for (int width : {177, 200}) {
+        SCOPED_TRACE(width);
+        auto* e = new CDurationEditUs(panel.get());
+        ASSERT_TRUE(e->Create(panel.get(), RECT{10, 50, 10 + width, 72}, 1184, 319, 320));
+        e->SetLimits(1, 2000000);
+        e->SetValue(1999999);
+        const QFontMetrics metrics(e->Field(USEC)->font());
+        for (int i = 0; i < e->FieldCount(); ++i) {
+            SCOPED_TRACE(i);
+            for (QWidget* part : {static_cast<QWidget*>(e->Field(i)), static_cast<QWidget*>(e->UpButton(i)),
+                                  static_cast<QWidget*>(e->DownButton(i)), static_cast<QWidget*>(e->TickButton(i))})
+                EXPECT_TRUE(e->rect().contains(part->geometry())) << part->geometry().x() << "+" << part->width();
+            // The line edit draws its text 2 pixels inside each side.
+            const QString widest = QString::number(std::max(e->Field(i)->GetRangeMax(), 10));
+            EXPECT_GE(e->Field(i)->width() - 4, metrics.horizontalAdvance(widest));
+            if (i > 0) {
+                EXPECT_GT(e->Field(i)->x(), e->UpButton(i - 1)->geometry().right()) << "in order, no overlap";
+            }
+        }
+        // What the user reads: the microseconds field shows all of "999".
+        EXPECT_EQ(e->Shown(), QStringLiteral("0:1:999:999"));
+        delete e;
+    }
+    // Wide enough, the artwork's own layout is kept.
+    auto* wide = Make<CDurationEditUs>(1, 2000000, 1184);
+    EXPECT_EQ(wide->Field(MIN)->geometry(), QRect(5, 5, 26, 16));
+    EXPECT_EQ(wide->Field(USEC)->geometry(), QRect(158, 5, 26, 16));
+    EXPECT_EQ(wide->UpButton(USEC)->geometry(), QRect(184, 3, 19, 9));
+}
+
+} // namespace

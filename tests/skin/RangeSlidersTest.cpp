@@ -173,3 +173,28 @@ TEST_F(RangeSlidersTest, PaintsTheStretchedPanelBackground)
 }
 
 } // namespace
+
+TEST_F(RangeSlidersTest, OnlyTheLeftButtonDragsAThumb)
+{
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        CTriThumbSlider* s = MakeTri();
+        QTest::mousePress(s, button, {}, QPoint(s->LowThumb()->x() + 4, 14));
+        EXPECT_EQ(CRangeSliderBase::GRAB_NONE, s->Grabbed());
+        QTest::mouseMove(s, QPoint(4 + 60, 14));
+        QTest::mouseRelease(s, button, {}, QPoint(64, 14));
+        EXPECT_EQ(0, s->GetLow());
+        EXPECT_EQ(QRect(0, 10, 9, 8), s->LowThumb()->geometry());
+        EXPECT_EQ(0, Moved(WM_TRITHUMB_MOVED));
+        delete s;
+    }
+    // A right click during a left drag neither ends nor moves it.
+    CDualThumbSlider* d = MakeDual();
+    QTest::mousePress(d, Qt::LeftButton, {}, QPoint(d->HighThumb()->x() + 4, 16));
+    QTest::mousePress(d, Qt::RightButton, {}, QPoint(d->HighThumb()->x() + 4, 16));
+    QTest::mouseRelease(d, Qt::RightButton, {}, QPoint(d->HighThumb()->x() + 4, 16));
+    EXPECT_EQ(CRangeSliderBase::GRAB_HIGH, d->Grabbed());
+    QTest::mouseMove(d, QPoint(4 + 128, 16));
+    EXPECT_EQ(127, d->GetHigh());
+    QTest::mouseRelease(d, Qt::LeftButton, {}, QPoint(4 + 128, 16));
+    EXPECT_EQ(CRangeSliderBase::GRAB_NONE, d->Grabbed());
+}

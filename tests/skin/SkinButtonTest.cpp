@@ -3,6 +3,7 @@
 
 #include "SkinTestUtil.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 using testsupport::Grab;
@@ -93,17 +94,87 @@ TEST_F(SkinButtonTest, TextIsInsetByMarginPlusTwoAndShiftsOneWhenPressed)
     QImage white(69, 19, QImage::Format_RGB32);
     white.fill(Qt::white);
     for (int id : {kNormal, kPressed}) WriteArt(id, white);
-    CSkinButton* b = MakeButton(BS_PUSHBUTTON, 100, QStringLiteral("MMMMMMMMMMMMMMMMMMMM"));
+    CSkinButton* b = MakeButton(BS_PUSHBUTTON, 100, QStringLiteral("Mm"));
     b->SetAlignRight(TRUE);
     const QRect normalInk = InkBox(Grab(b), Qt::white);
     ASSERT_FALSE(normalInk.isEmpty());
-    // Right-aligned text ends inside the 6-pixel inset (margin 4 + 2) and is cut at its left.
+    // Right-aligned text ends inside the 6-pixel inset (margin 4 + 2).
+    EXPECT_EQ(69, b->width());
+    EXPECT_EQ(QRect(6, 0, 69 - 12, 19), b->TextRect());
     EXPECT_LE(normalInk.right(), 69 - 6);
-    EXPECT_GE(normalInk.left(), 6 - 1);
     EXPECT_GE(normalInk.right(), 69 - 6 - 3);
     b->setDown(true);
     const QRect pressedInk = InkBox(Grab(b), Qt::white);
     EXPECT_EQ(normalInk.translated(1, 1), pressedInk);
+}
+
+TEST_F(SkinButtonTest, ATextWiderThanTheTemplateWidensTheButtonNeverClipsIt)
+{
+    QImage white(69, 19, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    for (int id : {kNormal, kPressed}) WriteArt(id, white);
+    const QString text = QStringLiteral("MMMMMMMMMMMMMMMMMMMM");
+    const int advance = QFontMetrics(panel->font()).horizontalAdvance(text);
+    struct Case {
+        BOOL alignRight;
+        int left; // where the 69-pixel template started
+    };
+    for (const Case& c : {Case{FALSE, 100}, Case{TRUE, 220}}) {
+        SCOPED_TRACE(c.alignRight);
+        auto* b = new CSkinButton(panel.get());
+        b->SetAlignRight(c.alignRight);
+        b->Create(text, BS_PUSHBUTTON | WS_VISIBLE, RECT{c.left, 10, c.left + 69, 29}, panel.get(), 100);
+        b->SetBitmaps(kNormal, kPressed, kHover, kDisabled, kFocus, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
+        // Room for the text between the insets, with the pressed look's shift.
+        EXPECT_GE(b->TextRect().width(), advance + 1);
+        EXPECT_EQ(b->width(), advance + 12 + 1);
+        // Centred text grows both ways, right-aligned text to the left.
+        if (c.alignRight)
+            EXPECT_EQ(b->geometry().right(), c.left + 68);
+        else
+            EXPECT_NEAR(b->geometry().center().x(), c.left + 34, 1);
+        // Every glyph shows: the ink spans the text's width inside the insets.
+        const QRect ink = InkBox(Grab(b), Qt::white);
+        EXPECT_GE(ink.left(), 6 - 1);
+        EXPECT_LE(ink.right(), b->width() - 6);
+        EXPECT_GE(ink.width(), advance - 3);
+        // A font change fits it again.
+        QFont bigger = b->font();
+        bigger.setPixelSize(bigger.pixelSize() + 4);
+        b->setFont(bigger);
+        EXPECT_GE(b->TextRect().width(), QFontMetrics(bigger).horizontalAdvance(text) + 1);
+        delete b;
+    }
+    // A button near the parent's right edge grows into the parent, not out of it.
+    auto* edge = new CSkinButton(panel.get());
+    edge->Create(text, BS_PUSHBUTTON | WS_VISIBLE, RECT{panel->width() - 70, 10, panel->width() - 1, 29}, panel.get(), 101);
+    EXPECT_TRUE(panel->rect().contains(edge->geometry()));
+}
+
+TEST_F(SkinButtonTest, ATextFaceLargerThanItsArtCoversTheWholeButton)
+{
+    // Art with a dark 2-pixel rim and a red middle.
+    QImage art(20, 12, QImage::Format_RGB32);
+    art.fill(Qt::black);
+    QPainter(&art).fillRect(2, 2, 16, 8, Qt::red);
+    WriteArt(9300, art);
+    auto* b = new CSkinButton(panel.get());
+    b->Create(QStringLiteral("i"), BS_PUSHBUTTON | WS_VISIBLE, RECT{0, 0, 80, 30}, panel.get(), 100);
+    b->SetBitmaps(9300, 0, 0, 0, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 0);
+    b->SetTextColor(RGB(255, 0, 0));
+    const QImage img = Grab(b);
+    // The middle is stretched over the button, the rim stays at the edges.
+    for (QPoint p : {QPoint(10, 5), QPoint(40, 8), QPoint(70, 25), QPoint(76, 15)})
+        EXPECT_TRUE(Near(PixelAt(img, p.x(), p.y()), Qt::red)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(0, 0), QPoint(79, 29), QPoint(40, 0), QPoint(79, 15)})
+        EXPECT_TRUE(Near(PixelAt(img, p.x(), p.y()), Qt::black)) << p.x() << "," << p.y();
+
+    // Without text (an icon, a check box's box) the art stays at its own size.
+    b->setText(QString());
+    b->update();
+    const QImage icon = Grab(b);
+    EXPECT_TRUE(Near(PixelAt(icon, 10, 5), Qt::red));
+    EXPECT_FALSE(Near(PixelAt(icon, 40, 8), Qt::red));
 }
 
 TEST_F(SkinButtonTest, DisabledWithoutItsOwnBitmapShowsNormalWithEmbossedText)

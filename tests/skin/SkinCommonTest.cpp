@@ -2,10 +2,13 @@
 #include "skin/PanelDialog.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
+#include "skin/SkinWidgets.h"
 
 #include "SkinTestUtil.h"
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace skintest;
@@ -103,6 +106,52 @@ TEST(DlgControlsTest, IdsGroupsAndTheNotifiedWindow)
     EXPECT_EQ((std::vector<QWidget*>{b, a, c}), DialogOrderedChildren(&middle));
     QWidget lonely;
     EXPECT_EQ(nullptr, NotifyTarget(&lonely));
+}
+
+// A label made from a template shows its whole text in its font: the template's
+// width is the least, it grows away from its alignment edge and stays in its parent.
+TEST(SkinLabelTest, ALabelIsAtLeastAsWideAsItsText)
+{
+    CPanelDialog panel(nullptr, QStringLiteral("Arial"), 8);
+    panel.resize(198, 200);
+    const QFontMetrics metrics(panel.font());
+    const QString text = QStringLiteral("Color Enhancement");
+    const int advance = metrics.horizontalAdvance(text);
+    ASSERT_GT(advance, 60) << "the template's 62 dialog units are 93 pixels";
+
+    QLabel* left = MakeSkinLabel(&panel, 1, text, QRect(20, 10, 40, 14));
+    EXPECT_GE(left->contentsRect().width(), advance);
+    EXPECT_EQ(left->x(), 20);
+
+    QLabel* fits = MakeSkinLabel(&panel, 2, QStringLiteral("M"), QRect(20, 30, 40, 14));
+    EXPECT_EQ(fits->geometry(), QRect(20, 30, 40, 14)) << "never shrinks";
+
+    // Near the right edge it grows inward; several lines count by the widest.
+    QLabel* edge = MakeSkinLabel(&panel, 3, text, QRect(180, 50, 10, 14));
+    EXPECT_TRUE(panel.rect().contains(edge->geometry()));
+    EXPECT_GE(edge->width(), advance);
+    QLabel* lines = MakeSkinLabel(&panel, 4, QStringLiteral("a\r\n") + text, QRect(10, 70, 20, 14));
+    EXPECT_GE(lines->width(), advance);
+    EXPECT_GE(lines->height(), metrics.lineSpacing() + metrics.height());
+
+    // Centred and right-aligned labels grow both ways and to the left.
+    QLabel* centred = new QLabel(text, &panel);
+    centred->setGeometry(60, 100, 40, 14);
+    centred->setAlignment(Qt::AlignCenter);
+    FitSkinLabel(centred);
+    EXPECT_NEAR(centred->geometry().center().x(), 79, 1);
+    QLabel* right = new QLabel(text, &panel);
+    right->setGeometry(100, 120, 40, 14);
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FitSkinLabel(right);
+    EXPECT_EQ(right->geometry().right(), 139);
+    EXPECT_GE(right->width(), advance);
+
+    // What the user sees: the last letter is drawn (ink right of where the template ended).
+    panel.show();
+    const QImage shown = testsupport::Grab(&panel);
+    EXPECT_TRUE(testsupport::RegionDiffersFrom(shown, QRect(20 + 45, 10, advance - 45, 14),
+                                               shown.pixelColor(20 + advance + 20, 12), 60));
 }
 
 } // namespace

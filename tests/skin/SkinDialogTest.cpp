@@ -46,6 +46,16 @@ protected:
         return dlg.DoModal();
     }
 
+    // A left-button drag on the dialog's own body, from one point to another.
+    void DragBody(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&dlg, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), dlg.mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &move);
+        QTest::mouseRelease(&dlg, Qt::LeftButton, {}, to);
+    }
+
     CountingDialog dlg;
     QPushButton* button = nullptr;
 };
@@ -77,11 +87,7 @@ TEST_F(SkinDialogTest, RoundedShapeAndDragByFreePointsOnly)
     EXPECT_TRUE(dlg.mask().contains(QPoint(100, 60)));
 
     const QPoint start = dlg.pos();
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(20, 20));
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), dlg.mapToGlobal(QPointF(50, 40)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&dlg, &move);
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(50, 40));
+    DragBody(QPoint(20, 20), QPoint(50, 40));
     EXPECT_EQ(start + QPoint(30, 20), dlg.pos());
 
     // A press on a control is the control's.
@@ -92,6 +98,35 @@ TEST_F(SkinDialogTest, RoundedShapeAndDragByFreePointsOnly)
     QApplication::sendEvent(&dlg, &move2);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(moved, dlg.pos());
+}
+
+TEST_F(SkinDialogTest, ACaptionedTemplateIsAToolWindowWithTitleAndCloseBox)
+{
+    dlg.setWindowTitle(QStringLiteral("Fluorescence Wizard"));
+    dlg.SetCaptionedToolWindow();
+    dlg.resize(200, 120);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_EQ(Qt::Tool, dlg.windowType());
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg.isModal());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Fluorescence Wizard"));
+    EXPECT_TRUE(dlg.mask().isEmpty()) << "rectangular, not the rounded skin shape";
+
+    // The title bar moves it, not a press on the dialog's body.
+    const QPoint start = dlg.pos();
+    DragBody(QPoint(20, 20), QPoint(50, 40));
+    EXPECT_EQ(start, dlg.pos());
+
+    // The close box cancels.
+    dlg.close();
+    EXPECT_EQ(1, dlg.cancels);
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 } // namespace

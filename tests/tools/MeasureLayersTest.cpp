@@ -14,8 +14,10 @@
 
 #include "platform/Paths.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -266,21 +268,35 @@ TEST_F(MeasureLayersTest, HeaderDividersDoNotResize)
     EXPECT_EQ(area->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(MeasureLayersTest, ThePalettesLayerButtonShowsTheWindowOverIt)
+TEST_F(MeasureLayersTest, ThePalettesLayerButtonShowsTheWindowBesideIt)
 {
     CLayerManagerDlg& d = Layers();
     auto* palette = qobject_cast<CMeasurePalette*>(frame->MeasurePalette());
     ASSERT_NE(palette, nullptr);
-    palette->move(300, 200);
-    palette->show();
+    const QRect screen = palette->screen()->availableGeometry();
     measure->SetLayers({QStringLiteral("Background"), QStringLiteral("Layer01")}, 1);
-    QTest::mouseClick(palette->Button(CMeasurePalette::IDC_LAYER), Qt::LeftButton);
-    testsupport::PumpEvents();
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.pos(), palette->frameGeometry().topLeft());
-    EXPECT_EQ(Rows().size(), 2) << "refreshed before it shows";
-    Click(CLayerManagerDlg::IDC_CLOSE);
-    EXPECT_FALSE(d.isVisible());
+    // Room on the right, and the palette at the screen's right edge (room on the left only).
+    for (const QPoint at : {QPoint(300, 200), QPoint(screen.right() - palette->frameGeometry().width(), 200)}) {
+        SCOPED_TRACE(at.x());
+        palette->move(at);
+        palette->show();
+        QTest::mouseClick(palette->Button(CMeasurePalette::IDC_LAYER), Qt::LeftButton);
+        testsupport::PumpEvents();
+        EXPECT_TRUE(d.isVisible());
+        const QRect tools = palette->frameGeometry();
+        const QRect layers = d.frameGeometry();
+        EXPECT_FALSE(layers.intersects(tools)) << "every tool of the palette stays visible";
+        EXPECT_TRUE(screen.contains(layers)) << "wholly on the screen";
+        EXPECT_EQ(layers.top(), tools.top());
+        EXPECT_LE(std::min(std::abs(layers.left() - tools.right()), std::abs(tools.left() - layers.right())), 8)
+            << "right beside it";
+        // The palette's Layer button itself can still be clicked: it is not covered.
+        EXPECT_EQ(QApplication::widgetAt(palette->Button(CMeasurePalette::IDC_LAYER)->mapToGlobal(QPoint(4, 4))),
+                  palette->Button(CMeasurePalette::IDC_LAYER));
+        EXPECT_EQ(Rows().size(), 2) << "refreshed before it shows";
+        Click(CLayerManagerDlg::IDC_CLOSE);
+        EXPECT_FALSE(d.isVisible());
+    }
 }
 
 // The name dialog: the proposal selected in the focused field, Enter confirms and

@@ -183,6 +183,39 @@ TEST_F(PrintTest, ModesAndTheMultipleField)
     EXPECT_EQ(Settings().multiplePercent, 20);
 }
 
+TEST_F(PrintTest, AnEmptiedPercentageKeepsTheLastValidOne)
+{
+    Dlg* dlg = OpenDialog();
+    Load(dlg, WritePicture(QStringLiteral("wide.png"), 720, 200));
+    LayOut();
+    ClickOn(dlg, Dlg::IDC_FIXED);
+    ASSERT_TRUE(dlg->MultipleEdit()->isEnabled());
+    dlg->MultipleEdit()->setText(QStringLiteral("30"));
+    QTest::keyClick(dlg->MultipleEdit(), Qt::Key_Return);
+    LayOut();
+    ASSERT_EQ(Multiples(), std::vector<int>{30});
+
+    // The user empties the field (as with Backspace) and presses Enter or Esc: the
+    // picture stays at 30 % and the field shows it again.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        dlg->MultipleEdit()->setFocus();
+        dlg->MultipleEdit()->selectAll();
+        QTest::keyClick(dlg->MultipleEdit(), Qt::Key_Backspace);
+        ASSERT_TRUE(dlg->MultipleEdit()->text().isEmpty());
+        QTest::keyClick(dlg->MultipleEdit(), key);
+        EXPECT_EQ(Settings().multiplePercent, 30);
+        LayOut();
+        EXPECT_EQ(Multiples(), std::vector<int>{30});
+        EXPECT_GT(Settings().items[0].previewImageRect.Width(), 0) << "the picture is still on the page";
+        EXPECT_EQ(dlg->MultipleEdit()->text(), QStringLiteral("30"));
+    }
+    // A valid value typed afterwards applies as before.
+    dlg->MultipleEdit()->setText(QStringLiteral("45"));
+    QTest::keyClick(dlg->MultipleEdit(), Qt::Key_Return);
+    EXPECT_EQ(Settings().multiplePercent, 45);
+}
+
 TEST_F(PrintTest, CloseAllEmptiesThePageAndKeepsTheBoxesLook)
 {
     Dlg* dlg = OpenDialog();

@@ -14,6 +14,9 @@
 #include "platform/UiServices.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -296,8 +299,19 @@ void CMeasurePalette::OnLayer()
     IImagePageHost* page = m_frame ? m_frame->ImagePageHost() : nullptr;
     QWidget* window = page ? page->LayerWindow() : nullptr;
     if (!window) return;
-    // Over the palette, top-most, keeping its own size.
-    const QPoint corner = isWindow() ? frameGeometry().topLeft() : mapToGlobal(QPoint(0, 0));
+    // Beside the palette, never over its tools: right of it, or left where the screen
+    // has no room on the right; top-aligned with it, kept on the screen, its own size.
+    const QRect palette = isWindow() ? frameGeometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
+    const QSize size = window->frameGeometry().size();
+    constexpr int kGap = 4;
+    QPoint corner(palette.left() + palette.width() + kGap, palette.top());
+    if (const QScreen* on = screen()) {
+        const QRect area = on->availableGeometry();
+        if (corner.x() + size.width() > area.left() + area.width())
+            corner.setX(palette.left() - kGap - size.width());
+        corner.setX(std::clamp(corner.x(), area.left(), std::max(area.left(), area.left() + area.width() - size.width())));
+        corner.setY(std::clamp(corner.y(), area.top(), std::max(area.top(), area.top() + area.height() - size.height())));
+    }
     window->move(window->isWindow() ? corner : window->parentWidget()->mapFromGlobal(corner));
     window->showNormal();
     window->raise();

@@ -10,6 +10,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinCommon.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/DialogUnits.h"
 #include "platform/SkinResources.h"
@@ -29,6 +30,9 @@ constexpr UINT IDS_PRINT_IMAGES_FULL = 61616; // "Print images are full!"
 constexpr int kOpenTitleId = 61440;           // passed as the dialog does; the title follows the mode
 
 // Template size and font.
+// The range of the Fixed Multiple field, in percent.
+constexpr int kMinMultiple = 1;
+constexpr int kMaxMultiple = 800;
 constexpr int kTemplateWidth = 405;
 constexpr int kTemplateHeight = 342;
 
@@ -59,10 +63,8 @@ void CPrintLayoutDlg::OnInitDialog()
     const auto label = [&](int id, const QString& text, int x, int y, int cx, int cy) {
         auto* l = new QLabel(text, this);
         SetDlgCtrlID(l, id);
-        // As wide as the text needs: the template's widths cut "FileName" and "Fixed
-        // Multiple" in the metric-compatible face by a few pixels.
-        const QRect r = rect(x, y, cx, cy).toQRect();
-        l->setGeometry(r.x(), r.y(), std::max(r.width(), l->sizeHint().width()), r.height());
+        l->setGeometry(rect(x, y, cx, cy).toQRect());
+        FitSkinLabel(l);
         // Transparent over the background (the statics' hollow brush).
         l->setAutoFillBackground(false);
         return l;
@@ -120,7 +122,7 @@ void CPrintLayoutDlg::OnInitDialog()
         b->SetBitmaps(180, 179, 0, 181, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
     for (CSkinButton* b : {m_btnFull, m_btnFixed}) b->SetBitmaps(183, 182, 0, 184, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
     m_editMultiple->SetBitmaps(294, 295);
-    m_editMultiple->SetRange(1, 800);
+    m_editMultiple->SetRange(kMinMultiple, kMaxMultiple);
     for (CSkinButton* b : {m_btnExit, m_btnLoad, m_btnPrint, m_btnCloseAll})
         b->SetBitmaps(677, 676, 679, 678, 0, 0, SKIN_DRAW_ACTUAL_SIZE, 0, 4);
 
@@ -149,7 +151,14 @@ void CPrintLayoutDlg::UpdateData(BOOL saveAndValidate)
         m_showDate = m_btnDate->GetCheck() == BST_CHECKED;
         m_showFileName = m_btnFileName->GetCheck() == BST_CHECKED;
         m_showBorder = m_btnBorder->GetCheck() == BST_CHECKED;
-        m_multiplePercent = CNumberEdit::ParseInteger(m_editMultiple->text());
+        // An empty or out-of-range field keeps the last valid percentage and shows it
+        // again: 0 % would shrink every picture to nothing.
+        const QString typed = m_editMultiple->text().trimmed();
+        const int value = CNumberEdit::ParseInteger(typed);
+        if (!typed.isEmpty() && value >= kMinMultiple && value <= kMaxMultiple)
+            m_multiplePercent = value;
+        else
+            m_editMultiple->setText(QString::number(m_multiplePercent));
         return;
     }
     m_btnDate->SetCheck(m_showDate ? BST_CHECKED : BST_UNCHECKED);

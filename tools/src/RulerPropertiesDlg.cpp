@@ -4,6 +4,7 @@
 #include "app/ShellMessages.h"
 
 #include "skin/SkinCommon.h"
+#include "skin/SkinWidgets.h"
 
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
@@ -44,6 +45,7 @@ void CRulerPropertiesDlg::OnInitDialog()
         auto* l = new QLabel(QString::fromLatin1(text), this);
         if (id) SetDlgCtrlID(l, id);
         l->setGeometry(rect);
+        FitSkinLabel(l);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     };
     label(1432, "Transparent BG", MapDialogRect(41, 17, 52, 8));

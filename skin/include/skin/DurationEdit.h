@@ -65,8 +65,14 @@ protected:
     std::uint64_t GetValueBase();
 
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Places the fields and their buttons as the artwork lays them out, narrowed to
+    // the entry's width where that layout would not fit.
+    void LayOutFields();
+    // The width field i needs for its widest number.
+    int FieldTextWidth(size_t i) const;
     std::uint64_t Total() const;
     std::uint64_t MaxPart(size_t i) const;
     void WriteField(size_t i);
@@ -82,6 +88,8 @@ private:
     std::uint64_t m_minValue = 0;
     std::uint64_t m_maxValue = 0;
     QImage m_background;
+    QSize m_fieldArt;
+    QSize m_tickArt;
 };
 
 // Interval entry, milliseconds; the callers limit it to 1 ms .. 1 hour.

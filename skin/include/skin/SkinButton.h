@@ -50,6 +50,16 @@ public:
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     QSize sizeHint() const override;
+    // Where the text is drawn: the button inset by the text margin + 2 at each side
+    // (before the 1-pixel shift of the pressed look).
+    QRect TextRect() const;
+    // Grows the button so its whole text fits its text rectangle in its font, the
+    // pressed shift included: the template's size is the least size, never a clip.
+    // Create, SetBitmaps, setText and a font change do it.
+    void FitToText();
+    // QAbstractButton::setText, then FitToText: a text set later (a caption from the
+    // string table, Start / Stop) never clips either.
+    void setText(const QString& text);
 
     static int GetBitmapWidth(const QImage& bitmap) { return bitmap.width(); }
     static int GetBitmapHeight(const QImage& bitmap) { return bitmap.height(); }
@@ -63,12 +73,15 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // The toggle of a check box or the check of a radio button that a click or the
     // space key makes.
     void ToggleByUser();
     void DrawBitmap(QPainter& p, const QImage& bitmap, const QRect& rect, short drawMode);
     void TileBitmap(QPainter& p, const QImage& bitmap, const QRect& rect);
+    // The art over the whole of rect: corners kept, edges and middle stretched.
+    void DrawFaceOver(QPainter& p, const QImage& bitmap, const QRect& rect);
     void ClearRadioGroup();
 
     BOOL m_bAlignRight = FALSE;

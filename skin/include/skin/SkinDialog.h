@@ -43,6 +43,11 @@ public:
     void SetBackgroundFile(const QString& fileName);
     // Height of the RGB(250, 250, 250) band painted over the top; 0 for none.
     void SetTitleBandHeight(int pixels);
+    // A template with a caption: a tool window with a title bar and a close box
+    // (modal frame, no minimise or maximise), rectangular, moved by its title bar.
+    // Call before the dialog is shown.
+    void SetCaptionedToolWindow();
+    bool IsCaptioned() const { return m_captioned; }
 
     // exec() with the result IDOK or IDCANCEL.
     int DoModal();
@@ -72,6 +77,7 @@ protected:
 private:
     DialogUnits m_units;
     int m_titleBand = 0;
+    bool m_captioned = false;
     bool m_dragging = false;
     QPoint m_dragOffset;
     // Set while OnOK/OnCancel call the base accept()/reject(), so an override that

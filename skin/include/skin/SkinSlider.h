@@ -54,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Only with the keyboard focus: otherwise the pane around it scrolls.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Key pixels of bitmap become transparent (in Qt terms: the mask is the region
