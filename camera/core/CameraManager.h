@@ -209,6 +209,9 @@ public:
     // width/height 0: written at the frame's own size.
     int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
     int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    // Both: the overlay form decodes for display and burns the overlays in; the
+    // plain form decodes at the frame's own depth.
+    int SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, bool overlays);
     // The device writes the next frame of the running stream itself.
     int SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched);
     // Burns the capture record's overlays into a decoded SDK frame: 1, or 0 when
@@ -290,11 +293,14 @@ private:
     void Construct();
     void Shutdown(bool saveSettings);
     // Closes the open device: stream teardown, temperature thread, Suspend, delete.
+    // Writes no settings: its callers write them first, under the camera's own key.
     void CloseDevice();
     // Creates the device of an SDK type and binds it to the list's current entry.
     void OpenSdkDevice(int cameraType, CCameraList* list);
     // Camera change and shutdown: a still capture ends, threads stop, stream closes.
     void StopStream();
+    // StopThreads without writing the settings; true when threads were running.
+    bool HaltThreads(int pause);
     // Bytes of each frame buffer for the open device, 0 when it cannot be sized.
     std::size_t FrameBufferBytes(int width, int height) const;
 

@@ -339,6 +339,16 @@ struct SdkSnap {
 
 int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, int width, int height)
 {
+    return SnapSdkDecoded(job, base, width, height, true);
+}
+
+int CCameraManager::SnapSdkPlain(const CaptureJob& job, const QString& base, int width, int height)
+{
+    return SnapSdkDecoded(job, base, width, height, false);
+}
+
+int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, bool overlays)
+{
     if (!PauseForCapture(job))
         return 0;
     Buffers b;
@@ -350,13 +360,17 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
         if (job.cfg.captureType == CAPTURE_FILE_RAW) {
             out = b.grab.data();
         } else {
+            // The overlays are drawn on the display form (8-bit, three samples); the
+            // plain form keeps the frame's own depth, so a dyed 16-bit picture stays 16-bit.
             DecodedFrame f;
-            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, 1, f) >= 1) {
+            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, overlays ? 1 : 0, f) >= 1) {
                 out = b.decoded.data();
-                COverlayMarks* marks = job.cfg.combineMeasurement ? job.cfg.marks : nullptr;
-                IVexoMeasure* measure = job.cfg.combineMeasurement && job.cfg.measure
-                                            ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr;
-                RenderOverlays(out, b.decoded.size(), marks, measure);
+                if (overlays) {
+                    COverlayMarks* marks = job.cfg.combineMeasurement ? job.cfg.marks : nullptr;
+                    IVexoMeasure* measure = job.cfg.combineMeasurement && job.cfg.measure
+                                                ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr;
+                    RenderOverlays(out, b.decoded.size(), marks, measure);
+                }
             }
         }
         if (out && width > 0 && height > 0 && job.cfg.captureType != CAPTURE_FILE_RAW) {
@@ -373,15 +387,6 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
     }
     ResumeAfterCapture(job);
     return written;
-}
-
-int CCameraManager::SnapSdkPlain(const CaptureJob& job, const QString& base, int width, int height)
-{
-    CaptureJob plain = job;
-    plain.cfg.combineMeasurement = 0; // the same road without overlays
-    plain.cfg.marks = nullptr;
-    plain.cfg.measure = nullptr;
-    return SnapSdkOverlay(plain, base, width, height);
 }
 
 int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
