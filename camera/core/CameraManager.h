@@ -209,9 +209,10 @@ public:
     // width/height 0: written at the frame's own size.
     int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
     int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
-    // Both: the overlay form decodes for display and burns the overlays in; the
-    // plain form decodes at the frame's own depth.
-    int SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, bool overlays);
+    // Both: grab and decode (convert 1: the display form, 8-bit with three samples;
+    // 0: the frame's own depth, so a dyed 16-bit picture stays 16-bit), burn the
+    // overlays in when asked (display form only), resize when a size is given, write.
+    int SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, int convert, bool overlays);
     // The device writes the next frame of the running stream itself.
     int SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched);
     // Burns the capture record's overlays into a decoded SDK frame: 1, or 0 when

@@ -264,7 +264,7 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
     if (hd && job.dyeApplied)
         return IsHdResized(job) ? SnapSdkPlain(job, base, 3264, 1836) : SnapSdkPlain(job, base);
     if (hd && (m == CAMERA_MODEL_28 || m == CAMERA_MODEL_34) && job.resCapture == 1)
-        return SnapSdkPlain(job, base, 3264, 1836);
+        return SnapSdkDecoded(job, base, 3264, 1836, 1, false); // the display form, resized
     if (hd) {
         const bool atOne = m == CAMERA_MODEL_28 || m == CAMERA_MODEL_29 || m == CAMERA_MODEL_34;
         return SnapAsync(job, base, atOne ? 1 : job.resCapture, atOne);
@@ -339,15 +339,16 @@ struct SdkSnap {
 
 int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, int width, int height)
 {
-    return SnapSdkDecoded(job, base, width, height, true);
+    return SnapSdkDecoded(job, base, width, height, 1, true);
 }
 
 int CCameraManager::SnapSdkPlain(const CaptureJob& job, const QString& base, int width, int height)
 {
-    return SnapSdkDecoded(job, base, width, height, false);
+    return SnapSdkDecoded(job, base, width, height, 0, false);
 }
 
-int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, bool overlays)
+int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, int convert,
+                                  bool overlays)
 {
     if (!PauseForCapture(job))
         return 0;
@@ -360,10 +361,8 @@ int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, i
         if (job.cfg.captureType == CAPTURE_FILE_RAW) {
             out = b.grab.data();
         } else {
-            // The overlays are drawn on the display form (8-bit, three samples); the
-            // plain form keeps the frame's own depth, so a dyed 16-bit picture stays 16-bit.
             DecodedFrame f;
-            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, overlays ? 1 : 0, f) >= 1) {
+            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, convert, f) >= 1) {
                 out = b.decoded.data();
                 if (overlays) {
                     COverlayMarks* marks = job.cfg.combineMeasurement ? job.cfg.marks : nullptr;

@@ -22,9 +22,10 @@ TEST_F(LibraryRoad, ACameraChangeWritesTheClosedCamerasSettingsUnderItsOwnKey)
     CameraInfo info;
     ASSERT_EQ(OscuraGetParameterInfo(&info, 1), OSCU_OK);
     ASSERT_EQ(info.modelId, CAMERA_MODEL_5);
-    ASSERT_EQ(OscuraSetResPreview(2), OSCU_OK);
     ASSERT_TRUE(Stream());
+    ASSERT_EQ(OscuraSetResPreview(2), OSCU_OK);
     ASSERT_EQ(Mgr().resPreview, 2);
+    ASSERT_TRUE(FramesArrive());
     // The driver camera has no settings of its own yet.
     {
         const auto settings = CreateSettings();

@@ -43,8 +43,9 @@ bool ReadTiff(const QString& path, Tiff* out)
 TEST_F(LibraryRoad, ADyedSixteenBitPictureKeepsItsDepth)
 {
     ASSERT_TRUE(FindCamera("sensilo:14"));
-    ASSERT_EQ(OscuraSetDataWide(1), OSCU_OK);
     ASSERT_TRUE(Stream());
+    ASSERT_EQ(OscuraSetDataWide(1), OSCU_OK);
+    ASSERT_EQ(Params().dataWide, 1);
     // Blue at full strength, green at about half, no red.
     FluorescenceDyeSetting dye;
     dye.applyDye = 1;
