@@ -227,33 +227,6 @@ TEST_F(LiveRoadTest, AUsbStickComingAndGoingChangesNothing)
     frame->SetDeviceListener(nullptr); // its source writes to this test's sink
 }
 
-// Last: its close shuts the library's manager down for the rest of the process.
-TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPreviewingFrame)
-{
-    MakeFrame(1000, 700);
-    frame->showNormal();
-    Panel()->OnPlay();
-    ASSERT_TRUE(Playing());
-    CCaptionBar* bar = frame->CaptionBar();
-    EXPECT_FALSE(bar->CameraCombo()->isEnabled());
-    const QSize before = frame->size();
-    QTest::mouseClick(bar->Button(CCaptionBar::IDC_MAXIMIZE), Qt::LeftButton);
-    EXPECT_TRUE(frame->isMaximized());
-    int w = 0, h = 0;
-    OscuraGetImageSize(&w, &h);
-    const auto fitted = [&] {
-        const QRect client = Preview()->ClientRect();
-        return Preview()->GetZoom() == ComputeZoomFit(client.width(), client.height(), w, h);
-    };
-    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
-        << "the window takes the screen and the live picture is fitted to it";
-    EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(Preview()->GetZoom()));
-
-    QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 5000));
-    EXPECT_FALSE(Playing());
-}
-
 // Crop and Restore clicked on the tool bar while a video records: the library keeps
 // the recording's region, and what the user sees follows the library, not the click.
 // Once the recording has ended both work again.
@@ -339,6 +312,33 @@ TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
     ASSERT_TRUE(WaitUntil([&] { return surface->CurrentFrame().size() == whole; }, 10000))
         << "the library draws the whole picture at the surface's size";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "both videos were written";
+}
+
+// Last: its close shuts the library's manager down for the rest of the process.
+TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPreviewingFrame)
+{
+    MakeFrame(1000, 700);
+    frame->showNormal();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CCaptionBar* bar = frame->CaptionBar();
+    EXPECT_FALSE(bar->CameraCombo()->isEnabled());
+    const QSize before = frame->size();
+    QTest::mouseClick(bar->Button(CCaptionBar::IDC_MAXIMIZE), Qt::LeftButton);
+    EXPECT_TRUE(frame->isMaximized());
+    int w = 0, h = 0;
+    OscuraGetImageSize(&w, &h);
+    const auto fitted = [&] {
+        const QRect client = Preview()->ClientRect();
+        return Preview()->GetZoom() == ComputeZoomFit(client.width(), client.height(), w, h);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
+        << "the window takes the screen and the live picture is fitted to it";
+    EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(Preview()->GetZoom()));
+
+    QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 5000));
+    EXPECT_FALSE(Playing());
 }
 
 } // namespace
