@@ -165,7 +165,7 @@ TEST(CaptureNaming, SaveDialogNameCarriesTheChosenTypesExtension)
         ui->QueueFileName(QString::fromUtf8(k.typed));
         QString name;
         ASSERT_TRUE(BuildCaptureFileName(name, c, 0)) << k.typed;
-        EXPECT_EQ(name, QString::fromUtf8(k.listed)) << k.typed;
+        EXPECT_EQ(name.toStdString(), k.listed) << k.typed;
         EXPECT_EQ(c.captureType, k.type);
     }
 }

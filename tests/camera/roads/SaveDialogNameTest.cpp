@@ -36,7 +36,7 @@ TEST_F(LibraryRoad, ASaveDialogNameListsTheFileWritten)
 
         const QStringList names = CaptureOne(request);
         const QString listed = folder + QString::fromUtf8(c.listed);
-        EXPECT_EQ(names, QStringList{listed});
+        EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(), listed.toStdString());
         EXPECT_TRUE(QFileInfo(listed).isFile()) << "listed and written: " << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << testsupport::Ui().MessageTexts().join(' ').toStdString();
