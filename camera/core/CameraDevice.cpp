@@ -364,9 +364,9 @@ int CCameraDevice::AnalogGainToValue(int g) const
 
 int CCameraDevice::ValueToAnalogGain(int v) const
 {
-    // Inverse of AnalogGainToValue: value 1 is the smallest gain. The result is kept
-    // inside the gain range so a value above the range cannot reach the device.
-    const double g = static_cast<double>(v - 1) * 28.49002849002849 + info.analogGainMin;
+    // The gain at the top of value v's band, so AnalogGainToValue gives v back. The
+    // result is kept inside the gain range so a value beyond it cannot reach the device.
+    const double g = static_cast<double>(v) * 28.49002849002849 + info.analogGainMin;
     const double lo = info.analogGainMin;
     const double hi = info.analogGainMax;
     return static_cast<int>(std::max(lo, std::min(hi, g)));

@@ -209,6 +209,10 @@ public:
     // width/height 0: written at the frame's own size.
     int SnapSdkOverlay(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
     int SnapSdkPlain(const CaptureJob& job, const QString& base, int width = 0, int height = 0);
+    // Both: grab and decode (convert 1: the display form, 8-bit with three samples;
+    // 0: the frame's own depth, so a dyed 16-bit picture stays 16-bit), burn the
+    // overlays in when asked (display form only), resize when a size is given, write.
+    int SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, int convert, bool overlays);
     // The device writes the next frame of the running stream itself.
     int SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched);
     // Burns the capture record's overlays into a decoded SDK frame: 1, or 0 when
@@ -290,11 +294,14 @@ private:
     void Construct();
     void Shutdown(bool saveSettings);
     // Closes the open device: stream teardown, temperature thread, Suspend, delete.
+    // Writes no settings: its callers write them first, under the camera's own key.
     void CloseDevice();
     // Creates the device of an SDK type and binds it to the list's current entry.
     void OpenSdkDevice(int cameraType, CCameraList* list);
     // Camera change and shutdown: a still capture ends, threads stop, stream closes.
     void StopStream();
+    // StopThreads without writing the settings; true when threads were running.
+    bool HaltThreads(int pause);
     // Bytes of each frame buffer for the open device, 0 when it cannot be sized.
     std::size_t FrameBufferBytes(int width, int height) const;
 

@@ -39,11 +39,16 @@ bool FromSaveDialog(QString& out, CaptureConfig& cfg)
     const QString chosen = Ui().GetSaveFileName(request);
     if (chosen.isEmpty())
         return false;
-    out = chosen;
-    if (QFileInfo(out).suffix().isEmpty())
-        out += QStringLiteral(".bmp"); // the dialog's default extension
     if (request.filterIndex >= 0 && request.filterIndex < int(std::size(kFilterTypes)))
         cfg.captureType = std::uint8_t(kFilterTypes[request.filterIndex]);
+    // The picture is written under the chosen type's extension (the devices cut the
+    // name at its last '.' and add their own), so the listed name carries it too: a
+    // name without it gets it, one with it in other letter case takes its spelling.
+    const QString ext = CaptureExtension(cfg.captureType);
+    out = chosen;
+    if (out.endsWith(ext, Qt::CaseInsensitive))
+        out = out.left(out.size() - ext.size());
+    out += ext;
     return true;
 }
 

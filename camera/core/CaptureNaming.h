@@ -21,5 +21,6 @@ QString CaptureExtension(int captureType);
 
 // Full path of picture `index` (0 the first). False when the save dialog was
 // cancelled, the folder does not exist (a message box says so) or the file name
-// holds a '/'. With the save dialog cfg.captureType follows the chosen filter.
+// holds a '/'. With the save dialog cfg.captureType follows the chosen filter and
+// the name ends in that type's extension, as the file the camera writes.
 bool BuildCaptureFileName(QString& out, CaptureConfig& cfg, int index, const CaptureNaming& naming = {});

@@ -78,8 +78,8 @@ int CLivePipeline::Redraw()
 int CLivePipeline::CropImage(const RECT* screenRect)
 {
     const HWND preview = m_previewWnd.load();
-    // Without a running stream there is no frame to map onto; a recording keeps
-    // the region it started with.
+    // Without a running stream there is no frame to map onto. A recording keeps
+    // the region it started with: every frame of its file has the size it opened with.
     if (!screenRect || !Initialised() || !preview || Recording())
         return OSCU_ERROR;
     RECT window{};
@@ -105,27 +105,31 @@ int CLivePipeline::CropImage(const RECT* screenRect)
         std::swap(r.left, r.right);
     if (r.top > r.bottom)
         std::swap(r.top, r.bottom);
-    if (Width(r) <= 0 || Height(r) <= 0)
-        return OSCU_ERROR;
 
-    // Each direction has its own factor; edges land on even frame pixels.
-    const double fx = double(iw) / ww, fy = double(ih) / wh;
-    auto even = [](double v) { return int(std::trunc(v)) & ~1; };
-    RECT roi;
-    roi.left = std::max(0, even(r.left * fx));
-    roi.top = std::max(0, even(r.top * fy));
-    roi.right = std::clamp(even(r.right * fx), 0, iw);
-    roi.bottom = std::clamp(even(r.bottom * fy), 0, ih);
-    while (Width(roi) % 4 != 0) {
-        if (roi.left > 0)
-            roi.left = std::max(0, roi.left - 2);
-        else if (roi.right < iw)
-            roi.right = std::min(iw, roi.right + 2);
-        else
-            break;
+    // A rectangle that clamps to nothing, or maps to less than a frame pixel pair,
+    // switches the region on over the region shown so far.
+    RECT roi = SourceRect();
+    if (Width(r) > 0 && Height(r) > 0) {
+        // One factor for both directions, as for the other preview areas: the
+        // preview keeps the frame's proportions. Edges land on even frame pixels.
+        const double f = double(iw) / ww;
+        auto even = [](double v) { return int(std::trunc(v)) & ~1; };
+        RECT mapped;
+        mapped.left = std::max(0, even(r.left * f));
+        mapped.top = std::max(0, even(r.top * f));
+        mapped.right = std::clamp(even(r.right * f), 0, iw);
+        mapped.bottom = std::clamp(even(r.bottom * f), 0, ih);
+        while (Width(mapped) % 4 != 0) {
+            if (mapped.left > 0)
+                mapped.left = std::max(0, mapped.left - 2);
+            else if (mapped.right < iw)
+                mapped.right = std::min(iw, mapped.right + 2);
+            else
+                break;
+        }
+        if (Width(mapped) > 0 && Height(mapped) > 0)
+            roi = mapped;
     }
-    if (Width(roi) <= 0 || Height(roi) <= 0)
-        return OSCU_ERROR;
 
     // Room for 48-bit pixels of the region, for the recorder and the still capture.
     const std::size_t bytes = std::size_t(Width(roi)) * std::size_t(Height(roi)) * 6;

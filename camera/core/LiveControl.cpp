@@ -119,8 +119,10 @@ void CCameraManager::StopStream()
     while (!m_capture.StopAndWait(std::chrono::milliseconds(1000))) {
     }
     JoinCaptureThread();
+    // The camera's settings were written before it is closed; writing them again
+    // here would file them under the camera chosen next.
     if (m_live.Running())
-        StopThreads(0);
+        HaltThreads(0);
     m_live.SetRunState(RUN_STATE_STOPPED);
     m_live.Close();
     if (m_device)
@@ -150,9 +152,16 @@ int CCameraManager::StartThreads()
 
 int CCameraManager::StopThreads(int pause)
 {
+    if (HaltThreads(pause))
+        SaveSettings();
+    return OSCU_OK;
+}
+
+bool CCameraManager::HaltThreads(int pause)
+{
     auto control = m_live.Control();
     if (!m_live.BeginStop())
-        return OSCU_OK;
+        return false;
     m_live.SetRunState(pause == 1 ? RUN_STATE_PLAYING : RUN_STATE_STOPPED);
 
     // A CCD camera in a long exposure (or still waiting for its first frame) is
@@ -175,8 +184,7 @@ int CCameraManager::StopThreads(int pause)
         m_live.ClearFrameSeen();
     }
     m_state.mgr.exposurePending = 0;
-    SaveSettings();
-    return OSCU_OK;
+    return true;
 }
 
 int CCameraManager::ChangeStreamResolution(const std::function<int()>& apply)

@@ -35,8 +35,12 @@ int CCameraManager::ParameterReset()
 
 int CCameraManager::GetCurParameter(CameraParameter* out)
 {
-    if (!m_device)
+    if (!m_device) {
+        // The caller still gets a record it can show: the library's defaults.
+        if (out)
+            *out = CameraParameter{};
         return OSCU_ERROR;
+    }
     m_device->GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
     if (out)
         *out = m_state.params;

@@ -264,7 +264,7 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
     if (hd && job.dyeApplied)
         return IsHdResized(job) ? SnapSdkPlain(job, base, 3264, 1836) : SnapSdkPlain(job, base);
     if (hd && (m == CAMERA_MODEL_28 || m == CAMERA_MODEL_34) && job.resCapture == 1)
-        return SnapSdkPlain(job, base, 3264, 1836);
+        return SnapSdkDecoded(job, base, 3264, 1836, 1, false); // the display form, resized
     if (hd) {
         const bool atOne = m == CAMERA_MODEL_28 || m == CAMERA_MODEL_29 || m == CAMERA_MODEL_34;
         return SnapAsync(job, base, atOne ? 1 : job.resCapture, atOne);
@@ -339,6 +339,17 @@ struct SdkSnap {
 
 int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, int width, int height)
 {
+    return SnapSdkDecoded(job, base, width, height, 1, true);
+}
+
+int CCameraManager::SnapSdkPlain(const CaptureJob& job, const QString& base, int width, int height)
+{
+    return SnapSdkDecoded(job, base, width, height, 0, false);
+}
+
+int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, int width, int height, int convert,
+                                  bool overlays)
+{
     if (!PauseForCapture(job))
         return 0;
     Buffers b;
@@ -351,12 +362,14 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
             out = b.grab.data();
         } else {
             DecodedFrame f;
-            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, 1, f) >= 1) {
+            if (m_device->Decode(b.grab.data(), b.decoded.data(), 0, 0, convert, f) >= 1) {
                 out = b.decoded.data();
-                COverlayMarks* marks = job.cfg.combineMeasurement ? job.cfg.marks : nullptr;
-                IVexoMeasure* measure = job.cfg.combineMeasurement && job.cfg.measure
-                                            ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr;
-                RenderOverlays(out, b.decoded.size(), marks, measure);
+                if (overlays) {
+                    COverlayMarks* marks = job.cfg.combineMeasurement ? job.cfg.marks : nullptr;
+                    IVexoMeasure* measure = job.cfg.combineMeasurement && job.cfg.measure
+                                                ? static_cast<IVexoMeasure*>(job.cfg.measure) : nullptr;
+                    RenderOverlays(out, b.decoded.size(), marks, measure);
+                }
             }
         }
         if (out && width > 0 && height > 0 && job.cfg.captureType != CAPTURE_FILE_RAW) {
@@ -373,15 +386,6 @@ int CCameraManager::SnapSdkOverlay(const CaptureJob& job, const QString& base, i
     }
     ResumeAfterCapture(job);
     return written;
-}
-
-int CCameraManager::SnapSdkPlain(const CaptureJob& job, const QString& base, int width, int height)
-{
-    CaptureJob plain = job;
-    plain.cfg.combineMeasurement = 0; // the same road without overlays
-    plain.cfg.marks = nullptr;
-    plain.cfg.measure = nullptr;
-    return SnapSdkOverlay(plain, base, width, height);
 }
 
 int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)

@@ -703,8 +703,9 @@ void CCameraControlPanel::CropArea()
     const RECT bounds{left, top, left + std::max(0, width), top + std::max(0, height)};
 
     RECT selection{};
-    if (m_areaPicker(bounds, &selection) == IDOK) {
-        OscuraCropImage(&selection);
+    // The library refuses a region while it records (the video keeps one frame
+    // size): the picture stays as it is and so does the panel.
+    if (m_areaPicker(bounds, &selection) == IDOK && OscuraCropImage(&selection) == OSCU_OK) {
         ILiveOverlayRole* overlay = Overlay();
         preview->ZoomFit();
         if (overlay) overlay->ZoomFit();
@@ -726,7 +727,9 @@ void CCameraControlPanel::CropArea()
 
 void CCameraControlPanel::RestoreArea()
 {
-    OscuraRestoreImage();
+    // Refused while a recording runs: the region is still shown, so the panel
+    // stays cropped and Restore works once the recording has ended.
+    if (OscuraRestoreImage() != OSCU_OK) return;
     ILivePreviewRole* preview = Preview();
     ILiveOverlayRole* overlay = Overlay();
     if (preview) {

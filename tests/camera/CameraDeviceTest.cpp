@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <climits>
@@ -133,14 +134,44 @@ TEST(CameraDevice, AnalogGainValueRoundTrip)
     EXPECT_EQ(d.AnalogGainToValue(100), 4);
     EXPECT_EQ(d.AnalogGainToValue(1000), 4);
     EXPECT_EQ(d.AnalogGainToValue(-3), 1);
-    // Value 1 is the smallest gain; the result never leaves the gain range.
-    EXPECT_EQ(d.ValueToAnalogGain(1), 1);
-    EXPECT_EQ(d.ValueToAnalogGain(2), 29);
-    EXPECT_EQ(d.ValueToAnalogGain(4), 86);
-    EXPECT_EQ(d.ValueToAnalogGain(5), 100);
+    // v x 28.49 + the minimum, kept inside the gain range.
+    EXPECT_EQ(d.ValueToAnalogGain(1), 29);
+    EXPECT_EQ(d.ValueToAnalogGain(2), 57);
+    EXPECT_EQ(d.ValueToAnalogGain(3), 86);
+    EXPECT_EQ(d.ValueToAnalogGain(4), 100) << "114, kept inside the range";
     EXPECT_EQ(d.ValueToAnalogGain(11), 100);
     EXPECT_EQ(d.ValueToAnalogGain(0), 1);
     EXPECT_EQ(d.ValueToAnalogGain(-7), 1);
+    // Every value of the range comes back from the gain it gives.
+    for (int v = 1; v <= 3; ++v)
+        EXPECT_EQ(d.AnalogGainToValue(d.ValueToAnalogGain(v)), v) << v;
+}
+
+TEST(CameraDevice, AnalogGainValueRoundTripOverAWideRange)
+{
+    // The documented case (4 gives 114) needs a range that reaches it; driver type
+    // 5's range (20..214, values 1..7) reaches its top gain from the top value.
+    struct Range { int gainMin, gainMax, valueMax; };
+    const Range ranges[] = {{1, 1000, 30}, {20, 214, 7}, {170, 600, 1023}};
+    for (const Range& r : ranges) {
+        CCameraDevice d;
+        d.info.analogGainMin = r.gainMin;
+        d.info.analogGainMax = r.gainMax;
+        d.info.gainValueMax = r.valueMax;
+        const int top = std::min(r.valueMax, d.AnalogGainToValue(r.gainMax));
+        for (int v = 1; v <= top; ++v)
+            EXPECT_EQ(d.AnalogGainToValue(d.ValueToAnalogGain(v)), v) << r.gainMin << ".." << r.gainMax << " value " << v;
+    }
+    CCameraDevice wide;
+    wide.info.analogGainMax = 1000;
+    EXPECT_EQ(wide.ValueToAnalogGain(4), 114);
+    CCameraDevice type5;
+    type5.info.analogGainMin = 20;
+    type5.info.analogGainMax = 214;
+    type5.info.gainValueMax = 7;
+    EXPECT_EQ(type5.ValueToAnalogGain(1), 48);
+    EXPECT_EQ(type5.ValueToAnalogGain(6), 190);
+    EXPECT_EQ(type5.ValueToAnalogGain(7), 214) << "the top gain is in reach";
 }
 
 TEST(CameraDevice, LoadDefaultParameterByModel)

@@ -8,6 +8,8 @@
 
 #include "CameraDeviceListener.h"
 #include "CaptionBar.h"
+#include "CaptureSavePanel.h"
+#include "FocusMeterBar.h"
 #include "LiveOverlayWnd.h"
 #include "LiveToolBar.h"
 
@@ -15,8 +17,10 @@
 #include "engine/ViewGeometry.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
 #include "testsupport/NullMeasure.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QTest>
 
@@ -221,6 +225,93 @@ TEST_F(LiveRoadTest, AUsbStickComingAndGoingChangesNothing)
     const long presented = Preview()->DrawSurface()->PresentedCount();
     EXPECT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() > presented; }, 5000));
     frame->SetDeviceListener(nullptr); // its source writes to this test's sink
+}
+
+// Crop and Restore clicked on the tool bar while a video records: the library keeps
+// the recording's region, and what the user sees follows the library, not the click.
+// Once the recording has ended both work again.
+TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
+{
+    // Recordings run until stopped by hand, uncompressed.
+    CameraMgrParameter state;
+    ASSERT_EQ(OscuraGetMgrParameter(&state), OSCU_OK);
+    CaptureConfig held = state.capture;
+    held.isManual = 1;
+    held.compress = 0x20424944; // "DIB "
+    ASSERT_EQ(OscuraSetCameraCaptureConfig(&held), OSCU_OK);
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    CLiveToolBar* bar = frame->GetLiveToolBarWnd();
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(fileSave, nullptr);
+    CFocusMeterBar* meter = frame->GetFocusMeterBar();
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 2; }, 10000));
+    const QSize whole = surface->size();
+    // The user drags over the right half of the picture.
+    panel->SetAreaPicker([](const RECT& bounds, RECT* picked) {
+        *picked = RECT{(bounds.left + bounds.right) / 2, bounds.top, bounds.right, bounds.bottom};
+        return IDOK;
+    });
+    const QString folder = TempRoot() + QStringLiteral("/cropped video/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSave->PathEdit()->setText(folder);
+    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
+    auto recording = [] {
+        CameraMgrParameter m;
+        OscuraGetMgrParameter(&m);
+        return m.capturing != 0 && m.capture.captureType == CAPTURE_FILE_AVI;
+    };
+    auto clickVideo = [&](bool on) {
+        QTest::mouseClick(fileSave->Button(CCaptureSavePanel::IDC_VIDEO), Qt::LeftButton);
+        return WaitUntil([&] { return recording() == on; }, 20000);
+    };
+    auto click = [&](int id) {
+        ASSERT_TRUE(bar->Button(id)->isEnabled()) << id;
+        QTest::mouseClick(bar->Button(id), Qt::LeftButton);
+        PumpEvents(50);
+    };
+
+    // Crop while recording: refused, the whole picture stays.
+    ASSERT_TRUE(clickVideo(true));
+    click(CLiveToolBar::IDC_CROP);
+    EXPECT_FALSE(panel->IsCropped());
+    EXPECT_FALSE(meter->isVisible()) << "no focus meter for a region that is not there";
+    EXPECT_EQ(surface->size(), whole);
+    int w = 0, h = 0;
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+    const QSize frameSize(w, h);
+    ASSERT_TRUE(clickVideo(false));
+
+    // Crop after it: the right half fills the preview.
+    click(CLiveToolBar::IDC_CROP);
+    ASSERT_TRUE(panel->IsCropped());
+    EXPECT_TRUE(meter->isVisible());
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+    EXPECT_NEAR(w, frameSize.width() / 2, 8);
+    const QSize cropped = surface->size();
+    EXPECT_NE(cropped, whole);
+
+    // Restore while recording: refused, the region and its meter stay.
+    ASSERT_TRUE(clickVideo(true));
+    click(CLiveToolBar::IDC_RESTORE);
+    EXPECT_TRUE(panel->IsCropped());
+    EXPECT_TRUE(meter->isVisible());
+    EXPECT_EQ(surface->size(), cropped);
+    ASSERT_TRUE(clickVideo(false));
+
+    // Restore after it: the whole picture again.
+    click(CLiveToolBar::IDC_RESTORE);
+    EXPECT_FALSE(panel->IsCropped());
+    EXPECT_FALSE(meter->isVisible());
+    EXPECT_EQ(surface->size(), whole);
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+    EXPECT_EQ(QSize(w, h), frameSize);
+    ASSERT_TRUE(WaitUntil([&] { return surface->CurrentFrame().size() == whole; }, 10000))
+        << "the library draws the whole picture at the surface's size";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "both videos were written";
 }
 
 // Last: its close shuts the library's manager down for the rest of the process.

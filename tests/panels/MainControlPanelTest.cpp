@@ -189,4 +189,36 @@ TEST_F(MainControlPanelTest, CroppingShowsTheFocusMeterAndCancelHidesIt)
     EXPECT_EQ(fakeoscura::CountOf("OscuraCropImage"), 1);
 }
 
+TEST_F(MainControlPanelTest, RefusedCropAndRestoreLeaveThePanelAsThePictureIs)
+{
+    SetPlaying(true);
+    panel->SetAreaPicker([](const RECT& bounds, RECT* out) {
+        *out = RECT{bounds.left, bounds.top, bounds.left + 100, bounds.top + 80};
+        return IDOK;
+    });
+    // The library keeps a recording's region: no crop, no meter, no refit.
+    fakeoscura::SetResult("OscuraCropImage", OSCU_ERROR);
+    fakeoscura::ClearCalls();
+    panel->CropFromToolBar();
+    EXPECT_FALSE(panel->IsCropped());
+    EXPECT_FALSE(frame->GetFocusMeterBar()->isVisible());
+    EXPECT_EQ(fakeoscura::CountOf("OscuraCropImage"), 1);
+
+    fakeoscura::SetResult("OscuraCropImage", OSCU_OK);
+    panel->CropFromToolBar();
+    ASSERT_TRUE(panel->IsCropped());
+    ASSERT_TRUE(frame->GetFocusMeterBar()->isVisible());
+
+    // Restore refused: still cropped, so a later Restore is not skipped.
+    fakeoscura::SetResult("OscuraRestoreImage", OSCU_ERROR);
+    panel->RestoreFromToolBar();
+    EXPECT_TRUE(panel->IsCropped());
+    EXPECT_TRUE(frame->GetFocusMeterBar()->isVisible());
+    fakeoscura::SetResult("OscuraRestoreImage", OSCU_OK);
+    panel->RestoreFromToolBar();
+    EXPECT_FALSE(panel->IsCropped());
+    EXPECT_FALSE(frame->GetFocusMeterBar()->isVisible());
+    EXPECT_EQ(fakeoscura::CountOf("OscuraRestoreImage"), 2);
+}
+
 } // namespace

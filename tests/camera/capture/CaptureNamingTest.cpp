@@ -128,12 +128,46 @@ TEST(CaptureNaming, SaveDialogPreselectsAndReadsBackTheType)
     EXPECT_EQ(ui->CallsOf("GetSaveFileName").front().text, QStringLiteral("camera capture files"));
     ui->QueueFileName(QStringLiteral("/nowhere/picture"));
     ASSERT_TRUE(BuildCaptureFileName(name, c, 3));
-    EXPECT_EQ(name, QStringLiteral("/nowhere/picture.bmp")) << "no numbering or folder test, default extension";
+    EXPECT_EQ(name, QStringLiteral("/nowhere/picture.raw")) << "no numbering or folder test, the chosen type's extension";
     EXPECT_EQ(c.captureType, CAPTURE_FILE_RAW) << "the preselected filter read back";
     const auto call = ui->CallsOf("GetSaveFileName").back();
     EXPECT_EQ(call.arguments.value(0), QStringLiteral("BMP Files (*.bmp);;JPEG Files (*.jpg);;TIFF Files (*.tif);;"
                                                       "RAW Files (*.raw);;AVI Files (*.avi)"));
     EXPECT_EQ(call.arguments.value(1), QStringLiteral("Lm"));
+}
+
+// The name listed is the file the camera writes: the chosen type's extension,
+// added when missing and spelled as the camera spells it.
+TEST(CaptureNaming, SaveDialogNameCarriesTheChosenTypesExtension)
+{
+    RecordingUiServices* ui = &testsupport::Ui();
+    struct Case {
+        int type;
+        const char* typed;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {CAPTURE_FILE_JPEG, "/f/picture", "/f/picture.jpg"},
+        {CAPTURE_FILE_TIFF, "/f/picture", "/f/picture.tif"},
+        {CAPTURE_FILE_BMP, "/f/picture", "/f/picture.bmp"},
+        {CAPTURE_FILE_AVI, "/f/picture", "/f/picture.avi"},
+        {CAPTURE_FILE_JPEG, "/f/picture.jpg", "/f/picture.jpg"},
+        {CAPTURE_FILE_JPEG, "/f/picture.JPG", "/f/picture.jpg"},
+        {CAPTURE_FILE_TIFF, "/f/slide 1.5x", "/f/slide 1.5x.tif"},
+        {CAPTURE_FILE_TIFF, "/f/picture.jpg", "/f/picture.jpg.tif"},
+        {CAPTURE_FILE_RAW, "/my.folder/picture", "/my.folder/picture.raw"},
+    };
+    for (const Case& k : cases) {
+        ui->Clear();
+        CaptureConfig c;
+        c.useSaveDialog = 1;
+        c.captureType = std::uint8_t(k.type);
+        ui->QueueFileName(QString::fromUtf8(k.typed));
+        QString name;
+        ASSERT_TRUE(BuildCaptureFileName(name, c, 0)) << k.typed;
+        EXPECT_EQ(name.toStdString(), k.listed) << k.typed;
+        EXPECT_EQ(c.captureType, k.type);
+    }
 }
 
 } // namespace

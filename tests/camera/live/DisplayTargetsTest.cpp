@@ -30,7 +30,9 @@ TEST(DisplayTargets, RegionOfInterestMapping)
         {"width 2 mod 4 at the left edge grows right", {0, 0, 640, 512}, {0, 10, 5, 20}, {0, 20, 12, 40}},
         {"partly outside is clamped", {0, 0, 640, 512}, {-50, -20, 100, 40}, {0, 0, 200, 80}},
         {"beyond the right edge", {0, 0, 640, 512}, {600, 500, 900, 900}, {1200, 1000, 1280, 1024}},
-        {"own factor per direction", {0, 0, 640, 256}, {100, 10, 200, 20}, {200, 40, 400, 80}},
+        {"one factor for both directions", {0, 0, 640, 256}, {100, 10, 200, 20}, {200, 20, 400, 40}},
+        {"one factor in a taller window, bottom kept in the frame", {0, 0, 320, 512}, {10, 200, 30, 300},
+         {40, 800, 120, 1024}},
     };
     LiveRig rig(1280, 1024);
     ASSERT_EQ(rig.Open(640, 512), OSCU_OK);
@@ -57,30 +59,23 @@ TEST(DisplayTargets, RefusedRegionsChangeNothing)
     LiveRig rig(1280, 1024);
     const RECT area{10, 10, 100, 100};
     EXPECT_EQ(rig.mgr->CropImage(&area), OSCU_ERROR) << "no stream yet";
+    EXPECT_FALSE(rig.mgr->Live().RegionOfInterest(nullptr));
     ASSERT_EQ(rig.Open(640, 512), OSCU_OK);
+    EXPECT_EQ(rig.mgr->CropImage(nullptr), OSCU_ERROR);
     ASSERT_EQ(rig.mgr->CropImage(&area), OSCU_OK);
     RECT kept{};
     rig.mgr->GetShowRect(&kept);
 
-    const RECT refused[] = {
-        {100, 100, 100, 200},   // no width
-        {700, 10, 800, 100},    // entirely right of the window
-        {10, -90, 100, -10},    // entirely above
-    };
-    for (const RECT& r : refused) {
-        EXPECT_EQ(rig.mgr->CropImage(&r), OSCU_ERROR);
-        RECT now{};
-        rig.mgr->GetShowRect(&now);
-        EXPECT_TRUE(SameRect(now, kept));
-    }
-    EXPECT_EQ(rig.mgr->CropImage(nullptr), OSCU_ERROR);
-
-    // A running recording keeps its region.
+    // A running recording keeps its region: every frame of its file has one size.
     CountingRecorder recorder;
     rig.mgr->Live().StartFeeding(&recorder);
     const RECT other{0, 0, 320, 256};
     EXPECT_EQ(rig.mgr->CropImage(&other), OSCU_ERROR);
     EXPECT_EQ(rig.mgr->RestoreImage(), OSCU_ERROR);
+    RECT now{};
+    rig.mgr->GetShowRect(&now);
+    EXPECT_TRUE(SameRect(now, kept));
+    EXPECT_TRUE(rig.mgr->Live().RegionOfInterest(nullptr));
     rig.mgr->Live().StopFeeding();
 
     EXPECT_EQ(rig.mgr->RestoreImage(), OSCU_OK);
@@ -90,6 +85,50 @@ TEST(DisplayTargets, RefusedRegionsChangeNothing)
     int w = 0, h = 0;
     EXPECT_EQ(rig.mgr->GetImageSize(&w, &h), 1);
     EXPECT_EQ(w, 1280);
+}
+
+// A rectangle that clamps to nothing (or maps to no frame pixels) switches the
+// region on over what is shown: the region so far, or the whole frame.
+TEST(DisplayTargets, ARectangleOfNothingKeepsWhatIsShown)
+{
+    LiveRig rig(1280, 1024);
+    ASSERT_EQ(rig.Open(640, 512), OSCU_OK);
+    const RECT nothing[] = {
+        {100, 100, 100, 200},   // no width
+        {700, 10, 800, 100},    // entirely right of the window
+        {10, -90, 100, -10},    // entirely above
+    };
+    for (const RECT& r : nothing) {
+        ASSERT_EQ(rig.mgr->RestoreImage(), OSCU_OK);
+        EXPECT_EQ(rig.mgr->CropImage(&r), OSCU_OK);
+        RECT now{};
+        rig.mgr->GetShowRect(&now);
+        EXPECT_TRUE(SameRect(now, RECT{0, 0, 1280, 1024}));
+        EXPECT_TRUE(rig.mgr->Live().RegionOfInterest(nullptr)) << "switched on";
+        EXPECT_EQ(rig.mgr->Live().RegionBufferSize(), std::size_t(1280) * 1024 * 6);
+    }
+    const RECT area{10, 10, 100, 100};
+    ASSERT_EQ(rig.mgr->CropImage(&area), OSCU_OK);
+    RECT kept{};
+    rig.mgr->GetShowRect(&kept);
+    for (const RECT& r : nothing) {
+        EXPECT_EQ(rig.mgr->CropImage(&r), OSCU_OK);
+        RECT now{};
+        rig.mgr->GetShowRect(&now);
+        EXPECT_TRUE(SameRect(now, kept));
+        EXPECT_TRUE(rig.mgr->Live().RegionOfInterest(nullptr));
+    }
+    // Less than a pixel pair of the frame: the region stays.
+    LiveRig small(64, 48);
+    ASSERT_EQ(small.Open(640, 480), OSCU_OK);
+    const RECT region{0, 0, 400, 400};
+    ASSERT_EQ(small.mgr->CropImage(&region), OSCU_OK);
+    small.mgr->GetShowRect(&kept);
+    const RECT speck{300, 300, 305, 305};
+    EXPECT_EQ(small.mgr->CropImage(&speck), OSCU_OK);
+    RECT now{};
+    small.mgr->GetShowRect(&now);
+    EXPECT_TRUE(SameRect(now, kept)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
 }
 
 TEST(DisplayTargets, ShowRectAndDrawingTarget)

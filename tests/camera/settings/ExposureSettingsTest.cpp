@@ -225,11 +225,11 @@ TEST(ExposureSettings, TargetAndGain)
              }},
         {.name = "gain by gain value",
          .act = [](CCameraManager& m) { return m.SetGainValue(3); },
-         .calls = {"SetAnalogGain 57"},
+         .calls = {"SetAnalogGain 86"},
          .check =
              [](SettingsRig& r) {
                  EXPECT_EQ(r.m().State().params.gainValue, 3);
-                 EXPECT_EQ(r.m().State().params.analogGain, 57); // value 1 is the smallest gain
+                 EXPECT_EQ(r.m().State().params.analogGain, 86); // 3 x 28.49 + 1: its value is 3 again
                  EXPECT_EQ(r.m().State().params.gainIndex, 5);
              }},
     });
