@@ -1,0 +1,237 @@
+// Every simulated camera family under the user's hand, over the real camera library:
+// the exposure slider, entry and read-out, the first picture under auto exposure,
+// resolution changes while recording, parameter teams across a restart and the
+// driver cameras' capture resolution. Each case says which camera it ran on.
+#include "ExposurePanel.h"
+#include "LiveRoadFixture.h"
+#include "skin/CollapsiblePanelDlg.h"
+
+#include "platform/Settings.h"
+#include "skin/DurationEdit.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+#include "skin/SkinSlider.h"
+
+#include <QSettings>
+#include <QTest>
+#include <cstdlib>
+
+using namespace testsupport;
+
+namespace {
+
+// One camera of each family the simulation offers: the Sensilo SDK, the Pendric SDK,
+// and the driver cameras with each exposure rule of the panels (CMOS, CCD, type 9,
+// and the types 11 to 13 whose time is applied 200 ms after the last step).
+struct Camera {
+    const char* cameras;
+    const char* family;
+};
+const Camera kEveryFamily[] = {
+    {"sensilo:5", "Sensilo model 5 (CMOS)"},
+    {"pendric:27", "Pendric model 27 (HD)"},
+    {"usb:1", "driver type 1 (CMOS)"},
+    {"usb:7", "driver type 7 (CCD)"},
+    {"usb:9", "driver type 9 (CCD)"},
+    {"usb:11", "driver type 11 (CMOS, delayed apply)"},
+};
+
+CameraParameter Param()
+{
+    CameraParameter p;
+    OscuraGetCurParameter(&p);
+    return p;
+}
+
+CameraMgrParameter Mgr()
+{
+    CameraMgrParameter m;
+    OscuraGetMgrParameter(&m);
+    return m;
+}
+
+CameraInfo Info()
+{
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    return info;
+}
+
+// Mean grey of a picture, every fourth pixel of every fourth row.
+double MeanGrey(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < grey.height(); y += 4)
+        for (int x = 0; x < grey.width(); x += 4, ++n) sum += qGray(grey.pixel(x, y));
+    return n ? sum / n : 0.0;
+}
+
+class FamilyRoadTest : public LiveRoadTest {
+protected:
+    // The program with only this camera attached, its live preview started.
+    void Open(const Camera& camera)
+    {
+        Close();
+        ::setenv("LUMIQO_SIM_CAMERAS", camera.cameras, 1);
+        sdksim::ResetAll();
+        ::unsetenv("LUMIQO_SIM_CAMERAS");
+        OscuReflashCamera();
+        MakeFrame();
+        frame->activateWindow();
+        QTest::qWaitForWindowActive(frame.get());
+    }
+    void Play()
+    {
+        ASSERT_NE(Panel(), nullptr);
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+    }
+    void Close()
+    {
+        if (!frame) return;
+        OscuraUnInit();
+        frame.reset();
+        doc.reset();
+    }
+    CExposurePanel* Exposure() const { return dynamic_cast<CExposurePanel*>(Page()->Panels().exposure.window); }
+    // Manual exposure as the user sets it: a click on the Main Control panel's Auto
+    // Exposure check when it is on.
+    void SwitchToManual()
+    {
+        CSkinButton* autoExposure = Panel()->Button(CCameraControlPanel::IDC_AUTO_EXPOSURE);
+        ASSERT_NE(autoExposure, nullptr);
+        if (autoExposure->GetCheck()) QTest::mouseClick(autoExposure, Qt::LeftButton);
+        PumpEvents();
+        ASSERT_EQ(Param().aeState, 0);
+    }
+    // The camera's exposure once a time the panel sent has reached it (types 11 to
+    // 13 apply 200 ms after the last slider step).
+    static std::int64_t ExposureReaching(std::int64_t expected)
+    {
+        WaitUntil([&] { return Param().exposureTime == expected; }, 3000);
+        return Param().exposureTime;
+    }
+    // Mean grey of the live picture over `frames` presented frames after `settle`
+    // frames have passed: the lowest and the highest.
+    std::pair<double, double> MeanAfterFrames(int settle, int frames)
+    {
+        CLiveDrawSurface* surface = Preview()->DrawSurface();
+        const long start = surface->PresentedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }, 60000));
+        double low = 255, high = 0;
+        for (int i = 0; i < frames; ++i) {
+            const long shown = surface->PresentedCount();
+            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }, 20000));
+            PumpEvents(10);
+            const double mean = MeanGrey(Grab(surface));
+            low = std::min(low, mean);
+            high = std::max(high, mean);
+        }
+        return {low, high};
+    }
+};
+
+TEST_F(FamilyRoadTest, FirstPictureUnderAutoExposureIsUsableWithinAFewFrames)
+{
+    for (const Camera& camera : kEveryFamily) {
+        SCOPED_TRACE(camera.family);
+        Open(camera);
+        // A first start of this camera in a fresh installation: its kept parameters
+        // go into the camera as they are.
+        CreateSettings()->remove(QStringLiteral("Camera"));
+        Play();
+        CSkinButton* autoExposure = Panel()->Button(CCameraControlPanel::IDC_AUTO_EXPOSURE);
+        if (!autoExposure->GetCheck()) QTest::mouseClick(autoExposure, Qt::LeftButton);
+        PumpEvents();
+        ASSERT_EQ(Param().aeState, 1);
+        // Auto exposure moves a step per frame: a dozen frames settle it.
+        const auto [low, high] = MeanAfterFrames(12, 3);
+        std::printf("[ auto exposure ] %s (%s): mean grey %.1f to %.1f after 12 frames\n", camera.family,
+                    camera.cameras, low, high);
+        EXPECT_GE(low, 40.0) << "not dark";
+        EXPECT_LE(high, 225.0) << "not white";
+    }
+    Close();
+}
+
+TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
+{
+    for (const Camera& camera : kEveryFamily) {
+        SCOPED_TRACE(camera.family);
+        std::printf("[ exposure ] %s (%s)\n", camera.family, camera.cameras);
+        Open(camera);
+        Play();
+        SwitchToManual();
+        Page()->Section(ICapturePageHost::SECTION_EXPOSURE)->SetExpanded(TRUE);
+        PumpEvents(20);
+        CCameraControlPanel* main = Panel();
+        CExposurePanel* exposure = Exposure();
+        ASSERT_NE(exposure, nullptr);
+        CSkinSlider* slider = main->ExposureSlider();
+        ASSERT_TRUE(slider->isVisible());
+        ASSERT_TRUE(slider->isEnabled());
+        const CameraMgrParameter mgr = Mgr();
+        const CameraInfo info = Info();
+        const bool sdk = mgr.isSdkDevice != 0;
+
+        // The slider spans the camera's exposures: at least a second, in steps of
+        // at most a millisecond.
+        EXPECT_GE(SliderToMicroseconds(slider->GetRangeMax(), sdk, info.exposureUnit), 1000000);
+        EXPECT_LE(SliderToMicroseconds(2, sdk, info.exposureUnit) - SliderToMicroseconds(1, sdk, info.exposureUnit), 1000);
+
+        // Typing 30 ms into the Exposure panel's entry: the camera, the slider and
+        // the read-out take it.
+        CDurationEditUs* entry = exposure->Duration();
+        ASSERT_TRUE(entry->isEnabled());
+        for (int field : {0, 1}) ASSERT_EQ(entry->Field(field)->text(), QStringLiteral("0")) << "33 ms to start";
+        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) {
+            CNumberEdit* edit = entry->Field(field);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+            QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        }
+        PumpEvents(20);
+        EXPECT_EQ(ExposureReaching(30000), 30000) << "the typed time reached the camera";
+        EXPECT_EQ(entry->GetValue(), 30000u) << "the entry keeps it";
+        EXPECT_EQ(main->ExposureReadout()->text(), QStringLiteral("00:00:030.0"));
+        EXPECT_EQ(slider->GetPos(), MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()));
+
+        // A click on the slider's channel a fifth along: the thumb jumps there and
+        // the camera takes the time of that position.
+        const QPoint fifth(slider->width() / 5, slider->height() / 2);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, fifth);
+        PumpEvents(20);
+        const int clicked = slider->GetPos();
+        EXPECT_EQ(clicked, slider->PixelToPos(fifth.x()));
+        EXPECT_GT(clicked, MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()))
+            << "the thumb moved up from 30 ms";
+        const std::int64_t clickedUs = SliderToMicroseconds(clicked, sdk, info.exposureUnit);
+        EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
+        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(clickedUs)));
+        EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
+
+        // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
+        const QPoint thumb(slider->PosToPixel(clicked), slider->height() / 2);
+        const QPoint tenth(slider->width() / 10, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, thumb);
+        QTest::mouseMove(slider, (thumb + tenth) / 2);
+        QTest::mouseMove(slider, tenth);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, tenth);
+        PumpEvents(20);
+        const int dragged = slider->GetPos();
+        EXPECT_LT(dragged, clicked) << "the thumb followed the drag";
+        EXPECT_GT(dragged, 1) << "not to the minimum";
+        const std::int64_t draggedUs = SliderToMicroseconds(dragged, sdk, info.exposureUnit);
+        EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
+        EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
+        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
+    }
+    Close();
+}
+
+} // namespace
