@@ -127,7 +127,40 @@ TEST_F(Settings, ConfigurationSlotsRestoreSettings)
     EXPECT_EQ(sensilo::GetContrast(dev), 150);
     EXPECT_EQ(sensilo::GetResolution(dev), 2);   // slots never switch the stream
     EXPECT_EQ(sensilo::GetCurrentConfiguration(dev), 3);
-    EXPECT_EQ(sensilo::SaveConfiguration(21, dev), SDK_ERR_ARGUMENT);
+    EXPECT_EQ(sensilo::SaveConfiguration(21, dev), SDK_OK) << "slot 21 keeps the state at shutdown";
+    EXPECT_EQ(sensilo::SaveConfiguration(22, dev), SDK_ERR_ARGUMENT);
+}
+
+TEST_F(Settings, ConfigurationSlotsOutliveTheCameraObject)
+{
+    // Every family keeps its slots per device name, as a camera keeps them in its own
+    // memory: a re-created simulation (a program restart) finds them.
+    Use("sensilo:5,pendric:27,sensilo:5");
+    const std::string first = sensilo::DeviceName(0), second = sensilo::DeviceName(1);
+    const std::string hd = pendric::HdDeviceName(0);
+    ASSERT_NE(first, second);
+    sensilo::SetAnaloggain(88, first.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(4, first.c_str()), SDK_OK);
+    sensilo::SetAnaloggain(12, first.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(21, first.c_str()), SDK_OK);
+    sensilo::SetAnaloggain(7, second.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(4, second.c_str()), SDK_OK);
+    pendric::HdSetContrast(13, hd.c_str());
+    ASSERT_EQ(pendric::HdSaveConfiguration(21, hd.c_str()), SDK_OK);
+
+    sensilo::ExitDevice();
+    pendric::HdExitDevice();
+    Use("sensilo:5,pendric:27,sensilo:5");
+    EXPECT_NE(sensilo::GetAnaloggain(first.c_str()), 12) << "a fresh camera object";
+    EXPECT_EQ(sensilo::GetCurrentConfiguration(first.c_str()), 21) << "the slot last stored";
+    ASSERT_EQ(sensilo::LoadConfiguration(4, first.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(first.c_str()), 88);
+    ASSERT_EQ(sensilo::LoadConfiguration(21, first.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(first.c_str()), 12);
+    ASSERT_EQ(sensilo::LoadConfiguration(4, second.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(second.c_str()), 7) << "each device its own slots";
+    ASSERT_EQ(pendric::HdLoadConfiguration(21, hd.c_str()), SDK_OK);
+    EXPECT_EQ(pendric::HdGetContrast(hd.c_str()), 13);
 }
 
 TEST_F(Settings, FlatFieldEvensOutVignetting)
