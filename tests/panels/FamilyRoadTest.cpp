@@ -3,6 +3,7 @@
 // resolution changes while recording, parameter teams across a restart and the
 // driver cameras' capture resolution. Each case says which camera it ran on.
 #include "ExposurePanel.h"
+#include "ParamTeamPanel.h"
 #include "LiveRoadFixture.h"
 #include "skin/CollapsiblePanelDlg.h"
 
@@ -11,6 +12,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
 
 #include <QSettings>
@@ -75,13 +77,18 @@ protected:
     void Open(const Camera& camera)
     {
         Close();
+        Attach(camera);
+        MakeFrame();
+        frame->activateWindow();
+        QTest::qWaitForWindowActive(frame.get());
+    }
+    // A fresh simulation with only this camera attached, found by the library.
+    static void Attach(const Camera& camera)
+    {
         ::setenv("LUMIQO_SIM_CAMERAS", camera.cameras, 1);
         sdksim::ResetAll();
         ::unsetenv("LUMIQO_SIM_CAMERAS");
         OscuReflashCamera();
-        MakeFrame();
-        frame->activateWindow();
-        QTest::qWaitForWindowActive(frame.get());
     }
     void Play()
     {
@@ -95,6 +102,24 @@ protected:
         OscuraUnInit();
         frame.reset();
         doc.reset();
+    }
+    CParamTeamPanel* Team() const { return dynamic_cast<CParamTeamPanel*>(Page()->Panels().paramTeam.window); }
+    // The gain as the user sets it on the Exposure panel's gain slider.
+    void SetGain(int gain)
+    {
+        CSkinSlider* slider = Exposure()->Slider(CExposurePanel::IDC_GAIN);
+        ASSERT_TRUE(Exposure()->IsControlEnabled(CExposurePanel::IDC_GAIN));
+        ASSERT_GE(slider->GetRangeMax(), gain);
+        slider->SetPos(gain);
+        SendMessage(Exposure()->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CExposurePanel::IDC_GAIN, gain);
+        ASSERT_EQ(Param().analogGain, gain);
+    }
+    // A team command as the user gives it: the name typed, the button clicked.
+    void TeamCommand(const QString& name, int button)
+    {
+        Team()->NameCombo()->lineEdit()->setText(name);
+        QTest::mouseClick(Team()->Button(button), Qt::LeftButton);
+        PumpEvents();
     }
     CExposurePanel* Exposure() const { return dynamic_cast<CExposurePanel*>(Page()->Panels().exposure.window); }
     // Manual exposure as the user sets it: a click on the Main Control panel's Auto
@@ -232,6 +257,41 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
     }
     Close();
+}
+
+TEST_F(FamilyRoadTest, ParameterTeamsKeepTheirValuesAcrossARestart)
+{
+    struct Case {
+        Camera camera;
+        int teamGain, laterGain;
+    } const cases[] = {
+        {kEveryFamily[0], 88, 5},
+        {kEveryFamily[2], 48, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ teams ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        Open(c.camera);
+        Play();
+        SwitchToManual();
+        SetGain(c.teamGain);
+        TeamCommand(QStringLiteral("Gain team"), CParamTeamPanel::IDC_SAVE);
+        ASSERT_EQ(testsupport::Ui().MessageTexts().value(testsupport::Ui().MessageTexts().size() - 1),
+                  QStringLiteral("Save parameter successed!"));
+        SetGain(c.laterGain);
+
+        // The program and the simulated camera gone and back: only what the camera
+        // and the settings keep remains.
+        Close();
+        Attach(c.camera);
+        MakeFrame();
+        Play();
+        ASSERT_NE(Param().analogGain, c.teamGain) << "a camera that starts elsewhere";
+        TeamCommand(QStringLiteral("Gain team"), CParamTeamPanel::IDC_LOAD);
+        EXPECT_EQ(Param().analogGain, c.teamGain) << "the team's gain came back from the camera";
+        EXPECT_EQ(Exposure()->Slider(CExposurePanel::IDC_GAIN)->GetPos(), c.teamGain) << "and shows";
+        Close();
+    }
 }
 
 } // namespace
