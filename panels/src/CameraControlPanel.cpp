@@ -320,6 +320,11 @@ void CCameraControlPanel::StopPreview()
         PostMessage(panels->captureProgressWnd, WM_CAPTURE_BAR_STOP, 0, 0);
         if (panels->fileSave) panels->fileSave.role->SetFeederStop();
     }
+    // A recording ends as every recording ends, with its end notice (the file
+    // reaches the strip, the Video button goes idle); stopping the stream alone
+    // would finish the file without a word, also on a resolution change.
+    const CameraMgrParameter mgr = ReadMgr();
+    if (mgr.capturing && mgr.capture.captureType == CAPTURE_FILE_AVI) OscuraStopRecording();
     if (OscuraUnInit() == OSCU_BUSY) {
         SetTimer(TIMER_STOP_RETRY, 200);
         return;

@@ -2,8 +2,10 @@
 // the exposure slider, entry and read-out, the first picture under auto exposure,
 // resolution changes while recording, parameter teams across a restart and the
 // driver cameras' capture resolution. Each case says which camera it ran on.
+#include "CaptureSavePanel.h"
 #include "ExposurePanel.h"
 #include "ParamTeamPanel.h"
+#include "VideoConfigDlg.h"
 #include "LiveRoadFixture.h"
 #include "skin/CollapsiblePanelDlg.h"
 
@@ -15,6 +17,8 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 #include <cstdlib>
@@ -290,6 +294,62 @@ TEST_F(FamilyRoadTest, ParameterTeamsKeepTheirValuesAcrossARestart)
         TeamCommand(QStringLiteral("Gain team"), CParamTeamPanel::IDC_LOAD);
         EXPECT_EQ(Param().analogGain, c.teamGain) << "the team's gain came back from the camera";
         EXPECT_EQ(Exposure()->Slider(CExposurePanel::IDC_GAIN)->GetPos(), c.teamGain) << "and shows";
+        Close();
+    }
+}
+
+TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordingEnds)
+{
+    for (const Camera& camera : {kEveryFamily[0], kEveryFamily[2]}) {
+        SCOPED_TRACE(camera.family);
+        std::printf("[ recording ] %s (%s)\n", camera.family, camera.cameras);
+        Open(camera);
+        Play();
+        auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+        ASSERT_NE(fileSave, nullptr);
+        const QString folder = TempRoot() + QStringLiteral("/videos-%1/").arg(QString::fromLatin1(camera.cameras).remove(u':'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        fileSave->SetVideoConfigRunner([](CVideoConfigDlg& dlg) {
+            dlg.OnManual(); // until the user stops it
+            dlg.OnOK();
+            return IDOK;
+        });
+        fileSave->OnRecConfig();
+        fileSave->FileNameEdit()->setText(QStringLiteral("clip"));
+        fileSave->PathEdit()->setText(folder);
+        CSkinButton* video = fileSave->Button(CCaptureSavePanel::IDC_VIDEO);
+        QTest::mouseClick(video, Qt::LeftButton);
+        ASSERT_TRUE(Mgr().capturing) << "recording";
+        ASSERT_EQ(video->text(), QStringLiteral("   Stop"));
+        CLiveDrawSurface* surface = Preview()->DrawSurface();
+        const long shown = surface->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; }, 20000)) << "a few frames recorded";
+
+        // Another preview resolution, picked in the Main Control panel.
+        CSkinComboBox* resolutions = Panel()->PreviewCombo();
+        ASSERT_GT(resolutions->GetCount(), 1);
+        const int other = resolutions->GetCurSel() == 0 ? 1 : 0;
+        resolutions->SetCurSel(other);
+        SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_PREVIEW_RES, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }, 10000))
+            << "the recording ended and the Video button shows it";
+        PumpEvents(50);
+        EXPECT_TRUE(Playing()) << "the preview runs on";
+        EXPECT_EQ(Mgr().resPreview, other) << "at the new resolution";
+        EXPECT_TRUE(video->isEnabled());
+        const QStringList written = QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        QStringList listed;
+        frame->Links().thumbnailList->GetFileList(listed);
+        EXPECT_TRUE(listed.contains(folder + written.first())) << "the video reached the strip";
+        EXPECT_GT(QFileInfo(folder + written.first()).size(), 10000);
+
+        // The next click starts a new recording, as from idle.
+        QTest::mouseClick(video, Qt::LeftButton);
+        EXPECT_TRUE(Mgr().capturing);
+        QTest::mouseClick(video, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }, 10000));
+        PumpEvents(50);
         Close();
     }
 }
