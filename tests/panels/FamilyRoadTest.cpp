@@ -5,6 +5,7 @@
 #include "CaptureSavePanel.h"
 #include "ExposurePanel.h"
 #include "ParamTeamPanel.h"
+#include "PreviewControlPanel.h"
 #include "VideoConfigDlg.h"
 #include "LiveRoadFixture.h"
 #include "skin/CollapsiblePanelDlg.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSettings>
 #include <QTest>
 #include <cstdlib>
@@ -352,6 +354,43 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         PumpEvents(50);
         Close();
     }
+}
+
+TEST_F(FamilyRoadTest, DriverType11CapturesAtItsDefaultCaptureResolutionUntilTheUserChoosesAnother)
+{
+    // A first start of a type-11 camera previews at "1280*1038" and captures at
+    // "640*512SWBin": the resolution defaults of these cameras (capture index 2).
+    Open({"usb:11", "driver type 11"}); // each test has a fresh settings store
+    Play();
+    EXPECT_EQ(Panel()->PreviewCombo()->currentText(), QStringLiteral("1280*1038"));
+    EXPECT_EQ(Panel()->CaptureCombo()->currentText(), QStringLiteral("640*512SWBin"));
+
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+    ASSERT_NE(fileSave, nullptr);
+    ASSERT_NE(preview, nullptr);
+    const QString folder = TempRoot() + QStringLiteral("/stills/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSave->FormatCombo()->SetCurSel(1); // .jpg
+    fileSave->OnFormatChange();
+    fileSave->PathEdit()->setText(folder);
+    const auto captureSize = [&](const QString& name) {
+        fileSave->FileNameEdit()->setText(name);
+        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+        QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+        const QString path = folder + name + QStringLiteral(".jpg");
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+        PumpEvents(50);
+        return QImageReader(path).size();
+    };
+    EXPECT_EQ(captureSize(QStringLiteral("first")), QSize(640, 512));
+
+    // The capture list offers the preview's size; chosen, the still has it.
+    Panel()->CaptureCombo()->SetCurSel(0);
+    SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_CAPTURE_RES, 0);
+    EXPECT_EQ(Panel()->CaptureCombo()->currentText(), QStringLiteral("1280*1038"));
+    EXPECT_EQ(captureSize(QStringLiteral("second")), QSize(1280, 1038));
+    Close();
 }
 
 } // namespace
