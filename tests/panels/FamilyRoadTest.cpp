@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 #include <cstdlib>
@@ -297,6 +298,37 @@ TEST_F(FamilyRoadTest, ParameterTeamsKeepTheirValuesAcrossARestart)
         EXPECT_EQ(Param().analogGain, c.teamGain) << "the team's gain came back from the camera";
         EXPECT_EQ(Exposure()->Slider(CExposurePanel::IDC_GAIN)->GetPos(), c.teamGain) << "and shows";
         Close();
+    }
+}
+
+// One program session over a camera (its stdout); with a gain, the session sets it
+// before the program ends.
+QString RunSession(const char* cameras, const QStringList& arguments)
+{
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString::fromLatin1(cameras));
+    session.setProcessEnvironment(environment);
+    session.start(QStringLiteral(LUMIQO_SESSION_PROBE), arguments);
+    EXPECT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 0);
+    return QString::fromUtf8(session.readAllStandardOutput());
+}
+
+TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
+{
+    struct Case {
+        Camera camera;
+        int gain;
+    } const cases[] = {{kEveryFamily[0], 77}, {kEveryFamily[1], 9}, {kEveryFamily[2], 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ restart ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        const QString first = RunSession(c.camera.cameras, {QString::number(c.gain)});
+        ASSERT_TRUE(first.contains(QStringLiteral("set gain %1").arg(c.gain))) << first.toStdString();
+        ASSERT_FALSE(first.contains(QStringLiteral("started with gain %1").arg(c.gain))) << first.toStdString();
+        const QString second = RunSession(c.camera.cameras, {});
+        EXPECT_TRUE(second.contains(QStringLiteral("started with gain %1").arg(c.gain))) << second.toStdString();
     }
 }
 
