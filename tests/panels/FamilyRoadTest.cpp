@@ -2,6 +2,7 @@
 // the exposure slider, entry and read-out, the first picture under auto exposure,
 // resolution changes while recording, parameter teams across a restart and the
 // driver cameras' capture resolution. Each case says which camera it ran on.
+#include "CameraReads.h"
 #include "CaptureSavePanel.h"
 #include "ExposurePanel.h"
 #include "ParamTeamPanel.h"
@@ -48,26 +49,9 @@ const Camera kEveryFamily[] = {
     {"usb:11", "driver type 11 (CMOS, delayed apply)"},
 };
 
-CameraParameter Param()
-{
-    CameraParameter p;
-    OscuraGetCurParameter(&p);
-    return p;
-}
-
-CameraMgrParameter Mgr()
-{
-    CameraMgrParameter m;
-    OscuraGetMgrParameter(&m);
-    return m;
-}
-
-CameraInfo Info()
-{
-    CameraInfo info;
-    OscuraGetParameterInfo(&info, 1);
-    return info;
-}
+CameraParameter Param() { return ReadParameter(); }
+CameraMgrParameter Mgr() { return ReadMgr(); }
+CameraInfo Info() { return ReadInfo(); }
 
 // Mean grey of a picture, every fourth pixel of every fourth row.
 double MeanGrey(const QImage& picture)
