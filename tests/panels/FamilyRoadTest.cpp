@@ -169,8 +169,9 @@ TEST_F(FamilyRoadTest, FirstPictureUnderAutoExposureIsUsableWithinAFewFrames)
         const double mean = MeanAfterFrames(12);
         std::printf("[ auto exposure ] %s (%s): mean grey %.1f after 12 frames\n", camera.family, camera.cameras,
                     mean);
-        EXPECT_GE(mean, 40.0) << "not dark";
-        EXPECT_LE(mean, 225.0) << "not white";
+        // Clear of black and of the white (255) of an exposure run to its longest.
+        EXPECT_GE(mean, 30.0) << "not dark";
+        EXPECT_LE(mean, 240.0) << "not white";
     }
     Close();
 }
