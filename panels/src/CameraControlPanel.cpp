@@ -11,7 +11,6 @@
 
 #include "Oscura.h"
 
-#include "skin/ExposureSplit.h"
 #include "skin/ScreenAreaDlg.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
@@ -28,37 +27,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QStyle>
-
-// --- Exposure arithmetic ------------------------------------------------------------------
-
-std::int64_t SliderToMicroseconds(int position, bool sdkCamera, float exposureUnit)
-{
-    if (sdkCamera) return static_cast<std::int64_t>(static_cast<float>(position) * exposureUnit * 1000.0f);
-    return static_cast<std::int64_t>(position) * 1000;
-}
-
-int MicrosecondsToSlider(std::int64_t microseconds, bool sdkCamera, float exposureUnit, int sliderMax)
-{
-    if (sdkCamera) {
-        if (exposureUnit <= 0.0f) return 0;
-        return static_cast<int>(static_cast<double>(microseconds) / (double(exposureUnit) * 1000.0) + 0.5);
-    }
-    return static_cast<int>(std::min<std::int64_t>(sliderMax, microseconds / 1000));
-}
-
-int SdkExposureSliderMax(std::int64_t exposureTimeMax, float exposureUnit)
-{
-    if (exposureUnit <= 0.0f) return 1;
-    return static_cast<int>(static_cast<double>(exposureTimeMax) / (double(exposureUnit) * 1000.0) + 0.5);
-}
-
-QString FormatExposureTime(std::uint64_t microseconds)
-{
-    std::uint32_t minutes = 0, seconds = 0, milliseconds = 0, micro = 0;
-    SplitExposureTime(minutes, seconds, milliseconds, micro, microseconds);
-    // The last field is tenths of a millisecond: truncated, so 950..999 us read 9.
-    return QString::asprintf("%02u:%02u:%03u.%u", minutes, seconds, milliseconds, micro / 100);
-}
 
 // --- Construction -----------------------------------------------------------------------
 
@@ -254,13 +222,6 @@ CapturePanels* CCameraControlPanel::Panels() const
     return page ? &page->Panels() : nullptr;
 }
 
-float CCameraControlPanel::RowTime() const
-{
-    float rowTime = 1.0f;
-    OscuraGetRowTime(&rowTime);
-    return rowTime;
-}
-
 // --- Play and Stop ------------------------------------------------------------------------
 
 void CCameraControlPanel::OnPlay()
@@ -359,6 +320,11 @@ void CCameraControlPanel::StopPreview()
         PostMessage(panels->captureProgressWnd, WM_CAPTURE_BAR_STOP, 0, 0);
         if (panels->fileSave) panels->fileSave.role->SetFeederStop();
     }
+    // A recording ends as every recording ends, with its end notice (the file
+    // reaches the strip, the Video button goes idle); stopping the stream alone
+    // would finish the file without a word, also on a resolution change.
+    const CameraMgrParameter mgr = ReadMgr();
+    if (mgr.capturing && mgr.capture.captureType == CAPTURE_FILE_AVI) OscuraStopRecording();
     if (OscuraUnInit() == OSCU_BUSY) {
         SetTimer(TIMER_STOP_RETRY, 200);
         return;
@@ -406,14 +372,7 @@ void CCameraControlPanel::UpdateControlStates()
             EnableControl(IDC_EXPOSURE, false);
             EnableControl(IDC_EXPOSURE_TIME, false);
         } else {
-            int maximum;
-            if (mgr.isSdkDevice)
-                maximum = SdkExposureSliderMax(info.exposureTimeMax, info.exposureUnit);
-            else if (mgr.sensorKind == SENSOR_KIND_CCD && mgr.cameraType != CAMERA_TYPE_DRIVER_9)
-                maximum = info.maxExposure;
-            else
-                maximum = static_cast<int>(float(info.maxExposure) * RowTime() * 0.001f);
-            m_sliderExposure->SetRange(1, std::max(1, maximum), FALSE);
+            m_sliderExposure->SetRange(1, ExposureRangeOf(mgr, info).sliderMax, FALSE);
         }
     } else {
         for (int id : {IDC_AUTO_EXPOSURE, IDC_AUTO_EXPOSURE_LABEL, IDC_EXPOSURE_LABEL, IDC_EXPOSURE, IDC_EXPOSURE_TIME,
@@ -474,8 +433,7 @@ void CCameraControlPanel::ShowExposureTime()
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
     const CameraParameter param = ReadParameter();
-    const std::int64_t limit = mgr.isSdkDevice ? info.exposureTimeMax
-                                               : static_cast<std::int64_t>(float(info.maxExposure) * RowTime());
+    const std::int64_t limit = ExposureRangeOf(mgr, info).limitUs;
     const std::uint64_t t = std::min(static_cast<std::uint64_t>(param.exposureTime), static_cast<std::uint64_t>(limit));
     m_editExposure->setText(FormatExposureTime(t));
 }

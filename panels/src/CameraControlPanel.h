@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CameraReads.h"
+#include "ExposureScale.h" // the exposure arithmetic, shared with the Exposure panel and the tests
 
 #include "app/CapturePanelRoles.h"
 #include "app/ShellFrame.h"
@@ -25,18 +26,6 @@ class CSkinEdit;
 class CSkinSlider;
 struct CameraInfo;
 struct CameraMgrParameter;
-
-// --- Exposure arithmetic (pure, shared with the tests) ---------------------------------
-
-// Microseconds of a slider position: SDK cameras count exposure steps of
-// exposureUnit milliseconds, driver cameras whole milliseconds.
-std::int64_t SliderToMicroseconds(int position, bool sdkCamera, float exposureUnit);
-// Slider position of an exposure time.
-int MicrosecondsToSlider(std::int64_t microseconds, bool sdkCamera, float exposureUnit, int sliderMax);
-// Upper end of the exposure slider of an SDK camera.
-int SdkExposureSliderMax(std::int64_t exposureTimeMax, float exposureUnit);
-// "mm:ss:mmm.t": minutes, seconds, milliseconds and tenths of a millisecond.
-QString FormatExposureTime(std::uint64_t microseconds);
 
 class CCameraControlPanel : public CPanelDialog, public ICameraControlRole {
     Q_OBJECT
@@ -134,7 +123,6 @@ private:
     void ShowControl(int id, bool show);
     void EnableControl(int id, bool enable);
     void SetPlayCaptions();
-    float RowTime() const;
     ILivePreviewRole* Preview() const;
     ILiveOverlayRole* Overlay() const;
     ILiveToolBarRole* ToolBar() const;

@@ -1,7 +1,7 @@
 #include "ExposurePanel.h"
 #include "CameraReads.h"
 
-#include "CameraControlPanel.h" // the exposure slider arithmetic the two panels share
+#include "ExposureScale.h"
 
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
@@ -439,23 +439,9 @@ void CExposurePanel::SetupExposureRange()
     } else {
         ShowControl(IDC_UPDATE, false);
         EnableControl(IDC_UPDATE, false);
-        std::int64_t limitUs;
-        int sliderMax;
-        if (mgr.isSdkDevice) {
-            sliderMax = SdkExposureSliderMax(info.exposureTimeMax, info.exposureUnit);
-            limitUs = info.exposureTimeMax;
-        } else if (mgr.sensorKind == SENSOR_KIND_CCD && mgr.cameraType != CAMERA_TYPE_DRIVER_9) {
-            sliderMax = info.maxExposure;
-            limitUs = MillisecondsToUs(info.maxExposure);
-        } else {
-            float rowTime = 1.0f;
-            OscuraGetRowTime(&rowTime);
-            sliderMax = static_cast<int>(std::clamp(double(info.maxExposure) * rowTime * 0.001, 0.0, double(INT_MAX)));
-            limitUs = MillisecondsToUs(std::max(sliderMax, 1));
-        }
-        sliderMax = std::max(sliderMax, 1);
-        m_sliderExposure->SetRange(1, sliderMax, FALSE);
-        m_duration->SetLimits(1, static_cast<std::uint64_t>(std::max<std::int64_t>(limitUs, 1)));
+        const ExposureRange range = ExposureRangeOf(mgr, info);
+        m_sliderExposure->SetRange(1, range.sliderMax, FALSE);
+        m_duration->SetLimits(1, static_cast<std::uint64_t>(range.limitUs));
     }
 
     if (mgr.sensorKind == SENSOR_KIND_CCD || mgr.cameraType == CAMERA_TYPE_DRIVER_5)
@@ -711,8 +697,7 @@ void CExposurePanel::OnExtend()
                 }
             }
         }
-        double ms = m_sliderExposure->GetPos();
-        if (mgr.isSdkDevice) ms *= double(info.exposureUnit);
+        const double ms = m_sliderExposure->GetPos() * ExposureStepMs(mgr.isSdkDevice != 0, info.exposureUnit);
         OscuraSetExposureValue(TimeToValue(static_cast<std::int64_t>(ms)));
     } else {
         const int t = std::min(ValueToTimeMs(m_sliderExposure->GetPos()), info.maxExposure);

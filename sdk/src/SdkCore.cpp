@@ -339,7 +339,10 @@ int GetAutoExposure(Family f, const char* fn, std::uint8_t* on, const char* dev)
 int SetAETarget(Family f, const char* fn, std::uint8_t target, const char* dev)
 {
     SDK_CAMERA(SDK_ERR_NO_DEVICE, dev, B(target));
-    cam->With([&](CameraSettings& s) { return s.aeTarget = target; });
+    // As the sensor does: a target beyond its range is its highest target, never
+    // a brightness no exposure reaches (which drove the exposure to its longest).
+    const int kept = std::min<int>(target, cam->model().aeTargetMax);
+    cam->With([&](CameraSettings& s) { return s.aeTarget = kept; });
     return SDK_OK;
 }
 

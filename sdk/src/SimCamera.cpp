@@ -1,4 +1,5 @@
 #include "SimCamera.h"
+#include "SlotStore.h"
 
 #include "FrameOps.h"
 #include "FramePixels.h"
@@ -62,8 +63,20 @@ struct SimCamera::SynthJob {
     bool flagged = false;
 };
 
-SimCamera::SimCamera(const SimModel& model, std::string name) : model_(model), name_(std::move(name))
+SimCamera::SimCamera(const SimModel& model, std::string name)
+    : model_(model), name_(std::move(name)), slotFile_(SlotFilePath(name_))
 {
+    LoadSlots(slotFile_, slots_, currentSlot_);
+    // The file is outside data: what it gives stays within what the setters allow.
+    for (auto& slot : slots_) {
+        if (!slot) continue;
+        slot->exposure = std::clamp(slot->exposure, model_.exposureMinMs, model_.exposureMaxMs);
+        slot->analogGain = std::clamp(slot->analogGain, model_.analogGainMin, model_.analogGainMax);
+        slot->aeTarget = std::clamp(slot->aeTarget, 0, model_.aeTargetMax);
+        for (int& g : slot->gain) g = std::clamp(g, 0, model_.channelGainMax);
+        if (slot->rawDepth != 8 && slot->rawDepth != 16) slot->rawDepth = 8;
+        slot->flip &= SDK_FLIP_HORIZONTAL | SDK_FLIP_VERTICAL;
+    }
     s_.analogGain = model_.analogGainMin;
     for (int k = 0; k < 3; ++k) s_.gain[k] = model_.factoryGain[k];
     s_.exposure = 33.f / model_.exposureUnitMs;
@@ -769,6 +782,8 @@ int SimCamera::SaveSlot(int slot)
     if (slot < 0 || slot >= int(slots_.size())) return SDK_ERR_ARGUMENT;
     slots_[std::size_t(slot)] = s_;
     currentSlot_ = slot;
+    // A slot the file could not keep is still kept for this run.
+    SaveSlots(slotFile_, slots_, currentSlot_);
     return SDK_OK;
 }
 

@@ -50,6 +50,11 @@ struct CameraSettings {
     bool stretchAuto[3] = {false, false, false};
 };
 
+// Configuration slots: 0..19 user teams, 20 the defaults team, 21 the state at the
+// last shutdown.
+constexpr int kConfigurationSlots = 22;
+using SlotArray = std::array<std::optional<CameraSettings>, kConfigurationSlots>;
+
 class SimCamera {
 public:
     SimCamera(const SimModel& model, std::string name);
@@ -180,7 +185,9 @@ private:
     bool cooled_ = false;
     float temperature_ = 25.f;
     std::int64_t temperatureAtMs_ = -1;
-    std::array<std::optional<CameraSettings>, 21> slots_;
+    // Kept in the device's slot file, as a camera keeps them over power cycles.
+    const std::string slotFile_;
+    SlotArray slots_;
     int currentSlot_ = 0;
     // Flat field: gains on a coarse grid over the picture, and per-size maps.
     std::vector<float> flatGrid_;

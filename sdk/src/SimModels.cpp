@@ -44,6 +44,7 @@ SimModel FromSeed(Family family, const ModelSeed& s)
     if (s.kind == SensorKind::Hd) {
         m.channelGainMax = 99;
         m.channelGainUnity = 50;
+        m.aeTargetMax = 15;
         m.exposureMinMs = 0.1f;
         m.exposureMaxMs = 1000.f;
         m.exposureOffsetMs = 0.f;

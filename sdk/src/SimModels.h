@@ -39,6 +39,7 @@ struct SimModel {
     float exposureUnitMs = 1.f;            // real milliseconds per SDK exposure unit
     int analogGainMin = 1;
     int analogGainMax = 100;
+    int aeTargetMax = 255;                 // HD sensors take targets 0..15 only
     int channelGainMax = 255;
     int channelGainUnity = 64;
     int factoryGain[3] = {64, 64, 64};     // power-on channel gains (b, g, r) that render white neutral

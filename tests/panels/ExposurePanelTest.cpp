@@ -197,11 +197,14 @@ TEST_F(ExposurePanelTest, ExposureRangesNeverEndBelowOne)
         int sliderMax;
         std::uint64_t limitMax;
     } cases[] = {
-        {0, SENSOR_KIND_CMOS, CAMERA_TYPE_DRIVER_1, 500, 1.0f, 0.0f, 0, 1, 1000},        // row time 0
-        {0, SENSOR_KIND_CMOS, CAMERA_TYPE_DRIVER_1, 500, 1.0f, 40.0f, 0, 20, 20000},
+        // Driver cameras: their limit in whole milliseconds, whatever the row time.
+        {0, SENSOR_KIND_CMOS, CAMERA_TYPE_DRIVER_1, 500, 1.0f, 0.0f, 0, 500, 500000},
+        {0, SENSOR_KIND_CMOS, CAMERA_TYPE_DRIVER_1, 500, 1.0f, 0.02f, 0, 500, 500000},
+        {0, SENSOR_KIND_CCD, CAMERA_TYPE_DRIVER_9, 1040, 1.0f, 0.02f, 0, 1040, 1040000},
         {0, SENSOR_KIND_CCD, CAMERA_TYPE_DRIVER_3, 3000, 1.0f, 1.0f, 0, 3000, 3000000},
-        {0, SENSOR_KIND_CCD, CAMERA_TYPE_DRIVER_3, 0, 1.0f, 1.0f, 0, 1, 1},               // no exposure
-        {1, SENSOR_KIND_CMOS, CAMERA_TYPE_SENSILO, 0, 0.0f, 1.0f, 2000000, 1, 2000000},   // step of 0
+        {0, SENSOR_KIND_CCD, CAMERA_TYPE_DRIVER_3, 0, 1.0f, 1.0f, 0, 1, 1000},            // no exposure
+        // SDK cameras: steps of their exposure unit, whole milliseconds without one.
+        {1, SENSOR_KIND_CMOS, CAMERA_TYPE_SENSILO, 0, 0.0f, 1.0f, 2000000, 2000, 2000000}, // step of 0
         {1, SENSOR_KIND_CMOS, CAMERA_TYPE_SENSILO, 0, 0.5f, 1.0f, 2000000, 4000, 2000000},
     };
     for (const Case& c : cases) {

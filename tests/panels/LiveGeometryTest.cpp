@@ -96,6 +96,7 @@ TEST(ExposureSlider, PositionsToMicrosecondsAndBack)
     const Case cases[] = {
         {33, true, 1.0f, 33000}, {5, true, 0.1f, 500},  {7, true, 0.05f, 350},
         {7, false, 1.0f, 7000},  {1, false, 0.1f, 1000}, {10000, true, 1.0f, 10000000},
+        {33, true, 0.0f, 33000}, {2, true, -1.0f, 2000}, // an SDK camera without a step counts milliseconds
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SliderToMicroseconds(c.position, c.sdk, c.unit), c.us) << c.position;
@@ -104,6 +105,7 @@ TEST(ExposureSlider, PositionsToMicrosecondsAndBack)
     EXPECT_EQ(MicrosecondsToSlider(5000000, false, 1.0f, 1000), 1000) << "a driver camera's position stops at the maximum";
     EXPECT_EQ(SdkExposureSliderMax(1000000, 0.1f), 10000);
     EXPECT_EQ(SdkExposureSliderMax(15000, 1.0f), 15);
+    EXPECT_EQ(SdkExposureSliderMax(2000000, 0.0f), 2000) << "the Pendric camera's two seconds";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "sdk/UsbIds.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -127,7 +129,82 @@ TEST_F(Settings, ConfigurationSlotsRestoreSettings)
     EXPECT_EQ(sensilo::GetContrast(dev), 150);
     EXPECT_EQ(sensilo::GetResolution(dev), 2);   // slots never switch the stream
     EXPECT_EQ(sensilo::GetCurrentConfiguration(dev), 3);
-    EXPECT_EQ(sensilo::SaveConfiguration(21, dev), SDK_ERR_ARGUMENT);
+    EXPECT_EQ(sensilo::SaveConfiguration(21, dev), SDK_OK) << "slot 21 keeps the state at shutdown";
+    EXPECT_EQ(sensilo::SaveConfiguration(22, dev), SDK_ERR_ARGUMENT);
+}
+
+TEST_F(Settings, ConfigurationSlotsOutliveTheCameraObject)
+{
+    // Every family keeps its slots per device name, as a camera keeps them in its own
+    // memory: a re-created simulation (a program restart) finds them.
+    Use("sensilo:5,pendric:27,sensilo:5");
+    const std::string first = sensilo::DeviceName(0), second = sensilo::DeviceName(1);
+    const std::string hd = pendric::HdDeviceName(0);
+    ASSERT_NE(first, second);
+    sensilo::SetAnaloggain(88, first.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(4, first.c_str()), SDK_OK);
+    sensilo::SetAnaloggain(12, first.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(21, first.c_str()), SDK_OK);
+    sensilo::SetAnaloggain(7, second.c_str());
+    ASSERT_EQ(sensilo::SaveConfiguration(4, second.c_str()), SDK_OK);
+    pendric::HdSetContrast(13, hd.c_str());
+    ASSERT_EQ(pendric::HdSaveConfiguration(21, hd.c_str()), SDK_OK);
+
+    sensilo::ExitDevice();
+    pendric::HdExitDevice();
+    Use("sensilo:5,pendric:27,sensilo:5");
+    EXPECT_NE(sensilo::GetAnaloggain(first.c_str()), 12) << "a fresh camera object";
+    EXPECT_EQ(sensilo::GetCurrentConfiguration(first.c_str()), 21) << "the slot last stored";
+    ASSERT_EQ(sensilo::LoadConfiguration(4, first.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(first.c_str()), 88);
+    ASSERT_EQ(sensilo::LoadConfiguration(21, first.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(first.c_str()), 12);
+    ASSERT_EQ(sensilo::LoadConfiguration(4, second.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetAnaloggain(second.c_str()), 7) << "each device its own slots";
+    ASSERT_EQ(pendric::HdLoadConfiguration(21, hd.c_str()), SDK_OK);
+    EXPECT_EQ(pendric::HdGetContrast(hd.c_str()), 13);
+}
+
+TEST_F(Settings, AKeptSlotFileIsReadWithinTheCamerasRanges)
+{
+    // A damaged or hand-edited file: numbers out of range, words, unknown names and
+    // slots beyond the camera's are read within the ranges the camera's setters keep.
+    Use("sensilo:5");
+    const std::string dev = sensilo::DeviceName(0);
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::string folder = std::string(dataHome) + "/Lumiqo/SimulatedCameras";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    {
+        std::FILE* f = std::fopen((folder + "/" + dev + ".slots").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("current 99\n"
+                   "slot 3 exposure=1e30 analogGain=999999 rawDepth=7 flip=255 pixelClock=99 contrast=abc colour=5 gain1=-4\n"
+                   "slot 40 contrast=12\n"
+                   "slot 5 contrast=77 exposure=5\n"
+                   "nonsense\n",
+                   f);
+        std::fclose(f);
+    }
+    sensilo::ExitDevice();
+    pendric::HdExitDevice();
+    Use("sensilo:5");
+    EXPECT_EQ(sensilo::GetCurrentConfiguration(dev.c_str()), 0) << "a slot beyond the camera's is not current";
+    ASSERT_EQ(sensilo::LoadConfiguration(3, dev.c_str()), SDK_OK);
+    float minimum = 0, maximum = 0, offset = 0;
+    sensilo::GetExposureRange(&minimum, &maximum, &offset, dev.c_str());
+    EXPECT_LE(sensilo::GetExposure(dev.c_str()), maximum);
+    int gainMin = 0, gainMax = 0, step = 0;
+    sensilo::GetAnaloggainRange(&gainMin, &gainMax, &step, dev.c_str());
+    EXPECT_LE(sensilo::GetAnaloggain(dev.c_str()), gainMax);
+    EXPECT_EQ(sensilo::GetRawDepth(dev.c_str()), 8);
+    int blue = 0, green = 0, red = 0;
+    sensilo::GetChannelGain(&blue, &green, &red, dev.c_str());
+    EXPECT_EQ(green, 0);
+    int code = 0;
+    EXPECT_FALSE(Grab(dev.c_str(), &code).empty()) << "frames come as before";
+    ASSERT_EQ(sensilo::LoadConfiguration(5, dev.c_str()), SDK_OK);
+    EXPECT_EQ(sensilo::GetContrast(dev.c_str()), 77);
 }
 
 TEST_F(Settings, FlatFieldEvensOutVignetting)

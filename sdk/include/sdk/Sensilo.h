@@ -162,7 +162,7 @@ int SetCooled(std::uint8_t on, const char* dev);
 int GetCooled(std::uint8_t* on, const char* dev);
 int GetTemperature(float* degrees, const char* dev);
 
-// Configuration slots kept by the SDK (0..20).
+// Configuration slots kept by the camera (0..21), across program runs.
 int SaveConfiguration(int slot, const char* dev);
 int LoadConfiguration(int slot, const char* dev);
 int GetCurrentConfiguration(const char* dev);

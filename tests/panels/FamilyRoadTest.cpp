@@ -1,0 +1,415 @@
+// Every simulated camera family under the user's hand, over the real camera library:
+// the exposure slider, entry and read-out, the first picture under auto exposure,
+// resolution changes while recording, parameter teams across a restart and the
+// driver cameras' capture resolution. Each case says which camera it ran on.
+#include "CameraReads.h"
+#include "CaptureSavePanel.h"
+#include "ExposurePanel.h"
+#include "ParamTeamPanel.h"
+#include "PreviewControlPanel.h"
+#include "VideoConfigDlg.h"
+#include "LiveRoadFixture.h"
+#include "skin/CollapsiblePanelDlg.h"
+
+#include "platform/Settings.h"
+#include "skin/DurationEdit.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+#include "skin/SkinMessages.h"
+#include "skin/SkinSlider.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+// One camera of each family the simulation offers: the Sensilo SDK, the Pendric SDK,
+// and the driver cameras with each exposure rule of the panels (CMOS, CCD, type 9,
+// and the types 11 to 13 whose time is applied 200 ms after the last step).
+struct Camera {
+    const char* cameras;
+    const char* family;
+};
+const Camera kEveryFamily[] = {
+    {"sensilo:5", "Sensilo model 5 (CMOS)"},
+    {"pendric:27", "Pendric model 27 (HD)"},
+    {"usb:1", "driver type 1 (CMOS)"},
+    {"usb:7", "driver type 7 (CCD)"},
+    {"usb:9", "driver type 9 (CCD)"},
+    {"usb:11", "driver type 11 (CMOS, delayed apply)"},
+};
+
+CameraParameter Param() { return ReadParameter(); }
+CameraMgrParameter Mgr() { return ReadMgr(); }
+CameraInfo Info() { return ReadInfo(); }
+
+// Mean grey of a picture, every fourth pixel of every fourth row.
+double MeanGrey(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < grey.height(); y += 4)
+        for (int x = 0; x < grey.width(); x += 4, ++n) sum += qGray(grey.pixel(x, y));
+    return n ? sum / n : 0.0;
+}
+
+class FamilyRoadTest : public LiveRoadTest {
+protected:
+    // The program with only this camera attached, its live preview started.
+    void Open(const Camera& camera)
+    {
+        Close();
+        Attach(camera);
+        MakeFrame();
+        frame->activateWindow();
+        QTest::qWaitForWindowActive(frame.get());
+    }
+    // A fresh simulation with only this camera attached, found by the library.
+    static void Attach(const Camera& camera)
+    {
+        ::setenv("LUMIQO_SIM_CAMERAS", camera.cameras, 1);
+        sdksim::ResetAll();
+        ::unsetenv("LUMIQO_SIM_CAMERAS");
+        OscuReflashCamera();
+    }
+    void Play()
+    {
+        ASSERT_NE(Panel(), nullptr);
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+    }
+    void Close()
+    {
+        if (!frame) return;
+        OscuraUnInit();
+        frame.reset();
+        doc.reset();
+    }
+    CParamTeamPanel* Team() const { return dynamic_cast<CParamTeamPanel*>(Page()->Panels().paramTeam.window); }
+    // The gain as the user sets it on the Exposure panel's gain slider.
+    void SetGain(int gain)
+    {
+        CSkinSlider* slider = Exposure()->Slider(CExposurePanel::IDC_GAIN);
+        ASSERT_TRUE(Exposure()->IsControlEnabled(CExposurePanel::IDC_GAIN));
+        ASSERT_GE(slider->GetRangeMax(), gain);
+        slider->SetPos(gain);
+        SendMessage(Exposure()->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CExposurePanel::IDC_GAIN, gain);
+        ASSERT_EQ(Param().analogGain, gain);
+    }
+    // A team command as the user gives it: the name typed, the button clicked.
+    void TeamCommand(const QString& name, int button)
+    {
+        Team()->NameCombo()->lineEdit()->setText(name);
+        QTest::mouseClick(Team()->Button(button), Qt::LeftButton);
+        PumpEvents();
+    }
+    CExposurePanel* Exposure() const { return dynamic_cast<CExposurePanel*>(Page()->Panels().exposure.window); }
+    // Manual exposure as the user sets it: a click on the Main Control panel's Auto
+    // Exposure check when it is on.
+    void SwitchToManual()
+    {
+        CSkinButton* autoExposure = Panel()->Button(CCameraControlPanel::IDC_AUTO_EXPOSURE);
+        ASSERT_NE(autoExposure, nullptr);
+        if (autoExposure->GetCheck()) QTest::mouseClick(autoExposure, Qt::LeftButton);
+        PumpEvents();
+        ASSERT_EQ(Param().aeState, 0);
+    }
+    // The camera's exposure once a time the panel sent has reached it (types 11 to
+    // 13 apply 200 ms after the last slider step).
+    static std::int64_t ExposureReaching(std::int64_t expected)
+    {
+        WaitUntil([&] { return Param().exposureTime == expected; }, 3000);
+        return Param().exposureTime;
+    }
+    // Mean grey of the live picture, the middle of three readings on consecutive
+    // presented frames after `settle` frames have passed (one frame caught while
+    // the machine is loaded does not decide).
+    double MeanAfterFrames(int settle)
+    {
+        CLiveDrawSurface* surface = Preview()->DrawSurface();
+        const long start = surface->PresentedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }, 60000));
+        std::vector<double> means;
+        for (int i = 0; i < 3; ++i) {
+            const long shown = surface->PresentedCount();
+            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }, 20000));
+            PumpEvents(10);
+            means.push_back(MeanGrey(Grab(surface)));
+        }
+        std::sort(means.begin(), means.end());
+        return means[1];
+    }
+};
+
+TEST_F(FamilyRoadTest, FirstPictureUnderAutoExposureIsUsableWithinAFewFrames)
+{
+    for (const Camera& camera : kEveryFamily) {
+        SCOPED_TRACE(camera.family);
+        Open(camera);
+        // A first start of this camera in a fresh installation: its kept parameters
+        // go into the camera as they are.
+        CreateSettings()->remove(QStringLiteral("Camera"));
+        Play();
+        CSkinButton* autoExposure = Panel()->Button(CCameraControlPanel::IDC_AUTO_EXPOSURE);
+        if (!autoExposure->GetCheck()) QTest::mouseClick(autoExposure, Qt::LeftButton);
+        PumpEvents();
+        ASSERT_EQ(Param().aeState, 1);
+        // Auto exposure moves a step per frame: a dozen frames settle it.
+        const double mean = MeanAfterFrames(12);
+        std::printf("[ auto exposure ] %s (%s): mean grey %.1f after 12 frames\n", camera.family, camera.cameras,
+                    mean);
+        // Clear of black and of the white (255) of an exposure run to its longest.
+        EXPECT_GE(mean, 30.0) << "not dark";
+        EXPECT_LE(mean, 240.0) << "not white";
+    }
+    Close();
+}
+
+TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
+{
+    for (const Camera& camera : kEveryFamily) {
+        SCOPED_TRACE(camera.family);
+        std::printf("[ exposure ] %s (%s)\n", camera.family, camera.cameras);
+        Open(camera);
+        Play();
+        SwitchToManual();
+        Page()->Section(ICapturePageHost::SECTION_EXPOSURE)->SetExpanded(TRUE);
+        PumpEvents(20);
+        CCameraControlPanel* main = Panel();
+        CExposurePanel* exposure = Exposure();
+        ASSERT_NE(exposure, nullptr);
+        CSkinSlider* slider = main->ExposureSlider();
+        ASSERT_TRUE(slider->isVisible());
+        ASSERT_TRUE(slider->isEnabled());
+        const CameraMgrParameter mgr = Mgr();
+        const CameraInfo info = Info();
+        const bool sdk = mgr.isSdkDevice != 0;
+
+        // The slider spans the camera's exposures: at least a second, in steps of
+        // at most a millisecond.
+        EXPECT_GE(SliderToMicroseconds(slider->GetRangeMax(), sdk, info.exposureUnit), 1000000);
+        EXPECT_LE(SliderToMicroseconds(2, sdk, info.exposureUnit) - SliderToMicroseconds(1, sdk, info.exposureUnit), 1000);
+
+        // Typing 30 ms into the Exposure panel's entry: the camera, the slider and
+        // the read-out take it.
+        CDurationEditUs* entry = exposure->Duration();
+        ASSERT_TRUE(entry->isEnabled());
+        for (int field : {0, 1}) ASSERT_EQ(entry->Field(field)->text(), QStringLiteral("0")) << "33 ms to start";
+        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) {
+            CNumberEdit* edit = entry->Field(field);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+            QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        }
+        PumpEvents(20);
+        EXPECT_EQ(ExposureReaching(30000), 30000) << "the typed time reached the camera";
+        EXPECT_EQ(entry->GetValue(), 30000u) << "the entry keeps it";
+        EXPECT_EQ(main->ExposureReadout()->text(), QStringLiteral("00:00:030.0"));
+        EXPECT_EQ(slider->GetPos(), MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()));
+
+        // A click on the slider's channel a fifth along: the thumb jumps there and
+        // the camera takes the time of that position.
+        const QPoint fifth(slider->width() / 5, slider->height() / 2);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, fifth);
+        PumpEvents(20);
+        const int clicked = slider->GetPos();
+        EXPECT_EQ(clicked, slider->PixelToPos(fifth.x()));
+        EXPECT_GT(clicked, MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()))
+            << "the thumb moved up from 30 ms";
+        const std::int64_t clickedUs = SliderToMicroseconds(clicked, sdk, info.exposureUnit);
+        EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
+        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(clickedUs)));
+        EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
+
+        // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
+        const QPoint thumb(slider->PosToPixel(clicked), slider->height() / 2);
+        const QPoint tenth(slider->width() / 10, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, thumb);
+        QTest::mouseMove(slider, (thumb + tenth) / 2);
+        QTest::mouseMove(slider, tenth);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, tenth);
+        PumpEvents(20);
+        const int dragged = slider->GetPos();
+        EXPECT_LT(dragged, clicked) << "the thumb followed the drag";
+        EXPECT_GT(dragged, 1) << "not to the minimum";
+        const std::int64_t draggedUs = SliderToMicroseconds(dragged, sdk, info.exposureUnit);
+        EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
+        EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
+        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
+    }
+    Close();
+}
+
+TEST_F(FamilyRoadTest, ParameterTeamsKeepTheirValuesAcrossARestart)
+{
+    struct Case {
+        Camera camera;
+        int teamGain, laterGain;
+    } const cases[] = {
+        {kEveryFamily[0], 88, 5},
+        {kEveryFamily[2], 48, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ teams ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        Open(c.camera);
+        Play();
+        SwitchToManual();
+        SetGain(c.teamGain);
+        TeamCommand(QStringLiteral("Gain team"), CParamTeamPanel::IDC_SAVE);
+        ASSERT_EQ(testsupport::Ui().MessageTexts().value(testsupport::Ui().MessageTexts().size() - 1),
+                  QStringLiteral("Save parameter successed!"));
+        SetGain(c.laterGain);
+
+        // The program and the simulated camera gone and back: only what the camera
+        // and the settings keep remains.
+        Close();
+        Attach(c.camera);
+        MakeFrame();
+        Play();
+        ASSERT_NE(Param().analogGain, c.teamGain) << "a camera that starts elsewhere";
+        TeamCommand(QStringLiteral("Gain team"), CParamTeamPanel::IDC_LOAD);
+        EXPECT_EQ(Param().analogGain, c.teamGain) << "the team's gain came back from the camera";
+        EXPECT_EQ(Exposure()->Slider(CExposurePanel::IDC_GAIN)->GetPos(), c.teamGain) << "and shows";
+        Close();
+    }
+}
+
+// One program session over a camera (its stdout); with a gain, the session sets it
+// before the program ends.
+QString RunSession(const char* cameras, const QStringList& arguments)
+{
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString::fromLatin1(cameras));
+    session.setProcessEnvironment(environment);
+    session.start(QStringLiteral(LUMIQO_SESSION_PROBE), arguments);
+    EXPECT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 0);
+    return QString::fromUtf8(session.readAllStandardOutput());
+}
+
+TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
+{
+    struct Case {
+        Camera camera;
+        int gain;
+    } const cases[] = {{kEveryFamily[0], 77}, {kEveryFamily[1], 9}, {kEveryFamily[2], 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ restart ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        const QString first = RunSession(c.camera.cameras, {QString::number(c.gain)});
+        ASSERT_TRUE(first.contains(QStringLiteral("set gain %1").arg(c.gain))) << first.toStdString();
+        ASSERT_FALSE(first.contains(QStringLiteral("started with gain %1").arg(c.gain))) << first.toStdString();
+        const QString second = RunSession(c.camera.cameras, {});
+        EXPECT_TRUE(second.contains(QStringLiteral("started with gain %1").arg(c.gain))) << second.toStdString();
+    }
+}
+
+TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordingEnds)
+{
+    for (const Camera& camera : {kEveryFamily[0], kEveryFamily[2]}) {
+        SCOPED_TRACE(camera.family);
+        std::printf("[ recording ] %s (%s)\n", camera.family, camera.cameras);
+        Open(camera);
+        Play();
+        auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+        ASSERT_NE(fileSave, nullptr);
+        const QString folder = TempRoot() + QStringLiteral("/videos-%1/").arg(QString::fromLatin1(camera.cameras).remove(u':'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        fileSave->SetVideoConfigRunner([](CVideoConfigDlg& dlg) {
+            dlg.OnManual(); // until the user stops it
+            dlg.OnOK();
+            return IDOK;
+        });
+        fileSave->OnRecConfig();
+        fileSave->FileNameEdit()->setText(QStringLiteral("clip"));
+        fileSave->PathEdit()->setText(folder);
+        CSkinButton* video = fileSave->Button(CCaptureSavePanel::IDC_VIDEO);
+        QTest::mouseClick(video, Qt::LeftButton);
+        ASSERT_TRUE(Mgr().capturing) << "recording";
+        ASSERT_EQ(video->text(), QStringLiteral("   Stop"));
+        CLiveDrawSurface* surface = Preview()->DrawSurface();
+        const long shown = surface->PresentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; }, 20000)) << "a few frames recorded";
+
+        // Another preview resolution, picked in the Main Control panel.
+        CSkinComboBox* resolutions = Panel()->PreviewCombo();
+        ASSERT_GT(resolutions->GetCount(), 1);
+        const int other = resolutions->GetCurSel() == 0 ? 1 : 0;
+        resolutions->SetCurSel(other);
+        SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_PREVIEW_RES, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }, 10000))
+            << "the recording ended and the Video button shows it";
+        PumpEvents(50);
+        EXPECT_TRUE(Playing()) << "the preview runs on";
+        EXPECT_EQ(Mgr().resPreview, other) << "at the new resolution";
+        EXPECT_TRUE(video->isEnabled());
+        const QStringList written = QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        QStringList listed;
+        frame->Links().thumbnailList->GetFileList(listed);
+        EXPECT_TRUE(listed.contains(folder + written.first())) << "the video reached the strip";
+        EXPECT_GT(QFileInfo(folder + written.first()).size(), 10000);
+
+        // The next click starts a new recording, as from idle.
+        QTest::mouseClick(video, Qt::LeftButton);
+        EXPECT_TRUE(Mgr().capturing);
+        QTest::mouseClick(video, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }, 10000));
+        PumpEvents(50);
+        Close();
+    }
+}
+
+TEST_F(FamilyRoadTest, DriverType11CapturesAtItsDefaultCaptureResolutionUntilTheUserChoosesAnother)
+{
+    // A first start of a type-11 camera previews at "1280*1038" and captures at
+    // "640*512SWBin": the resolution defaults of these cameras (capture index 2).
+    Open({"usb:11", "driver type 11"}); // each test has a fresh settings store
+    Play();
+    EXPECT_EQ(Panel()->PreviewCombo()->currentText(), QStringLiteral("1280*1038"));
+    EXPECT_EQ(Panel()->CaptureCombo()->currentText(), QStringLiteral("640*512SWBin"));
+
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+    ASSERT_NE(fileSave, nullptr);
+    ASSERT_NE(preview, nullptr);
+    const QString folder = TempRoot() + QStringLiteral("/stills/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSave->FormatCombo()->SetCurSel(1); // .jpg
+    fileSave->OnFormatChange();
+    fileSave->PathEdit()->setText(folder);
+    const auto captureSize = [&](const QString& name) {
+        fileSave->FileNameEdit()->setText(name);
+        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+        QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+        const QString path = folder + name + QStringLiteral(".jpg");
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+        PumpEvents(50);
+        return QImageReader(path).size();
+    };
+    EXPECT_EQ(captureSize(QStringLiteral("first")), QSize(640, 512));
+
+    // The capture list offers the preview's size; chosen, the still has it.
+    Panel()->CaptureCombo()->SetCurSel(0);
+    SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_CAPTURE_RES, 0);
+    EXPECT_EQ(Panel()->CaptureCombo()->currentText(), QStringLiteral("1280*1038"));
+    EXPECT_EQ(captureSize(QStringLiteral("second")), QSize(1280, 1038));
+    Close();
+}
+
+} // namespace
