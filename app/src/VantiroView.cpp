@@ -90,6 +90,11 @@ CVantiroView::~CVantiroView()
     DestroyWindowHandle();
 }
 
+void CVantiroView::update()
+{
+    viewport()->update();
+}
+
 // --- Scroll sizes --------------------------------------------------------------------
 
 void CVantiroView::OnInitialUpdate()
