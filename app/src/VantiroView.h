@@ -34,12 +34,6 @@ public:
     // The live overlay window, measured on during live video.
     void SetOverlayWindow(HWND overlay);
 
-    // The picture is painted in the viewport, which QWidget::update on the scroll
-    // area does not repaint: the repaints the engine and the measurement library ask
-    // for by name ("update", from any thread) land here and repaint the viewport.
-    using QWidget::update;
-    Q_INVOKABLE void update();
-
     // Command 32773 of the crop menu: crop to the selection and leave crop mode.
     void OnCropCommand();
     // The crop menu's commands and the print commands; TRUE when handled.
