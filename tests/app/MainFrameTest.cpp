@@ -76,9 +76,11 @@ TEST_F(MainFrameTest, EveryColumnFitsFrom1366x768Up)
         for (QAbstractButton* b : live->findChildren<QAbstractButton*>())
             EXPECT_TRUE(live->rect().contains(b->geometry())) << b->objectName().toStdString();
 
-        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible())
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) {
                 EXPECT_TRUE(screen.contains(w->geometry())) << w->metaObject()->className();
+            }
+        }
         frame.reset();
         doc.reset();
     }
