@@ -16,6 +16,11 @@ RECT FullScreenRect(const RECT& frameWindow)
     return frameWindow;
 }
 
+int LeadingExtent(int inner, int gap, int trailing)
+{
+    return std::max(0, inner - gap - trailing);
+}
+
 FrameLayout ComputeFrameLayout(const FrameLayoutInput& in)
 {
     FrameLayout out;
@@ -31,11 +36,8 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& in)
 
     out.outerCol0 = kControlPaneWidth;
     out.outerCol1 = std::max(0, W - kControlPaneWidth);
-    out.topRightCol0 = std::max(0, (W - kControlPaneWidth) - kImageToolColumnWidth);
     out.topRightCol1 = kImageToolColumnWidth;
     const int S = in.stripExpanded ? H : kThumbnailStripHeight;
-    const int T = std::max(0, H - S);
-    out.rightRow0 = T;
     out.rightRow1 = S;
 
     const int X0 = r.left + in.rightSplitterPos.x;
@@ -50,10 +52,14 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& in)
 
     out.leftBar = At(X0 - 1, Y0, 3, B - Y0);
     out.leftBarInner = RECT{0, (B - Y0) - S + 30, 3, (B - Y0) - 16};
-    out.stripBar = At(X0 - 1, Y0 + T, R - X0, 6);
+    out.stripBar = At(X0 - 1, in.imageArea.bottom, R - X0, 6);
 
+    // The live area is the image view's pane; the live tool bar lies 1 pixel inside
+    // each side of the tool-bar column.
+    const RECT& area = in.imageArea;
+    const int AW = std::max(0, area.Width());
+    const int AH = std::max(0, area.Height());
     if (!in.comparisonMode) {
-        const RECT area = At(X0, Y0, R - X0 - 39, T);
         out.comparisonPane = area;
         out.comparisonPaneMoved = true;
         out.livePreview = area;
@@ -61,14 +67,14 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& in)
         out.multiImage = area;
         out.multiImageMoved = true;
     } else {
-        const int half = (R - X0 - 38) / 2;
-        out.livePreview = At(X0, Y0, half, T);
+        const int half = AW / 2;
+        out.livePreview = At(area.left, area.top, half, AH);
         out.liveOverlay = out.livePreview;
-        out.comparisonPane = At(X0 + half, Y0, half, T);
+        out.comparisonPane = At(area.left + half, area.top, half, AH);
         out.comparisonPaneMoved = true;
     }
-    out.liveToolBar = At(R - 39, Y0, 38, T);
-    const int F = (R - 40 - X0) / 2;
-    out.focusMeter = At(X0 + (R - F - X0) / 2, Y0 + T - 20, F, 20);
+    out.liveToolBar = At(in.toolColumn.left + 1, area.top, std::max(0, in.toolColumn.Width() - 2), AH);
+    const int F = AW / 2;
+    out.focusMeter = At(area.left + (AW - F) / 2, area.top + AH - 20, F, 20);
     return out;
 }

@@ -9,16 +9,23 @@ struct FrameLayoutInput {
     RECT frameWindow;         // the frame's window rectangle
     int sizingFrame = 0;      // width of the sizing frame on every side
     POINT rightSplitterPos;   // right splitter's top-left in the frame's client coordinates
+    // Where the splitters put the image view and the image tool-bar view, in the same
+    // coordinates as frameWindow: the live windows lie over the one and the live tool
+    // bar inside the other, so nothing covers a neighbouring column.
+    RECT imageArea;
+    RECT toolColumn;
     bool stripExpanded = false;
     bool fullScreen = false;
     bool comparisonMode = false;
 };
 
 struct FrameLayout {
-    // Splitter geometry.
+    // Splitter geometry: the control pane's column and the rest; the image tool-bar
+    // column and the thumbnail strip's row (S), whose neighbours get what is left
+    // (LeadingExtent).
     int outerCol0 = 0, outerCol1 = 0;
-    int topRightCol0 = 0, topRightCol1 = 0;
-    int rightRow0 = 0, rightRow1 = 0; // T and S
+    int topRightCol1 = 0;
+    int rightRow1 = 0;
 
     // Full screen: only the live windows are placed, over FullScreenRect.
     bool fullScreen = false;
@@ -44,5 +51,11 @@ constexpr int kThumbnailStripHeight = 164;
 // frame's whole window. The layout and the full-screen switch both use it, so the
 // live windows never jump between two rectangles.
 RECT FullScreenRect(const RECT& frameWindow);
+
+// The first pane's size in a splitter whose last pane must get `trailing` exactly:
+// the splitter's inner extent less the gap and the last pane (0 when it does not fit).
+// The splitters' borders then come off the image view, never off the tool-bar column
+// or the thumbnail strip.
+int LeadingExtent(int inner, int gap, int trailing);
 
 FrameLayout ComputeFrameLayout(const FrameLayoutInput& in);

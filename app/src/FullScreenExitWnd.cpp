@@ -43,6 +43,7 @@ void CFullScreenExitWnd::OnExit()
     if (info.modelId == CAMERA_MODEL_28 || info.modelId == CAMERA_MODEL_34) {
         m_preview->ZoomActualSize();
         if (overlay) overlay->ZoomActualSize();
+        if (frame && frame->Links().liveToolBar) frame->Links().liveToolBar->SetZoomText(m_preview->GetZoom());
     }
     Engine().SetZoom(m_preview->GetZoom());
     if (frame) {

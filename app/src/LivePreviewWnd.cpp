@@ -537,6 +537,8 @@ void CLivePreviewWnd::ToggleFullScreen()
     FitShowRectToWindow();
     FitToWindow();
     update();
+    // The fit changed the zoom either way: the tool bar's label says so, not the old one.
+    if (frame && frame->Links().liveToolBar) frame->Links().liveToolBar->SetZoomText(m_fZoom);
 
     const bool fullScreen = frame && frame->IsFullScreen();
     if (fullScreen) {
@@ -544,6 +546,11 @@ void CLivePreviewWnd::ToggleFullScreen()
         m_exitWnd->move(screen.right() + 1 - m_exitWnd->width(), screen.bottom() + 1 - m_exitWnd->height());
         m_exitWnd->show();
         m_exitWnd->raise();
+        // The tool bar that had the keyboard focus is hidden now: the live picture
+        // takes it, so Esc leaves full screen without a click on the picture first.
+        QWidget* keys = frame->LiveOverlay() ? frame->LiveOverlay() : this;
+        keys->activateWindow();
+        keys->setFocus(Qt::OtherFocusReason);
     } else {
         m_exitWnd->hide();
         // The black background goes with full screen.

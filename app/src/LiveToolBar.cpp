@@ -314,6 +314,7 @@ void CLiveToolBar::OnFullScreen()
     if (info.modelId == CAMERA_MODEL_28 || info.modelId == CAMERA_MODEL_34) {
         preview->ZoomActualSize();
         if (overlay) overlay->ZoomActualSize();
+        SetZoomText(preview->GetZoom());
     }
     SyncEngineZoom();
 }

@@ -309,6 +309,11 @@ BOOL CMainFrame::OpenDocument(const QString& path)
     return m_document ? m_document->OnOpenDocument(path) : FALSE;
 }
 
+void CMainFrame::PictureRenamed(const QString& oldPath, const QString& newPath)
+{
+    if (!oldPath.isEmpty() && m_strOpenedPath == oldPath) m_strOpenedPath = newPath;
+}
+
 int CMainFrame::GetViewMode() const
 {
     return m_document ? m_document->m_nViewMode : VIEW_MODE_PAN;
@@ -386,16 +391,27 @@ void CMainFrame::RecalcFrameLayout()
     m_outer->SetColumnInfo(0, l.outerCol0, 0);
     m_outer->SetColumnInfo(1, l.outerCol1, 0);
     m_outer->RecalcLayout();
-    m_topRight->SetColumnInfo(0, l.topRightCol0, 0);
-    m_topRight->SetColumnInfo(1, l.topRightCol1, 0);
-    m_topRight->RecalcLayout();
-    m_right->SetRowInfo(0, l.rightRow0, 0);
+    // Outer to inner: each splitter lays out within the size its parent just gave it.
+    const auto inner = [](const CFixedSplitterWnd* s) {
+        const int b = CFixedSplitterWnd::kBorder;
+        return s->rect().adjusted(b, b, -b, -b).size();
+    };
+    m_right->SetRowInfo(0, LeadingExtent(inner(m_right).height(), m_right->Gap(), l.rightRow1), 0);
     m_right->SetRowInfo(1, l.rightRow1, 0);
     m_right->RecalcLayout();
+    m_topRight->SetColumnInfo(0, LeadingExtent(inner(m_topRight).width(), m_topRight->Gap(), l.topRightCol1), 0);
+    m_topRight->SetColumnInfo(1, l.topRightCol1, 0);
+    m_topRight->RecalcLayout();
     if (m_imageToolBar && ImageToolView()) m_imageToolBar->setGeometry(ImageToolView()->rect());
 
-    // The live area starts at the right splitter's top-left corner.
+    // The live area starts at the right splitter's top-left corner; the live windows
+    // cover the image view's pane and the live tool bar the tool-bar column.
+    const auto inFrame = [this](const QWidget* w) {
+        return w ? RECT::fromQRect(QRect(w->mapTo(this, QPoint(0, 0)), w->size())) : RECT{};
+    };
     in.rightSplitterPos = POINT::fromQPoint(m_right->mapTo(this, QPoint(0, 0)));
+    in.imageArea = inFrame(m_topRight->GetPane(0, 0));
+    in.toolColumn = inFrame(m_topRight->GetPane(0, 1));
     l = ComputeFrameLayout(in);
 
     if (l.fullScreen) {

@@ -69,6 +69,7 @@ public:
     IBrowsePageHost* BrowsePageHost() override;
     IImagePageHost* ImagePageHost() override;
     BOOL OpenDocument(const QString& path) override;
+    void PictureRenamed(const QString& oldPath, const QString& newPath) override;
     int GetViewMode() const override;
     void SetViewMode(int mode) override;
     void SetMeasurePalette(QWidget* palette, IMeasurePaletteRole* role) override;

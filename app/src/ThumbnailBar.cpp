@@ -431,11 +431,13 @@ void CThumbnailBar::OnClick(int item)
             else StartVideo(p);
             return;
         }
-        if (!QFileInfo::exists(p)) {
-            OnMissingFile();
-        } else if (CurrentTab() == TAB_CAPTURE) {
-            ShowOnCaptureTab(index, p);
-        } else if (CVantiroDoc* doc = Document()) {
+        const bool missing = !QFileInfo::exists(p);
+        if (missing) OnMissingFile();
+        // On the Capture tab the choice between the live view and the picture follows
+        // a missing file too; the missing file itself is not opened.
+        if (CurrentTab() == TAB_CAPTURE) {
+            ShowOnCaptureTab(index, p, !missing);
+        } else if (CVantiroDoc* doc = missing ? nullptr : Document()) {
             doc->m_nFileIndex = index;
             doc->OnOpenDocument(p, OpenSource::ThumbnailPick);
             UpdateCurrentPicture(TRUE);
@@ -445,7 +447,7 @@ void CThumbnailBar::OnClick(int item)
     if (m_list->IsStripExpanded()) OnCollapse();
 }
 
-void CThumbnailBar::ShowOnCaptureTab(int index, const QString& path)
+void CThumbnailBar::ShowOnCaptureTab(int index, const QString& path, bool exists)
 {
     const ShellLinks* links = Links();
     if (m_frame && m_frame->IsComparisonMode()) {
@@ -460,7 +462,7 @@ void CThumbnailBar::ShowOnCaptureTab(int index, const QString& path)
     }
     const int answer = ShowMessageBox(LumiqoString(61487), LumiqoString(61488), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return; // the live view and its measuring canvas stay
-    if (CVantiroDoc* doc = Document()) {
+    if (CVantiroDoc* doc = exists ? Document() : nullptr) {
         doc->m_nFileIndex = index;
         doc->OnOpenDocument(path, OpenSource::ThumbnailPick);
         UpdateCurrentPicture(TRUE);

@@ -89,8 +89,9 @@ private:
     void OnMissingFile();
     void StartVideo(const QString& path);
     // Capture tab: the picture in the comparison pane, or on Yes in the image view
-    // with the program switched to still-image work.
-    void ShowOnCaptureTab(int index, const QString& path);
+    // with the program switched to still-image work. A file that no longer exists
+    // (exists false) is not opened, but the choice is offered all the same.
+    void ShowOnCaptureTab(int index, const QString& path, bool exists);
     void SwitchToImageWork();
     void PostListChanged();
     void SetStatus(const QString& text);

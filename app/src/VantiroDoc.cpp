@@ -11,28 +11,22 @@
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
-BOOL CVantiroDoc::ConfirmReplaceEdited()
+void CVantiroDoc::OfferToSaveEdited()
 {
     ShellEngine& engine = Engine();
-    if (engine.IsSaved()) return TRUE;
-    const int answer = ShowMessageBox(LumiqoString(61617), AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return FALSE;
-    if (answer == IDYES) {
-        const ShellLinks* links = m_frame ? &m_frame->Links() : nullptr;
-        if (links && links->imageToolBar) {
-            links->imageToolBar->OnSaveAs();
-        } else {
-            engine.CommitAdjustments();
-            QString written;
-            engine.SaveAsDialog(written);
-        }
-        // A Save As the user cancelled saved nothing: keep the edited picture.
-        if (!engine.IsSaved()) return FALSE;
-        return TRUE;
-    }
-    // Discard: the question is asked once per edit.
+    if (engine.IsSaved()) return;
+    // Marked first, so the question comes once per edit: the opens that follow (a tab
+    // switch opens the last picture or the measuring canvas again) ask nothing more.
     engine.SetSaved();
-    return TRUE;
+    if (ShowMessageBox(LumiqoString(61617), AppTitle(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    const ShellLinks* links = m_frame ? &m_frame->Links() : nullptr;
+    if (links && links->imageToolBar) {
+        links->imageToolBar->OnSaveAs();
+    } else {
+        engine.CommitAdjustments();
+        QString written;
+        engine.SaveAsDialog(written);
+    }
 }
 
 BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
@@ -57,7 +51,7 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
         return FALSE;
     }
 
-    if (!ConfirmReplaceEdited()) return FALSE;
+    OfferToSaveEdited();
 
     const BOOL opened = engine.OpenImage(path, TRUE);
     if (opened && engine.GetNotifyOnOpen()) {

@@ -35,9 +35,9 @@ public:
     int m_nFileIndex = 0;
 
 private:
-    // Before another picture replaces an edited one: Save, Discard or Cancel.
-    // FALSE keeps the current picture and its edits.
-    BOOL ConfirmReplaceEdited();
+    // Before another picture replaces an edited one: OK saves it under a name the
+    // user picks, Cancel drops the edits; the open goes on either way.
+    void OfferToSaveEdited();
     void ResetViewAfterOpen();
 
     CMainFrame* m_frame = nullptr;

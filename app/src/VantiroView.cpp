@@ -52,9 +52,11 @@ CVantiroView::CVantiroView(CMainFrame* frame, QWidget* parent)
       m_worker(m_engine)
 {
     setObjectName(QStringLiteral("imageView"));
-    // No border; the engine paints every pixel, so nothing is erased first.
+    // No border; the engine paints every pixel, so nothing is erased first. The
+    // viewport is not marked opaque: a repaint asked of the view itself (the engine's
+    // and the measuring library's requests, the tools' "repaint the image view") then
+    // repaints the picture too, which Qt leaves out under an opaque child.
     setFrameShape(QFrame::NoFrame);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);

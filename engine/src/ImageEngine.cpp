@@ -351,7 +351,12 @@ void CImageEngine::ResetAdjustments()
 
 void CImageEngine::CreateMeasure(HWND view)
 {
-    if (m_measure) return;
+    // One measuring object for the process; a view made after the first one (a new
+    // frame) is the view measured on from its next binding on.
+    if (m_measure) {
+        m_mainView = view;
+        return;
+    }
     const MeasureFactory& factory = GetMeasureFactory();
     if (!factory) return;
     m_measure = factory(view);

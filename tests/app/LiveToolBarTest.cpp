@@ -11,6 +11,7 @@
 
 #include "skin/SkinButton.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -250,6 +251,43 @@ TEST_F(LiveToolBarPanelsTest, FullScreenAndBlackGroundWhilePlaying)
         EXPECT_FALSE(f.IsFullScreen()) << "black background goes with full screen";
         team.toggles = 0;
     }
+}
+
+// Full screen from the tool bar's button, as the user clicks it: the live picture then
+// has the keyboard, so Esc leaves full screen without a click on the picture first;
+// back in the frame the zoom label shows the zoom the picture is now drawn at.
+TEST_F(LiveToolBarPanelsTest, EscLeavesFullScreenAndTheZoomLabelFollows)
+{
+    fakeoscura::MgrParameter().runState = RUN_STATE_PLAYING;
+    fakeoscura::MgrParameter().cameraType = CAMERA_TYPE_SENSILO;
+    fakeoscura::Info().modelId = CAMERA_MODEL_5;
+    fakeoscura::SetImageSize(2592, 1944);
+    CMainFrame& f = Frame();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    CLiveToolBar* bar = f.GetLiveToolBarWnd();
+    CLivePreviewWnd* preview = f.GetLivePreviewWnd();
+    CSkinButton* button = bar->Button(CLiveToolBar::IDC_FULL_SCREEN);
+    const QPoint onButton = button->rect().center();
+    // Over the bar (which takes the keyboard), onto the button, click.
+    QTest::mouseMove(bar, button->geometry().topLeft() - QPoint(2, 2));
+    QTest::mouseMove(button, onButton);
+    QTest::mouseClick(button, Qt::LeftButton, {}, onButton);
+    testsupport::PumpEvents();
+    ASSERT_TRUE(f.IsFullScreen());
+    const float fullZoom = preview->GetZoom();
+
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr) << "nothing has the keyboard in full screen";
+    EXPECT_TRUE(keys == preview || keys == f.LiveOverlay()) << keys->metaObject()->className();
+    QTest::keyClick(keys, Qt::Key_Escape);
+    testsupport::PumpEvents();
+    EXPECT_FALSE(f.IsFullScreen());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_NE(preview->GetZoom(), fullZoom) << "fitted to the smaller live area again";
+    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(preview->GetZoom()));
+    EXPECT_FALSE(button->IsHover());
+    EXPECT_FALSE(button->isDown());
 }
 
 TEST_F(LiveToolBarTest, SyncFromCameraShowsTheMirrorFlagsOnlyWhilePlaying)

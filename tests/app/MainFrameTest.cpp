@@ -1,13 +1,17 @@
 #include "CaptionBar.h"
+#include "ImageToolBar.h"
+#include "LiveToolBar.h"
 #include "FrameLayout.h"
 #include "ManageView.h"
 #include "ShellFixture.h"
 #include "app/ShellMessages.h"
 
 #include <QLineEdit>
+#include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <atomic>
@@ -22,6 +26,66 @@ RECT Geometry(QWidget* w)
     return RECT::fromQRect(w->geometry());
 }
 
+// The whole frame fits the screens it is used on, from 1366 x 768 up: the image
+// tool-bar column is 40 wide with its 24-pixel buttons at x 8, the strip row 164 high,
+// the live windows keep to the image view's column and the live tool bar to the
+// tool-bar column, and no window of the frame reaches past the screen.
+TEST_F(MainFrameTest, EveryColumnFitsFrom1366x768Up)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        CMainFrame& f = MakeFrame(size.width(), size.height());
+        const QRect screen(QPoint(0, 0), size);
+        const auto inFrame = [&f](const QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()); };
+        const QRect image = inFrame(f.ImageView());
+        const QRect tools = inFrame(f.ImageToolView());
+        EXPECT_EQ(tools.width(), 40);
+        EXPECT_EQ(tools.left(), image.right() + 2) << "one pixel between the columns";
+        EXPECT_EQ(tools.height(), image.height());
+        EXPECT_EQ(f.ImageListView()->height(), 164) << "the thumbnail strip";
+        EXPECT_EQ(f.GetManageView()->width(), 220);
+        for (const QRect& r : {image, tools, inFrame(f.ImageListView()), inFrame(f.GetManageView())})
+            EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+
+        // Still-picture work: the image tool bar fills its column and shows every button
+        // and the widest zoom text whole.
+        auto* bar = qobject_cast<CImageToolBar*>(f.ImageToolBar());
+        ASSERT_NE(bar, nullptr);
+        bar->show();
+        testsupport::PumpEvents();
+        EXPECT_EQ(inFrame(bar), tools);
+        for (int id : CImageToolBar::LayoutOrder()) {
+            const QRect b = bar->Button(id)->geometry();
+            EXPECT_EQ(b.left(), 8) << id;
+            EXPECT_EQ(b.width(), 24) << id;
+            EXPECT_TRUE(bar->rect().contains(b)) << id;
+        }
+        bar->SetZoomText(9.99f); // "999.0%", the widest
+        QLabel* zoom = bar->ZoomLabel();
+        EXPECT_LE(zoom->fontMetrics().horizontalAdvance(zoom->text()), zoom->contentsRect().width())
+            << zoom->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(zoom->geometry()));
+
+        // Live work: the live windows over the image view, the live tool bar and its
+        // buttons inside the tool-bar column.
+        EXPECT_EQ(f.LivePreview()->geometry(), image);
+        EXPECT_EQ(f.LiveOverlay()->geometry(), image);
+        auto* live = qobject_cast<CLiveToolBar*>(f.LiveToolBar());
+        ASSERT_NE(live, nullptr);
+        EXPECT_TRUE(tools.contains(live->geometry()));
+        for (QAbstractButton* b : live->findChildren<QAbstractButton*>())
+            EXPECT_TRUE(live->rect().contains(b->geometry())) << b->objectName().toStdString();
+
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) {
+                EXPECT_TRUE(screen.contains(w->geometry())) << w->metaObject()->className();
+            }
+        }
+        frame.reset();
+        doc.reset();
+    }
+}
+
 TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
 {
     CMainFrame& f = MakeFrame(1280, 800);
@@ -34,6 +98,8 @@ TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
     in.frameWindow = RECT{0, 0, 1280, 800};
     in.rightSplitterPos = POINT::fromQPoint(f.RightSplitter()->mapTo(&f, QPoint(0, 0)));
     EXPECT_GT(in.rightSplitterPos.x, 220);
+    in.imageArea = RECT::fromQRect(QRect(f.ImageView()->mapTo(&f, QPoint(0, 0)), f.ImageView()->size()));
+    in.toolColumn = RECT::fromQRect(QRect(f.ImageToolView()->mapTo(&f, QPoint(0, 0)), f.ImageToolView()->size()));
     const FrameLayout l = ComputeFrameLayout(in);
     EXPECT_EQ(Geometry(f.LivePreview()), l.livePreview);
     EXPECT_EQ(Geometry(f.LiveOverlay()), l.livePreview);
@@ -42,11 +108,9 @@ TEST_F(MainFrameTest, PanesAndLiveWindowsFollowTheLayout)
     EXPECT_EQ(f.LeftColorBar()->GetInnerRect(), l.leftBarInner);
     EXPECT_EQ(Geometry(f.StripColorBar()), l.stripBar);
     EXPECT_EQ(Geometry(f.FocusMeter()), l.focusMeter);
-    // The live area lies exactly over the image row of the right splitter.
-    const QRect imageRow(f.RightSplitter()->mapTo(&f, QPoint(0, 0)), f.RightSplitter()->PaneRect(0, 0).size());
-    EXPECT_EQ(f.LivePreview()->geometry().top(), imageRow.top());
-    EXPECT_EQ(f.LivePreview()->geometry().height(), imageRow.height());
-    EXPECT_EQ(f.ImageView()->width(), 1280 - 220 - 40);
+    // The live area lies exactly over the image view.
+    EXPECT_EQ(f.LivePreview()->geometry(), QRect(f.ImageView()->mapTo(&f, QPoint(0, 0)), f.ImageView()->size()));
+    EXPECT_EQ(f.ImageToolView()->width(), 40);
 
     // Creation shows and hides as the frame's creation does.
     EXPECT_TRUE(f.LivePreview()->isVisible());

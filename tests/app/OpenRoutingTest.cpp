@@ -7,7 +7,7 @@ namespace {
 
 using OpenRoutingTest = ShellTest;
 
-enum class Route { Engine, Combine, CombineIgnored, Print, Kept };
+enum class Route { Engine, Combine, CombineIgnored, Print };
 
 TEST_F(OpenRoutingTest, WhereAnOpenGoes)
 {
@@ -30,11 +30,10 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
         {"pick with print open over edits asks nothing", OpenSource::ThumbnailPick, false, TAB_BROWSE, true, true, 0, true, Route::Print, FALSE},
         {"program open while combining", OpenSource::Program, true, TAB_IMAGE, false, false, 0, true, Route::Engine, TRUE},
         {"program open with the print dialog open", OpenSource::Program, false, TAB_BROWSE, true, false, 0, true, Route::Engine, TRUE},
-        {"edited, Save", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDYES, true, Route::Engine, TRUE},
-        {"edited, Save cancelled in the dialog", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDYES, false, Route::Kept, FALSE},
-        {"edited, Discard", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDNO, true, Route::Engine, TRUE},
-        {"edited, Cancel", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDCANCEL, true, Route::Kept, FALSE},
-        {"edited program open, Cancel", OpenSource::Program, false, TAB_BROWSE, false, true, IDCANCEL, true, Route::Kept, FALSE},
+        {"edited, OK saves", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDOK, true, Route::Engine, TRUE},
+        {"edited, OK, Save As cancelled", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDOK, false, Route::Engine, TRUE},
+        {"edited, Cancel drops the edits", OpenSource::ThumbnailPick, false, TAB_BROWSE, false, true, IDCANCEL, true, Route::Engine, TRUE},
+        {"edited program open, Cancel", OpenSource::Program, false, TAB_BROWSE, false, true, IDCANCEL, true, Route::Engine, TRUE},
     };
     testsupport::MessageSpy combine;
     testsupport::MessageSpy print;
@@ -71,7 +70,7 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
         EXPECT_EQ(asked.size(), r.answer ? 1 : 0);
         if (r.answer) {
             EXPECT_EQ(asked[0], "This picture is edited. Do you want to save?");
-            EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[0].type & 0x0F, MB_YESNOCANCEL);
+            EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[0].type & 0x0F, MB_OKCANCEL);
         }
 
         switch (r.route) {
@@ -83,6 +82,7 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
             EXPECT_EQ(combine.Count(WM_COMBINE_OPEN_IMAGE), 0);
             EXPECT_EQ(print.Count(WM_PRINT_ADD_IMAGE), 0);
             EXPECT_EQ(f.m_strOpenedPath, "/pics/next.png");
+            EXPECT_TRUE(engine->saved) << "asked once per edit, whatever the answer";
             break;
         case Route::Combine:
             EXPECT_TRUE(engine->opened.isEmpty());
@@ -102,11 +102,6 @@ TEST_F(OpenRoutingTest, WhereAnOpenGoes)
             EXPECT_EQ(doc->m_nViewMode, VIEW_MODE_MEASURE) << "the view is left as it is";
             EXPECT_EQ(engine->saved, !r.edited) << "the edits stay pending";
             break;
-        case Route::Kept:
-            EXPECT_TRUE(engine->opened.isEmpty());
-            EXPECT_FALSE(engine->saved) << "the edits stay and will be asked about again";
-            EXPECT_EQ(doc->m_nViewMode, VIEW_MODE_MEASURE);
-            break;
         }
         f.m_strOpenedPath.clear();
     }
@@ -123,7 +118,7 @@ TEST_F(OpenRoutingTest, SaveGoesThroughTheImageToolBarsSaveAsAndAsksOncePerEdit)
     });
     MakeFrame();
     engine->saved = FALSE;
-    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    testsupport::Ui().QueueMessageBoxAnswer(IDOK);
     EXPECT_TRUE(doc->OnOpenDocument("/pics/second.png", OpenSource::ThumbnailPick));
     EXPECT_EQ(toolBar->saves, 1);
     EXPECT_EQ(engine->opened, QStringList{"/pics/second.png"});

@@ -280,6 +280,45 @@ TEST_F(ThumbnailBarTest, RawAndMissingFiles)
     EXPECT_EQ(Names(), QStringList({"a.png", "c.raw"}));
 }
 
+// A still that is gone, clicked on the Capture tab: after "This file not exists!" the
+// bar goes on with its Capture-tab step, with nothing to open: the question, whose Yes
+// switches to still-picture work, or in comparison mode the comparison pane.
+TEST_F(ThumbnailBarTest, MissingStillOnTheCaptureTabGoesOnWithTheCaptureStep)
+{
+    Picture("a.png");
+    Picture("b.png");
+    Picture("c.png");
+    Frame();
+    Open();
+    SetTab(TAB_CAPTURE);
+    engine->opened.clear();
+
+    QFile::remove(folder + "b.png");
+    testsupport::Ui().QueueMessageBoxAnswer(IDOK);
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    ClickItem(1);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(),
+              QStringList({"This file not exists!", "Do you want to show the image?"}));
+    EXPECT_TRUE(engine->opened.isEmpty()) << "the missing file is not opened";
+    EXPECT_EQ(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_IMAGE);
+    EXPECT_FALSE(frame->LivePreview()->isVisible());
+    EXPECT_TRUE(frame->ImageToolBar()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
+    ASSERT_EQ(Names(), QStringList({"a.png", "c.png"}));
+
+    // Beside the live video the comparison pane is asked to show it.
+    SetTab(TAB_CAPTURE);
+    frame->SetComparisonMode(TRUE);
+    pane.calls.clear();
+    testsupport::Ui().Clear();
+    QFile::remove(folder + "c.png");
+    ClickItem(1);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"This file not exists!"}));
+    ASSERT_FALSE(pane.calls.isEmpty());
+    EXPECT_EQ(pane.calls.first(), "Open " + folder + "c.png 0");
+    EXPECT_TRUE(engine->opened.isEmpty());
+}
+
 TEST_F(ThumbnailBarTest, VideoStartsOnceOnADoubleClick)
 {
     Picture("a.png");

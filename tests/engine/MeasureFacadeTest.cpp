@@ -257,13 +257,14 @@ TEST_F(MeasureFacade, CountersAndLayersAreForwarded)
                          QStringLiteral("Save layers.txt"), QStringLiteral("Load bad.txt")}));
 }
 
-TEST_F(MeasureFacade, ASecondCreateKeepsTheFirstView)
+TEST_F(MeasureFacade, ASecondCreateKeepsTheObjectAndMovesToTheNewView)
 {
     MeasureOn(false);
     engine->CreateMeasure(FakeHandle(0x7000));
     EXPECT_EQ(factory.made, 1);
-    EXPECT_EQ(engine->GetMainView(), FakeHandle(0x5000));
     EXPECT_EQ(factory.views, std::vector<HWND>{FakeHandle(0x5000)});
+    // The first view's handle may be gone: the view measured on is the newest.
+    EXPECT_EQ(engine->GetMainView(), FakeHandle(0x7000));
 }
 
 TEST_F(MeasureFacade, AnEngineWithoutObjectAnswersZero)

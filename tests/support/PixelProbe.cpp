@@ -1,5 +1,7 @@
 #include "testsupport/TestSupport.h"
 
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <cstdlib>
 
@@ -9,6 +11,18 @@ QImage Grab(QWidget* widget)
 {
     if (!widget) return QImage();
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage GrabOnScreen(QWidget* widget)
+{
+    if (!widget || !widget->isVisible()) return QImage();
+    QWidget* top = widget->window();
+    QScreen* screen = top->screen();
+    if (!screen) return QImage();
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    return screen->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QColor PixelAt(const QImage& image, int x, int y)

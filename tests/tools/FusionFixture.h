@@ -87,6 +87,10 @@ public:
         log.calls << QStringLiteral("OpenDocument %1").arg(path);
         return TRUE;
     }
+    void PictureRenamed(const QString& from, const QString& to) override
+    {
+        log.calls << QStringLiteral("PictureRenamed %1 %2").arg(from, to);
+    }
     void RefreshCameraList() override {}
     void SetFullScreen(BOOL) override {}
     BOOL IsFullScreen() const override { return FALSE; }

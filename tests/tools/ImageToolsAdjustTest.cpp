@@ -287,5 +287,82 @@ TEST_F(LevelsTest, WithAPictureTheHistogramShowsItsBar)
     });
 }
 
+// "This picture is edited": the levels dialog leaves the picture edited only when its
+// levels end up other than they were; otherwise the next picture opens without it.
+TEST_F(LevelsTest, OnlyChangedLevelsLeaveThePictureEdited)
+{
+    struct Row {
+        const char* what;
+        bool editedBefore; // the brightness moved before the dialog
+        const char* typedLow;  // nullptr: the low field is left alone
+        bool backToStart;      // the low field typed back to 0 afterwards
+        bool ok;               // OK rather than Cancel
+        bool asked;
+    } rows[] = {
+        {"Cancel, nothing changed", false, nullptr, false, false, false},
+        {"OK, nothing changed", false, nullptr, false, true, false},
+        {"Cancel after a change", false, "40", false, false, false},
+        {"OK after a change moved back", false, "40", true, true, false},
+        {"OK after a change", false, "40", false, true, true},
+        {"Cancel over an earlier edit", true, nullptr, false, false, true},
+    };
+    MakeFrame();
+    const QString first = WritePicture(QStringLiteral("first.png"), 20, 10, QColor(80, 80, 80));
+    const QString second = WritePicture(QStringLiteral("second.png"), 20, 10, QColor(20, 20, 20));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(Open(first));
+        if (r.editedBefore) {
+            QTest::keyClick(Panel()->Slider(CImageAdjustPanel::IDC_BRIGHTNESS), Qt::Key_End);
+            ASSERT_TRUE(testsupport::WaitUntil([] { return !Engine().IsSaved(); }));
+        }
+        RunLevels([&](CLevelsDlg& dlg) {
+            if (r.typedLow) Type(dlg.LowField(), QString::fromLatin1(r.typedLow));
+            if (r.backToStart) Type(dlg.LowField(), QStringLiteral("0"));
+            QTest::mouseClick(dlg.Button(r.ok ? IDOK : IDCANCEL), Qt::LeftButton);
+        });
+        testsupport::Ui().Clear();
+        testsupport::Ui().QueueMessageBoxAnswer(IDCANCEL);
+        // Another picture picked: the question only over a real edit.
+        ASSERT_TRUE(Open(second));
+        EXPECT_EQ(testsupport::Ui().MessageTexts(),
+                  r.asked ? QStringList{QStringLiteral("This picture is edited. Do you want to save?")} : QStringList{});
+    }
+}
+
+// The question comes once per edit: Cancel drops the edits and the open goes on, so
+// the tab switches after it (each opens the last picture again) ask nothing more.
+TEST_F(ImageAdjustTest, TheEditedQuestionComesOncePerEdit)
+{
+    MakeFrame();
+    const QString picture = WritePicture(QStringLiteral("grey.png"), 16, 16, QColor(100, 100, 100));
+    ASSERT_TRUE(Open(picture));
+    ClickTab(TAB_IMAGE);
+    QTest::keyClick(Panel()->Slider(CImageAdjustPanel::IDC_BRIGHTNESS), Qt::Key_End);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return ShownPixel() == QColor(255, 255, 255); }));
+
+    testsupport::Ui().Clear();
+    testsupport::Ui().QueueMessageBoxAnswer(IDCANCEL);
+    ClickTab(TAB_BROWSE);
+    const QStringList once{QStringLiteral("This picture is edited. Do you want to save?")};
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), once);
+    EXPECT_EQ(testsupport::Ui().CallsOf(QStringLiteral("MessageBox"))[0].type & 0x0F, MB_OKCANCEL);
+    // The picture was opened again from its file: the edits are gone.
+    EXPECT_EQ(ShownPixel(), QColor(100, 100, 100));
+    for (int tab : {TAB_IMAGE, TAB_BROWSE, TAB_CAPTURE, TAB_IMAGE}) ClickTab(tab);
+    EXPECT_EQ(testsupport::Ui().MessageTexts(), once);
+    EXPECT_EQ(ShownPixel(), QColor(100, 100, 100));
+
+    // A new edit is asked about again; OK saves it under the name the user picks.
+    QTest::keyClick(Panel()->Slider(CImageAdjustPanel::IDC_BRIGHTNESS), Qt::Key_End);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return ShownPixel() == QColor(255, 255, 255); }));
+    const QString kept = testsupport::TempRoot() + QStringLiteral("/kept.png");
+    testsupport::Ui().QueueMessageBoxAnswer(IDOK);
+    testsupport::Ui().QueueFileName(kept);
+    ClickTab(TAB_BROWSE);
+    EXPECT_EQ(testsupport::Ui().MessageTexts().size(), 2);
+    EXPECT_EQ(QImage(kept).pixelColor(0, 0), QColor(255, 255, 255));
+}
+
 } // namespace
 } // namespace imagetoolstest

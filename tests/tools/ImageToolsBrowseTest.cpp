@@ -11,6 +11,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
 
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFileInfo>
 
@@ -183,6 +184,28 @@ TEST_F(ImageInfoTest, RefusedRenamesChangeNothing)
     QFile f(taken);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), takenBytes);
+}
+
+// The Image tab opens the last picture again: after a rename that is the file under
+// its new name, and the view shows it.
+TEST_F(ImageInfoTest, AfterARenameTheImageTabStillShowsThePicture)
+{
+    MakeFrame();
+    OpenPicture(QStringLiteral("before.bmp"));
+    ClickTab(TAB_BROWSE);
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    TypeName(QStringLiteral("after"));
+    Save();
+    ASSERT_TRUE(QFileInfo::exists(Pics() + QStringLiteral("after.bmp")));
+
+    ClickTab(TAB_IMAGE);
+    EXPECT_EQ(EnginePath(), Pics() + QStringLiteral("after.bmp"));
+    EXPECT_EQ(NameField(), QStringLiteral("after.bmp"));
+    auto* view = qobject_cast<QAbstractScrollArea*>(frame->ImageView());
+    ASSERT_NE(view, nullptr);
+    testsupport::PumpEvents(20);
+    const QImage shot = testsupport::Grab(view->viewport());
+    EXPECT_GE(testsupport::CountPixelsNear(shot, QColor(30, 60, 90), 4), 12 * 8) << "the picture is on screen";
 }
 
 TEST_F(ImageInfoTest, AFailedRenameIsReported)

@@ -6,11 +6,14 @@
 #include "FakeOscura.h"
 #include "ImageToolsModal.h"
 #include "MainFrame.h"
+#include "ManageView.h"
 #include "VantiroDoc.h"
 
 #include "app/PageHosts.h"
 #include "engine/ImageEngine.h"
 #include "tools/ToolsInstall.h"
+
+#include "skin/SkinFrameControls.h"
 
 #include "testsupport/TestSupport.h"
 
@@ -139,6 +142,14 @@ protected:
         return path;
     }
     BOOL Open(const QString& path) { return frame->OpenDocument(path); }
+    // A click on a tab of the control pane (TAB_CAPTURE, TAB_BROWSE, TAB_IMAGE).
+    void ClickTab(int tab)
+    {
+        CSkinTabCtrl* tabs = frame->GetManageView()->TabCtrl();
+        const RECT r = tabs->GetItemRect(tab);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(r.left + 8, r.top + 8));
+        testsupport::PumpEvents();
+    }
     static QColor ShownPixel(int x = 0, int y = 0)
     {
         return Engine().GetCurrentImage().AsQImage().pixelColor(x, y);

@@ -7,12 +7,14 @@
 #include "CellCounterPanel.h"
 #include "LayerManagerDlg.h"
 #include "MeasurePalette.h"
+#include "VantiroView.h"
 
 #include "mensoria/VexoMeasure.h"
 
 #include "skin/ButtonListCtrl.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinFrameControls.h"
 
 #include <QFile>
 
@@ -39,6 +41,37 @@ protected:
     CMeasurePalette* Palette() const { return qobject_cast<CMeasurePalette*>(frame->MeasurePalette()); }
     CLayerManagerDlg* Layers() const { return qobject_cast<CLayerManagerDlg*>(ImagePage()->LayerWindow()); }
     CCellCounterPanel* Counter() const { return dynamic_cast<CCellCounterPanel*>(ImagePage()->Panels().cellCounter); }
+    CVantiroView* View() const { return qobject_cast<CVantiroView*>(frame->ImageView()); }
+    void ClickTab(int tab)
+    {
+        CSkinTabCtrl* tabs = frame->GetManageView()->TabCtrl();
+        const RECT r = tabs->GetItemRect(tab);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(r.left + 8, r.top + 8));
+        testsupport::PumpEvents(20);
+    }
+    // A point of the picture in the view, from its top-left corner.
+    QPoint OnPicture(int x, int y) const
+    {
+        const RECT r = Eng().CalcImageRect(View()->GetViewClientRect());
+        return QPoint(r.left + x, r.top + y);
+    }
+    // Pixels of the item colour over the picture, as the screen shows them now.
+    int MarkedPixelsOnScreen() const
+    {
+        testsupport::PumpEvents(30);
+        const QImage shot = testsupport::GrabOnScreen(View()->viewport());
+        EXPECT_FALSE(shot.isNull());
+        return testsupport::CountPixelsNear(shot, QColor(255, 0, 0), 30,
+                                            Eng().CalcImageRect(View()->GetViewClientRect()).toQRect());
+    }
+    void DragOnView(QPoint from, QPoint to)
+    {
+        QWidget* area = View()->viewport();
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, (from + to) / 2);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    }
     QStringList Rows() const
     {
         QStringList out;
@@ -138,6 +171,45 @@ TEST_F(MeasureLibraryRoadTest, ExportedCountsParseBackWithNamesAsText)
         EXPECT_EQ(fields[1], QStringLiteral("0"));
     }
     EXPECT_TRUE(ui->MessageTexts().isEmpty());
+}
+
+// Each change of the measurements shows on the still picture at once, with no zoom
+// to force a repaint: the screen is read as it stands after each step.
+TEST_F(MeasureLibraryRoadTest, MeasurementsShowOnTheStillPictureAtOnce)
+{
+    ClickTab(TAB_IMAGE);
+    ASSERT_TRUE(OpenPicture());
+    ImagePage()->Panels().layerWindow = Layers();
+    Palette()->show();
+    ASSERT_EQ(MarkedPixelsOnScreen(), 0);
+
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_LINE), Qt::LeftButton);
+    DragOnView(OnPicture(6, 24), OnPicture(58, 24));
+    const int line = MarkedPixelsOnScreen();
+    EXPECT_GE(line, 40) << "the line drawn";
+
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_RECTANGLE), Qt::LeftButton);
+    DragOnView(OnPicture(10, 4), OnPicture(50, 16));
+    EXPECT_GE(MarkedPixelsOnScreen(), line + 80) << "the rectangle drawn beside it";
+
+    const QString path = testsupport::TempRoot() + QStringLiteral("/shown.txt");
+    Layers()->PathField()->setText(path);
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_SAVE), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path));
+
+    ui->QueueMessageBoxAnswer(IDYES);
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_CLEAR_ALL), Qt::LeftButton);
+    EXPECT_EQ(MarkedPixelsOnScreen(), 0) << "Clear all";
+
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_LOAD), Qt::LeftButton);
+    EXPECT_GE(MarkedPixelsOnScreen(), line + 80) << "the layers loaded back";
+
+    ui->QueueMessageBoxAnswer(IDYES);
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_CLEAR_ALL), Qt::LeftButton);
+    ASSERT_EQ(MarkedPixelsOnScreen(), 0);
+    QTest::mouseClick(Counter()->Button(CCellCounterPanel::IDC_START), Qt::LeftButton);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, OnPicture(32, 30));
+    EXPECT_GE(MarkedPixelsOnScreen(), 8) << "the counter's mark";
 }
 
 } // namespace

@@ -213,6 +213,7 @@ void CImageInfoPanel::OnSave()
 void CImageInfoPanel::AfterRename(const QString& oldPath, const QString& newPath)
 {
     if (!m_frame) return;
+    m_frame->PictureRenamed(oldPath, newPath);
     const ShellLinks& links = m_frame->Links();
     HWND page = links.imagePageWnd;
     if (!page && m_frame->ImagePageHost()) {

@@ -89,6 +89,7 @@ void CLevelsDlg::OnInitDialog()
     engine->ComputeHistogram();
     short low = 0, high = 0;
     engine->GetLevels(low, high);
+    m_bInitSaved = engine->IsSaved() != FALSE;
     m_nLow = m_nInitLow = static_cast<WORD>(low);
     m_nHigh = m_nInitHigh = static_cast<WORD>(high);
     UpdateDataOut();
@@ -193,13 +194,29 @@ void CLevelsDlg::OnOK()
         return;
     }
     // The levels already requested stay.
+    SettleEditedMark();
     CSkinDialog::OnOK();
 }
 
 void CLevelsDlg::OnCancel()
 {
     CImageEngine::GetInstance()->SetLevels(m_nInitLow, m_nInitHigh);
+    SettleEditedMark();
     CSkinDialog::OnCancel();
+}
+
+void CLevelsDlg::SettleEditedMark()
+{
+    CImageEngine* engine = CImageEngine::GetInstance();
+    short low = 0, high = 0;
+    engine->GetLevels(low, high);
+    if (low != m_nInitLow || high != m_nInitHigh) {
+        // Auto stretches the picture without the setter's mark: requested again, so
+        // the changed picture is offered for saving before another replaces it.
+        engine->SetLevels(low, high);
+    } else if (m_bInitSaved) {
+        engine->SetSaved();
+    }
 }
 
 LRESULT CLevelsDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)

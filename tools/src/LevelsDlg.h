@@ -59,6 +59,9 @@ private:
     bool UpdateDataIn();
     void UpdateDataOut();
     void InvalidateHistogram();
+    // The picture counts as edited after the dialog only when its levels end up other
+    // than at the open: levels moved back, or a Cancel, leave it as unedited as it was.
+    void SettleEditedMark();
 
     CDualThumbSlider* m_slider = nullptr;
     CNumberEdit* m_editLow = nullptr;
@@ -69,4 +72,6 @@ private:
     QWidget* m_histogram = nullptr;
     // Set while the dialog writes the fields itself, whose change notices come back.
     bool m_bWritingFields = false;
+    // Whether the picture had no unsaved edit when the dialog opened.
+    bool m_bInitSaved = true;
 };

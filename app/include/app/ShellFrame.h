@@ -52,6 +52,9 @@ public:
 
     // The document's open of a picture by the program; TRUE when the engine now holds it.
     virtual BOOL OpenDocument(const QString& path) = 0;
+    // A picture file was renamed on disk: what the frame remembers of it (the last
+    // opened picture, which a tab switch opens again) follows the new name.
+    virtual void PictureRenamed(const QString& oldPath, const QString& newPath) = 0;
     // Refills the camera list of the caption bar from the library.
     virtual void RefreshCameraList() = 0;
 

@@ -453,8 +453,9 @@ public:
     static bool YuvToRgb(const cv::Mat& src, cv::Mat& dst);
 
     // --- Measurement ------------------------------------------------------------
-    // The main view makes the engine's measurement object once (a second call, or
-    // one without an installed library, does nothing). Tool, item and counter
+    // The main view makes the engine's measurement object once (without an installed
+    // library nothing is made); a later view (a frame made after the first one) makes
+    // no second object but becomes the view measured on. Tool, item and counter
     // operations need a current picture and the object; layer operations and
     // ClearMeasurements need only the object. Without what they need they do
     // nothing, call nothing and answer 0. GUI thread only.

@@ -66,6 +66,10 @@ private:
 
 // Pixel probes for painted widgets (rendered offscreen with QWidget::grab).
 QImage Grab(QWidget* widget);
+// What the screen shows of a widget: its area of the window's backing store as last
+// painted, without painting anything. A repaint the widget never got shows here, where
+// Grab would paint it afresh. Null when the widget is not on screen.
+QImage GrabOnScreen(QWidget* widget);
 QColor PixelAt(const QImage& image, int x, int y);
 // Colour distance: largest per-channel difference.
 int ColorDistance(const QColor& a, const QColor& b);
