@@ -173,9 +173,12 @@ protected:
         ASSERT_FALSE(s_ended) << "the program has ended; the steps after the close have nothing to drive";
         if (const auto status = s_program->ExitStatus(); status && !s_closing)
             FAIL() << "the program ended with status " << *status << " (its output: " << s_log.toStdString() << ")";
-        if (s_frame.isEmpty()) {
-            ASSERT_TRUE(WaitForFrame()) << "no main window within " << kStartMs << " ms";
+        // Looked for once: without a main window no step has anything to drive.
+        if (!s_frameLooked) {
+            s_frameLooked = true;
+            WaitForFrame();
         }
+        ASSERT_FALSE(s_frame.isEmpty()) << "no main window within " << kStartMs << " ms";
     }
 
     void TearDown() override
@@ -408,21 +411,37 @@ protected:
         return topLeft + QPoint(p.width() / 2, p.height() / 2);
     }
 
+    // The fold arrows once the sections stand still (they fold and unfold in steps).
+    static std::vector<std::pair<QPoint, bool>> SettledFoldArrows()
+    {
+        std::vector<std::pair<QPoint, bool>> last, now;
+        Poll(
+            [&] {
+                now = FoldArrows();
+                const bool settled = !now.empty() && now == last;
+                last = now;
+                return settled;
+            },
+            kActMs);
+        return now;
+    }
+
     // Opens a section of the Capture page (by its place among the sections) and
     // folds the first one, so the section is wholly in view.
     static bool OpenCaptureSection(int index)
     {
-        auto arrows = FoldArrows();
-        if (arrows.size() <= static_cast<size_t>(index)) return false;
+        const auto n = static_cast<size_t>(index);
+        auto arrows = SettledFoldArrows();
+        if (arrows.size() <= n) return false;
         if (index != 0 && arrows[0].second) {
             s_input->Click(Centre(arrows[0].first, kFoldOpen));
-            Poll([&] { arrows = FoldArrows(); return arrows.size() > static_cast<size_t>(index) && !arrows[0].second; }, kActMs);
+            Poll([&] { arrows = SettledFoldArrows(); return arrows.size() > n && !arrows[0].second; }, kActMs);
         }
-        if (!arrows[index].second) {
-            s_input->Click(Centre(arrows[index].first, kFoldClosed));
-            Poll([&] { arrows = FoldArrows(); return arrows.size() > static_cast<size_t>(index) && arrows[index].second; }, kActMs);
+        if (arrows.size() > n && !arrows[n].second) {
+            s_input->Click(Centre(arrows[n].first, kFoldClosed));
+            Poll([&] { arrows = SettledFoldArrows(); return arrows.size() > n && arrows[n].second; }, kActMs);
         }
-        return arrows.size() > static_cast<size_t>(index) && arrows[index].second;
+        return arrows.size() > n && arrows[n].second;
     }
 
     static inline std::unique_ptr<VirtualDisplay> s_display;
@@ -434,6 +453,7 @@ protected:
     static inline bool s_started = false;
     static inline bool s_closing = false;
     static inline bool s_ended = false;
+    static inline bool s_frameLooked = false;
     static inline QRect s_frame;
     static inline unsigned long s_foreign = 0;
     // The File Save panel's first check box (Image Denoise): its other controls are
@@ -494,7 +514,7 @@ TEST_F(Journey, Step03_ASeriesOfThreePictures)
 
     // File Save is the second section of the Capture page.
     ASSERT_TRUE(OpenCaptureSection(1)) << "the File Save section does not open";
-    const int arrowY = FoldArrows()[1].first.y();
+    const int arrowY = SettledFoldArrows()[1].first.y();
     std::vector<QPoint> checks = FindPicture(Screen(), SkinPicture(kCheckOff), In(QRect(10, 0, 120, H())).intersected(QRect(0, arrowY, 10000, 120)));
     ASSERT_FALSE(checks.empty()) << "no check box in the File Save section";
     s_fileSaveAnchor = checks.front();
@@ -585,6 +605,7 @@ TEST_F(Journey, Step05_AThumbnailOpensInTheImageView)
 
 TEST_F(Journey, Step06_TheLineToolDrawsAVisibleLine)
 {
+    ASSERT_TRUE(StillPictureShown()) << "no still picture is open to measure on";
     const auto windows = ExtraWindows();
     // The caption bar's Measure button shows the palette.
     s_input->Click(At(232, 15));
