@@ -26,6 +26,17 @@ RECT ClampToFrame(const RECT& source, int width, int height)
     return r;
 }
 
+// One unscaled row of n pixels, BGR in, 0xffRRGGBB out. Built for AVX2 as well as
+// the baseline: with byte shuffles the loop runs in vectors, some twice as fast.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CopyRow(const BYTE* __restrict p, std::uint32_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = 0xFF000000u | (std::uint32_t(p[3 * x + 2]) << 16) | (std::uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+}
+
 } // namespace
 
 QImage* CFramePresenter::FreeImage(int width, int height)
@@ -96,9 +107,7 @@ const QImage* CFramePresenter::Convert(const DecodedFrame& frame, const RECT& so
         const BYTE* row = frame.pixels + m_rowOffsets[std::size_t(y)];
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
         if (unscaled) {
-            const BYTE* p = row + std::size_t(src.left) * 3;
-            for (int x = 0; x < destWidth; ++x, p += 3)
-                out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            CopyRow(row + std::size_t(src.left) * 3, out, destWidth);
         } else {
             for (int x = 0; x < destWidth; ++x) {
                 const BYTE* p = row + columns[x];

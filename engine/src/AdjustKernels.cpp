@@ -63,17 +63,11 @@ struct Taps {
     int count = 0;     // non-zero taps from the centre outward
 };
 
-// The hot loops are built for AVX2 as well as the baseline and picked at load time,
-// and vectorised whatever the build's optimisation level (GCC's cheap cost model at
-// -O2 leaves loops of unknown length scalar, six times slower here). No FMA:
-// sigma x d + input must round twice, as written.
-#if defined(__GNUC__) && !defined(__clang__)
-#define LUMIQO_VECTORISE optimize("tree-vectorize", "vect-cost-model=dynamic")
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default"), LUMIQO_VECTORISE))
-#else
-#define LUMIQO_KERNEL __attribute__((LUMIQO_VECTORISE))
-#endif
+// The hot loops are built for AVX2 as well as the baseline and picked at load time
+// (the file is vectorised at -O2 too, see lumiqo_vectorise). No FMA: sigma x d +
+// input must round twice, as written.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define LUMIQO_KERNEL
 #endif
