@@ -9,9 +9,15 @@
 //  sensilo   the Sensilo device over the SDK stand-in fed with pre-rendered raw
 //            frames (the SDK's decode included), at the simulation's resolutions.
 //
-// Each configuration runs in a child process so its peak memory is its own.
+// Each configuration runs in a child process so its peak memory is its own. The
+// sensilo configurations also time the live decode alone on the benchmark's own
+// thread (its CPU clock, so the running pipeline beside it does not count): one raw
+// Bayer frame through the SDK decode, and through the decode and the presenter into
+// the shown picture.
+#include "BenchKit.h"
 #include "BenchSurface.h"
 #include "CameraManager.h"
+#include "FramePresenter.h"
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
@@ -27,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -213,8 +220,10 @@ int RunConfig(const Config& c, double offeredFps)
         std::printf("%-9s %5dx%-5d  no camera\n", c.mode, c.width, c.height);
         return 1;
     }
+    std::vector<std::uint8_t> sample; // a raw frame for the decode alone
     if (sdkSim) {
         const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
+        sdksim::RenderRawFrame(dev, sample);
         std::vector<std::vector<std::uint8_t>> frames(2);
         for (auto& f : frames)
             if (!sdksim::RenderRawFrame(dev, f)) {
@@ -257,6 +266,26 @@ int RunConfig(const Config& c, double offeredFps)
     const double cpu = CpuSeconds() - cpuBefore;
     const long frames = surface.presented - framesBefore;
     const int imagesAfter = m.Live().PresentedImageAllocations();
+
+    // The decode alone, min and median of 20 runs, CPU ms of this thread.
+    std::vector<double> decodeMs, shownMs;
+    if (sdkSim && !sample.empty() && offeredFps < 100) {
+        int bytes = 0;
+        m.Device()->GetBufferSize(&bytes);
+        std::vector<BYTE> decoded(std::size_t(bytes) * 3);
+        CFramePresenter presenter;
+        const RECT whole{0, 0, c.width, c.height};
+        for (int i = 0; i < 20; ++i) {
+            DecodedFrame out;
+            const double d0 = benchkit::ThreadCpuSeconds();
+            const int ok = m.Device()->Decode(sample.data(), decoded.data(), 0, 0, 1, out);
+            const double d1 = benchkit::ThreadCpuSeconds();
+            if (!ok || !presenter.Convert(out, whole, showW, showH)) break;
+            const double d2 = benchkit::ThreadCpuSeconds();
+            decodeMs.push_back((d1 - d0) * 1e3);
+            shownMs.push_back((d2 - d0) * 1e3);
+        }
+    }
     m.UnInit();
     m.MgrUninitialize();
 
@@ -268,6 +297,12 @@ int RunConfig(const Config& c, double offeredFps)
                 "  (one core: ~%5.0f fps)  allocations/frame %5.2f  new images %d  peak RSS %6.1f MiB\n",
                 c.mode, c.width, c.height, showW, showH, offeredFps, fps, cpuMs, cpuMs > 0 ? 1000.0 / cpuMs : 0.0,
                 frames ? allocs / double(frames) : 0.0, imagesAfter - imagesBefore, usage.ru_maxrss / 1024.0);
+    if (!decodeMs.empty())
+        std::printf("  decode alone %5dx%-5d: SDK decode %5.2f ms (median %5.2f); decode + presenter -> %dx%d"
+                    " %5.2f ms (median %5.2f)\n",
+                    c.width, c.height, *std::min_element(decodeMs.begin(), decodeMs.end()),
+                    benchkit::Median(decodeMs), showW, showH, *std::min_element(shownMs.begin(), shownMs.end()),
+                    benchkit::Median(shownMs));
     std::fflush(stdout);
     return 0;
 }
