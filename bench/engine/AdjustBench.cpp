@@ -110,18 +110,22 @@ int main(int argc, char** argv)
         std::printf("\n%d x %d (%.1f MP), %d thread(s)\n%-13s %10s %12s %7s\n", w, h, w * h / 1e6, threads, "adjustment", "engine ms",
                     "reference ms", "ratio");
         for (const Step& s : steps) {
-            const double full = Fastest(reps, [&] {
-                engine->ResetAdjustments();
-                engine->ApplyAdjustments();
-                s.request(*engine);
-                engine->ApplyAdjustments();
-            });
-            const double copyOnly = Fastest(reps, [&] {
-                engine->ResetAdjustments();
-                engine->ApplyAdjustments();
-            });
+            // The three runs take turns, so a busy moment of the machine falls on all of them.
+            double full = 1e300, copyOnly = 1e300, reference = 1e300;
             cv::Mat out;
-            const double reference = Fastest(reps, [&] { s.reference(pixels, out); });
+            for (int r = 0; r < reps; ++r) {
+                full = std::min(full, Fastest(1, [&] {
+                    engine->ResetAdjustments();
+                    engine->ApplyAdjustments();
+                    s.request(*engine);
+                    engine->ApplyAdjustments();
+                }));
+                copyOnly = std::min(copyOnly, Fastest(1, [&] {
+                    engine->ResetAdjustments();
+                    engine->ApplyAdjustments();
+                }));
+                reference = std::min(reference, Fastest(1, [&] { s.reference(pixels, out); }));
+            }
             const double step = full - copyOnly;
             std::printf("%-13s %10.1f %12.1f %7.2f\n", s.name, step, reference, step / reference);
         }
