@@ -114,15 +114,12 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         m_encoder->flags |= AV_CODEC_FLAG_QSCALE;
         m_encoder->global_quality = FF_QP2LAMBDA * kQuantiser;
         // Large frames outrun one encoding thread: slices of one frame in parallel
-        // where the encoder cuts slices (MPEG-4), else two frames at once (huffyuv;
-        // each frame thread holds a frame of its own, so no more than two).
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        // where the encoder cuts slices (MPEG-4). Not huffyuv's frame threads: each
+        // holds frames of its own (some 110 MB more at 2592 x 1944) and with two it
+        // wrote fewer frames per second than with one.
         if (encoder->capabilities & AV_CODEC_CAP_SLICE_THREADS) {
             m_encoder->thread_type = FF_THREAD_SLICE;
-            m_encoder->thread_count = std::min(4, cores);
-        } else if (encoder->capabilities & AV_CODEC_CAP_FRAME_THREADS) {
-            m_encoder->thread_type = FF_THREAD_FRAME;
-            m_encoder->thread_count = std::min(2, cores);
+            m_encoder->thread_count = std::min(4, int(std::max(1u, std::thread::hardware_concurrency())));
         } else {
             m_encoder->thread_count = 1;
         }
