@@ -4,8 +4,8 @@
 
 #include "engine/ImageEngine.h"
 
-#include "platform/WindowRegistry.h"
 #include "platform/ThreadName.h"
+#include "platform/WindowRegistry.h"
 
 #include <chrono>
 

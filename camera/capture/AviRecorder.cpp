@@ -6,8 +6,8 @@
 #include "AviPartFile.h"
 #include "Oscura.h"
 
-#include "platform/WindowRegistry.h"
 #include "platform/ThreadName.h"
+#include "platform/WindowRegistry.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -5,10 +5,10 @@
 
 #include "CameraDevice.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 #include "sdk/SdkFrame.h"
-#include "platform/ThreadName.h"
 
 #include <QObject>
 

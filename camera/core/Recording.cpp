@@ -8,9 +8,9 @@
 #include "CameraManager.h"
 #include "OscuraStrings.h"
 
+#include "platform/ThreadName.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
-#include "platform/ThreadName.h"
 
 #include <QDir>
 

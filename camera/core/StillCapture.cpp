@@ -9,9 +9,9 @@
 #include "CaptureNaming.h"
 #include "OscuraStrings.h"
 
+#include "platform/ThreadName.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
-#include "platform/ThreadName.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "CameraDevice.h"
 
-#include "platform/WindowRegistry.h"
 #include "platform/ThreadName.h"
+#include "platform/WindowRegistry.h"
 
 #include <algorithm>
 #include <chrono>

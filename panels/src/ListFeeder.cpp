@@ -1,7 +1,7 @@
 #include "ListFeeder.h"
 
-#include "platform/WindowRegistry.h"
 #include "platform/ThreadName.h"
+#include "platform/WindowRegistry.h"
 
 CListFeeder::~CListFeeder()
 {

@@ -2,8 +2,8 @@
 
 #include <focalix/Focalix.h>
 
-#include "platform/WindowRegistry.h"
 #include "platform/ThreadName.h"
+#include "platform/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>
