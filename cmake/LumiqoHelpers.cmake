@@ -22,3 +22,12 @@ function(lumiqo_add_bench)
     target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
     set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# lumiqo_vectorise(files...): per-pixel loops vectorised at any optimisation level
+# from -O2 up. GCC's -O2 cost model leaves loops of unknown length scalar, several
+# times slower on pictures.
+function(lumiqo_vectorise)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -ftree-vectorize -fvect-cost-model=dynamic)
+    endif()
+endfunction()

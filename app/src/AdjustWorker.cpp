@@ -4,6 +4,7 @@
 
 #include "engine/ImageEngine.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
 #include <chrono>
@@ -26,7 +27,10 @@ void CAdjustWorker::Start(HWND target)
     if (m_thread.joinable() || !m_engine) return;
     m_target = target;
     m_run = true;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        SetThreadName("adjust");
+        Run();
+    });
 }
 
 void CAdjustWorker::Stop()

@@ -3,6 +3,7 @@
 #include "ThumbnailArt.h"
 
 #include "engine/FileTypes.h"
+#include "platform/ThreadName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,8 +96,14 @@ int CThumbnailWorkers::DefaultDecoderCount()
 
 CThumbnailWorkers::CThumbnailWorkers(QObject* receiver, int decoders) : m_receiver(receiver)
 {
-    m_lister = std::thread([this] { ListerLoop(); });
-    for (int i = 0; i < std::max(1, decoders); ++i) m_decoders.emplace_back([this] { DecoderLoop(); });
+    m_lister = std::thread([this] {
+        SetThreadName("thumb-list");
+        ListerLoop();
+    });
+    for (int i = 0; i < std::max(1, decoders); ++i) m_decoders.emplace_back([this] {
+            SetThreadName("thumbnails");
+            DecoderLoop();
+        });
 }
 
 CThumbnailWorkers::~CThumbnailWorkers()

@@ -9,9 +9,16 @@
 //  sensilo   the Sensilo device over the SDK stand-in fed with pre-rendered raw
 //            frames (the SDK's decode included), at the simulation's resolutions.
 //
-// Each configuration runs in a child process so its peak memory is its own.
+// Each configuration runs in a child process so its peak memory is its own. The
+// sensilo configurations also time the live decode alone on the benchmark's own
+// thread (its CPU clock, so the running pipeline beside it does not count): one raw
+// Bayer frame through the SDK decode, and through the decode and the presenter into
+// the shown picture.
+#include "BenchKit.h"
 #include "BenchSurface.h"
 #include "CameraManager.h"
+#include "FramePresenter.h"
+#include "PreDecodedDevice.h"
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
@@ -27,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -76,86 +84,6 @@ double CpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
-
-// Offers frames at a fixed rate, as a camera does; the grab blocks until one is due.
-class Pacer {
-public:
-    explicit Pacer(double fps) : m_interval(std::chrono::nanoseconds(std::int64_t(1e9 / fps))) {}
-    void Wait()
-    {
-        const auto now = Clock::now();
-        if (m_next < now)
-            m_next = now;
-        std::this_thread::sleep_until(m_next);
-        m_next += m_interval;
-    }
-
-private:
-    std::chrono::nanoseconds m_interval;
-    Clock::time_point m_next = Clock::now();
-};
-
-// A device that receives frames without copying them and decodes to one picture
-// made beforehand (the SDK frame layout: header, bottom-up BGR rows).
-class PreDecodedDevice : public CCameraDevice {
-public:
-    PreDecodedDevice(int w, int h, double fps) : m_w(w), m_h(h), m_pacer(fps)
-    {
-        m_picture.resize(std::size_t(w) * h * 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                BYTE* p = m_picture.data() + (std::size_t(y) * w + x) * 3;
-                p[0] = BYTE(x * 255 / w);
-                p[1] = BYTE(y * 255 / h);
-                p[2] = BYTE((x ^ y) & 0xFF);
-            }
-    }
-    int Init(StatusCallback, int, HWND, HWND, int) override { return 1; }
-    int GetBufferSize(int* bytes) override
-    {
-        *bytes = int(sdkframe::DecodedFrameBytes(m_w, m_h, 3, 1) / 3 + 1);
-        return 1;
-    }
-    int GetImageSize(int* w, int* h) override
-    {
-        *w = m_w;
-        *h = m_h;
-        return 1;
-    }
-    int GrabFrame(BYTE*) override
-    {
-        m_pacer.Wait();
-        return GRAB_FRAME;
-    }
-    int Decode(BYTE*, BYTE* frame, int, int, int, DecodedFrame& out) override
-    {
-        SdkFrameHeader h;
-        h.width = std::uint16_t(m_w);
-        h.height = std::uint16_t(m_h);
-        h.bitsPerSample = 8;
-        h.samplesPerPixel = 3;
-        h.kind = SDK_FRAME_DECODED;
-        h.headerLength = SDK_FRAME_HEADER_BYTES;
-        h.rowLength = std::uint16_t(m_w * 3);
-        if (frame != m_filled) { // the decoded frame buffer is filled once
-            std::memcpy(frame + SDK_FRAME_HEADER_BYTES, m_picture.data(), m_picture.size());
-            m_filled = frame;
-        }
-        sdkframe::WriteHeader(frame, h);
-        out.pixels = frame + SDK_FRAME_HEADER_BYTES;
-        out.width = m_w;
-        out.height = m_h;
-        out.stride = m_w * 3;
-        out.resolutionIndex = 0;
-        return 1;
-    }
-
-private:
-    int m_w, m_h;
-    Pacer m_pacer;
-    std::vector<BYTE> m_picture;
-    BYTE* m_filled = nullptr;
-};
 
 class PacedSensilo : public CSensiloCamera {
 public:
@@ -213,8 +141,10 @@ int RunConfig(const Config& c, double offeredFps)
         std::printf("%-9s %5dx%-5d  no camera\n", c.mode, c.width, c.height);
         return 1;
     }
+    std::vector<std::uint8_t> sample; // a raw frame for the decode alone
     if (sdkSim) {
         const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
+        sdksim::RenderRawFrame(dev, sample);
         std::vector<std::vector<std::uint8_t>> frames(2);
         for (auto& f : frames)
             if (!sdksim::RenderRawFrame(dev, f)) {
@@ -257,6 +187,26 @@ int RunConfig(const Config& c, double offeredFps)
     const double cpu = CpuSeconds() - cpuBefore;
     const long frames = surface.presented - framesBefore;
     const int imagesAfter = m.Live().PresentedImageAllocations();
+
+    // The decode alone, min and median of 20 runs, CPU ms of this thread.
+    std::vector<double> decodeMs, shownMs;
+    if (sdkSim && !sample.empty() && offeredFps < 100) {
+        int bytes = 0;
+        m.Device()->GetBufferSize(&bytes);
+        std::vector<BYTE> decoded(std::size_t(bytes) * 3);
+        CFramePresenter presenter;
+        const RECT whole{0, 0, c.width, c.height};
+        for (int i = 0; i < 20; ++i) {
+            DecodedFrame out;
+            const double d0 = benchkit::ThreadCpuSeconds();
+            const int ok = m.Device()->Decode(sample.data(), decoded.data(), 0, 0, 1, out);
+            const double d1 = benchkit::ThreadCpuSeconds();
+            if (!ok || !presenter.Convert(out, whole, showW, showH)) break;
+            const double d2 = benchkit::ThreadCpuSeconds();
+            decodeMs.push_back((d1 - d0) * 1e3);
+            shownMs.push_back((d2 - d0) * 1e3);
+        }
+    }
     m.UnInit();
     m.MgrUninitialize();
 
@@ -268,6 +218,12 @@ int RunConfig(const Config& c, double offeredFps)
                 "  (one core: ~%5.0f fps)  allocations/frame %5.2f  new images %d  peak RSS %6.1f MiB\n",
                 c.mode, c.width, c.height, showW, showH, offeredFps, fps, cpuMs, cpuMs > 0 ? 1000.0 / cpuMs : 0.0,
                 frames ? allocs / double(frames) : 0.0, imagesAfter - imagesBefore, usage.ru_maxrss / 1024.0);
+    if (!decodeMs.empty())
+        std::printf("  decode alone %5dx%-5d: SDK decode %5.2f ms (median %5.2f); decode + presenter -> %dx%d"
+                    " %5.2f ms (median %5.2f)\n",
+                    c.width, c.height, *std::min_element(decodeMs.begin(), decodeMs.end()),
+                    benchkit::Median(decodeMs), showW, showH, *std::min_element(shownMs.begin(), shownMs.end()),
+                    benchkit::Median(shownMs));
     std::fflush(stdout);
     return 0;
 }

@@ -1,11 +1,13 @@
 // AVI recording through the live pipeline: the simulated Sensilo camera (2592 x
-// 1944, pre-rendered raw frames offered at 25 fps, the SDK's decode included)
-// presented into a 1280 x 960 surface, first without a recording, then recording
-// with each codec through the manager. Figures: frames presented per second, their
+// 1944, pre-rendered raw frames offered at 25 fps, the SDK's decode included), and a
+// 20-megapixel camera (5472 x 3648 pre-decoded frames offered at 10 fps), presented
+// into a 1280 x 960 surface, first without a recording, then recording with each
+// codec through the manager. Figures: frames presented per second, their
 // ratio to the run without recording (target >= 0.95), frames written and dropped
 // (full pool). Each configuration runs in a child process.
 #include "BenchSurface.h"
 #include "CameraManager.h"
+#include "PreDecodedDevice.h"
 #include "SensiloCamera.h"
 
 #include "sdk/SimControl.h"
@@ -24,24 +26,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kOfferedFps = 25.0;
-
 // The camera delivering at a fixed rate; the grab blocks until a frame is due.
 class PacedSensilo : public CSensiloCamera {
 public:
-    PacedSensilo() { resumeSettleMs = 0; }
+    explicit PacedSensilo(double fps) : m_fps(fps) { resumeSettleMs = 0; }
     int GrabFrame(BYTE* buffer) override
     {
         const auto now = Clock::now();
         if (m_next < now)
             m_next = now;
         std::this_thread::sleep_until(m_next);
-        m_next += std::chrono::nanoseconds(std::int64_t(1e9 / kOfferedFps));
+        m_next += std::chrono::nanoseconds(std::int64_t(1e9 / m_fps));
         return CSensiloCamera::GrabFrame(buffer);
     }
 
 private:
+    double m_fps;
     Clock::time_point m_next = Clock::now();
+};
+
+// The simulated Sensilo camera (its own size), or a pre-decoded one of any size.
+struct LiveCamera {
+    bool sensilo;
+    int width, height;
+    double fps;
 };
 
 struct LiveConfig {
@@ -57,7 +65,7 @@ struct LiveResult {
     bool ok = false;
 };
 
-LiveResult RunLive(const LiveConfig& c)
+LiveResult RunLive(const LiveConfig& c, const LiveCamera& camera)
 {
     int argc = 1;
     char name[] = "RecordingBench";
@@ -71,19 +79,23 @@ LiveResult RunLive(const LiveConfig& c)
     lists.sensilo = std::make_unique<CSensiloCameraList>();
     lists.pendric = std::make_unique<CPendricCameraList>();
     lists.third = std::make_unique<CSensiloCameraList2>();
-    CCameraManager m(std::move(lists), [](int) -> std::unique_ptr<CCameraDevice> {
-        return std::make_unique<PacedSensilo>();
+    CCameraManager m(std::move(lists), [&](int) -> std::unique_ptr<CCameraDevice> {
+        if (camera.sensilo)
+            return std::make_unique<PacedSensilo>(camera.fps);
+        return std::make_unique<PreDecodedDevice>(camera.width, camera.height, camera.fps);
     });
     m.SetUsbScan([] { return CAMERA_TYPE_NONE; });
     m.ReflashCamera();
     if (!m.Device())
         return result;
-    const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
-    std::vector<std::vector<std::uint8_t>> frames(2);
-    for (auto& f : frames)
-        if (!sdksim::RenderRawFrame(dev, f))
-            return result;
-    sdksim::FeedFrames(dev, std::move(frames));
+    if (camera.sensilo) {
+        const std::string dev = sdksim::Devices(sdksim::Family::Sensilo).at(0).name;
+        std::vector<std::vector<std::uint8_t>> frames(2);
+        for (auto& f : frames)
+            if (!sdksim::RenderRawFrame(dev, f))
+                return result;
+        sdksim::FeedFrames(dev, std::move(frames));
+    }
 
     BenchSurface surface(1280, 960);
     if (m.Init(0, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1) != OSCU_OK)
@@ -137,44 +149,47 @@ int RunLiveRecordingBench()
         {"XVID", oscura_avi::MakeFourcc('X', 'V', 'I', 'D'), true},
         {"MP42", oscura_avi::MakeFourcc('M', 'P', '4', '2'), true},
     };
-    std::printf("\nRecording through the live pipeline: simulated 2592 x 1944 camera, %.0f fps offered, "
-                "presented into 1280 x 960\n",
-                kOfferedFps);
-    std::printf("%-6s %10s %7s %8s %8s %7s\n", "codec", "shown fps", "ratio", "written", "dropped", "");
-    std::fflush(stdout);
+    const LiveCamera cameras[] = {{true, 2592, 1944, 25.0}, {false, 5472, 3648, 10.0}};
     int failures = 0;
-    double baseline = 0;
-    for (const LiveConfig& c : configs) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return 1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            const LiveResult r = RunLive(c);
-            const ssize_t n = write(fds[1], &r, sizeof r);
-            _exit(n == ssize_t(sizeof r) && r.ok ? 0 : 1);
-        }
-        close(fds[1]);
-        LiveResult r;
-        const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!got || !r.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("%-6s failed\n", c.label);
-            ++failures;
-            continue;
-        }
-        if (!c.record)
-            baseline = r.fps;
-        const double ratio = baseline > 0 ? r.fps / baseline : 0;
-        const long long offered = r.written + r.dropped;
-        std::printf("%-6s %10.1f %7.3f %8lld %8lld %6.1f%%\n", c.label, r.fps, ratio, r.written, r.dropped,
-                    offered > 0 ? 100.0 * double(r.dropped) / double(offered) : 0.0);
+    for (const LiveCamera& camera : cameras) {
+        std::printf("\nRecording through the live pipeline: %s %d x %d camera, %.0f fps offered, "
+                    "presented into 1280 x 960\n",
+                    camera.sensilo ? "simulated" : "pre-decoded", camera.width, camera.height, camera.fps);
+        std::printf("%-6s %10s %7s %8s %8s %7s\n", "codec", "shown fps", "ratio", "written", "dropped", "");
         std::fflush(stdout);
-        if (c.record && ratio < 0.95)
-            ++failures;
+        double baseline = 0;
+        for (const LiveConfig& c : configs) {
+            int fds[2];
+            if (pipe(fds) != 0)
+                return 1;
+            const pid_t child = fork();
+            if (child == 0) {
+                close(fds[0]);
+                const LiveResult r = RunLive(c, camera);
+                const ssize_t n = write(fds[1], &r, sizeof r);
+                _exit(n == ssize_t(sizeof r) && r.ok ? 0 : 1);
+            }
+            close(fds[1]);
+            LiveResult r;
+            const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+            close(fds[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!got || !r.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::printf("%-6s failed\n", c.label);
+                ++failures;
+                continue;
+            }
+            if (!c.record)
+                baseline = r.fps;
+            const double ratio = baseline > 0 ? r.fps / baseline : 0;
+            const long long offered = r.written + r.dropped;
+            std::printf("%-6s %10.1f %7.3f %8lld %8lld %6.1f%%\n", c.label, r.fps, ratio, r.written, r.dropped,
+                        offered > 0 ? 100.0 * double(r.dropped) / double(offered) : 0.0);
+            std::fflush(stdout);
+            if (c.record && ratio < 0.95)
+                ++failures;
+        }
     }
     std::printf("ratio: shown fps recording / shown fps without recording (target >= 0.95)\n");
     return failures;

@@ -1,6 +1,8 @@
 // Re-renders a 20-megapixel 24-bit picture with each adjustment and with all of them,
 // next to a reference chain of plain OpenCV calls doing the same kind of work (table
-// look-up, colour conversion, Gaussian blur), and a full re-render of 5 megapixels.
+// look-up, colour conversion, Gaussian blur), and a full re-render of 5 megapixels,
+// first on one thread, then on all of them. The reference keeps its work buffers
+// between runs, as the engine keeps its render buffer, so neither pays fresh pages.
 //
 //   EngineAdjustBench [repetitions]
 #include "BenchKit.h"
@@ -45,7 +47,7 @@ void Lut(const cv::Mat& src, cv::Mat& dst)
 
 void Saturation(const cv::Mat& src, cv::Mat& dst)
 {
-    cv::Mat hls;
+    static cv::Mat hls;
     cv::cvtColor(src, hls, cv::COLOR_BGR2HLS_FULL);
     cv::add(hls, cv::Scalar(0, 0, 20), hls);
     cv::cvtColor(hls, dst, cv::COLOR_HLS2BGR_FULL);
@@ -53,7 +55,7 @@ void Saturation(const cv::Mat& src, cv::Mat& dst)
 
 void Blur(const cv::Mat& src, cv::Mat& dst)
 {
-    cv::Mat blur;
+    static cv::Mat blur;
     cv::GaussianBlur(src, blur, cv::Size(11, 11), 1.0, 1.0, cv::BORDER_REFLECT);
     cv::addWeighted(src, 2.0, blur, -1.0, 0, dst); // unsharp mask of amount 1
 }
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
              e.SetSharpness(10);
          },
          [](const cv::Mat& s, cv::Mat& d) {
-             cv::Mat a, b;
+             static cv::Mat a, b;
              Lut(s, a);
              Saturation(a, b);
              Blur(b, a);
@@ -93,7 +95,10 @@ int main(int argc, char** argv)
          }},
     };
 
+    const int allThreads = cv::getNumThreads();
+    for (const int threads : {1, allThreads})
     for (const auto& [w, h] : {std::pair{5472, 3648}, std::pair{2736, 1824}}) {
+        cv::setNumThreads(threads);
         const cv::Mat pixels = Picture(w, h);
         const QString path = dir.path() + QStringLiteral("/p%1.bmp").arg(w);
         cv::imwrite(QFile::encodeName(path).toStdString(), pixels);
@@ -102,21 +107,25 @@ int main(int argc, char** argv)
             std::printf("cannot open the picture\n");
             return 1;
         }
-        std::printf("\n%d x %d (%.1f MP)\n%-13s %10s %12s %7s\n", w, h, w * h / 1e6, "adjustment", "engine ms",
+        std::printf("\n%d x %d (%.1f MP), %d thread(s)\n%-13s %10s %12s %7s\n", w, h, w * h / 1e6, threads, "adjustment", "engine ms",
                     "reference ms", "ratio");
         for (const Step& s : steps) {
-            const double full = Fastest(reps, [&] {
-                engine->ResetAdjustments();
-                engine->ApplyAdjustments();
-                s.request(*engine);
-                engine->ApplyAdjustments();
-            });
-            const double copyOnly = Fastest(reps, [&] {
-                engine->ResetAdjustments();
-                engine->ApplyAdjustments();
-            });
+            // The three runs take turns, so a busy moment of the machine falls on all of them.
+            double full = 1e300, copyOnly = 1e300, reference = 1e300;
             cv::Mat out;
-            const double reference = Fastest(reps, [&] { s.reference(pixels, out); });
+            for (int r = 0; r < reps; ++r) {
+                full = std::min(full, Fastest(1, [&] {
+                    engine->ResetAdjustments();
+                    engine->ApplyAdjustments();
+                    s.request(*engine);
+                    engine->ApplyAdjustments();
+                }));
+                copyOnly = std::min(copyOnly, Fastest(1, [&] {
+                    engine->ResetAdjustments();
+                    engine->ApplyAdjustments();
+                }));
+                reference = std::min(reference, Fastest(1, [&] { s.reference(pixels, out); }));
+            }
             const double step = full - copyOnly;
             std::printf("%-13s %10.1f %12.1f %7.2f\n", s.name, step, reference, step / reference);
         }

@@ -22,6 +22,7 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace oscura_avi {
@@ -112,10 +113,16 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         m_encoder->max_b_frames = 0;
         m_encoder->flags |= AV_CODEC_FLAG_QSCALE;
         m_encoder->global_quality = FF_QP2LAMBDA * kQuantiser;
-        // One thread: measured at 2592 x 1944 on a busy machine, the encoders' own
-        // frame and slice threads ran slower than one thread, and huffyuv's frame
-        // threads cost some 80 MB each.
-        m_encoder->thread_count = 1;
+        // Large frames outrun one encoding thread: slices of one frame in parallel
+        // where the encoder cuts slices (MPEG-4). Not huffyuv's frame threads: each
+        // holds frames of its own (some 110 MB more at 2592 x 1944) and with two it
+        // wrote fewer frames per second than with one.
+        if (encoder->capabilities & AV_CODEC_CAP_SLICE_THREADS) {
+            m_encoder->thread_type = FF_THREAD_SLICE;
+            m_encoder->thread_count = std::min(4, int(std::max(1u, std::thread::hardware_concurrency())));
+        } else {
+            m_encoder->thread_count = 1;
+        }
         if ((result = avcodec_open2(m_encoder, encoder, nullptr)) < 0) return Fail(result);
 
         m_convert = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, format, SWS_BILINEAR, nullptr,

@@ -6,6 +6,7 @@
 #include "AviPartFile.h"
 #include "Oscura.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
 extern "C" {
@@ -133,8 +134,14 @@ int CAviRecorder::Open(const QString& name, WORD newWidth, WORD newHeight)
     }
     stopEvent.Reset();
     touchRun = true;
-    toucher = std::thread([this] { TouchSlots(); });
-    writer = std::thread([this] { WriterLoop(); });
+    toucher = std::thread([this] {
+        SetThreadName("record-touch");
+        TouchSlots();
+    });
+    writer = std::thread([this] {
+        SetThreadName("record");
+        WriterLoop();
+    });
     return 1;
 }
 

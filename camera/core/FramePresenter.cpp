@@ -2,6 +2,7 @@
 #include "FramePresenter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -24,6 +25,34 @@ RECT ClampToFrame(const RECT& source, int width, int height)
     if (Width(r) <= 0 || Height(r) <= 0)
         r = RECT{0, 0, width, height};
     return r;
+}
+
+// One unscaled row of n pixels, BGR in, 0xffRRGGBB out. Built for AVX2 as well as
+// the baseline: with byte shuffles the loop runs in vectors, some twice as fast.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CopyRow(const BYTE* __restrict p, std::uint32_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = 0xFF000000u | (std::uint32_t(p[3 * x + 2]) << 16) | (std::uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+}
+
+// One scaled row: the pixels at the column offsets. Each is read as four bytes, the
+// fourth dropped, so the loop runs in vector gathers; the caller leaves out the
+// columns whose fourth byte could lie past the frame (the right-most source pixel).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GatherRow(const BYTE* __restrict row, const std::uint32_t* __restrict columns, std::uint32_t* __restrict out,
+               int n)
+{
+    static_assert(std::endian::native == std::endian::little, "blue is the low byte of the 32-bit pixel");
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, row + columns[x], 4);
+        out[x] = 0xFF000000u | v;
+    }
 }
 
 } // namespace
@@ -59,6 +88,11 @@ void CFramePresenter::BuildTables(const RECT& source, int frameHeight, int strid
     m_columnOffsets.resize(std::size_t(destWidth));
     for (int x = 0; x < destWidth; ++x)
         m_columnOffsets[std::size_t(x)] = std::uint32_t((source.left + x * sw / destWidth) * 3);
+    // Columns before the right-most source pixel may be read four bytes at a time.
+    m_gatherColumns = 0;
+    while (m_gatherColumns < destWidth &&
+           m_columnOffsets[std::size_t(m_gatherColumns)] < m_columnOffsets[std::size_t(destWidth - 1)])
+        ++m_gatherColumns;
     m_rowOffsets.resize(std::size_t(destHeight));
     for (int y = 0; y < destHeight; ++y) {
         const std::int64_t pictureRow = source.top + y * sh / destHeight;
@@ -96,11 +130,10 @@ const QImage* CFramePresenter::Convert(const DecodedFrame& frame, const RECT& so
         const BYTE* row = frame.pixels + m_rowOffsets[std::size_t(y)];
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
         if (unscaled) {
-            const BYTE* p = row + std::size_t(src.left) * 3;
-            for (int x = 0; x < destWidth; ++x, p += 3)
-                out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            CopyRow(row + std::size_t(src.left) * 3, out, destWidth);
         } else {
-            for (int x = 0; x < destWidth; ++x) {
+            GatherRow(row, columns, out, m_gatherColumns);
+            for (int x = m_gatherColumns; x < destWidth; ++x) {
                 const BYTE* p = row + columns[x];
                 out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }

@@ -29,6 +29,7 @@ private:
     std::array<QImage, 3> m_images;
     std::vector<std::uint32_t> m_columnOffsets;
     std::vector<std::uint32_t> m_rowOffsets;
+    int m_gatherColumns = 0; // leading columns GatherRow may read (see there)
     RECT m_tableSource{};
     int m_tableFrameHeight = -1;
     int m_tableStride = -1;

@@ -5,6 +5,7 @@
 
 #include "CameraDevice.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 #include "sdk/SdkFrame.h"
@@ -173,7 +174,10 @@ void CLivePipeline::ReleaseLater(std::vector<FrameBlock> blocks)
     if (blocks.empty())
         return;
     JoinReleaser();
-    m_releaser = std::thread([blocks = std::move(blocks)]() mutable { blocks.clear(); });
+    m_releaser = std::thread([blocks = std::move(blocks)]() mutable {
+        SetThreadName("live-release");
+        blocks.clear();
+    });
 }
 
 void CLivePipeline::JoinReleaser()
@@ -291,8 +295,14 @@ bool CLivePipeline::StartThreads(CCameraDevice* device, bool sdkFrames)
     m_grabRateTick = m_displayRateTick = Now();
     m_threadState = RUN_STATE_PLAYING;
     try {
-        m_grabThread = std::thread([this, device] { GrabLoop(device); });
-        m_displayThread = std::thread([this, device, sdkFrames] { DisplayLoop(device, sdkFrames); });
+        m_grabThread = std::thread([this, device] {
+            SetThreadName("grab");
+            GrabLoop(device);
+        });
+        m_displayThread = std::thread([this, device, sdkFrames] {
+            SetThreadName("display");
+            DisplayLoop(device, sdkFrames);
+        });
     } catch (const std::system_error&) {
         m_threadState = RUN_STATE_STOPPED;
         m_frameReady.notify_all();

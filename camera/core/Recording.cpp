@@ -8,6 +8,7 @@
 #include "CameraManager.h"
 #include "OscuraStrings.h"
 
+#include "platform/ThreadName.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
 
@@ -199,7 +200,10 @@ void CCameraManager::StopRecordingLater()
     if (m_recordingStopper.joinable())
         return; // this recording's stop is on its way
     try {
-        m_recordingStopper = std::jthread([this] { StopRecording(1); });
+        m_recordingStopper = std::jthread([this] {
+            SetThreadName("record-stop");
+            StopRecording(1);
+        });
     } catch (const std::system_error&) {
         // No thread: the recorder stops taking frames and finishes the file; the
         // feed stays attached, idle, until the release.

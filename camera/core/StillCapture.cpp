@@ -9,6 +9,7 @@
 #include "CaptureNaming.h"
 #include "OscuraStrings.h"
 
+#include "platform/ThreadName.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
 
@@ -106,10 +107,16 @@ int CCameraManager::Capture(const CaptureConfig* config)
             int filter = 0;
             m_device->GetFilter(&filter);
             m_device->SetFilter(1);
-            m_captureThread = std::thread([this, job] { SdkCaptureThreadProc(job); });
+            m_captureThread = std::thread([this, job] {
+                SetThreadName("capture");
+                SdkCaptureThreadProc(job);
+            });
             m_device->SetFilter(filter);
         } else {
-            m_captureThread = std::thread([this, job] { CaptureThreadProc(job); });
+            m_captureThread = std::thread([this, job] {
+                SetThreadName("capture");
+                CaptureThreadProc(job);
+            });
         }
     } catch (const std::system_error&) {
         m_capture.End();

@@ -3,6 +3,7 @@
 
 #include "CameraDevice.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
 #include <algorithm>
@@ -33,7 +34,10 @@ void CTemperatureMonitor::Start(CCameraDevice* device)
         m_run = true;
     }
     try {
-        m_thread = std::thread([this, device] { Run(device); });
+        m_thread = std::thread([this, device] {
+            SetThreadName("temperature");
+            Run(device);
+        });
     } catch (const std::system_error&) {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_run = false;

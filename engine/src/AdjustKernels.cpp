@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -57,80 +58,86 @@ void MapRow(const uchar* in, uchar* out, size_t n, const uchar* table)
     for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
 }
 
-constexpr int kChunk = 1024; // samples per inner pass: the accumulators stay in L1
-
 struct Taps {
     int value[6] = {}; // centre, then offsets 1..5 (the kernel is symmetric)
     int count = 0;     // non-zero taps from the centre outward
 };
 
-// The hot loops are built for AVX2 as well as the baseline and picked at load time.
-// No FMA: sigma x d + input must round twice, as written. Unroll-and-jam would pair
-// the taps into one inner loop that GCC then leaves scalar (three times slower).
-#if defined(__GNUC__) && !defined(__clang__)
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default"), optimize("no-loop-unroll-and-jam")))
-#else
-#define LUMIQO_KERNEL __attribute__((optimize("no-loop-unroll-and-jam")))
-#endif
+// The hot loops are built for AVX2 as well as the baseline and picked at load time
+// (the file is vectorised at -O2 too, see lumiqo_vectorise). No FMA: sigma x d +
+// input must round twice, as written.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define LUMIQO_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define LUMIQO_KERNEL
 #endif
 
-// Sum of the taps over samples spaced step apart around each of n samples. Inputs
-// and taps are non-negative.
-inline void Convolve(const Taps& taps, const std::int16_t* const* rows, int step, std::int32_t* __restrict acc, int n)
+// Sum of the first N taps around sample k: c the centre, ai the neighbour i before
+// it, bi the one i after it (rows for the vertical pass, the row shifted for the
+// horizontal one). With N fixed the whole sum stays in registers.
+template <int N, typename T>
+inline int TapSum(const int* __restrict t, const T* __restrict c, const T* __restrict a1, const T* __restrict b1,
+                  const T* __restrict a2, const T* __restrict b2, const T* __restrict a3, const T* __restrict b3,
+                  const T* __restrict a4, const T* __restrict b4, const T* __restrict a5, const T* __restrict b5,
+                  int k)
 {
-    const std::int16_t* __restrict c = rows[0];
-    const int t0 = taps.value[0];
-    for (int k = 0; k < n; ++k) acc[k] = t0 * c[k];
-    for (int i = 1; i < taps.count; ++i) {
-        const int t = taps.value[i];
-        const std::int16_t* __restrict a = rows[i] - step * i;
-        const std::int16_t* __restrict b = rows[i + 5] + step * i;
-        for (int k = 0; k < n; ++k) acc[k] += t * (a[k] + b[k]);
-    }
+    int s = t[0] * c[k];
+    if constexpr (N > 1) s += t[1] * (a1[k] + b1[k]);
+    if constexpr (N > 2) s += t[2] * (a2[k] + b2[k]);
+    if constexpr (N > 3) s += t[3] * (a3[k] + b3[k]);
+    if constexpr (N > 4) s += t[4] * (a4[k] + b4[k]);
+    if constexpr (N > 5) s += t[5] * (a5[k] + b5[k]);
+    return s;
 }
 
-// Horizontal pass of one padded row (in points at its first pixel): out = sum / 1000,
+// Horizontal pass of one padded row (in points at its first sample): out = sum / 1000,
 // which for non-negative sums truncates like the signed division.
-LUMIQO_KERNEL void HorizontalRow(const Taps& taps, const std::int16_t* in, int cn, std::int16_t* __restrict out,
-                                 int len)
+template <int N>
+LUMIQO_KERNEL void HorizontalRowN(const int* taps, const uchar* in, int cn, std::int16_t* __restrict out, int len)
 {
-    alignas(32) std::int32_t acc[kChunk];
-    for (int k0 = 0; k0 < len; k0 += kChunk) {
-        const int n = std::min(kChunk, len - k0);
-        const std::int16_t* rows[11];
-        for (int i = 0; i < 11; ++i) rows[i] = in + k0;
-        Convolve(taps, rows, cn, acc, n);
-        for (int k = 0; k < n; ++k)
-            out[k0 + k] = static_cast<std::int16_t>(static_cast<std::uint32_t>(acc[k]) / 1000u);
-    }
+    const int t[6] = {taps[0], taps[1], taps[2], taps[3], taps[4], taps[5]};
+    const uchar *a1 = in - cn, *a2 = in - 2 * cn, *a3 = in - 3 * cn, *a4 = in - 4 * cn, *a5 = in - 5 * cn;
+    const uchar *b1 = in + cn, *b2 = in + 2 * cn, *b3 = in + 3 * cn, *b4 = in + 4 * cn, *b5 = in + 5 * cn;
+    for (int k = 0; k < len; ++k)
+        out[k] = static_cast<std::int16_t>(
+            static_cast<std::uint32_t>(TapSum<N>(t, in, a1, b1, a2, b2, a3, b3, a4, b4, a5, b5, k)) / 1000u);
 }
 
 // Vertical pass over 11 horizontal rows (rows[0] the centre, rows[i] i above,
 // rows[i + 5] i below), the difference and the amount, into out.
-LUMIQO_KERNEL void VerticalRow(const Taps& taps, const std::int16_t* const* rows, const uchar* __restrict v,
-                               uchar* __restrict out, int len, float sigma)
+template <int N>
+LUMIQO_KERNEL void VerticalRowN(const int* taps, const std::int16_t* const* rows, const uchar* __restrict in,
+                                uchar* __restrict out, int len, float sigma)
 {
-    alignas(32) std::int32_t acc[kChunk];
-    for (int k0 = 0; k0 < len; k0 += kChunk) {
-        const int n = std::min(kChunk, len - k0);
-        const std::int16_t* chunkRows[11];
-        for (int i = 0; i < 11; ++i) chunkRows[i] = rows[i] + k0;
-        Convolve(taps, chunkRows, 0, acc, n);
-        const uchar* __restrict in = v + k0;
-        uchar* __restrict o = out + k0;
-        for (int k = 0; k < n; ++k) {
-            int blur = static_cast<int>(static_cast<std::uint32_t>(acc[k]) / 1000u);
-            blur = blur > 255 ? 255 : blur;
-            const int d = in[k] - blur;
-            // sigma x d + input in single precision, truncated: d = 0 keeps the input.
-            int r = static_cast<int>(sigma * static_cast<float>(d) + static_cast<float>(in[k]));
-            r = r < 0 ? 0 : (r > 255 ? 255 : r);
-            o[k] = static_cast<uchar>(r);
-        }
+    const int t[6] = {taps[0], taps[1], taps[2], taps[3], taps[4], taps[5]};
+    const std::int16_t *c = rows[0], *a1 = rows[1], *a2 = rows[2], *a3 = rows[3], *a4 = rows[4], *a5 = rows[5];
+    const std::int16_t *b1 = rows[6], *b2 = rows[7], *b3 = rows[8], *b4 = rows[9], *b5 = rows[10];
+    for (int k = 0; k < len; ++k) {
+        int blur = static_cast<int>(
+            static_cast<std::uint32_t>(TapSum<N>(t, c, a1, b1, a2, b2, a3, b3, a4, b4, a5, b5, k)) / 1000u);
+        blur = blur > 255 ? 255 : blur;
+        const int d = in[k] - blur;
+        // sigma x d + input in single precision, truncated: d = 0 keeps the input.
+        int r = static_cast<int>(sigma * static_cast<float>(d) + static_cast<float>(in[k]));
+        r = r < 0 ? 0 : (r > 255 ? 255 : r);
+        out[k] = static_cast<uchar>(r);
     }
+}
+
+template <int N = 1>
+void HorizontalRow(const Taps& taps, const uchar* in, int cn, std::int16_t* out, int len)
+{
+    if constexpr (N < 6)
+        if (taps.count > N) return HorizontalRow<N + 1>(taps, in, cn, out, len);
+    HorizontalRowN<N>(taps.value, in, cn, out, len);
+}
+
+template <int N = 1>
+void VerticalRow(const Taps& taps, const std::int16_t* const* rows, const uchar* in, uchar* out, int len, float sigma)
+{
+    if constexpr (N < 6)
+        if (taps.count > N) return VerticalRow<N + 1>(taps, rows, in, out, len, sigma);
+    VerticalRowN<N>(taps.value, rows, in, out, len, sigma);
 }
 
 } // namespace
@@ -165,27 +172,29 @@ bool SharpenPixels(const cv::Mat& src, cv::Mat& dst, float sigma, const uchar* p
         borderCols[5 + j] = cv::borderInterpolate(w + j, w, cv::BORDER_REFLECT);
     }
 
-    return ForBands(h, 16, [&](int y0, int y1) {
+    // Bands of a few dozen rows at least: each band computes the 10 rows around it
+    // again, and allocates its own rings.
+    return ForBands(h, 48, [&](int y0, int y1) {
         const size_t rowLen = static_cast<size_t>(len + 2 * pad);
-        auto input = Buffer<std::int16_t>(rowLen);       // one padded input row
-        auto ring = Buffer<std::int16_t>(11 * rowLen);    // horizontal results of 11 rows
-        auto mapped = Buffer<uchar>(static_cast<size_t>(len)); // pre-table input of the output row
+        auto inputs = Buffer<uchar>(11 * rowLen);      // padded input rows (after pre), as the ring
+        auto ring = Buffer<std::int16_t>(11 * rowLen); // horizontal results of 11 rows
         auto result = Buffer<uchar>(static_cast<size_t>(len)); // before the post table
+        auto slot = [&](int r) { return static_cast<size_t>(((r % 11) + 11) % 11) * rowLen + pad; };
 
         // Horizontal pass of image row r (mirrored into range) into its ring slot.
         auto horizontal = [&](int r) {
             const uchar* row = src.ptr<uchar>(cv::borderInterpolate(r, h, cv::BORDER_REFLECT));
-            std::int16_t* in = input.get() + pad;
+            uchar* in = inputs.get() + slot(r);
             if (pre)
-                for (int k = 0; k < len; ++k) in[k] = pre[row[k]];
+                MapRow(row, in, static_cast<size_t>(len), pre);
             else
-                for (int k = 0; k < len; ++k) in[k] = row[k];
+                std::memcpy(in, row, static_cast<size_t>(len));
             for (int j = 0; j < 5; ++j)
                 for (int c = 0; c < cn; ++c) {
                     in[(j - 5) * cn + c] = in[borderCols[j] * cn + c];
                     in[(w + j) * cn + c] = in[borderCols[5 + j] * cn + c];
                 }
-            HorizontalRow(taps, in, cn, ring.get() + static_cast<size_t>(((r % 11) + 11) % 11) * rowLen + pad, len);
+            HorizontalRow(taps, in, cn, ring.get() + slot(r), len);
         };
 
         for (int r = y0 - 5; r < y0 + 5; ++r) horizontal(r);
@@ -193,19 +202,13 @@ bool SharpenPixels(const cv::Mat& src, cv::Mat& dst, float sigma, const uchar* p
             horizontal(y + 5);
             // rows[0] the centre, rows[i] the row i above, rows[i + 5] the row i below.
             const std::int16_t* rows[11];
-            auto slot = [&](int r) { return ring.get() + static_cast<size_t>(((r % 11) + 11) % 11) * rowLen + pad; };
-            rows[0] = slot(y);
+            rows[0] = ring.get() + slot(y);
             for (int i = 1; i <= 5; ++i) {
-                rows[i] = slot(y - i);
-                rows[i + 5] = slot(y + i);
-            }
-            const uchar* v = src.ptr<uchar>(y);
-            if (pre) {
-                MapRow(v, mapped.get(), static_cast<size_t>(len), pre);
-                v = mapped.get();
+                rows[i] = ring.get() + slot(y - i);
+                rows[i + 5] = ring.get() + slot(y + i);
             }
             uchar* out = dst.ptr<uchar>(y);
-            VerticalRow(taps, rows, v, post ? result.get() : out, len, sigma);
+            VerticalRow(taps, rows, inputs.get() + slot(y), post ? result.get() : out, len, sigma);
             if (post) MapRow(result.get(), out, static_cast<size_t>(len), post);
         }
     });

@@ -4,6 +4,7 @@
 #include "engine/FileTypes.h"
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
+#include "platform/ThreadName.h"
 
 #include <Magick++.h>
 #include <QFile>
@@ -53,6 +54,7 @@ bool OnMagickThread(Fn&& fn, QString* error)
     bool ok = false;
     try {
         std::thread worker([&] {
+            SetThreadName("magick");
             try {
                 ok = fn();
             } catch (...) {

@@ -1,5 +1,6 @@
 #include "ListFeeder.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
 CListFeeder::~CListFeeder()
@@ -19,7 +20,10 @@ void CListFeeder::Start(HWND target, int expected, int series)
     m_nFeederExpected = expected;
     m_bFeederStop = 0;
     m_bFeederRunning = 1;
-    m_thread = std::thread([this, target, series] { ListFeederThread(target, series); });
+    m_thread = std::thread([this, target, series] {
+        SetThreadName("list-feeder");
+        ListFeederThread(target, series);
+    });
 }
 
 void CListFeeder::QueueSavedPath(const QString& path)

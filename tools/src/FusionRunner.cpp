@@ -2,6 +2,7 @@
 
 #include <focalix/Focalix.h>
 
+#include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
 #include <QDir>
@@ -76,7 +77,10 @@ bool CFusionRunner::Start(FusionJob job)
     m_control.progress = 0.0;
     m_control.registration = MO_REGISTERED_NONE;
     m_running = true;
-    m_thread = std::thread([this, job = std::move(job)]() mutable { Run(std::move(job)); });
+    m_thread = std::thread([this, job = std::move(job)]() mutable {
+        SetThreadName("fusion");
+        Run(std::move(job));
+    });
     return true;
 }
 
