@@ -136,7 +136,11 @@ QString CThumbnailListCtrl::GetCurrentDir()
 
 void CThumbnailListCtrl::SetFolder(const QString& folder, BOOL force)
 {
-    if (!force && QDir::cleanPath(folder) == QDir::cleanPath(m_strFolder)) return;
+    if (!force && QDir::cleanPath(folder) == QDir::cleanPath(m_strFolder)) {
+        // Nothing to list again: a progress bar just shown ends with what is built.
+        PostProgress(true);
+        return;
+    }
     m_strFolder = folder.isEmpty() ? folder : WithTrailingSlash(folder);
 
     // Built pictures are kept by path, size and time until the new listing has
