@@ -1,6 +1,7 @@
 #include "ThumbnailListCtrl.h"
 
 #include "FileDeleter.h"
+#include "PictureNames.h"
 #include "ThumbnailArt.h"
 
 #include "app/ShellMessages.h"
@@ -289,7 +290,7 @@ void CThumbnailListCtrl::AddFile(const QString& path, BOOL refreshOnReplace)
                                   Qt::QueuedConnection);
         return;
     }
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || IsProgramWorkingFile(path)) return;
     const int i = m_model->Find(QDir::cleanPath(path));
     if (i >= 0) {
         ReplaceAt(i, path, TRUE, refreshOnReplace);
