@@ -4,6 +4,7 @@
 #include "ManageView.h"
 
 #include "app/CapturePageHost.h"
+#include "app/PageHosts.h"
 #include "app/ShellMessages.h"
 
 #include "Oscura.h"
@@ -347,6 +348,7 @@ LRESULT CCaptionBar::OnCameraSelChange(WPARAM wParam, LPARAM)
         if (panels.fileSave) panels.fileSave.role->UpdateButtonStates();
         if (panels.previewControl) panels.previewControl.role->UpdateControlStates();
     }
+    if (IImagePageHost* image = m_frame->ImagePageHost()) image->RefreshPanels();
     if (links.liveToolBar) links.liveToolBar->UpdateControlStates();
     return 0;
 }

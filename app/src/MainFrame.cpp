@@ -6,6 +6,7 @@
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FrameLayout.h"
+#include "GlobalHotKeys.h"
 #include "ImagePage.h"
 #include "ImagePaneDlg.h"
 #include "ImageToolBar.h"
@@ -13,6 +14,7 @@
 #include "LiveOverlayWnd.h"
 #include "LivePreviewWnd.h"
 #include "LiveToolBar.h"
+#include "PowerWatcher.h"
 #include "ManageView.h"
 #include "MultiImageViewDlg.h"
 #include "ThumbnailBar.h"
@@ -38,6 +40,11 @@
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
+
+// X keysyms of the hot keys.
+constexpr unsigned kKeysymF9 = 0xFFC6;
+constexpr unsigned kKeysymF10 = 0xFFC7;
+constexpr unsigned kKeysymF11 = 0xFFC8;
 
 std::vector<ShellCreationHook>& CreationHooks()
 {
@@ -109,6 +116,8 @@ CMainFrame::CMainFrame(CVantiroDoc* document, QWidget* parent)
     if (!m_pDeviceListener) SetDeviceListener(std::make_unique<CCameraDeviceListener>());
 
     RegisterHotKeys();
+    // Back from standby: the login manager tells the system bus.
+    WatchPower(QDBusConnection::systemBus());
     resize(1024, 768);
 
     for (const ShellCreationHook& hook : CreationHooks()) hook(*this);
@@ -129,6 +138,7 @@ CMainFrame::~CMainFrame()
     // Workers first: no thread may outlive the windows it reports to.
     StopWorkers();
     KillTimer(TIMER_CLOSE_RETRY);
+    UnregisterHotKeys();
     if (m_pDeviceListener) {
         m_pDeviceListener->Unregister();
         m_pDeviceListener.reset();
@@ -230,20 +240,27 @@ void CMainFrame::CreateOverlaidWindows()
 
 void CMainFrame::RegisterHotKeys()
 {
-    // Application-wide while Lumiqo has the focus: a key meant for another program
-    // must not start a capture.
-    const std::pair<int, int> keys[] = {
-        {Qt::Key_F9, HOTKEY_CAPTURE}, {Qt::Key_F10, HOTKEY_RECORD_START}, {Qt::Key_F11, HOTKEY_RECORD_STOP}};
-    for (const auto& [key, id] : keys) {
+    // For the whole display where the display server allows it (X11): the keys act
+    // while any program has the focus. Elsewhere (Wayland), and for a key another
+    // program holds, they act application-wide while Lumiqo has the focus.
+    const CGlobalHotKeys::Key keys[] = {{Qt::Key_F9, kKeysymF9, HOTKEY_CAPTURE},
+                                        {Qt::Key_F10, kKeysymF10, HOTKEY_RECORD_START},
+                                        {Qt::Key_F11, kKeysymF11, HOTKEY_RECORD_STOP}};
+    m_globalHotKeys = std::make_unique<CGlobalHotKeys>([this](int id) { OnHotKey(id); });
+    for (const CGlobalHotKeys::Key& k : keys) {
+        if (m_globalHotKeys->Register(k)) continue;
+        const int key = k.qtKey;
+        const int id = k.id;
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id = id] { OnHotKey(id); });
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnHotKey(id); });
         m_hotKeys.push_back(shortcut);
     }
 }
 
 void CMainFrame::UnregisterHotKeys()
 {
+    m_globalHotKeys.reset();
     for (QShortcut* s : m_hotKeys) delete s;
     m_hotKeys.clear();
 }
@@ -265,6 +282,16 @@ void CMainFrame::SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener
     if (m_pDeviceListener) m_pDeviceListener->Unregister();
     m_pDeviceListener = std::move(listener);
     if (m_pDeviceListener) m_pDeviceListener->Register(GetSafeHwnd());
+}
+
+void CMainFrame::WatchPower(const QDBusConnection& bus)
+{
+    m_powerWatcher = std::make_unique<CPowerWatcher>(bus, GetSafeHwnd());
+}
+
+bool CMainFrame::IsWatchingPower() const
+{
+    return m_powerWatcher && m_powerWatcher->IsWatching();
 }
 
 void CMainFrame::SetPrintDialog(QObject* dialog, HWND handle)
@@ -564,8 +591,14 @@ void CMainFrame::RefreshCameraPanels()
         m_links.mainControl->UpdateControlStates();
         m_links.mainControl->FillResolutionLists();
     }
-    if (m_links.liveToolBar) m_links.liveToolBar->UpdateControlStates();
+    // A camera that arrives after a start without one must enable Play and Video.
+    if (ICapturePageHost* page = CapturePageHost()) {
+        CapturePanels& panels = page->Panels();
+        if (panels.fileSave) panels.fileSave.role->UpdateButtonStates();
+        if (panels.previewControl) panels.previewControl.role->UpdateControlStates();
+    }
     if (IImagePageHost* image = ImagePageHost()) image->RefreshPanels();
+    if (m_links.liveToolBar) m_links.liveToolBar->UpdateControlStates();
 }
 
 // An unknown device (-1) is not a camera of ours. A camera that arrives while

@@ -26,6 +26,9 @@
 
 class CCaptionBar;
 class CFocusMeterBar;
+class CGlobalHotKeys;
+class CPowerWatcher;
+class QDBusConnection;
 class CLiveOverlayWnd;
 class CLivePreviewWnd;
 class CLiveToolBar;
@@ -113,6 +116,10 @@ public:
     void SetDeviceListener(std::unique_ptr<IDeviceListenerRole> listener) override;
     IDeviceListenerRole* DeviceListener() const { return m_pDeviceListener.get(); }
 
+    // Resume from standby is read from this bus (the system bus from creation on).
+    void WatchPower(const QDBusConnection& bus);
+    bool IsWatchingPower() const;
+
     void SetPrintDialog(QObject* dialog, HWND handle) override;
     HWND PrintDialogHwnd() const;
 
@@ -188,7 +195,9 @@ private:
     HWND m_printDlgWnd = nullptr;
     std::unique_ptr<IDeviceListenerRole> m_pDeviceListener;
     std::vector<std::function<void()>> m_workerStops;
-    std::vector<QShortcut*> m_hotKeys;
+    std::unique_ptr<CGlobalHotKeys> m_globalHotKeys;
+    std::vector<QShortcut*> m_hotKeys; // keys the display-wide grab did not take
+    std::unique_ptr<CPowerWatcher> m_powerWatcher;
     std::function<BOOL(UINT)> m_appCommand;
 
     BOOL m_bFullScreen = 0;

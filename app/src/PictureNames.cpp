@@ -1,5 +1,7 @@
 #include "PictureNames.h"
 
+#include "app/ShellMessages.h"
+
 namespace {
 
 int NameStart(const QString& path)
@@ -25,4 +27,9 @@ bool IsVideoOrRawName(const QString& path)
 {
     const QString name = path.mid(NameStart(path));
     return name.contains(QStringLiteral(".avi")) || name.contains(QStringLiteral(".raw"));
+}
+
+bool IsProgramWorkingFile(const QString& path)
+{
+    return path.mid(NameStart(path)) == QLatin1String(kMeasureCanvasName);
 }

@@ -13,3 +13,6 @@ QString BackupPathFor(const QString& path);
 QString FolderOf(const QString& path);
 // The file name contains ".avi" or ".raw" (case kept: "CLIP.AVI" does not).
 bool IsVideoOrRawName(const QString& path);
+// The program's own working file (the measuring canvas), wherever a file of that
+// name lies: never listed among the user's pictures.
+bool IsProgramWorkingFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "ThumbnailListCtrl.h"
 
 #include "FileDeleter.h"
+#include "PictureNames.h"
 #include "ThumbnailArt.h"
 
 #include "app/ShellMessages.h"
@@ -136,7 +137,11 @@ QString CThumbnailListCtrl::GetCurrentDir()
 
 void CThumbnailListCtrl::SetFolder(const QString& folder, BOOL force)
 {
-    if (!force && QDir::cleanPath(folder) == QDir::cleanPath(m_strFolder)) return;
+    if (!force && QDir::cleanPath(folder) == QDir::cleanPath(m_strFolder)) {
+        // Nothing to list again: a progress bar just shown ends with what is built.
+        PostProgress(true);
+        return;
+    }
     m_strFolder = folder.isEmpty() ? folder : WithTrailingSlash(folder);
 
     // Built pictures are kept by path, size and time until the new listing has
@@ -285,7 +290,7 @@ void CThumbnailListCtrl::AddFile(const QString& path, BOOL refreshOnReplace)
                                   Qt::QueuedConnection);
         return;
     }
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || IsProgramWorkingFile(path)) return;
     const int i = m_model->Find(QDir::cleanPath(path));
     if (i >= 0) {
         ReplaceAt(i, path, TRUE, refreshOnReplace);

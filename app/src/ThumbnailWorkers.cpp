@@ -1,5 +1,6 @@
 #include "ThumbnailWorkers.h"
 
+#include "PictureNames.h"
 #include "ThumbnailArt.h"
 
 #include "engine/FileTypes.h"
@@ -64,7 +65,7 @@ bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, cons
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         if (e->d_type == DT_DIR) continue;
         const QString name = QFile::decodeName(e->d_name);
-        if (GetImageTypeFromFileName(name) == 0) continue;
+        if (GetImageTypeFromFileName(name) == 0 || IsProgramWorkingFile(name)) continue;
         struct stat st;
         // Links are followed; folders and devices named like pictures are skipped.
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -13,6 +13,7 @@
 
 #include "engine/FileTypes.h"
 
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/StringTable.h"
@@ -61,6 +62,16 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
 
     // 3. The profile (the maker's key, application "Lumiqo") with the recent files.
     m_profile = CreateSettings();
+
+    // The first run has no capture folder saved: the library's own default is the
+    // folder the process was started from, the program's the user's Pictures folder.
+    if (!m_profile->contains(settingskey::ParamMgr + QLatin1Char('/') + settingskey::CapturePath)) {
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        CaptureConfig capture = mgr.capture;
+        capture.path = GetDefaultCaptureFolder();
+        OscuraSetCameraCaptureConfig(&capture);
+    }
 
     // 4, 5. The document and the frame with its whole window tree.
     QString pictureToOpen;

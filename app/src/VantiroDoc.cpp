@@ -11,6 +11,8 @@
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
+#include <QDir>
+
 void CVantiroDoc::OfferToSaveEdited()
 {
     ShellEngine& engine = Engine();
@@ -61,6 +63,11 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
         }
     }
     ResetViewAfterOpen();
+    // A named file that does not open is said so, with the codec's reason; the view
+    // and the panels have been cleared together above.
+    if (!opened && !path.isEmpty())
+        AfxMessageBox(QStringLiteral("Cannot open %1\n%2").arg(QDir::toNativeSeparators(path), engine.GetLastOpenError()),
+                      MB_OK | MB_ICONERROR);
     return opened;
 }
 

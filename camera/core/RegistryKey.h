@@ -2,6 +2,7 @@
 // its own QSettings object, so no settings object is ever shared between threads.
 #pragma once
 
+#include "platform/Settings.h"
 #include "platform/WinCompat.h"
 
 #include <QString>
@@ -38,11 +39,11 @@ private:
 
 // Settings groups and value names, one spelling each.
 namespace regkey {
-inline const QString ParamMgr = QStringLiteral("ParamMgr");
+inline const QString ParamMgr = settingskey::ParamMgr;
 inline const QString CameraPrefix = QStringLiteral("Camera/");
 
 inline const QString LumiqoDlg = QStringLiteral("LumiqoDlg");
-inline const QString Path = QStringLiteral("Path");
+inline const QString Path = settingskey::CapturePath;
 inline const QString FileName = QStringLiteral("FileName");
 inline const QString CaptureType = QStringLiteral("CaptureType");
 inline const QString PictureType = QStringLiteral("PictureType");

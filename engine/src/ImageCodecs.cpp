@@ -222,6 +222,21 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
     return FromDecoded(decoded, out, error);
 }
 
+// The format the file's first bytes announce, for the formats that carry a
+// signature; IMAGE_FORMAT_UNKNOWN for any other content.
+int SniffFormat(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return IMAGE_FORMAT_UNKNOWN;
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\xFF\xD8\xFF")) return IMAGE_FORMAT_JPG;
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return IMAGE_FORMAT_PNG;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return IMAGE_FORMAT_GIF;
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) return IMAGE_FORMAT_TIF;
+    if (head.startsWith("BM") && head.size() >= 6) return IMAGE_FORMAT_BMP;
+    return IMAGE_FORMAT_UNKNOWN;
+}
+
 bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
 {
     QFile file(path);
@@ -428,6 +443,10 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
+    if (info.size() == 0) return Fail(error, QStringLiteral("The file is empty."));
+    // A picture under another format's name (a PNG saved as .jpg) opens by its content.
+    const int announced = SniffFormat(path);
+    if (announced != IMAGE_FORMAT_UNKNOWN && formats::ById(announced)) formatId = announced;
     const formats::Format* format = formats::ById(formatId);
     if (!format || !format->canOpen) return Fail(error, QStringLiteral("Unknown file format."));
     const QString ext = LowerExtension(path);

@@ -82,6 +82,7 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
         const int formatId = FindType(ext);
         ok = loaded.Load(path, formatId);
     }
+    m_lastOpenError = ok ? QString() : ext.isEmpty() ? QStringLiteral("Unknown file format.") : loaded.GetLastError();
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         SetCurrent(nullptr);

@@ -258,6 +258,8 @@ void CCameraControlPanel::FitLiveWindows(bool actualSize)
     }
     preview->ApplyZoom();
     if (overlay) overlay->UpdateScrollForImage();
+    // The still beside the live picture keeps the live picture's scale.
+    if (IComparisonPaneRole* pane = m_frame ? m_frame->Links().comparisonPane : nullptr) pane->SetZoom(preview->GetZoom());
     if (ILiveToolBarRole* bar = ToolBar()) bar->SetZoomText(preview->GetZoom());
 }
 
@@ -732,6 +734,7 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
     else OscuSetCamera(CAMERA_TYPE_NONE);
     if (m_frame) m_frame->RefreshCameraList();
     if (ICapturePageHost* page = Page()) page->RefreshAllPanels();
+    if (IImagePageHost* image = m_frame ? m_frame->ImagePageHost() : nullptr) image->RefreshPanels();
     if (ILiveToolBarRole* bar = ToolBar()) bar->UpdateControlStates();
     if (IMeasurePaletteRole* palette = Palette()) palette->UpdateControlStates();
     SetPlayCaptions();

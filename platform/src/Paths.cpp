@@ -34,6 +34,8 @@ QString GetDefaultCaptureFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
+    // A fresh home may have no Pictures folder yet.
+    QDir().mkpath(folder);
     return WithTrailingSlash(folder);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/WidgetUiServices.h"
 
+#include "platform/Paths.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -45,9 +47,16 @@ int WidgetUiServices::MessageBox(const QString& text, const QString& caption, UI
     }
 }
 
-static QString RunFileDialog(FileDialogRequest& request, bool open)
+QString WidgetUiServices::StartFolder(const QString& requested, const QString& fileName) const
 {
-    QFileDialog dialog(DialogParent(), request.caption, request.folder, request.filter);
+    // A requested folder, or a file name that names its own, is where to start.
+    if (!requested.isEmpty() || fileName.contains(QLatin1Char('/'))) return requested;
+    return m_lastFolder.isEmpty() ? GetDefaultCaptureFolder() : m_lastFolder;
+}
+
+QString WidgetUiServices::RunFileDialog(FileDialogRequest& request, bool open)
+{
+    QFileDialog dialog(DialogParent(), request.caption, StartFolder(request.folder, request.fileName), request.filter);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -55,7 +64,9 @@ static QString RunFileDialog(FileDialogRequest& request, bool open)
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     request.filterIndex = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    m_lastFolder = FolderOf(chosen);
+    return chosen;
 }
 
 QString WidgetUiServices::GetOpenFileName(FileDialogRequest& request)
@@ -70,7 +81,9 @@ QString WidgetUiServices::GetSaveFileName(FileDialogRequest& request)
 
 QString WidgetUiServices::GetExistingDirectory(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(DialogParent(), caption, folder);
+    const QString chosen = QFileDialog::getExistingDirectory(DialogParent(), caption, StartFolder(folder, QString()));
+    if (!chosen.isEmpty()) m_lastFolder = WithTrailingSlash(chosen);
+    return chosen;
 }
 
 bool WidgetUiServices::GetColor(const QColor& initial, QColor* chosen)

@@ -26,6 +26,7 @@ public:
         imagePath = hasImage ? path : QString();
         return hasImage;
     }
+    QString GetLastOpenError() const override { return hasImage ? QString() : openError; }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
     void SetNotifyOnOpen(BOOL on) override { Log(QStringLiteral("SetNotifyOnOpen %1").arg(on)); notifyOnOpen = on; }
     BOOL SaveAsDialog(QString& path) override
@@ -71,6 +72,7 @@ public:
     BOOL saved = TRUE;
     BOOL hasImage = FALSE;
     BOOL openResult = TRUE;
+    QString openError = QStringLiteral("The file is empty.");
     BOOL notifyOnOpen = TRUE;
     BOOL saveAsResult = TRUE;
     float zoom = 1.0f;

@@ -4,8 +4,10 @@
 #include "VantiroApp.h"
 
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -24,6 +26,36 @@ struct MgrReadProbe {
     std::vector<Sample> samples;
 };
 
+// The library's own default capture folder is the folder the process was started
+// from; the program's first run uses the Pictures folder, a later run the folder kept.
+TEST_F(StartupTest, TheFirstRunCapturesIntoThePicturesFolderALaterRunKeepsTheChosenOne)
+{
+    const QString startedFrom = QDir::currentPath() + QLatin1Char('/');
+    const QString pictures = testsupport::HomeFolder() + QStringLiteral("/Pictures/");
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a folder was chosen before" : "first run");
+        ASSERT_TRUE(QDir(pictures).removeRecursively());
+        fakeoscura::Reset();
+        fakeoscura::MgrParameter().capture.path = startedFrom;
+        fakeoscura::MgrParameter().capture.fileName = QStringLiteral("Lm");
+        if (saved) CreateSettings()->setValue(QStringLiteral("ParamMgr/Path"), startedFrom);
+        FakeThumbnailBar thumbs;
+        ClearShellCreationHooks();
+        AddShellCreationHook([&](IShellFrame& f) { f.Links().thumbnailBar = &thumbs; });
+        CVantiroApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        const QString expected = saved ? startedFrom : pictures;
+        EXPECT_EQ(QDir(pictures).exists(), !saved) << "the Pictures folder is made when it is used";
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        EXPECT_EQ(mgr.capture.path, expected);
+        EXPECT_EQ(mgr.capture.fileName, QStringLiteral("Lm")) << "nothing else of the capture settings changes";
+        EXPECT_TRUE(thumbs.calls.contains(QStringLiteral("OpenPath ") + expected)) << thumbs.calls.join(u',').toStdString();
+        app.GetMainWnd()->close();
+        app.ExitInstance();
+    }
+}
+
 TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
 {
     FakeThumbnailBar thumbs;
@@ -33,6 +65,7 @@ TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
         f.Links().mainControl = &control;
     });
     fakeoscura::MgrParameter().capture.path = "/home/user/Pictures/";
+    CreateSettings()->setValue(QStringLiteral("ParamMgr/Path"), QStringLiteral("/home/user/Pictures/"));
     MgrReadProbe probe;
     fakeoscura::SetHook([&](const std::string& name) {
         if (name != "OscuraGetMgrParameter") return;

@@ -101,6 +101,22 @@ TEST_F(ThumbnailListTest, ListsPictureFilesByNameKeepingTheirCase)
     EXPECT_EQ(shown, folder);
 }
 
+// The measuring canvas is the program's working file: it is neither listed with a
+// folder's pictures nor added to the strip, whichever folder holds it.
+TEST_F(ThumbnailListTest, TheMeasuringCanvasIsNeverListedAmongThePictures)
+{
+    for (const QString& folder : {Folder("Pictures"), Folder("data/Lumiqo")}) {
+        SCOPED_TRACE(folder.toStdString());
+        Picture(folder + "cell.jpg", Qt::red, "JPG");
+        Picture(folder + kMeasureCanvasName, Qt::black, "JPG");
+        Load(folder);
+        EXPECT_EQ(Names(), QStringList({"cell.jpg"}));
+        list->AddFile(folder + kMeasureCanvasName, TRUE);
+        EXPECT_EQ(Names(), QStringList({"cell.jpg"}));
+        EXPECT_EQ(list->GetCount(), 1);
+    }
+}
+
 TEST_F(ThumbnailListTest, AddFileReplacesAListedPathOrPutsANewOneFirst)
 {
     const QString folder = Folder("pics");

@@ -15,7 +15,10 @@
 #include "skin/SkinSlider.h"
 #include "skin/SkinFrameControls.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileInfo>
+#include <QProcess>
 #include <QImageReader>
 
 using namespace testsupport;
@@ -263,6 +266,59 @@ TEST_F(LiveRoadTest, CameraRemovalStopsThePreviewAndDeselects)
     EXPECT_EQ(mgr.cameraType, CAMERA_TYPE_NONE);
     EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Play"));
     EXPECT_FALSE(panel->PreviewCombo()->isEnabled()) << "no camera: the resolutions are disabled";
+}
+
+// Back from standby: the login manager's PrepareForSleep(false) on the bus stops a
+// running preview through the Play/Stop command, so the panels show it stopped. A
+// private bus stands in for the system bus, with a client that owns the login
+// manager's name.
+TEST_F(LiveRoadTest, WakingFromStandbyStopsTheRunningPreview)
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon cannot be started (Debian package dbus-daemon)";
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    } stop{daemon};
+    ASSERT_TRUE(WaitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }, 5000));
+    const QString address = QString::fromLatin1(daemon.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    QDBusConnection login = QDBusConnection::connectToBus(address, QStringLiteral("test-login1"));
+    ASSERT_TRUE(login.isConnected());
+    ASSERT_TRUE(login.registerService(QStringLiteral("org.freedesktop.login1")));
+    const auto announce = [&](bool goingToSleep) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << goingToSleep;
+        ASSERT_TRUE(login.send(signal));
+    };
+
+    MakeFrame();
+    frame->WatchPower(QDBusConnection::connectToBus(address, QStringLiteral("test-lumiqo")));
+    ASSERT_TRUE(frame->IsWatchingPower());
+    auto* controls = qobject_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+    ASSERT_NE(controls, nullptr);
+    controls->PlayButton()->click();
+    ASSERT_TRUE(Playing());
+
+    announce(true);
+    PumpEvents(300);
+    EXPECT_TRUE(Playing()) << "going to sleep changes nothing";
+
+    announce(false);
+    EXPECT_TRUE(WaitUntil([] { return !Playing(); }, 5000)) << "the wake-up stops the preview";
+    EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
+
+    frame.reset(); // its watcher leaves the bus before the connections go
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-lumiqo"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-login1"));
 }
 
 } // namespace

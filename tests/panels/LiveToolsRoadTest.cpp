@@ -7,6 +7,8 @@
 #include "LiveRoadFixture.h"
 
 #include "CameraDeviceListener.h"
+#include "CaptureSavePanel.h"
+#include "PreviewControlPanel.h"
 #include "CaptionBar.h"
 #include "CaptureSavePanel.h"
 #include "FocusMeterBar.h"
@@ -312,6 +314,44 @@ TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
     ASSERT_TRUE(WaitUntil([&] { return surface->CurrentFrame().size() == whole; }, 10000))
         << "the library draws the whole picture at the surface's size";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "both videos were written";
+}
+
+// A camera plugged in after a start without one: the arrival through the hot-plug
+// listener leaves Play and Video usable, as the user sees them.
+TEST_F(LiveRoadTest, ACameraPluggedInAfterAStartWithoutOneEnablesPlayAndVideo)
+{
+    ::setenv("LUMIQO_SIM_CAMERAS", "none", 1);
+    sdksim::ResetAll();
+    ::unsetenv("LUMIQO_SIM_CAMERAS");
+    OscuReflashCamera();
+    MakeFrame();
+    std::function<void(const UsbDeviceEvent&)> sink;
+    frame->SetDeviceListener(
+        std::make_unique<CCameraDeviceListener>([&sink] { return std::make_unique<FakeUsbSource>(&sink); }));
+    ASSERT_TRUE(sink);
+    auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(fileSave, nullptr);
+    QWidget* video = fileSave->GetDlgItem(CCaptureSavePanel::IDC_VIDEO);
+    ASSERT_FALSE(preview->PlayButton()->isEnabled()) << "no camera yet";
+    ASSERT_FALSE(video->isEnabled());
+
+    // A driver camera: the listener knows it by its USB ids.
+    const std::string name = sdksim::Plug("usb:5");
+    ASSERT_FALSE(name.empty());
+    const sdksim::DeviceInfo d = sdksim::Devices(sdksim::Family::Usb).front();
+    sink(UsbDeviceEvent{QStringLiteral("add"), QStringLiteral("usb_device"),
+                        QStringLiteral("%1/%2/100").arg(d.vendorId, 0, 16).arg(d.productId, 0, 16),
+                        QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4")});
+    PumpEvents(100);
+    EXPECT_TRUE(preview->PlayButton()->isVisible());
+    EXPECT_TRUE(preview->PlayButton()->isEnabled()) << "Play starts the new camera";
+    EXPECT_TRUE(video->isEnabled()) << "Video records from the new camera";
+
+    QTest::mouseClick(preview->PlayButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return Playing(); }, 5000));
+    frame->SetDeviceListener(nullptr); // its source writes to this test's sink
 }
 
 // Last: its close shuts the library's manager down for the rest of the process.

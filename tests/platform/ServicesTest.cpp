@@ -6,6 +6,7 @@
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
+#include "platform/WidgetUiServices.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDialog>
@@ -82,6 +83,22 @@ TEST(Paths, DataAndCaptureFoldersFollowTheUsersFolders)
     EXPECT_EQ(GetDataFolder(), testsupport::DataHome() + "/Lumiqo/");
     EXPECT_TRUE(QDir(GetDataFolder()).exists());
     EXPECT_EQ(GetDefaultCaptureFolder(), testsupport::HomeFolder() + "/Pictures/");
+}
+
+// Where the program's file dialogs start: one asked for no folder, with a bare file
+// name (as Save As proposes it), starts at the Pictures folder (made when missing),
+// never at the folder the program was started from; a folder asked for, or one the
+// file name carries, is kept.
+TEST(WidgetUiServices, ADialogWithoutAFolderStartsAtThePicturesFolder)
+{
+    const QString pictures = testsupport::HomeFolder() + "/Pictures/";
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    const WidgetUiServices ui;
+    EXPECT_EQ(ui.StartFolder(QString(), "picture.jpg"), pictures);
+    EXPECT_TRUE(QDir(pictures).exists());
+    EXPECT_EQ(ui.StartFolder(QString(), QString()), pictures);
+    EXPECT_EQ(ui.StartFolder("/data/pics/", "picture.jpg"), "/data/pics/");
+    EXPECT_EQ(ui.StartFolder(QString(), "/data/pics/picture.jpg"), QString()) << "the name's own folder";
 }
 
 TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)

@@ -5,6 +5,9 @@
 
 #include "ImageFolderPanel.h"
 #include "ImageInfoPanel.h"
+#include "ImageToolBar.h"
+#include "ManageView.h"
+#include "ThumbnailBar.h"
 
 #include "app/ShellMessages.h"
 
@@ -67,9 +70,71 @@ TEST_F(ImageInfoTest, OpeningAPictureFillsTheFields)
     EXPECT_EQ(Info()->Field(CImageInfoPanel::IDC_PICTURE_SIZE)->text(), QStringLiteral("12x8"));
     EXPECT_TRUE(Info()->Field(CImageInfoPanel::IDC_FILE_SIZE)->text().endsWith(QStringLiteral(" Byte")));
     EXPECT_FALSE(Info()->Field(CImageInfoPanel::IDC_TIME)->text().isEmpty());
-    // A failed open keeps what the fields showed.
+    // A failed open leaves no picture: no other picture's details stay either.
     EXPECT_FALSE(Open(Pics() + QStringLiteral("missing.bmp")));
-    EXPECT_EQ(NameField(), QStringLiteral("cell.bmp"));
+    EXPECT_EQ(NameField(), QString());
+    EXPECT_EQ(Info()->Field(CImageInfoPanel::IDC_PICTURE_SIZE)->text(), QString());
+}
+
+// Pictures that do not open, opened with the image tool bar's Open over the real
+// strip: the user is told why, the view and the information panel clear together
+// and the strip's progress bar ends. A picture under another format's name opens
+// by its content.
+TEST_F(ImageInfoTest, APictureThatDoesNotOpenSaysWhyAndTheViewAndPanelsClearTogether)
+{
+    MakeFrame(false);
+    frame->GetManageView()->SelectTab(TAB_BROWSE);
+    testsupport::PumpEvents(50);
+    const QString good = WritePicture(QStringLiteral("pics/good.jpg"), 40, 30, QColor(200, 40, 40));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = goodFile.readAll();
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile f(Pics() + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } broken[] = {
+        {"cut.jpg", jpeg.left(jpeg.size() / 2)},
+        {"text.jpg", QByteArray("These are notes, not a picture.\n")},
+        {"empty.jpg", QByteArray()},
+    };
+    QImage png(24, 16, QImage::Format_RGB888);
+    png.fill(QColor(20, 200, 20));
+    ASSERT_TRUE(png.save(Pics() + QStringLiteral("png.jpg"), "PNG"));
+    auto* strip = frame->ThumbnailBar();
+    CSkinButton* open = qobject_cast<CImageToolBar*>(frame->ImageToolBar())->Button(CImageToolBar::IDC_OPEN);
+    ASSERT_TRUE(open->isVisible());
+
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.name);
+        const QString path = write(QString::fromLatin1(b.name), b.bytes);
+        ASSERT_TRUE(Open(good));
+        ASSERT_EQ(NameField(), QStringLiteral("good.jpg"));
+        testsupport::Ui().Clear();
+        testsupport::Ui().QueueFileName(path);
+        QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_FALSE(Engine().HasImage()) << "the view shows no picture";
+        EXPECT_EQ(NameField(), QString()) << "and the information panel no other picture's";
+        const QStringList told = testsupport::Ui().MessageTexts();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QString::fromLatin1(b.name))) << told[0].toStdString();
+        EXPECT_FALSE(told[0].section(QLatin1Char('\n'), 1).trimmed().isEmpty()) << "with the reason: " << told[0].toStdString();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !strip->Progress()->isVisible(); }, 3000))
+            << "the progress bar ends";
+    }
+
+    testsupport::Ui().Clear();
+    testsupport::Ui().QueueFileName(Pics() + QStringLiteral("png.jpg"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(Engine().HasImage()) << "a PNG under a .jpg name opens by its content";
+    EXPECT_EQ(ShownPixel(3, 3), QColor(20, 200, 20));
+    EXPECT_EQ(Info()->Field(CImageInfoPanel::IDC_PICTURE_SIZE)->text(), QStringLiteral("24x16"));
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
 }
 
 TEST_F(ImageInfoTest, TheSameNameStoresTheNoteWhichSurvivesReopening)

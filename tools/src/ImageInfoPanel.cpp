@@ -146,6 +146,11 @@ void CImageInfoPanel::RefreshInfo()
         Field(IDC_PICTURE_SIZE)->setText(QString::asprintf("%dx%d", m_info.width, m_info.height));
         Field(IDC_FILE_SIZE)->setText(m_info.sizeText);
         m_note->setPlainText(m_info.note);
+    } else {
+        // No picture (a file that did not open): no other picture's details stay.
+        m_info = ImageFileInfo{};
+        for (int id : {IDC_FILE_NAME, IDC_TIME, IDC_BITS, IDC_PICTURE_SIZE, IDC_FILE_SIZE}) Field(id)->clear();
+        m_note->clear();
     }
     update();
 }

@@ -26,6 +26,8 @@ public:
     virtual void SetSaved() = 0;
     virtual BOOL HasImage() const = 0;
     virtual BOOL OpenImage(const QString& path, BOOL readFileInfo) = 0;
+    // Why the last open failed, in the codec's words.
+    virtual QString GetLastOpenError() const = 0;
     virtual BOOL GetNotifyOnOpen() const = 0;
     virtual void SetNotifyOnOpen(BOOL on) = 0;
     // The engine's Save As flow (file dialog, then the save); TRUE when written.

@@ -138,6 +138,8 @@ public:
     void SetSaved() { m_saved = TRUE; }
     // The codec's text for the last failed save of this engine.
     QString GetLastSaveError() const { return m_lastSaveError; }
+    // The codec's text for the last failed open of this engine (GUI thread).
+    QString GetLastOpenError() const { return m_lastOpenError; }
 
     // --- File information -------------------------------------------------------
     void ReadImageFileInfo(const QString& path);
@@ -605,4 +607,5 @@ private:
     BOOL m_notifyOnOpen = TRUE;
     std::atomic<BOOL> m_saved{TRUE};
     QString m_lastSaveError;
+    QString m_lastOpenError;
 };

@@ -11,7 +11,7 @@ LUMIQO_PLATFORM_EXPORT QString GetAppPath();
 LUMIQO_PLATFORM_EXPORT void GetAppPath(QString& out);
 // XDG data home + "/Lumiqo/", created on first use; shared by library and program.
 LUMIQO_PLATFORM_EXPORT QString GetDataFolder();
-// The user's Pictures folder with a trailing '/'.
+// The user's Pictures folder with a trailing '/', created when missing.
 LUMIQO_PLATFORM_EXPORT QString GetDefaultCaptureFolder();
 
 LUMIQO_PLATFORM_EXPORT QString WithTrailingSlash(const QString& folder);

@@ -21,3 +21,10 @@ LUMIQO_PLATFORM_EXPORT QString ProgramName(); // "Lumiqo"
 LUMIQO_PLATFORM_EXPORT std::unique_ptr<QSettings> CreateSettings();
 // Path of the settings file (for backup and restore).
 LUMIQO_PLATFORM_EXPORT QString SettingsFilePath();
+
+// Names the library and the program both read: the library's group and its saved
+// capture folder (a store without it has never had a folder chosen).
+namespace settingskey {
+inline const QString ParamMgr = QStringLiteral("ParamMgr");
+inline const QString CapturePath = QStringLiteral("Path");
+} // namespace settingskey

@@ -16,4 +16,14 @@ public:
     bool OpenDocument(const QString& path) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
     bool MoveToTrash(const QString& path) override;
+
+    // Where a dialog asked for no folder starts: the folder last chosen in one of
+    // these dialogs, else the user's Pictures folder (never the folder the program
+    // was started from).
+    QString StartFolder(const QString& requested, const QString& fileName) const;
+
+private:
+    QString RunFileDialog(FileDialogRequest& request, bool open);
+
+    QString m_lastFolder; // GUI thread only, as the dialogs
 };
