@@ -144,6 +144,11 @@ void CCameraManager::CloseDevice()
     StopTemperatureThread();
     m_device->Suspend();
     m_device.reset();
+    // The display levels and the dye belong to the camera closed (its settings were
+    // written under its own key): a camera opened next starts from neutral ones, or
+    // from its own stored dye, not from a gamma, black point or colour set for another.
+    ResetLevelsMirror();
+    m_state.mgr.dye = FluorescenceDyeSetting{};
 }
 
 void CCameraManager::OpenSdkDevice(int cameraType, CCameraList* list)

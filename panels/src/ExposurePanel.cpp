@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 
 // --- Arithmetic -----------------------------------------------------------------------------
 
@@ -162,6 +163,8 @@ void CExposurePanel::OnInitDialog()
     MakeSkinLabel(this, IDC_UNIT_S, QStringLiteral("S"), MapDialogRect(44, 72, 12, 9));
     MakeSkinLabel(this, IDC_UNIT_MS, QStringLiteral("mS"), MapDialogRect(72, 72, 14, 9));
     MakeSkinLabel(this, IDC_UNIT_US, QString::fromUtf8("\u03bcS"), MapDialogRect(102, 72, 14, 9));
+    PlaceUnitLabels();
+    connect(m_duration, &CDurationEntryBase::FieldsLaidOut, this, [this] { PlaceUnitLabels(); });
 
     MakeSkinLabel(this, IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), MapDialogRect(7, 83, 50, 9));
     m_sliderExposure = MakeSlider(this, IDC_EXPOSURE, MapDialogRect(7, 93, 118, 10), 168, 169);
@@ -538,6 +541,31 @@ void CExposurePanel::EnableLongExposure()
     m_bLongExposure = TRUE;
     UpdateData(false);
     OnExtend();
+}
+
+void CExposurePanel::PlaceUnitLabels()
+{
+    // The entry narrows its fields to its width and widens them for a longer
+    // number, so each unit label is centred under its field rather than where the
+    // template put it; it spans its field, or its whole text where that is wider.
+    const int units[] = {IDC_UNIT_M, IDC_UNIT_S, IDC_UNIT_MS, IDC_UNIT_US};
+    const int count = std::min<int>(m_duration->FieldCount(), static_cast<int>(std::size(units)));
+    for (int i = 0; i < count; ++i) {
+        auto* label = qobject_cast<QLabel*>(GetDlgItem(units[i]));
+        const QWidget* field = m_duration->Field(i);
+        if (!label || !field) continue;
+        const QRect span(field->mapTo(this, QPoint(0, 0)), field->size());
+        const QMargins frame = label->contentsMargins();
+        const int textWidth = TextLineWidth(label->font(), label->text()) + frame.left() + frame.right() +
+                              2 * label->margin() + std::max(0, label->indent());
+        QRect r = label->geometry();
+        r.setWidth(std::max(span.width(), textWidth));
+        r.moveLeft(span.left() + (span.width() - r.width()) / 2);
+        if (r.right() > rect().right()) r.moveRight(rect().right());
+        if (r.left() < 0) r.moveLeft(0);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setGeometry(r);
+    }
 }
 
 void CExposurePanel::ShowDurationFromCamera()

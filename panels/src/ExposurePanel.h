@@ -154,6 +154,8 @@ private:
     void EnableControl(int id, bool enable);
     void ShowControl(int id, bool show);
     void FillChannelList(bool color);
+    // Each unit label centred under its duration field, wherever the entry put it.
+    void PlaceUnitLabels();
     int ChannelSelection(int showChannel) const;
     void RepaintHistogram();
     // The levels thumbs and edits from the library's low and high (Area, refresh).

@@ -137,6 +137,7 @@ void CDurationEntryBase::LayOutFields()
             field = RECT{left, tick.top + 2, left + widths[i + 1], down.bottom - 1};
         }
     }
+    emit FieldsLaidOut();
 }
 
 void CDurationEntryBase::resizeEvent(QResizeEvent* event)

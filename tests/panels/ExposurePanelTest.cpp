@@ -15,6 +15,8 @@
 
 #include "app/LiveMessages.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -119,6 +121,45 @@ TEST_F(ExposurePanelTest, GainLabelCarriesDbOnlyForTypes5And11To13)
         fakeoscura::MgrParameter().cameraType = type;
         panel->UpdateGainLabel();
         EXPECT_EQ(label->text(), QString::fromLatin1(text)) << "type " << type;
+    }
+}
+
+TEST_F(ExposurePanelTest, UnitLabelsStayUnderTheirDurationFieldsWholeText)
+{
+    // The entry narrows its fields to the panel; each unit label follows its field,
+    // for a short range and for an hour-long one (a wider minutes field).
+    const int units[] = {CExposurePanel::IDC_UNIT_M, CExposurePanel::IDC_UNIT_S, CExposurePanel::IDC_UNIT_MS,
+                         CExposurePanel::IDC_UNIT_US};
+    auto& info = fakeoscura::Info();
+    for (const int maxMinutes : {0, 60}) {
+        if (maxMinutes > 0) {
+            fakeoscura::MgrParameter().longExposure = 1;
+            info.hasLongExposure = 1;
+            info.exposureValueMin = 1;
+            info.exposureValueMax = maxMinutes;
+            fakeoscura::SetExposureTable([](int index) { return index * 60000; },
+                                         [](int ms) { return ms / 60000; });
+        }
+        Refresh();
+        panel->show();
+        QCoreApplication::processEvents();
+        CDurationEditUs* entry = panel->Duration();
+        ASSERT_EQ(entry->FieldCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            auto* label = qobject_cast<QLabel*>(panel->Control(units[i]));
+            ASSERT_NE(label, nullptr);
+            const QWidget* field = entry->Field(i);
+            const QRect span(field->mapTo(panel, QPoint(0, 0)), field->size());
+            const QRect shown = label->geometry();
+            const int centre = shown.left() + shown.width() / 2;
+            EXPECT_TRUE(centre >= span.left() && centre <= span.right())
+                << label->text().toStdString() << " centred at " << centre << ", its field spans " << span.left()
+                << ".." << span.right() << " (max minutes " << maxMinutes << ")";
+            EXPECT_GE(shown.width(), QFontMetrics(label->font()).horizontalAdvance(label->text()))
+                << label->text().toStdString() << " is clipped";
+            EXPECT_TRUE(panel->rect().contains(shown)) << label->text().toStdString() << " leaves the panel";
+            EXPECT_GT(shown.top(), span.bottom()) << label->text().toStdString() << " sits under its field";
+        }
     }
 }
 

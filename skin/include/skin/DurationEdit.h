@@ -45,6 +45,11 @@ public:
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+signals:
+    // The fields have been placed anew (a resize or a new widest number); what
+    // stands beside them in the parent follows from Field(i)'s geometry.
+    void FieldsLaidOut();
+
 protected:
     struct Unit {
         std::uint64_t multiplier;
