@@ -73,7 +73,9 @@ protected:
         Attach(camera);
         MakeFrame();
         frame->activateWindow();
-        QTest::qWaitForWindowActive(frame.get());
+        // Best effort: typed keys go to the focused entry whether or not the platform
+        // reports the window active.
+        static_cast<void>(QTest::qWaitForWindowActive(frame.get()));
     }
     // A fresh simulation with only this camera attached, found by the library.
     static void Attach(const Camera& camera)
