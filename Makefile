@@ -7,6 +7,8 @@
 #              FUZZ_TARGETS="IniFile ..." runs only those)
 
 PACKAGES := $(shell cat cmake/debian-packages.txt)
+# What only the fuzz targets need: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := $(shell cat cmake/debian-packages-fuzz.txt)
 JOBS ?= $(shell nproc)
 
 ifeq ($(CI),true)
@@ -39,17 +41,19 @@ space := $(empty) $(empty)
 SOAK_SECONDS ?= 600
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD_DIR ?= build-fuzz
-FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_CC ?= $(shell command -v clang-14 || command -v clang)
+# The clang of cmake/debian-packages-fuzz.txt, never another one found on the PATH.
+FUZZ_CXX ?= clang++-14
+FUZZ_CC ?= clang-14
 # Quick to build, fast enough to fuzz, line numbers in the sanitizers' reports.
 FUZZ_FLAGS ?= -O1 -gline-tables-only -DNDEBUG
 
-.PHONY: all deps configure build run test bench tsan soak fuzz clean
+.PHONY: all deps deps-fuzz configure build run test bench tsan soak fuzz clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of a list that are missing (as root), or names them.
+define install-packages
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -62,6 +66,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install-packages,$(PACKAGES))
+
+deps-fuzz:
+	$(call install-packages,$(FUZZ_PACKAGES))
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -92,14 +103,14 @@ soak: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target LumiqoSoak
 	QT_QPA_PLATFORM=offscreen LUMIQO_SIM_CAMERAS= LUMIQO_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD_DIR)/bin/LumiqoSoak
 
-# libFuzzer comes with clang: without clang or its fuzzer runtime nothing is built.
-fuzz: deps
-	@if [ -z "$(FUZZ_CXX)" ] || [ -z "$(FUZZ_CC)" ]; then \
-	  echo "make fuzz: clang is not installed; the fuzz targets need clang's libFuzzer (apt-get install clang)."; \
+# libFuzzer comes with clang: deps-fuzz installs both; a missing one fails the step.
+fuzz: deps deps-fuzz
+	@if ! command -v $(FUZZ_CXX) >/dev/null || ! command -v $(FUZZ_CC) >/dev/null; then \
+	  echo "make fuzz: $(FUZZ_CXX) is not installed (apt-get install $(FUZZ_PACKAGES))."; \
 	  exit 1; \
 	fi
 	@if [ ! -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then \
-	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install libclang-rt-dev)."; \
+	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install $(FUZZ_PACKAGES))."; \
 	  exit 1; \
 	fi
 	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON \
