@@ -11,6 +11,8 @@ seconds=${2:-60}
 seeds="$(cd "$(dirname "$0")" && pwd)/corpus"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The leaks of system libraries that CI leaves out (fontconfig's caches behind text drawing).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/.ci/lsan.supp:print_suppressions=0}"
 export QT_QPA_PLATFORM=offscreen
 export OPENCV_LOG_LEVEL=SILENT
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
