@@ -36,6 +36,10 @@ TSAN_TESTS := PlatformTests SdkSimulationTests \
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=used'
+# A child started with QProcess (clone with CLONE_VM | CLONE_VFORK) runs
+# ThreadSanitizer's fork bookkeeping on the parent thread's own state, which then
+# loses that thread's locks and reports races behind them: these tests start
+# children with fork.
 # Tests that measure frame rates: ThreadSanitizer slows the road far below them.
 TSAN_SKIP := -*RateIsShown*
 # Line tables are all a report needs; full debug information only slows the build.
