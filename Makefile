@@ -43,7 +43,7 @@ TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=us
 # Tests that measure frame rates: ThreadSanitizer slows the road far below them.
 TSAN_SKIP := -*RateIsShown*
 # Line tables are all a report needs; full debug information only slows the build.
-# -O1 compiles in less time than -O2 and keeps the threaded tests fast enough.
+# -O1 or -O2 compile in about the same time here; -O1 keeps reports closer to the source.
 TSAN_OPT := -O1 -g1 -DNDEBUG
 empty :=
 space := $(empty) $(empty)
