@@ -230,6 +230,12 @@ def avi_seeds(convert):
     with open(jpeg, "rb") as f:
         frame = f.read()
     write("AviFrame", "mjpeg.avi", b"\x00" + avi(16, 8, [frame], b"MJPG", b"MJPG"))
+    # An odd width with subsampled chroma: swscale's converters work in blocks of pixels.
+    subprocess.check_call([convert, "-size", "21x6", "gradient:red-blue", "-quality", "50",
+                           "-sampling-factor", "2x2", jpeg])
+    with open(jpeg, "rb") as f:
+        odd = f.read()
+    write("AviFrame", "mjpeg-odd-width.avi", b"\x01" + avi(21, 6, [odd, frame], b"MJPG", b"MJPG"))
     shutil.rmtree(work)
 
 
