@@ -1,17 +1,26 @@
 # make run   - install what is missing, build, start Lumiqo with the default simulated camera
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
+# make install - build and install into PREFIX (default /usr/local)
+# make package - build the Debian package (build/lumiqo_<version>_amd64.deb)
 # make tsan  - build the threaded tests with ThreadSanitizer (build-tsan/) and run them
 # make soak  - build and run the soak run for SOAK_SECONDS (default 600)
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
 #              FUZZ_TARGETS="IniFile ..." runs only those)
 
 PACKAGES := $(shell cat cmake/debian-packages.txt)
+# What only the fuzz targets need: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := $(shell cat cmake/debian-packages-fuzz.txt)
 JOBS ?= $(shell nproc)
 
 ifeq ($(CI),true)
 BUILD_DIR ?= build-ci
-CMAKE_FLAGS ?= -DLUMIQO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMIQO_BUILD_BENCH=OFF
+# One build serves the tests and the soak run. Line tables (-g1) are all a sanitizer
+# report needs: a sixth less compile time than full debug information and half the
+# object size to link; a fresh machine has no compiler cache, so the libraries with
+# many sources parse their common headers once (LUMIQO_PCH).
+CMAKE_FLAGS ?= -DLUMIQO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMIQO_BUILD_BENCH=OFF \
+	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DLUMIQO_PCH=ON
 else
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -29,27 +38,34 @@ TSAN_TESTS := PlatformTests SdkSimulationTests \
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=used'
+# A child started with QProcess (clone with CLONE_VM | CLONE_VFORK) runs
+# ThreadSanitizer's fork bookkeeping on the parent thread's own state, which then
+# loses that thread's locks and reports races behind them: these tests start
+# children with fork.
 # Tests that measure frame rates: ThreadSanitizer slows the road far below them.
 TSAN_SKIP := -*RateIsShown*
 # Line tables are all a report needs; full debug information only slows the build.
-TSAN_OPT := -O2 -g1 -DNDEBUG
+# -O1 or -O2 compile in about the same time here; -O1 keeps reports closer to the source.
+TSAN_OPT := -O1 -g1 -DNDEBUG
 empty :=
 space := $(empty) $(empty)
 
 SOAK_SECONDS ?= 600
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD_DIR ?= build-fuzz
-FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_CC ?= $(shell command -v clang-14 || command -v clang)
+# The clang of cmake/debian-packages-fuzz.txt, never another one found on the PATH.
+FUZZ_CXX ?= clang++-14
+FUZZ_CC ?= clang-14
 # Quick to build, fast enough to fuzz, line numbers in the sanitizers' reports.
 FUZZ_FLAGS ?= -O1 -gline-tables-only -DNDEBUG
 
-.PHONY: all deps configure build run test bench tsan soak fuzz clean
+.PHONY: all deps deps-fuzz configure build run test bench tsan soak fuzz clean install package
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of a list that are missing (as root), or names them.
+define install-packages
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -62,6 +78,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install-packages,$(PACKAGES))
+
+deps-fuzz:
+	$(call install-packages,$(FUZZ_PACKAGES))
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -74,6 +97,14 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+PREFIX ?= /usr/local
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
@@ -92,14 +123,14 @@ soak: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target LumiqoSoak
 	QT_QPA_PLATFORM=offscreen LUMIQO_SIM_CAMERAS= LUMIQO_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD_DIR)/bin/LumiqoSoak
 
-# libFuzzer comes with clang: without clang or its fuzzer runtime nothing is built.
-fuzz: deps
-	@if [ -z "$(FUZZ_CXX)" ] || [ -z "$(FUZZ_CC)" ]; then \
-	  echo "make fuzz: clang is not installed; the fuzz targets need clang's libFuzzer (apt-get install clang)."; \
+# libFuzzer comes with clang: deps-fuzz installs both; a missing one fails the step.
+fuzz: deps deps-fuzz
+	@if ! command -v $(FUZZ_CXX) >/dev/null || ! command -v $(FUZZ_CC) >/dev/null; then \
+	  echo "make fuzz: $(FUZZ_CXX) is not installed (apt-get install $(FUZZ_PACKAGES))."; \
 	  exit 1; \
 	fi
 	@if [ ! -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then \
-	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install libclang-rt-dev)."; \
+	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install $(FUZZ_PACKAGES))."; \
 	  exit 1; \
 	fi
 	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON \

@@ -132,12 +132,19 @@ BOOL CAviFrameReader::ReadFrame(int sample)
     if (decoded > 0 && kept->width > 0 && kept->height > 0) {
         SwsContext* sws = sws_getContext(kept->width, kept->height, static_cast<AVPixelFormat>(kept->format), m_nWidth,
                                          m_nHeight, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-        if (sws) {
-            uint8_t* dst[4] = {m_frame.data(), nullptr, nullptr, nullptr};
-            int dstStride[4] = {m_nWidth * 3, 0, 0, 0};
+        // swscale's converters may write a few pixels past a row's end (whole blocks of
+        // pixels for some widths): it writes into a buffer laid out as FFmpeg lays out
+        // its own (aligned rows, slack after the last), never into the tight frame.
+        uint8_t* dst[4] = {};
+        int dstStride[4] = {};
+        if (sws && av_image_alloc(dst, dstStride, m_nWidth, m_nHeight, AV_PIX_FMT_BGR24, 64) >= 0) {
             ok = sws_scale(sws, kept->data, kept->linesize, 0, kept->height, dst, dstStride) == m_nHeight;
-            sws_freeContext(sws);
+            const size_t rowBytes = static_cast<size_t>(m_nWidth) * 3;
+            for (int y = 0; ok && y < m_nHeight; ++y)
+                std::memcpy(m_frame.data() + y * rowBytes, dst[0] + static_cast<ptrdiff_t>(y) * dstStride[0], rowBytes);
+            av_freep(&dst[0]);
         }
+        sws_freeContext(sws);
     }
     av_packet_free(&packet);
     av_frame_free(&frame);

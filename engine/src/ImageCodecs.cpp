@@ -296,10 +296,19 @@ bool DecodeWithMagickHere(const QByteArray& bytes, const char* coder, LqImage& o
         image.subRange(1);
         image.magick(coder);
         image.read(blob);
-    } catch (const Magick::WarningCorruptImage& e) {
-        return Fail(error, QStringLiteral("The file is damaged: %1").arg(QString::fromLocal8Bit(e.what())));
-    } catch (const Magick::Warning&) {
-        // A remark of the decoder about a picture it read whole: keep the picture.
+    } catch (const Magick::Exception& e) {
+        // Magick++ raises what the decoder reported even when the decoder made a
+        // picture, which ImageMagick's own tools then show: an OS/2 bitmap whose
+        // length field disagrees with the file, a run-length bitmap cut short (the
+        // rows decoded), colour indexes past the colour map (the first colour). Such
+        // a picture is kept; a report that left no picture refuses the file.
+        if (image.columns() == 0 || image.rows() == 0) {
+            const bool damaged = dynamic_cast<const Magick::ErrorCorruptImage*>(&e) ||
+                                 dynamic_cast<const Magick::WarningCorruptImage*>(&e);
+            return Fail(error, (damaged ? QStringLiteral("The file is damaged: %1")
+                                        : QStringLiteral("Cannot decode the image: %1"))
+                                   .arg(QString::fromLocal8Bit(e.what())));
+        }
     } catch (const std::exception& e) {
         return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
     }

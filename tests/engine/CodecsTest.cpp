@@ -105,10 +105,14 @@ TEST_P(DamagedFileTest, TruncatedAndGarbageFilesFailCleanly)
     CImageEngine* engine = CImageEngine::Create();
     ASSERT_TRUE(engine->OpenImage(path, FALSE));
 
+    // Half a PGX opens with the rows it holds, as ImageMagick shows it (its decoder
+    // reports the early end after making the picture); half of any other file
+    // leaves no picture.
+    const bool cutOpens = c.formatId == IMAGE_FORMAT_PGX;
     const QString cut = testsupport::TempRoot() + "/cut." + c.ext;
     ASSERT_TRUE(WriteBytes(cut, whole.left(whole.size() / 2)));
-    EXPECT_FALSE(engine->OpenImage(cut, TRUE)) << c.ext << ": half a file opened";
-    EXPECT_FALSE(engine->HasImage());
+    EXPECT_EQ(bool(engine->OpenImage(cut, TRUE)), cutOpens) << c.ext << ": half a file";
+    EXPECT_EQ(bool(engine->HasImage()), cutOpens);
 
     const QString header = testsupport::TempRoot() + "/header." + c.ext;
     ASSERT_TRUE(WriteBytes(header, whole.left(12)));
@@ -126,9 +130,9 @@ TEST_P(DamagedFileTest, TruncatedAndGarbageFilesFailCleanly)
     EXPECT_FALSE(engine->OpenImage(empty, TRUE));
 
     LqImage direct;
-    EXPECT_FALSE(direct.Load(cut, c.formatId));
-    EXPECT_FALSE(direct.IsValid());
-    EXPECT_FALSE(direct.GetLastError().isEmpty());
+    EXPECT_EQ(direct.Load(cut, c.formatId), cutOpens);
+    EXPECT_EQ(direct.IsValid(), cutOpens);
+    EXPECT_EQ(direct.GetLastError().isEmpty(), cutOpens);
     CImageEngine::Destroy(engine);
 }
 
@@ -352,3 +356,103 @@ TEST(Codecs, TiffThatImgcodecsRefusesOpensThroughMagick)
     EXPECT_EQ(MaxDifference(engine->GetCurrentImage().Pixels(), colour.Pixels()), 0);
     CImageEngine::Destroy(engine);
 }
+
+// Pictures Magick++ decodes while reporting a fault (ImageMagick's own tools show
+// them): they open with the pixels the decoder made; a report that leaves no picture
+// still refuses the file.
+namespace {
+
+QByteArray Le(std::initializer_list<std::pair<quint32, int>> fields)
+{
+    QByteArray out;
+    for (const auto& [value, bytes] : fields)
+        for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// OS/2 1.x bitmap, 4 x 2, 24-bit, every pixel blue 10 green 20 red 30; `claimed` is
+// the file length its header states, `trailing` bytes follow the pixels.
+QByteArray Os2Bitmap(int claimedExtra, int trailing)
+{
+    const QByteArray row = QByteArray("\x0A\x14\x1E\x0A\x14\x1E\x0A\x14\x1E\x0A\x14\x1E", 12);
+    const QByteArray pixels = row + row;
+    const quint32 offset = 14 + 12;
+    return "BM" + Le({{offset + quint32(pixels.size() + claimedExtra), 4}, {0, 4}, {offset, 4}}) +
+           Le({{12, 4}, {4, 2}, {2, 2}, {1, 2}, {24, 2}}) + pixels + QByteArray(trailing, '\0');
+}
+
+// 8-bit run-length bitmap, 4 x 4, palette red and green: the bottom row (the first
+// coded) is green, then the data stops.
+QByteArray RleBitmapCutShort()
+{
+    const QByteArray palette("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);
+    const QByteArray runs("\x04\x01\x00\x00", 4);
+    const quint32 offset = 14 + 40 + 8;
+    return "BM" + Le({{offset + quint32(runs.size()), 4}, {0, 4}, {offset, 4}}) +
+           Le({{40, 4}, {4, 4}, {4, 4}, {1, 2}, {8, 2}, {1, 4}, {quint32(runs.size()), 4}, {0, 4}, {0, 4}, {2, 4},
+               {0, 4}}) +
+           palette + runs;
+}
+
+// Colour-mapped TGA, 4 x 2, top-down, map blue and green; pixels index 0 1 2 3 and
+// 1 0 3 2, so half of them point past the map.
+QByteArray TgaIndexPastMap()
+{
+    const QByteArray header = Le({{0, 1}, {1, 1}, {1, 1}, {0, 2}, {2, 2}, {24, 1}, {0, 2}, {0, 2}, {4, 2}, {2, 2},
+                                  {8, 1}, {0x20, 1}});
+    return header + QByteArray("\xFF\x00\x00\x00\xFF\x00", 6) + QByteArray("\x00\x01\x02\x03\x01\x00\x03\x02", 8);
+}
+
+struct ReportedPicture {
+    const char* name;
+    const char* ext;
+    QByteArray (*bytes)();
+    int width; // 0: refused
+    int height;
+    // Expected blue, green, red at (x, y) of the opened picture, top row 0.
+    std::vector<std::pair<cv::Point, cv::Vec3b>> pixels;
+};
+
+const ReportedPicture kReportedPictures[] = {
+    {"Os2LengthShorterThanFile", "bmp", [] { return Os2Bitmap(0, 6); }, 4, 2,
+     {{{0, 0}, {10, 20, 30}}, {{3, 1}, {10, 20, 30}}}},
+    {"RleBitmapCutShort", "bmp", RleBitmapCutShort, 4, 4, {{{0, 3}, {0, 255, 0}}, {{3, 3}, {0, 255, 0}}}},
+    {"TgaIndexPastColourMap", "tga", TgaIndexPastMap, 4, 2,
+     {{{0, 0}, {255, 0, 0}}, {{1, 0}, {0, 255, 0}}, {{2, 0}, {255, 0, 0}}, {{0, 1}, {0, 255, 0}}}},
+    // A header claiming more than the file holds leaves no picture.
+    {"Os2LengthBeyondFile", "bmp", [] { return Os2Bitmap(4, 0); }, 0, 0, {}},
+};
+
+class ReportedPictureTest : public testing::TestWithParam<ReportedPicture> {};
+
+} // namespace
+
+TEST_P(ReportedPictureTest, OpensWhatTheDecoderMadeAndRefusesWhatLeftNothing)
+{
+    const ReportedPicture& c = GetParam();
+    const QString path = testsupport::TempRoot() + "/reported." + c.ext;
+    ASSERT_TRUE(WriteBytes(path, c.bytes()));
+    CImageEngine* engine = CImageEngine::Create();
+    const bool opened = engine->OpenImage(path, TRUE);
+    if (c.width == 0) {
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(engine->HasImage());
+        LqImage direct;
+        EXPECT_FALSE(direct.Load(path, c.ext == std::string("tga") ? IMAGE_FORMAT_TGA : IMAGE_FORMAT_BMP));
+        EXPECT_FALSE(direct.GetLastError().isEmpty());
+    } else {
+        ASSERT_TRUE(opened);
+        int width = 0, height = 0;
+        engine->GetImageSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        const cv::Mat pixels = engine->GetCurrentImage().Pixels();
+        ASSERT_EQ(pixels.type(), CV_8UC3);
+        for (const auto& [at, bgr] : c.pixels)
+            EXPECT_EQ(pixels.at<cv::Vec3b>(at), bgr) << "at " << at.x << "," << at.y;
+    }
+    CImageEngine::Destroy(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportedPictureTest, testing::ValuesIn(kReportedPictures),
+                         [](const testing::TestParamInfo<ReportedPicture>& info) { return std::string(info.param.name); });

@@ -13,8 +13,8 @@
 
 namespace fuzz {
 
-inline int OpenPictureBytes(const char* const* extensions, int extensionCount, const std::uint8_t* data,
-                            std::size_t size)
+// The engine of the picture targets, made once.
+inline CImageEngine* PictureEngine()
 {
     static CImageEngine* engine = [] {
         EnsureApplication();
@@ -28,6 +28,13 @@ inline int OpenPictureBytes(const char* const* extensions, int extensionCount, c
         e->SetDataFolder(ScratchFolder() + QStringLiteral("/data"));
         return e;
     }();
+    return engine;
+}
+
+inline int OpenPictureBytes(const char* const* extensions, int extensionCount, const std::uint8_t* data,
+                            std::size_t size)
+{
+    CImageEngine* engine = PictureEngine();
     if (size < 1) return 0;
     const char* ext = extensions[data[0] % extensionCount];
     const QString path = ScratchFolder() + QStringLiteral("/input.") + QLatin1String(ext);

@@ -163,10 +163,121 @@ def frame_seeds():
         write("SdkFrame", name, b"\x1f" + area + size + frame)
 
 
+def tiff_seeds(convert):
+    # The sample layouts the TIFF path meets: low-bit grey, 16-bit grey and RGB,
+    # 32-bit float, CMYK and planar (separate) samples, kept tiny.
+    work = tempfile.mkdtemp()
+    source = os.path.join(work, "source.png")
+    subprocess.check_call([convert, "-seed", "7", "-size", "6x4", "plasma:", "-type", "TrueColor", source])
+    variants = [
+        ("grey2.tif", ["-colorspace", "Gray", "-depth", "2"]),
+        ("grey4.tif", ["-colorspace", "Gray", "-depth", "4"]),
+        ("grey16.tif", ["-colorspace", "Gray", "-depth", "16"]),
+        ("rgb48.tif", ["-depth", "16"]),
+        ("float32.tif", ["-depth", "32", "-define", "quantum:format=floating-point", "-strip"]),
+        ("cmyk.tif", ["-colorspace", "CMYK", "-depth", "8"]),
+        ("planar.tif", ["-interlace", "plane", "-depth", "8"]),
+        ("rgb48-planar-lzw.tif", ["-depth", "16", "-interlace", "plane", "-compress", "LZW"]),
+    ]
+    for name, options in variants:
+        out = os.path.join(work, name)
+        subprocess.check_call([convert, source] + options + [out])
+        with open(out, "rb") as f:
+            write("PictureTiff", name, f.read())
+    shutil.rmtree(work)
+
+
+def avi(width, height, frames, handler, compression):
+    """A minimal AVI 1.0 file of one video stream, frames given as encoded chunks."""
+    def chunk(tag, data):
+        return tag + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+    def lst(kind, data):
+        return chunk(b"LIST", kind + data)
+
+    bits = 24
+    avih = struct.pack("<IIIIIIIIII4I", 40000, 0, 0, 0x10, len(frames), 0, 1, 0, width, height, 0, 0, 0, 0)
+    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", handler, 0, 0, 0, 0, 1, 25, 0, len(frames), 0,
+                       0xFFFFFFFF, 0, 0, 0, width, height)
+    strf = struct.pack("<IiiHH4sIiiII", 40, width, height, 1, bits, compression, 0, 0, 0, 0, 0)
+    hdrl = lst(b"hdrl", chunk(b"avih", avih) + lst(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf)))
+    movi = lst(b"movi", b"".join(chunk(b"00db" if compression == b"\0\0\0\0" else b"00dc", f) for f in frames))
+    index = b""
+    at = 4
+    for f in frames:
+        tag = b"00db" if compression == b"\0\0\0\0" else b"00dc"
+        index += tag + struct.pack("<III", 0x10, at, len(f))
+        at += 8 + len(f) + (len(f) % 2)
+    body = b"AVI " + hdrl + movi + chunk(b"idx1", index)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def avi_seeds(convert):
+    # Uncompressed bottom-up BGR frames, as our recorder writes them, and Motion JPEG.
+    width, height = 6, 4
+    stride = (width * 3 + 3) & ~3
+    frames = []
+    for n in range(2):
+        rows = b""
+        for y in range(height):
+            row = bytes((x * 40 + n * 90) & 0xFF for x in range(width) for _ in range(3))
+            rows += row + bytes(stride - len(row))
+        frames.append(rows)
+    write("AviFrame", "raw-two-frames.avi", b"\x01" + avi(width, height, frames, b"DIB ", b"\0\0\0\0"))
+    work = tempfile.mkdtemp()
+    jpeg = os.path.join(work, "frame.jpg")
+    subprocess.check_call([convert, "-size", "16x8", "gradient:red-blue", "-quality", "50", jpeg])
+    with open(jpeg, "rb") as f:
+        frame = f.read()
+    write("AviFrame", "mjpeg.avi", b"\x00" + avi(16, 8, [frame], b"MJPG", b"MJPG"))
+    # An odd width with subsampled chroma: swscale's converters work in blocks of pixels.
+    subprocess.check_call([convert, "-size", "21x6", "gradient:red-blue", "-quality", "50",
+                           "-sampling-factor", "2x2", jpeg])
+    with open(jpeg, "rb") as f:
+        odd = f.read()
+    write("AviFrame", "mjpeg-odd-width.avi", b"\x01" + avi(21, 6, [odd, frame], b"MJPG", b"MJPG"))
+    shutil.rmtree(work)
+
+
+def measure_seeds():
+    write("MeasureLayers", "layers.msr",
+          b'MensoriaLayers 1\ncurrent 1\nlayer 1 "Background"\n'
+          b'item line 0 "" 2 1.5 2 30 20\nitem rectangle 0 "" 2 4 4 12 9\n'
+          b'layer 0 "Cells \\"A\\"\\n"\nitem count 2 "" 3 5 5 6 6 7 7\n'
+          b'item annotate 0 "note\\twith tab" 2 10 10 20 14\nitem angle 0 "" 3 0 0 10 0 10 10\n'
+          b'item polygon 1 "" 4 0 0 8 0 8 8 0 8\nend\n')
+    write("MeasureLayers", "arc-and-circles.msr",
+          b'MensoriaLayers 1\ncurrent 0\nlayer 1 "Background"\n'
+          b'item arc 0 "" 3 0 10 10 0 20 10\nitem circlediameter 0 "" 2 2 2 12 12\n'
+          b'item concentric 0 "" 3 10 10 14 10 18 10\nitem parallel 0 "" 3 0 0 10 0 5 5\n'
+          b'item perpendicular 0 "" 3 0 0 10 0 5 5\nitem classmark 4 "" 1 3 3\nend\n')
+    write("MeasureSettings", "calibration.ini",
+          b"\x00[Calibration]\r\nPerPixel=0.34499999999999997\r\nUnit=\"um\"\r\nDecimals=3\r\n"
+          b"[Table]\r\nCount=2\r\nName0=\"10x objective\"\r\nPerPixel0=0.5\r\nUnit0=\"um\"\r\n"
+          b"Name1=\" edge \"\r\nPerPixel1=1e-3\r\nUnit1=\"mm\"\r\n")
+    write("MeasureSettings", "odd-calibration.ini",
+          b"\x00[Calibration]\nPerPixel=nan\nUnit=\nDecimals=99\n[Table]\nCount=2147483647\nPerPixel0=-1\n")
+    write("MeasureSettings", "ruler.ini",
+          b"\x01[RulerAttribute]\r\nTransparentBK=0\r\nColorRuler=255\r\nColorBK=-2147483648\r\n")
+
+
+def note_seeds():
+    # The section is the picture's file name made ini-safe, as the fuzz target names it.
+    section = b"[noted %5B1%5D%3D%3B.bmp]\r\n"
+    write("PictureNotes", "note.ini", section + b'Note="two\\nlines and a \\\\ backslash "\r\n')
+    write("PictureNotes", "long.ini", section + b"Note=" + b"x" * 400 + b"\r\n")
+    write("PictureNotes", "other-section.ini", b"[other.bmp]\nNote=not ours\n" + section + b"Note=\n")
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
-    picture_seeds(convert_tool())
+    convert = convert_tool()
+    picture_seeds(convert)
+    tiff_seeds(convert)
+    avi_seeds(convert)
+    measure_seeds()
+    note_seeds()
     ini_seeds()
     settings_restore_seeds()
     version_file_seeds()

@@ -14,12 +14,13 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <gtest/gtest.h>
-#include <memory>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,10 +112,15 @@ TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)
     EXPECT_TRUE(SingleInstanceLock("LumqUpdate").TryLock()) << "names are independent";
 
     // A lock left by a process that has died (a crash) does not keep the program out.
-    QProcess dead;
-    dead.start("/bin/true");
-    ASSERT_TRUE(dead.waitForFinished());
-    const qint64 deadPid = dead.processId() ? dead.processId() : 999999;
+    // The dead process comes from fork, not QProcess: QProcess starts its child with
+    // clone(CLONE_VM | CLONE_VFORK), and ThreadSanitizer's clone hook then runs the
+    // child's fork bookkeeping on this thread's own state, after which it no longer
+    // sees this thread's locks and reports races on data they guard (make tsan).
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const qint64 deadPid = child;
     SingleInstanceLock probe("Stale");
     QFile f(probe.LockFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -125,10 +131,7 @@ TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)
 
 TEST(ManualResetEvent, StaysSignalledUntilReset)
 {
-    // On the heap: with the event in reused stack memory ThreadSanitizer once
-    // missed its lock and reported a race on the flag the lock guards.
-    auto event = std::make_unique<ManualResetEvent>();
-    ManualResetEvent& ev = *event;
+    ManualResetEvent ev;
     EXPECT_FALSE(ev.Wait(std::chrono::milliseconds(5)));
     std::thread t([&] { ev.Set(); });
     EXPECT_TRUE(ev.Wait(std::chrono::seconds(5)));

@@ -220,9 +220,12 @@ bool LoadLayerFile(const QString& path, LayerSet& out)
     if (path.isEmpty()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    if (file.size() > kMaxFileSize) return false;
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize) return false;
+    const qint64 size = file.size();
+    if (size > kMaxFileSize) return false;
+    // One byte past the size shows a file that grew while read; asking for the whole
+    // limit would allocate it for every small file.
+    const QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size) return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) return false;
