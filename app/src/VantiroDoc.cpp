@@ -64,8 +64,9 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
     }
     ResetViewAfterOpen();
     // A named file that does not open is said so, with the codec's reason; the view
-    // and the panels have been cleared together above.
-    if (!opened && !path.isEmpty())
+    // and the panels have been cleared together above. The program's own quiet opens
+    // (the measuring canvas behind live video) say nothing.
+    if (!opened && !path.isEmpty() && engine.GetNotifyOnOpen())
         AfxMessageBox(QStringLiteral("Cannot open %1\n%2").arg(QDir::toNativeSeparators(path), engine.GetLastOpenError()),
                       MB_OK | MB_ICONERROR);
     return opened;
