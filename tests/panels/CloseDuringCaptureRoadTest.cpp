@@ -15,11 +15,25 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QTest>
 
 using namespace testsupport;
 
 namespace {
+
+// What a capture folder holds after a close: the whole picture or nothing, and no
+// partial or temporary file.
+void ExpectWholePicturesOnly(const QString& folder, const QString& name)
+{
+    const QFileInfoList left = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : left) {
+        EXPECT_EQ(f.fileName(), name);
+        QImageReader reader(f.filePath());
+        const QImage picture = reader.read();
+        EXPECT_EQ(picture.size(), QSize(2592, 1944)) << f.fileName().toStdString() << ": " << reader.errorString().toStdString();
+    }
+}
 
 TEST_F(LiveRoadTest, ClosingDuringAStillCaptureSaysNothingAndLeavesNoPartialPicture)
 {
@@ -57,14 +71,37 @@ TEST_F(LiveRoadTest, ClosingDuringAStillCaptureSaysNothingAndLeavesNoPartialPict
     PumpEvents(500);
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << testsupport::Ui().MessageTexts().join(QLatin1Char('|')).toStdString();
 
-    // The whole picture, or nothing: no partial or temporary file.
-    const QFileInfoList left = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& f : left) {
-        EXPECT_EQ(f.fileName(), QStringLiteral("slide.tif"));
-        QImageReader reader(f.filePath());
-        const QImage picture = reader.read();
-        EXPECT_EQ(picture.size(), QSize(2592, 1944)) << f.fileName().toStdString() << ": " << reader.errorString().toStdString();
-    }
+    ExpectWholePicturesOnly(folder, QStringLiteral("slide.tif"));
+}
+
+// SIGTERM (a session manager, the updater) during a capture of the first run's
+// defaults (the largest picture as TIFF): the program ends at once and says nothing.
+TEST(CloseDuringCapture, SigtermDuringACaptureEndsLumiqoWithoutAMessage)
+{
+    const QString pictures = HomeFolder() + QStringLiteral("/Pictures/");
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    QProcess lumiqo;
+    lumiqo.start(QStringLiteral(LUMIQO_CLOSE_PROBE), {});
+    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    QString out;
+    const auto read = [&] { out += QString::fromUtf8(lumiqo.readAllStandardOutput()); };
+    const bool capturing = WaitUntil([&] {
+        lumiqo.waitForReadyRead(20);
+        read();
+        return out.contains(QStringLiteral("capturing"));
+    }, 30000);
+    if (!capturing) lumiqo.kill();
+    ASSERT_TRUE(capturing) << out.toStdString();
+    lumiqo.terminate(); // SIGTERM
+    const bool ended = lumiqo.waitForFinished(20000);
+    if (!ended) lumiqo.kill();
+    read();
+    EXPECT_TRUE(ended) << "Lumiqo still runs after SIGTERM: " << out.toStdString();
+    EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumiqo.exitCode(), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("ended")));
+    EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    ExpectWholePicturesOnly(pictures, QStringLiteral("Lm.tif"));
 }
 
 } // namespace
