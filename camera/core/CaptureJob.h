@@ -8,6 +8,10 @@
 #include <QString>
 #include <cstdint>
 
+// File times come from the kernel's coarse clock, a tick behind the wall clock: a
+// picture written right after its request may carry a slightly earlier time.
+constexpr int kFileClockSlackMs = 50;
+
 struct CaptureJob {
     CaptureConfig cfg;
     QString firstName; // picture 0

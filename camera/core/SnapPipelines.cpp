@@ -297,9 +297,6 @@ bool WrittenSince(const QString& base, int type, const QDateTime& asked)
     case CAPTURE_FILE_RAW: ext = QStringLiteral(".raw"); break;
     default: ext = QStringLiteral(".bmp"); break;
     }
-    // File times come from the kernel's coarse clock, a tick behind the wall clock:
-    // a file written right after the request may carry a slightly earlier time.
-    constexpr int kFileClockSlackMs = 50;
     const QFileInfo f(base + ext);
     return f.exists() && f.lastModified() >= asked.addMSecs(-kFileClockSlackMs);
 }

@@ -13,6 +13,8 @@
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <thread>
@@ -196,16 +198,28 @@ void CCameraManager::CapturePace(int milliseconds)
 
 bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
 {
+    const QFileInfo before(name);
+    const bool existed = before.exists();
+    const QDateTime asked = QDateTime::currentDateTime().addMSecs(-kFileClockSlackMs);
     const int ok = job.sdk ? SnapStillSdk(job, name) : SnapStill(job, name);
-    if (ok != 1)
+    if (ok != 1) {
+        // Stopped mid-picture (the program closing, a series ended): whatever this
+        // picture put under its name is incomplete; an older picture there is kept.
+        const QFileInfo after(name);
+        if (!m_capture.Running() && after.exists() && (!existed || after.lastModified() >= asked))
+            QFile::remove(name);
         return false;
+    }
     m_capture.AppendName(name);
     return true;
 }
 
 void CCameraManager::ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved)
 {
-    ShowMessageBox(LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name, AppTitle());
+    // A picture abandoned because the capture was asked to stop did not fail: the
+    // party that stopped it (often the close, with no window left) is not told.
+    if (m_capture.Running())
+        ShowMessageBox(LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name, AppTitle());
     // An index no name answers: the caller leaves its capture state.
     Post(job.cfg.notifyWnd, WM_CAPTURE_SAVED, WPARAM(saved), LPARAM(CAPTURE_SAVED_LAST));
 }

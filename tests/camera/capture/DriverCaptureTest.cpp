@@ -7,11 +7,13 @@
 #include "ImageWriters.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -50,6 +52,23 @@ public:
     {
         *on = 1;
         return 1;
+    }
+    // Set: the device's own file capture writes the start of the picture unless told
+    // not to, runs the hook (where a test stops the capture) and fails.
+    std::function<void()> midPicture;
+    bool writesBeforeFailing = true;
+    int fileCaptures = 0; // capture thread only
+    int CaptureFile(const QString& base, int type, int res) override
+    {
+        if (!midPicture)
+            return ScriptedDevice::CaptureFile(base, type, res);
+        ++fileCaptures;
+        QFile part(base + ".bmp");
+        if (writesBeforeFailing && part.open(QIODevice::WriteOnly))
+            part.write("BM half a picture");
+        part.close();
+        midPicture();
+        return 0;
     }
     std::vector<std::string> Log()
     {
@@ -189,6 +208,63 @@ TEST(DriverCapture, SeriesMessagesNullWindowAndAbort)
     ASSERT_TRUE(rig.WaitDone()) << "the interval wait ends at once";
     EXPECT_EQ(rig.Names().join(' ').toStdString(), (dir.path() + "/IMG.bmp").toStdString());
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/IMG-1.bmp"));
+}
+
+// A picture that fails because its capture was asked to stop (the program closing)
+// is abandoned without a message, and what it wrote goes; an older picture under the
+// name that it did not touch stays. A picture that fails on its own is reported.
+TEST(DriverCapture, APictureStoppedMidwayIsDroppedQuietly)
+{
+    struct Case {
+        const char* what;
+        bool stop;
+        bool older;  // a picture of that name is there from before
+        bool writes; // the device wrote part of the picture before it gave up
+        bool fileLeft;
+        bool told;
+    };
+    const Case cases[] = {
+        {"stopped after writing part", true, false, true, false, false},
+        {"stopped over an older picture", true, true, true, false, false},
+        {"stopped before writing, older picture kept", true, true, false, true, false},
+        {"failed on its own", false, false, false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/IMG.bmp";
+        if (k.older) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older picture");
+            ASSERT_TRUE(old.flush());
+            old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+        RecordingUiServices& ui = testsupport::Ui();
+        ui.Clear();
+        DriverRig rig(CAMERA_TYPE_DRIVER_1);
+        ASSERT_EQ(rig.Open(), OSCU_OK);
+        rig.device->writesBeforeFailing = k.writes;
+        rig.device->midPicture = [&] {
+            if (k.stop)
+                rig.mgr->StillCapture().RequestStop();
+        };
+        CaptureConfig c = rig.Config(dir.path(), 1, rig.spy.GetSafeHwnd());
+        c.isNum = 0; // the picture goes under IMG.bmp also when one is there
+        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+        ASSERT_TRUE(rig.WaitDone());
+        ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED)) << "the caller leaves its capture state";
+        testsupport::PumpEvents(100); // a worker's message box arrives through the event loop
+        EXPECT_EQ(rig.device->fileCaptures, 1);
+        EXPECT_TRUE(rig.Names().isEmpty());
+        EXPECT_EQ(QFileInfo::exists(path), k.fileLeft);
+        if (k.fileLeft) {
+            QFile kept(path);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("an older picture"));
+        }
+        EXPECT_EQ(ui.MessageTexts().size(), k.told ? 1 : 0) << ui.MessageTexts().join('|').toStdString();
+    }
 }
 
 TEST(DriverCapture, GainTransferTable)
