@@ -89,7 +89,7 @@ TEST(CloseDuringCapture, SigtermDuringACaptureEndsLumiqoWithoutAMessage)
         lumiqo.waitForReadyRead(20);
         read();
         return out.contains(QStringLiteral("capturing"));
-    }, 30000);
+    }, 60000);
     if (!capturing) lumiqo.kill();
     ASSERT_TRUE(capturing) << out.toStdString();
     lumiqo.terminate(); // SIGTERM

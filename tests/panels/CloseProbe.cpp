@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -49,12 +50,17 @@ int main(int argc, char** argv)
     if (!lumiqo.InitInstance({})) return 3;
     CMainFrame* frame = lumiqo.GetMainWnd();
     bool pressed = false;
+    QElapsedTimer sincePress;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const CameraMgrParameter mgr = Mgr();
-        if (!pressed && mgr.runState == RUN_STATE_PLAYING) {
+        // A key pressed before the window is active goes nowhere: pressed again until
+        // the library takes the request.
+        if (mgr.runState == RUN_STATE_PLAYING && !mgr.capturing && (!pressed || sincePress.elapsed() > 1000)) {
+            frame->activateWindow();
             QTest::keyClick(frame, Qt::Key_F9);
             pressed = true;
+            sincePress.start();
         } else if (pressed && mgr.capturing) {
             poll.stop();
             std::printf("capturing\n");
