@@ -122,6 +122,8 @@ int main(int argc, char** argv)
     const QString shotsFolder = app.arguments().at(1);
     QDir().mkpath(shotsFolder);
     InstallLumiqoProgramParts();
+    // Written before the start, so the thumbnail strip shows it from the first shot.
+    const QString specimen = WriteSpecimen(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 
     CVantiroApp theApp;
     if (!theApp.InitInstance({})) {
@@ -154,8 +156,6 @@ int main(int argc, char** argv)
     shooter.Take(frame->LiveToolBar(), QStringLiteral("live-toolbar"));
 
     // Browse and Image pages over a still picture.
-    const QString specimen =
-        WriteSpecimen(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     frame->GetManageView()->SelectTab(TAB_BROWSE);
     Pump(300);
     if (specimen.isEmpty() || !frame->GetActiveDocument()->OnOpenDocument(specimen)) {
