@@ -82,6 +82,13 @@ QStringList ThreadNames()
     return names;
 }
 
+// Threads the run may leave: all but Qt's D-Bus thread, which the first bus
+// connection (the standby watcher's) starts for the rest of the process by design.
+int OurThreadCount()
+{
+    return int(ThreadNames().size()) - int(ThreadNames().count(QStringLiteral("QDBusConnection")));
+}
+
 // Keeps the longest time the GUI thread's heartbeat went unanswered and what the
 // soak was doing then; a stall of over a minute ends the process so a hang cannot
 // outlive CI's patience.
@@ -435,7 +442,7 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
     ASSERT_TRUE(sdksim::SetCameras("sensilo:5,sensilo:25,pendric:27"));
     OscuReflashCamera();
     PumpEvents(50);
-    const int threadsBefore = int(ThreadNames().size());
+    const int threadsBefore = OurThreadCount();
     const QStringList pictures = WritePictures();
     ASSERT_EQ(pictures.size(), 4);
 
@@ -501,7 +508,7 @@ TEST(SoakRun, TheProgramSurvivesARestlessUserAndALooseCable)
                 (long long)longestStall, stallDuring, heapAfterFirstMinute / 1048576.0, heapAtEnd / 1048576.0);
     EXPECT_GT(steps, seconds) << "the driver kept acting";
     EXPECT_LT(longestStall, kStallLimitMs) << "the GUI thread stalled";
-    EXPECT_TRUE(WaitUntil([&] { return int(ThreadNames().size()) <= threadsBefore; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return OurThreadCount() <= threadsBefore; }, 5000))
         << "threads left: " << ThreadNames().join(QStringLiteral(", ")).toStdString();
     EXPECT_LT(heapAtEnd - heapAfterFirstMinute, 8LL << 20) << "the live heap grew during the run";
     sdksim::ResetAll();
