@@ -42,8 +42,11 @@ TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer '-Dtarget_clones(...)=us
 # ThreadSanitizer's fork bookkeeping on the parent thread's own state, which then
 # loses that thread's locks and reports races behind them: these tests start
 # children with fork.
-# Tests that measure frame rates: ThreadSanitizer slows the road far below them.
-TSAN_SKIP := -*RateIsShown*
+# Tests that measure frame rates: ThreadSanitizer slows the road far below them. The
+# standby test starts a private D-Bus daemon through QProcess, whose vfork-like clone
+# ThreadSanitizer takes for a fork of the whole threaded process (it then dies on the
+# next thread started); the test runs in the ordinary and the sanitizer builds.
+TSAN_SKIP := -*RateIsShown*:*WakingFromStandby*
 # Line tables are all a report needs; full debug information only slows the build.
 # -O1 or -O2 compile in about the same time here; -O1 keeps reports closer to the source.
 TSAN_OPT := -O1 -g1 -DNDEBUG
