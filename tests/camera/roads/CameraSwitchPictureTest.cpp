@@ -34,12 +34,7 @@ TEST_F(LibraryRoad, ASensiloCameraOpenedAfterADriverCameraShowsAUsablePicture)
     ASSERT_EQ(OscuraSetGammaEx(28), OSCU_OK);
     ASSERT_EQ(OscuraSetLevelsValues(60, 200), OSCU_OK);
     // And a dye colouring its frames.
-    FluorescenceDyeSetting dye;
-    dye.applyDye = 1;
-    dye.dyeRChannel = 255;
-    dye.dyeGChannel = 0;
-    dye.dyeBChannel = 0;
-    ASSERT_EQ(OscuraSetFluorescenceDye(&dye), OSCU_OK);
+    ASSERT_EQ(ApplyDye(255, 0, 0), OSCU_OK);
     ASSERT_TRUE(FramesArrive());
 
     // The preview stopped, the driver camera gives way to a Sensilo camera, which

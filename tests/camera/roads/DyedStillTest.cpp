@@ -47,12 +47,7 @@ TEST_F(LibraryRoad, ADyedSixteenBitPictureKeepsItsDepth)
     ASSERT_EQ(OscuraSetDataWide(1), OSCU_OK);
     ASSERT_EQ(Params().dataWide, 1);
     // Blue at full strength, green at about half, no red.
-    FluorescenceDyeSetting dye;
-    dye.applyDye = 1;
-    dye.dyeRChannel = 0;
-    dye.dyeGChannel = 128;
-    dye.dyeBChannel = 255;
-    ASSERT_EQ(OscuraSetFluorescenceDye(&dye), OSCU_OK);
+    ASSERT_EQ(ApplyDye(0, 128, 255), OSCU_OK);
     ASSERT_TRUE(FramesArrive());
 
     const QString folder = testsupport::TempRoot() + QStringLiteral("/dyed");

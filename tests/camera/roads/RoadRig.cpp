@@ -89,3 +89,13 @@ QStringList LibraryRoad::CaptureOne(const CaptureConfig& config)
         names << name;
     return names;
 }
+
+int LibraryRoad::ApplyDye(int red, int green, int blue)
+{
+    FluorescenceDyeSetting dye;
+    dye.applyDye = 1;
+    dye.dyeRChannel = red;
+    dye.dyeGChannel = green;
+    dye.dyeBChannel = blue;
+    return OscuraSetFluorescenceDye(&dye);
+}

@@ -30,6 +30,8 @@ protected:
 
     static CameraMgrParameter Mgr();
     static CameraParameter Params();
+    // Colours the live frames with a dye of these channel strengths (0..255).
+    static int ApplyDye(int red, int green, int blue);
 
     // A capture request for pictures named `name` of `type` in `folder`, reported
     // to the test's window.
