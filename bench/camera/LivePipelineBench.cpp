@@ -14,6 +14,9 @@
 // thread (its CPU clock, so the running pipeline beside it does not count): one raw
 // Bayer frame through the SDK decode, and through the decode and the presenter into
 // the shown picture.
+//
+// An argument runs only the configurations whose label contains it, as in
+// `LivePipelineBench "sensilo 2592x1944->1280x960"`.
 #include "BenchKit.h"
 #include "BenchSurface.h"
 #include "CameraManager.h"
@@ -41,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -230,8 +234,9 @@ int RunConfig(const Config& c, double offeredFps)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const char* only = argc > 1 ? argv[1] : nullptr;
     const Config configs[] = {
         {"pipeline", 1280, 1024, 0, true},
         {"pipeline", 2592, 1944, 0, true},
@@ -246,6 +251,11 @@ int main()
                 "Allocations/frame exclude status messages (the surface has no parent window to post to).\n");
     std::fflush(stdout);
     for (const Config& c : configs) {
+        const std::string label = std::string(c.mode) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  "->" + (c.fullSize ? std::to_string(c.width) + "x" + std::to_string(c.height)
+                                                     : std::string("1280x960"));
+        if (only && label.find(only) == std::string::npos)
+            continue;
         for (double offered : {60.0, 240.0}) {
             const pid_t child = fork();
             if (child == 0)

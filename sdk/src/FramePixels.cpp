@@ -2,6 +2,7 @@
 #include "FramePixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -69,8 +70,17 @@ namespace {
 // would otherwise wait on its own last increment.
 using QuadHistograms = std::uint32_t[2][4][256];
 
-// The colour decode of rows [s0, s1) (even), one variant per setting that changes
-// the work per quad, so the loop carries no tests of its own.
+// Quads decoded at a time: the stages below pass them through small arrays that
+// stay in the first-level cache.
+constexpr int kChunkQuads = 256;
+
+// The colour decode. Each 2 x 2 quad of the mosaic gives one colour, drawn on all
+// four of its pixels. A row pair is decoded in chunks of quads, stage by stage:
+// samples, flat field, tables, saturation and the histogram bins are loops without
+// tests of their own that the compiler runs in vectors; the pixels of the upper row
+// are written a quad at a time and the lower row is a copy of it; the histogram
+// counts, the one stage that cannot run in vectors, come last. One variant per
+// setting that changes the work per quad.
 template <bool In16, bool Out16, bool Flat, bool Sat>
 void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, QuadHistograms& hist)
 {
@@ -84,56 +94,149 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
     const int w = in.width, h = in.height;
     const int maxIn = (job.inBits == 8 ? 255 : 4095);
     const int qw = w / 2 + 1;
+    const int quads = w / 2;
+    const std::size_t rowBytes = std::size_t(w) * (Out16 ? 6 : 3);
     auto rd = [&](const std::uint8_t* row, int x) -> int {
         if constexpr (In16)
             return sdkframe::rd16(row + 2 * x) >> shift;
         else
             return row[x];
     };
+    alignas(32) std::int32_t vb[kChunkQuads], vg[kChunkQuads], vr[kChunkQuads];
+    alignas(32) std::uint8_t bb[kChunkQuads], bg[kChunkQuads], br[kChunkQuads], by[kChunkQuads];
     for (int s0 = 0; s0 < h; s0 += 2) {
         const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
         const std::uint8_t* r1 = r0 + in.rowLength;
         std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
         std::uint8_t* o1 = o0 + oh.rowLength;
         const std::uint16_t* frow = Flat ? job.flat + std::size_t(s0 / 2) * qw : nullptr;
-        for (int x = 0; x < w; x += 2) {
-            int vb = rd(r0, x), vg = (rd(r0, x + 1) + rd(r1, x)) >> 1, vr = rd(r1, x + 1);
+        for (int q0 = 0; q0 < quads; q0 += kChunkQuads) {
+            const int n = std::min(kChunkQuads, quads - q0);
+            const int x0 = 2 * q0;
+            for (int i = 0; i < n; ++i) {
+                const int x = x0 + 2 * i;
+                vb[i] = rd(r0, x);
+                vg[i] = (rd(r0, x + 1) + rd(r1, x)) >> 1;
+                vr[i] = rd(r1, x + 1);
+            }
             if constexpr (Flat) {
-                const int f = frow[x / 2];
-                vb = std::min(maxIn, (vb * f) >> 12);
-                vg = std::min(maxIn, (vg * f) >> 12);
-                vr = std::min(maxIn, (vr * f) >> 12);
+                for (int i = 0; i < n; ++i) {
+                    const int f = frow[q0 + i];
+                    vb[i] = std::min(maxIn, (vb[i] * f) >> 12);
+                    vg[i] = std::min(maxIn, (vg[i] * f) >> 12);
+                    vr[i] = std::min(maxIn, (vr[i] * f) >> 12);
+                }
             }
-            int ob0 = lb[vb], og0 = lg[vg], or0 = lr[vr];
+            for (int i = 0; i < n; ++i) {
+                vb[i] = lb[vb[i]];
+                vg[i] = lg[vg[i]];
+                vr[i] = lr[vr[i]];
+            }
             if constexpr (Sat) {
-                const int y = (ob0 * 29 + og0 * 150 + or0 * 77) >> 8;
                 const int top = Out16 ? 65535 : 255;
-                ob0 = std::clamp(y + (((ob0 - y) * satQ8) >> 8), 0, top);
-                og0 = std::clamp(y + (((og0 - y) * satQ8) >> 8), 0, top);
-                or0 = std::clamp(y + (((or0 - y) * satQ8) >> 8), 0, top);
+                for (int i = 0; i < n; ++i) {
+                    const int y = (vb[i] * 29 + vg[i] * 150 + vr[i] * 77) >> 8;
+                    vb[i] = std::clamp(y + (((vb[i] - y) * satQ8) >> 8), 0, top);
+                    vg[i] = std::clamp(y + (((vg[i] - y) * satQ8) >> 8), 0, top);
+                    vr[i] = std::clamp(y + (((vr[i] - y) * satQ8) >> 8), 0, top);
+                }
             }
-            if constexpr (Out16) {
-                std::uint8_t px[6] = {std::uint8_t(ob0), std::uint8_t(ob0 >> 8), std::uint8_t(og0),
-                                      std::uint8_t(og0 >> 8), std::uint8_t(or0), std::uint8_t(or0 >> 8)};
-                std::memcpy(o0 + x * 6, px, 6);
-                std::memcpy(o0 + x * 6 + 6, px, 6);
-                std::memcpy(o1 + x * 6, px, 6);
-                std::memcpy(o1 + x * 6 + 6, px, 6);
-                ob0 >>= 8;
-                og0 >>= 8;
-                or0 >>= 8;
-            } else {
-                const std::uint8_t px[6] = {std::uint8_t(ob0), std::uint8_t(og0), std::uint8_t(or0),
-                                            std::uint8_t(ob0), std::uint8_t(og0), std::uint8_t(or0)};
-                std::memcpy(o0 + x * 3, px, 6);
-                std::memcpy(o1 + x * 3, px, 6);
+            std::uint8_t* o = o0 + std::size_t(x0) * (Out16 ? 6 : 3);
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t b = std::uint32_t(vb[i]), g = std::uint32_t(vg[i]), r = std::uint32_t(vr[i]);
+                if constexpr (Out16) {
+                    const std::uint64_t lo = b | g << 16 | r << 32 | b << 48;
+                    const std::uint32_t hi = std::uint32_t(g | r << 16);
+                    std::memcpy(o + 12 * i, &lo, 8);
+                    std::memcpy(o + 12 * i + 8, &hi, 4);
+                } else {
+                    const std::uint32_t lo = std::uint32_t(b | g << 8 | r << 16 | b << 24);
+                    const std::uint16_t hi = std::uint16_t(g | r << 8);
+                    std::memcpy(o + 6 * i, &lo, 4);
+                    std::memcpy(o + 6 * i + 4, &hi, 2);
+                }
             }
-            auto& set = hist[(x >> 1) & 1];
-            set[1][ob0] += 4;
-            set[2][og0] += 4;
-            set[3][or0] += 4;
-            set[0][(ob0 * 29 + og0 * 150 + or0 * 77) >> 8] += 4;
+            for (int i = 0; i < n; ++i) {
+                const int b = Out16 ? vb[i] >> 8 : vb[i], g = Out16 ? vg[i] >> 8 : vg[i],
+                          r = Out16 ? vr[i] >> 8 : vr[i];
+                bb[i] = std::uint8_t(b);
+                bg[i] = std::uint8_t(g);
+                br[i] = std::uint8_t(r);
+                by[i] = std::uint8_t((b * 29 + g * 150 + r * 77) >> 8);
+            }
+            for (int i = 0; i < n; ++i) {
+                auto& set = hist[i & 1];
+                set[1][bb[i]] += 4;
+                set[2][bg[i]] += 4;
+                set[3][br[i]] += 4;
+                set[0][by[i]] += 4;
+            }
         }
+        std::memcpy(o1, o0, rowBytes);
+    }
+}
+
+// Eight-bit frames without saturation, the live picture's usual case. A channel's
+// table entry holds its output byte at both of its places in a quad's six output
+// bytes and its share of the luminance in the top sixteen bits (the shares add up to
+// at most 255 * 256, so nothing carries between the fields): a quad is three table
+// loads, two additions and one eight-byte store, its counts read from the sum.
+template <bool Flat>
+void DecodeBayerPacked(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, QuadHistograms& hist)
+{
+    static_assert(std::endian::native == std::endian::little, "the first output byte is the low byte of the sum");
+    std::uint64_t tb[256], tg[256], tr[256];
+    for (int v = 0; v < 256; ++v) {
+        // Eight-bit tables hold 0 to 255.
+        const std::uint64_t b = job.lut[0][v] & 0xFFu, g = job.lut[1][v] & 0xFFu, r = job.lut[2][v] & 0xFFu;
+        tb[v] = b | b << 24 | (b * 29) << 48;
+        tg[v] = g << 8 | g << 32 | (g * 150) << 48;
+        tr[v] = r << 16 | r << 40 | (r * 77) << 48;
+    }
+    const SdkFrameHeader& in = job.in;
+    const SdkFrameHeader& oh = job.out;
+    const int w = in.width, h = in.height;
+    const int quads = w / 2;
+    const int qw = w / 2 + 1;
+    for (int s0 = 0; s0 < h; s0 += 2) {
+        const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
+        const std::uint8_t* r1 = r0 + in.rowLength;
+        std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
+        std::uint8_t* o1 = o0 + oh.rowLength;
+        const std::uint16_t* frow = Flat ? job.flat + std::size_t(s0 / 2) * qw : nullptr;
+        auto quad = [&](int i) -> std::uint64_t {
+            const int x = 2 * i;
+            int vb = r0[x], vg = (r0[x + 1] + r1[x]) >> 1, vr = r1[x + 1];
+            if constexpr (Flat) {
+                const int f = frow[i];
+                vb = std::min(255, (vb * f) >> 12);
+                vg = std::min(255, (vg * f) >> 12);
+                vr = std::min(255, (vr * f) >> 12);
+            }
+            return tb[vb] + tg[vg] + tr[vr];
+        };
+        auto count = [](std::uint32_t (&set)[4][256], std::uint64_t p) {
+            set[1][p & 0xFF] += 4;
+            set[2][(p >> 8) & 0xFF] += 4;
+            set[3][(p >> 16) & 0xFF] += 4;
+            set[0][p >> 56] += 4;
+        };
+        // An eight-byte store runs two bytes into the next quad, which is written
+        // after it; the row's last quad is stored in its six bytes.
+        int i = 0;
+        for (; i + 2 < quads; i += 2) {
+            const std::uint64_t p0 = quad(i), p1 = quad(i + 1);
+            std::memcpy(o0 + 6 * i, &p0, 8);
+            std::memcpy(o0 + 6 * i + 6, &p1, 8);
+            count(hist[0], p0);
+            count(hist[1], p1);
+        }
+        for (; i < quads; ++i) {
+            const std::uint64_t p = quad(i);
+            std::memcpy(o0 + 6 * i, &p, 6);
+            count(hist[i & 1], p);
+        }
+        std::memcpy(o1, o0, std::size_t(w) * 3);
     }
 }
 
@@ -142,6 +245,8 @@ void DecodeBayer(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* ds
 {
     if (job.satQ8 != 256)
         DecodeBayerRows<In16, Out16, Flat, true>(job, src, dst, hist);
+    else if constexpr (!In16 && !Out16)
+        DecodeBayerPacked<Flat>(job, src, dst, hist);
     else
         DecodeBayerRows<In16, Out16, Flat, false>(job, src, dst, hist);
 }
