@@ -74,13 +74,66 @@ using QuadHistograms = std::uint32_t[2][4][256];
 // stay in the first-level cache.
 constexpr int kChunkQuads = 256;
 
+// Eight-bit output, packed: a channel's entry holds its byte at both of its places in
+// a quad's six output bytes and its share of the luminance in the top sixteen bits
+// (the shares add up to at most 255 * 256, so nothing carries between the fields).
+// The sum of a quad's three entries is its six bytes and all four of its bins.
+struct PackedTables {
+    std::uint64_t b[256], g[256], r[256];
+
+    // From eight-bit channel tables (0 to 255), or the values themselves.
+    explicit PackedTables(const std::uint16_t* const* lut = nullptr)
+    {
+        for (int v = 0; v < 256; ++v) {
+            const std::uint64_t vb = lut ? lut[0][v] & 0xFFu : std::uint64_t(v);
+            const std::uint64_t vg = lut ? lut[1][v] & 0xFFu : std::uint64_t(v);
+            const std::uint64_t vr = lut ? lut[2][v] & 0xFFu : std::uint64_t(v);
+            b[v] = vb | vb << 24 | (vb * 29) << 48;
+            g[v] = vg << 8 | vg << 32 | (vg * 150) << 48;
+            r[v] = vr << 16 | vr << 40 | (vr * 77) << 48;
+        }
+    }
+};
+
+// Writes quads [first, end) of a row pair's upper row from their packed sums, sum(q),
+// and counts them. A quad's eight-byte store runs two bytes into the next quad, which
+// is written after it; the row's last quad (of `quads`) is stored in its six bytes.
+template <typename Sum>
+void StorePacked(std::uint8_t* row, int first, int end, int quads, Sum sum, QuadHistograms& hist)
+{
+    static_assert(std::endian::native == std::endian::little, "the first output byte is the low byte of the sum");
+    auto count = [](std::uint32_t (&set)[4][256], std::uint64_t p) {
+        set[1][p & 0xFF] += 4;
+        set[2][(p >> 8) & 0xFF] += 4;
+        set[3][(p >> 16) & 0xFF] += 4;
+        set[0][p >> 56] += 4;
+    };
+    const int wide = std::min(end, quads - 1); // quads before it take eight-byte stores
+    int q = first;
+    for (; q + 1 < wide; q += 2) {
+        const std::uint64_t p0 = sum(q), p1 = sum(q + 1);
+        std::memcpy(row + 6 * q, &p0, 8);
+        std::memcpy(row + 6 * q + 6, &p1, 8);
+        count(hist[0], p0);
+        count(hist[1], p1);
+    }
+    for (; q < end; ++q) {
+        const std::uint64_t p = sum(q);
+        if (q < wide)
+            std::memcpy(row + 6 * q, &p, 8);
+        else
+            std::memcpy(row + 6 * q, &p, 6);
+        count(hist[q & 1], p);
+    }
+}
+
 // The colour decode. Each 2 x 2 quad of the mosaic gives one colour, drawn on all
 // four of its pixels. A row pair is decoded in chunks of quads, stage by stage:
-// samples, flat field, tables, saturation and the histogram bins are loops without
-// tests of their own that the compiler runs in vectors; the pixels of the upper row
-// are written a quad at a time and the lower row is a copy of it; the histogram
-// counts, the one stage that cannot run in vectors, come last. One variant per
-// setting that changes the work per quad.
+// samples, flat field, tables and saturation are loops without tests of their own
+// that the compiler runs in vectors; then the pixels of the upper row are written a
+// quad at a time (eight-bit output through the packed values) with the histogram
+// counts, and the lower row is a copy of the upper. One variant per setting that
+// changes the work per quad.
 template <bool In16, bool Out16, bool Flat, bool Sat>
 void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, QuadHistograms& hist)
 {
@@ -104,6 +157,7 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
     };
     alignas(32) std::int32_t vb[kChunkQuads], vg[kChunkQuads], vr[kChunkQuads];
     alignas(32) std::uint8_t bb[kChunkQuads], bg[kChunkQuads], br[kChunkQuads], by[kChunkQuads];
+    const PackedTables values; // eight-bit output: the channel values as they are
     for (int s0 = 0; s0 < h; s0 += 2) {
         const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
         const std::uint8_t* r1 = r0 + in.rowLength;
@@ -141,58 +195,45 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
                     vr[i] = std::clamp(y + (((vr[i] - y) * satQ8) >> 8), 0, top);
                 }
             }
-            std::uint8_t* o = o0 + std::size_t(x0) * (Out16 ? 6 : 3);
-            for (int i = 0; i < n; ++i) {
-                const std::uint64_t b = std::uint32_t(vb[i]), g = std::uint32_t(vg[i]), r = std::uint32_t(vr[i]);
-                if constexpr (Out16) {
+            if constexpr (Out16) {
+                std::uint8_t* o = o0 + std::size_t(x0) * 6;
+                for (int i = 0; i < n; ++i) {
+                    const std::uint64_t b = std::uint32_t(vb[i]), g = std::uint32_t(vg[i]), r = std::uint32_t(vr[i]);
                     const std::uint64_t lo = b | g << 16 | r << 32 | b << 48;
                     const std::uint32_t hi = std::uint32_t(g | r << 16);
                     std::memcpy(o + 12 * i, &lo, 8);
                     std::memcpy(o + 12 * i + 8, &hi, 4);
-                } else {
-                    const std::uint32_t lo = std::uint32_t(b | g << 8 | r << 16 | b << 24);
-                    const std::uint16_t hi = std::uint16_t(g | r << 8);
-                    std::memcpy(o + 6 * i, &lo, 4);
-                    std::memcpy(o + 6 * i + 4, &hi, 2);
                 }
-            }
-            for (int i = 0; i < n; ++i) {
-                const int b = Out16 ? vb[i] >> 8 : vb[i], g = Out16 ? vg[i] >> 8 : vg[i],
-                          r = Out16 ? vr[i] >> 8 : vr[i];
-                bb[i] = std::uint8_t(b);
-                bg[i] = std::uint8_t(g);
-                br[i] = std::uint8_t(r);
-                by[i] = std::uint8_t((b * 29 + g * 150 + r * 77) >> 8);
-            }
-            for (int i = 0; i < n; ++i) {
-                auto& set = hist[i & 1];
-                set[1][bb[i]] += 4;
-                set[2][bg[i]] += 4;
-                set[3][br[i]] += 4;
-                set[0][by[i]] += 4;
+                for (int i = 0; i < n; ++i) {
+                    const int b = vb[i] >> 8, g = vg[i] >> 8, r = vr[i] >> 8;
+                    bb[i] = std::uint8_t(b);
+                    bg[i] = std::uint8_t(g);
+                    br[i] = std::uint8_t(r);
+                    by[i] = std::uint8_t((b * 29 + g * 150 + r * 77) >> 8);
+                }
+                for (int i = 0; i < n; ++i) {
+                    auto& set = hist[i & 1];
+                    set[1][bb[i]] += 4;
+                    set[2][bg[i]] += 4;
+                    set[3][br[i]] += 4;
+                    set[0][by[i]] += 4;
+                }
+            } else {
+                StorePacked(
+                    o0, q0, q0 + n, quads,
+                    [&](int q) { return values.b[vb[q - q0]] + values.g[vg[q - q0]] + values.r[vr[q - q0]]; }, hist);
             }
         }
         std::memcpy(o1, o0, rowBytes);
     }
 }
 
-// Eight-bit frames without saturation, the live picture's usual case. A channel's
-// table entry holds its output byte at both of its places in a quad's six output
-// bytes and its share of the luminance in the top sixteen bits (the shares add up to
-// at most 255 * 256, so nothing carries between the fields): a quad is three table
-// loads, two additions and one eight-byte store, its counts read from the sum.
+// Eight-bit frames without saturation, the live picture's usual case: the channel
+// tables packed, a quad is three table loads, two additions and one store.
 template <bool Flat>
 void DecodeBayerPacked(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, QuadHistograms& hist)
 {
-    static_assert(std::endian::native == std::endian::little, "the first output byte is the low byte of the sum");
-    std::uint64_t tb[256], tg[256], tr[256];
-    for (int v = 0; v < 256; ++v) {
-        // Eight-bit tables hold 0 to 255.
-        const std::uint64_t b = job.lut[0][v] & 0xFFu, g = job.lut[1][v] & 0xFFu, r = job.lut[2][v] & 0xFFu;
-        tb[v] = b | b << 24 | (b * 29) << 48;
-        tg[v] = g << 8 | g << 32 | (g * 150) << 48;
-        tr[v] = r << 16 | r << 40 | (r * 77) << 48;
-    }
+    const PackedTables tables(job.lut);
     const SdkFrameHeader& in = job.in;
     const SdkFrameHeader& oh = job.out;
     const int w = in.width, h = in.height;
@@ -204,38 +245,18 @@ void DecodeBayerPacked(const DecodeJob& job, const std::uint8_t* src, std::uint8
         std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
         std::uint8_t* o1 = o0 + oh.rowLength;
         const std::uint16_t* frow = Flat ? job.flat + std::size_t(s0 / 2) * qw : nullptr;
-        auto quad = [&](int i) -> std::uint64_t {
-            const int x = 2 * i;
+        auto sum = [&](int q) -> std::uint64_t {
+            const int x = 2 * q;
             int vb = r0[x], vg = (r0[x + 1] + r1[x]) >> 1, vr = r1[x + 1];
             if constexpr (Flat) {
-                const int f = frow[i];
+                const int f = frow[q];
                 vb = std::min(255, (vb * f) >> 12);
                 vg = std::min(255, (vg * f) >> 12);
                 vr = std::min(255, (vr * f) >> 12);
             }
-            return tb[vb] + tg[vg] + tr[vr];
+            return tables.b[vb] + tables.g[vg] + tables.r[vr];
         };
-        auto count = [](std::uint32_t (&set)[4][256], std::uint64_t p) {
-            set[1][p & 0xFF] += 4;
-            set[2][(p >> 8) & 0xFF] += 4;
-            set[3][(p >> 16) & 0xFF] += 4;
-            set[0][p >> 56] += 4;
-        };
-        // An eight-byte store runs two bytes into the next quad, which is written
-        // after it; the row's last quad is stored in its six bytes.
-        int i = 0;
-        for (; i + 2 < quads; i += 2) {
-            const std::uint64_t p0 = quad(i), p1 = quad(i + 1);
-            std::memcpy(o0 + 6 * i, &p0, 8);
-            std::memcpy(o0 + 6 * i + 6, &p1, 8);
-            count(hist[0], p0);
-            count(hist[1], p1);
-        }
-        for (; i < quads; ++i) {
-            const std::uint64_t p = quad(i);
-            std::memcpy(o0 + 6 * i, &p, 6);
-            count(hist[i & 1], p);
-        }
+        StorePacked(o0, 0, quads, quads, sum, hist);
         std::memcpy(o1, o0, std::size_t(w) * 3);
     }
 }
