@@ -126,9 +126,19 @@ const QImage* CFramePresenter::Convert(const DecodedFrame& frame, const RECT& so
     const qsizetype bytesPerLine = image->bytesPerLine();
     const std::uint32_t* columns = m_columnOffsets.data();
     const bool unscaled = Width(src) == destWidth;
+    // The bytes of a stored row the picture takes. The frame was just decoded and
+    // mostly lies outside the cache; its rows are read against the order they were
+    // written in, which the processor does not foresee, so each row asks for the
+    // next one's bytes before it is drawn.
+    const std::size_t spanBegin = unscaled ? std::size_t(src.left) * 3 : columns[0];
+    const std::size_t spanEnd = unscaled ? std::size_t(src.left + destWidth) * 3 : columns[destWidth - 1] + 3;
     for (int y = 0; y < destHeight; ++y) {
         const BYTE* row = frame.pixels + m_rowOffsets[std::size_t(y)];
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
+        if (y + 1 < destHeight) {
+            const BYTE* next = frame.pixels + m_rowOffsets[std::size_t(y) + 1];
+            for (std::size_t o = spanBegin; o < spanEnd; o += 64) __builtin_prefetch(next + o);
+        }
         if (unscaled) {
             CopyRow(row + std::size_t(src.left) * 3, out, destWidth);
         } else {
