@@ -74,6 +74,23 @@ using QuadHistograms = std::uint32_t[2][4][256];
 // stay in the first-level cache.
 constexpr int kChunkQuads = 256;
 
+// The rows of the row pair starting at s0 (even): raw and output, and the pair's
+// flat-field factors (null without flat field).
+struct RowPair {
+    const std::uint8_t* r0;
+    const std::uint8_t* r1;
+    std::uint8_t* o0;
+    std::uint8_t* o1;
+    const std::uint16_t* flat;
+
+    RowPair(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, int s0)
+        : r0(src + std::size_t(s0) * job.in.rowLength), r1(r0 + job.in.rowLength),
+          o0(dst + std::size_t(s0) * job.out.rowLength), o1(o0 + job.out.rowLength),
+          flat(job.flat ? job.flat + std::size_t(s0 / 2) * (job.in.width / 2 + 1) : nullptr)
+    {
+    }
+};
+
 // Eight-bit output, packed: a channel's entry holds its byte at both of its places in
 // a quad's six output bytes and its share of the luminance in the top sixteen bits
 // (the shares add up to at most 255 * 256, so nothing carries between the fields).
@@ -138,7 +155,6 @@ template <bool In16, bool Out16, bool Flat, bool Sat>
 void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst, QuadHistograms& hist)
 {
     const SdkFrameHeader& in = job.in;
-    const SdkFrameHeader& oh = job.out;
     const std::uint16_t* lb = job.lut[0];
     const std::uint16_t* lg = job.lut[1];
     const std::uint16_t* lr = job.lut[2];
@@ -146,7 +162,6 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
     const int shift = job.shift;
     const int w = in.width, h = in.height;
     const int maxIn = (job.inBits == 8 ? 255 : 4095);
-    const int qw = w / 2 + 1;
     const int quads = w / 2;
     const std::size_t rowBytes = std::size_t(w) * (Out16 ? 6 : 3);
     auto rd = [&](const std::uint8_t* row, int x) -> int {
@@ -159,11 +174,10 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
     alignas(32) std::uint8_t bb[kChunkQuads], bg[kChunkQuads], br[kChunkQuads], by[kChunkQuads];
     const PackedTables values; // eight-bit output: the channel values as they are
     for (int s0 = 0; s0 < h; s0 += 2) {
-        const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
-        const std::uint8_t* r1 = r0 + in.rowLength;
-        std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
-        std::uint8_t* o1 = o0 + oh.rowLength;
-        const std::uint16_t* frow = Flat ? job.flat + std::size_t(s0 / 2) * qw : nullptr;
+        const RowPair rows(job, src, dst, s0);
+        const std::uint8_t* r0 = rows.r0;
+        const std::uint8_t* r1 = rows.r1;
+        std::uint8_t* o0 = rows.o0;
         for (int q0 = 0; q0 < quads; q0 += kChunkQuads) {
             const int n = std::min(kChunkQuads, quads - q0);
             const int x0 = 2 * q0;
@@ -175,7 +189,7 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
             }
             if constexpr (Flat) {
                 for (int i = 0; i < n; ++i) {
-                    const int f = frow[q0 + i];
+                    const int f = rows.flat[q0 + i];
                     vb[i] = std::min(maxIn, (vb[i] * f) >> 12);
                     vg[i] = std::min(maxIn, (vg[i] * f) >> 12);
                     vr[i] = std::min(maxIn, (vr[i] * f) >> 12);
@@ -224,7 +238,7 @@ void DecodeBayerRows(const DecodeJob& job, const std::uint8_t* src, std::uint8_t
                     [&](int q) { return values.b[vb[q - q0]] + values.g[vg[q - q0]] + values.r[vr[q - q0]]; }, hist);
             }
         }
-        std::memcpy(o1, o0, rowBytes);
+        std::memcpy(rows.o1, o0, rowBytes);
     }
 }
 
@@ -235,16 +249,13 @@ void DecodeBayerPacked(const DecodeJob& job, const std::uint8_t* src, std::uint8
 {
     const PackedTables tables(job.lut);
     const SdkFrameHeader& in = job.in;
-    const SdkFrameHeader& oh = job.out;
     const int w = in.width, h = in.height;
     const int quads = w / 2;
-    const int qw = w / 2 + 1;
     for (int s0 = 0; s0 < h; s0 += 2) {
-        const std::uint8_t* r0 = src + std::size_t(s0) * in.rowLength;
-        const std::uint8_t* r1 = r0 + in.rowLength;
-        std::uint8_t* o0 = dst + std::size_t(s0) * oh.rowLength;
-        std::uint8_t* o1 = o0 + oh.rowLength;
-        const std::uint16_t* frow = Flat ? job.flat + std::size_t(s0 / 2) * qw : nullptr;
+        const RowPair rows(job, src, dst, s0);
+        const std::uint8_t* r0 = rows.r0;
+        const std::uint8_t* r1 = rows.r1;
+        const std::uint16_t* frow = rows.flat;
         auto sum = [&](int q) -> std::uint64_t {
             const int x = 2 * q;
             int vb = r0[x], vg = (r0[x + 1] + r1[x]) >> 1, vr = r1[x + 1];
@@ -256,8 +267,8 @@ void DecodeBayerPacked(const DecodeJob& job, const std::uint8_t* src, std::uint8
             }
             return tables.b[vb] + tables.g[vg] + tables.r[vr];
         };
-        StorePacked(o0, 0, quads, quads, sum, hist);
-        std::memcpy(o1, o0, std::size_t(w) * 3);
+        StorePacked(rows.o0, 0, quads, quads, sum, hist);
+        std::memcpy(rows.o1, rows.o0, std::size_t(w) * 3);
     }
 }
 
