@@ -11,6 +11,11 @@ set(LUMIQO_PCH_GUI
 set(LUMIQO_PCH_WIDGETS ${LUMIQO_PCH_GUI}
     <QApplication> <QDialog> <QKeyEvent> <QLabel> <QMouseEvent> <QPixmap> <QPointer> <QWidget>)
 
+# Every test program parses GoogleTest and the widget and test headers: one header
+# set for all of them, compiled once by a program of its own (an executable, so the
+# position-independence flags match the tests' and the compiler accepts it).
+set(LUMIQO_PCH_TESTS ${LUMIQO_PCH_WIDGETS} <gtest/gtest.h>)
+
 # lumiqo_precompile_headers(GUI target... WIDGETS target... OPENCV target...)
 function(lumiqo_precompile_headers)
     cmake_parse_arguments(P "" "" "GUI;WIDGETS;OPENCV" ${ARGN})

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -113,6 +114,12 @@ QString WriteSpecimen(const QString& folder)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build makes the run's own runtime folder with the usual 0755; Qt takes only
+    // a private one and otherwise falls back to the user's shared folder, where the
+    // lock of a Lumiqo the user has open would stop the shots at "already running".
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumiqo"));
     if (app.arguments().size() != 2) {

@@ -1,9 +1,16 @@
 // The manual that Help opens, as the build typesets it: every chapter of its source
-// on the page its contents list gives, and the program's own windows pictured in it.
+// on the page its contents list gives, and the program's own windows pictured in it;
+// its screenshots are taken while the user has Lumiqo open.
+#include "platform/SingleInstance.h"
+
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <poppler-qt6.h>
@@ -77,6 +84,51 @@ TEST_F(ManualTest, PicturesTheProgramsMainWindow)
         darkest = std::max(darkest, dark * 1000 / (qint64(page.width()) * page.height()));
     }
     EXPECT_GT(darkest, 20) << "no screenshot near the chapter's start (dark pixels per mille)";
+}
+
+// The build runs the shots in a home of its own whose runtime folder it makes with
+// the usual permissions. A Lumiqo the user has open holds its lock in the user's
+// shared runtime folder; the shots must not meet it (they used to wait for ever on
+// an invisible "already running" message, and the build with them).
+TEST(ManualShots, AreTakenWhileTheUserHasLumiqoOpen)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther));
+
+    // The user's Lumiqo: its lock where Qt puts it for a runtime folder it refuses.
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    SingleInstanceLock usersLumiqo(QStringLiteral("Lumiqo"));
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    usersLumiqo.TryLock(); // already held when the user really runs one
+    ASSERT_NE(usersLumiqo.OwnerPid(), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess shots;
+    shots.setProcessEnvironment(env);
+    shots.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString shotsFolder = home.filePath(QStringLiteral("shots"));
+    shots.start(QStringLiteral(LUMIQO_MANUAL_SHOTS), {shotsFolder});
+    ASSERT_TRUE(shots.waitForStarted());
+    const bool finished = shots.waitForFinished(240000);
+    if (!finished) shots.kill(), shots.waitForFinished();
+    ASSERT_TRUE(finished) << "the shots did not end";
+    EXPECT_EQ(shots.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(shots.exitCode(), 0);
+    EXPECT_FALSE(QDir(shotsFolder).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
 }
 
 } // namespace

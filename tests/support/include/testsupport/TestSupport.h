@@ -30,8 +30,11 @@ RecordingUiServices& Ui();
 
 // Runs the event loop for about ms milliseconds.
 void PumpEvents(int ms = 0);
-// Pumps events until pred() holds or the timeout passes; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Pumps events until pred() holds or the timeout passes; returns pred(). The
+// default is a deadline for something that must happen, not a measure of speed: a
+// passing test never waits it out, and the ThreadSanitizer build on a loaded
+// machine takes seconds for a camera's first frames.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 30000);
 
 struct RecordedMessage {
     HWND hwnd;
