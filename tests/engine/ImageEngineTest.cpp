@@ -12,8 +12,13 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <sys/mman.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -268,6 +273,45 @@ TEST(ImageEngine, BlankCanvasOpensAsTheDecodedFileWould)
 
     EXPECT_FALSE(writer->WriteBlankCanvas(path, 0, 30));
     EXPECT_FALSE(writer->WriteBlankCanvas(Temp("no-such-folder/_Dynmeasure_.jpg"), 40, 30));
+}
+
+// Pages of [data, data + bytes) that hold memory.
+size_t ResidentPages(const uchar* data, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + bytes;
+    std::vector<unsigned char> resident((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0) return SIZE_MAX;
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+// The canvas is opened at every preview start at the camera's full size; until
+// something is drawn into it, its pixels take no memory, and drawing works.
+TEST(ImageEngine, AnUntouchedCanvasHoldsNoMemoryAndCanBeDrawnOn)
+{
+    ASSERT_TRUE(QDir().mkpath(Temp("lazy")));
+    const QString path = Temp("lazy/_Dynmeasure_.jpg");
+    auto engine = NewEngine();
+    ASSERT_TRUE(engine->WriteBlankCanvas(path, 2592, 1944));
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    LqImage canvas = engine->GetCurrentImage();
+    const cv::Mat& pixels = canvas.Pixels();
+    ASSERT_TRUE(pixels.isContinuous());
+    EXPECT_EQ(ResidentPages(pixels.data, pixels.total()), 0u) << "of " << pixels.total() / 4096 << " pages";
+
+    // Once the engine moves on, the copy is the canvas's only owner and is written in place.
+    const QString other = SavePicture(GreyRamp(8, 8), "lazy/other.bmp", IMAGE_FORMAT_BMP);
+    ASSERT_TRUE(engine->OpenImage(other, TRUE));
+    cv::Mat& drawn = canvas.MutablePixels();
+    EXPECT_EQ(drawn.data, pixels.data) << "not copied";
+    cv::rectangle(drawn, cv::Rect(100, 100, 50, 40), cv::Scalar(200), cv::FILLED);
+    EXPECT_EQ(cv::countNonZero(drawn), 50 * 40);
+    EXPECT_EQ(drawn.at<uchar>(120, 120), 200);
+
+    // Opened again it is black: the drawing was on the copy.
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    EXPECT_EQ(cv::countNonZero(engine->GetCurrentImage().Pixels()), 0);
 }
 
 // The JPEG's DC quantiser (the first entry of its first quantisation table), which
