@@ -55,9 +55,9 @@ public:
 // A black 8-bit single-channel picture whose pixels take memory only once written.
 cv::Mat BlackGrey(int width, int height)
 {
-    static const ZeroPageAllocator* const allocator = new ZeroPageAllocator(); // outlives every picture
+    static ZeroPageAllocator* const allocator = new ZeroPageAllocator(); // outlives every picture
     cv::Mat pixels;
-    pixels.allocator = const_cast<ZeroPageAllocator*>(allocator);
+    pixels.allocator = allocator;
     pixels.create(height, width, CV_8UC1);
     pixels.allocator = nullptr; // later buffers of copies are ordinary ones
     return pixels;
