@@ -15,6 +15,10 @@ public:
     void SetSaved() override { E().SetSaved(); }
     BOOL HasImage() const override { return E().HasImage(); }
     BOOL OpenImage(const QString& path, BOOL readFileInfo) override { return E().OpenImage(path, readFileInfo); }
+    BOOL WriteBlankCanvas(const QString& path, int width, int height) override
+    {
+        return E().WriteBlankCanvas(path, width, height);
+    }
     QString GetLastOpenError() const override { return E().GetLastOpenError(); }
     BOOL GetNotifyOnOpen() const override { return E().GetNotifyOnOpen(); }
     void SetNotifyOnOpen(BOOL on) override { E().SetNotifyOnOpen(on); }

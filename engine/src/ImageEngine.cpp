@@ -78,7 +78,9 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     // Decode first, outside the lock: only the swap of the pictures needs it.
     LqImage loaded;
     bool ok = false;
-    if (!ext.isEmpty()) {
+    if (BlankCanvasAt(path, loaded)) {
+        ok = true;
+    } else if (!ext.isEmpty()) {
         const int formatId = FindType(ext);
         ok = loaded.Load(path, formatId);
     }

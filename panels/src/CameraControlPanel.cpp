@@ -300,9 +300,7 @@ void CCameraControlPanel::WriteMeasureCanvas()
     int width = 640, height = 480;
     // Without the camera's size there is no canvas of its geometry to write.
     if (OscuraGetImageSize(&width, &height) != OSCU_OK || width <= 0 || height <= 0) return;
-    QImage blank(width, height, QImage::Format_Grayscale8);
-    blank.fill(0);
-    if (!blank.save(canvas, "JPG")) return;
+    if (!engine.WriteBlankCanvas(canvas, width, height)) return;
 
     engine.SetNotifyOnOpen(FALSE);
     if (m_frame) m_frame->OpenDocument(canvas);

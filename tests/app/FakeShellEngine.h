@@ -4,6 +4,7 @@
 
 #include "app/ShellEngine.h"
 
+#include <QImage>
 #include <QString>
 #include <QRegularExpression>
 #include <QStringList>
@@ -25,6 +26,14 @@ public:
         hasImage = openResult && !path.isEmpty();
         imagePath = hasImage ? path : QString();
         return hasImage;
+    }
+    // Writes a black picture of the size, so tests can read back what was asked for.
+    BOOL WriteBlankCanvas(const QString& path, int width, int height) override
+    {
+        Log(QStringLiteral("WriteBlankCanvas %1 %2 %3").arg(path).arg(width).arg(height));
+        QImage blank(width, height, QImage::Format_Grayscale8);
+        blank.fill(0);
+        return blank.save(path, "JPG") ? TRUE : FALSE;
     }
     QString GetLastOpenError() const override { return hasImage ? QString() : openError; }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }

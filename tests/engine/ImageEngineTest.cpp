@@ -9,11 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <sys/mman.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace enginetest;
 
@@ -195,6 +203,175 @@ TEST(ImageEngine, FileInformation)
     engine->SetImagePath(QString());
     engine->GetImageFileInfo(info);
     EXPECT_EQ(info.path, "/elsewhere/renamed.bmp");
+}
+
+// What an engine that knows nothing of the canvas gets from the file: a decode.
+struct Opened {
+    bool ok = false;
+    LqImage picture;
+    ImageFileInfo info;
+};
+
+Opened OpenIn(CImageEngine& engine, const QString& path)
+{
+    Opened o;
+    o.ok = engine.OpenImage(path, TRUE) != FALSE;
+    o.picture = engine.GetCurrentImage();
+    engine.GetImageFileInfo(o.info);
+    return o;
+}
+
+void ExpectSameOpen(const Opened& shown, const Opened& decoded)
+{
+    ASSERT_EQ(shown.ok, decoded.ok);
+    if (!decoded.ok) return;
+    const cv::Mat& a = shown.picture.Pixels();
+    const cv::Mat& b = decoded.picture.Pixels();
+    ASSERT_EQ(a.type(), b.type());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(MaxDifference(a, b), 0);
+    EXPECT_EQ(shown.picture.GetType(), decoded.picture.GetType());
+    EXPECT_EQ(shown.picture.GetSourceBpp(), decoded.picture.GetSourceBpp());
+    EXPECT_EQ(shown.picture.HasAlpha(), decoded.picture.HasAlpha());
+    EXPECT_EQ(shown.info.path, decoded.info.path);
+    EXPECT_EQ(shown.info.fileName, decoded.info.fileName);
+    EXPECT_EQ(shown.info.modifiedText, decoded.info.modifiedText);
+    EXPECT_EQ(shown.info.sizeText, decoded.info.sizeText);
+    EXPECT_EQ(shown.info.bitsPerPixel, decoded.info.bitsPerPixel);
+    EXPECT_EQ(shown.info.width, decoded.info.width);
+    EXPECT_EQ(shown.info.height, decoded.info.height);
+    EXPECT_EQ(shown.info.fileSize, decoded.info.fileSize);
+}
+
+TEST(ImageEngine, BlankCanvasOpensAsTheDecodedFileWould)
+{
+    ASSERT_TRUE(QDir().mkpath(Temp("canvas")));
+    const QString path = Temp("canvas/_Dynmeasure_.jpg");
+    auto writer = NewEngine();
+    ASSERT_TRUE(writer->WriteBlankCanvas(path, 97, 61));
+    const QImage file(path);
+    EXPECT_EQ(file.size(), QSize(97, 61));
+    EXPECT_TRUE(file.isGrayscale());
+
+    const Opened shown = OpenIn(*writer, path);
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.picture.GetWidth(), 97);
+    EXPECT_EQ(shown.picture.GetHeight(), 61);
+    EXPECT_EQ(shown.picture.GetBpp(), 8);
+    EXPECT_EQ(cv::countNonZero(shown.picture.Pixels()), 0) << "black";
+    EXPECT_EQ(writer->GetBaseImage().GetWidth(), 97) << "base and revert copies are the canvas too";
+    EXPECT_EQ(writer->GetRevertImage().GetHeight(), 61);
+    auto reader = NewEngine();
+    ExpectSameOpen(shown, OpenIn(*reader, path));
+
+    // Written again at another size, then opened once more (a tab switch does).
+    ASSERT_TRUE(writer->WriteBlankCanvas(path, 40, 30));
+    ASSERT_TRUE(writer->OpenImage(path, TRUE));
+    const Opened again = OpenIn(*writer, path);
+    EXPECT_EQ(again.picture.GetWidth(), 40);
+    ExpectSameOpen(again, OpenIn(*reader, path));
+
+    EXPECT_FALSE(writer->WriteBlankCanvas(path, 0, 30));
+    EXPECT_FALSE(writer->WriteBlankCanvas(Temp("no-such-folder/_Dynmeasure_.jpg"), 40, 30));
+}
+
+// Pages of [data, data + bytes) that hold memory.
+size_t ResidentPages(const uchar* data, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + bytes;
+    std::vector<unsigned char> resident((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0) return SIZE_MAX;
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+// The canvas is opened at every preview start at the camera's full size; until
+// something is drawn into it, its pixels take no memory, and drawing works.
+TEST(ImageEngine, AnUntouchedCanvasHoldsNoMemoryAndCanBeDrawnOn)
+{
+    ASSERT_TRUE(QDir().mkpath(Temp("lazy")));
+    const QString path = Temp("lazy/_Dynmeasure_.jpg");
+    auto engine = NewEngine();
+    ASSERT_TRUE(engine->WriteBlankCanvas(path, 2592, 1944));
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    LqImage canvas = engine->GetCurrentImage();
+    const cv::Mat& pixels = canvas.Pixels();
+    ASSERT_TRUE(pixels.isContinuous());
+    EXPECT_EQ(ResidentPages(pixels.data, pixels.total()), 0u) << "of " << pixels.total() / 4096 << " pages";
+
+    // Once the engine moves on, the copy is the canvas's only owner and is written in place.
+    const QString other = SavePicture(GreyRamp(8, 8), "lazy/other.bmp", IMAGE_FORMAT_BMP);
+    ASSERT_TRUE(engine->OpenImage(other, TRUE));
+    cv::Mat& drawn = canvas.MutablePixels();
+    EXPECT_EQ(drawn.data, pixels.data) << "not copied";
+    cv::rectangle(drawn, cv::Rect(100, 100, 50, 40), cv::Scalar(200), cv::FILLED);
+    EXPECT_EQ(cv::countNonZero(drawn), 50 * 40);
+    EXPECT_EQ(drawn.at<uchar>(120, 120), 200);
+
+    // Opened again it is black: the drawing was on the copy.
+    ASSERT_TRUE(engine->OpenImage(path, TRUE));
+    EXPECT_EQ(cv::countNonZero(engine->GetCurrentImage().Pixels()), 0);
+}
+
+// The JPEG's DC quantiser (the first entry of its first quantisation table), which
+// sets the grey of a flat picture: changing it keeps the file's length.
+bool ScaleDcQuantiser(const QString& path)
+{
+    QByteArray bytes = ReadBytes(path);
+    const qsizetype table = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    if (table < 0 || table + 5 >= bytes.size()) return false;
+    const qsizetype dc = table + 5; // marker, length (2), precision and id
+    bytes[dc] = static_cast<char>(quint8(bytes[dc]) / 2);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+TEST(ImageEngine, ACanvasFileChangedSinceWrittenOpensWhatItHolds)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"rewritten white",
+         [](const QString& path) {
+             QImage white(64, 48, QImage::Format_Grayscale8);
+             white.fill(255);
+             ASSERT_TRUE(white.save(path, "JPG"));
+         }},
+        {"replaced by a colour picture of another size",
+         [](const QString& path) {
+             LqImage other(ColourRamp(20, 10));
+             ASSERT_TRUE(other.Save(path, IMAGE_FORMAT_JPG));
+         }},
+        {"changed in place, same length, time put back",
+         [](const QString& path) {
+             const QDateTime written = QFileInfo(path).lastModified();
+             ASSERT_TRUE(ScaleDcQuantiser(path));
+             SetModified(path, written);
+             ASSERT_EQ(QFileInfo(path).lastModified(), written);
+         }},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(Temp("changed")));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Temp(QStringLiteral("changed/%1/_Dynmeasure_.jpg").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        auto writer = NewEngine();
+        ASSERT_TRUE(writer->WriteBlankCanvas(path, 64, 48));
+        ASSERT_TRUE(writer->OpenImage(path, TRUE));
+        c.change(path);
+        const Opened shown = OpenIn(*writer, path);
+        auto reader = NewEngine();
+        const Opened decoded = OpenIn(*reader, path);
+        ExpectSameOpen(shown, decoded);
+        if (decoded.ok) {
+            EXPECT_GT(cv::countNonZero(decoded.picture.Pixels().reshape(1)), 0) << "not black any more";
+        }
+    }
 }
 
 TEST(ImageEngine, SizeTextThresholds)

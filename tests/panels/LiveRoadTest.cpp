@@ -9,6 +9,8 @@
 
 #include "app/LiveMessages.h"
 
+#include "engine/ImageEngine.h"
+
 #include "platform/Paths.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
@@ -70,6 +72,51 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     PumpEvents(400);
     EXPECT_EQ(surface->PresentedCount(), presented) << "no frame arrives after Stop";
     EXPECT_FALSE(panel->ExposureSlider()->isEnabled()) << "exposure is disabled while stopped";
+}
+
+// Measurements on live video are drawn over a document of the camera's geometry: a
+// black grey picture named after the canvas file, at the live picture's zoom, opened
+// quietly (the last opened picture keeps its name) and again on each return to the
+// Capture tab.
+TEST_F(LiveRoadTest, TheMeasuringCanvasIsABlackDocumentOfTheCamerasSize)
+{
+    MakeFrame();
+    CImageEngine* engine = CImageEngine::GetInstance();
+    const QString canvasPath = GetDataFolder() + QStringLiteral("_Dynmeasure_.jpg");
+    QFile::remove(canvasPath);
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    int w = 0, h = 0;
+    ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
+
+    const auto expectCanvas = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const LqImage shown = engine->GetCurrentImage();
+        ASSERT_TRUE(shown.IsValid());
+        EXPECT_EQ(shown.GetWidth(), w);
+        EXPECT_EQ(shown.GetHeight(), h);
+        EXPECT_EQ(shown.Pixels().type(), CV_8UC1) << "a grey JPEG decodes to one 8-bit channel";
+        EXPECT_EQ(cv::countNonZero(shown.Pixels()), 0) << "black";
+        EXPECT_EQ(shown.GetType(), IMAGE_FORMAT_JPG);
+        ImageFileInfo info;
+        engine->GetImageFileInfo(info);
+        EXPECT_EQ(info.path, canvasPath);
+        EXPECT_EQ(info.fileName, QStringLiteral("_Dynmeasure_.jpg"));
+        EXPECT_EQ(info.fileSize, QFileInfo(canvasPath).size());
+        EXPECT_EQ(info.bitsPerPixel, 8);
+        EXPECT_FLOAT_EQ(engine->GetZoom(), Preview()->GetZoom()) << "the live picture's scale";
+        EXPECT_TRUE(frame->m_strOpenedPath.isEmpty()) << "a quiet open";
+    };
+    const QImage file(canvasPath);
+    EXPECT_EQ(file.size(), QSize(w, h)) << "the canvas file is written";
+    EXPECT_TRUE(file.isGrayscale());
+    expectCanvas("after Play");
+
+    frame->GetManageView()->SelectTab(TAB_IMAGE);
+    EXPECT_FALSE(engine->HasImage()) << "no picture was opened before";
+    frame->GetManageView()->SelectTab(TAB_CAPTURE);
+    expectCanvas("back on the Capture tab");
+    Panel()->OnPlay();
 }
 
 TEST_F(LiveRoadTest, ARegionPickedOnScreenCropsThatPartOfThePicture)

@@ -26,6 +26,9 @@ public:
     virtual void SetSaved() = 0;
     virtual BOOL HasImage() const = 0;
     virtual BOOL OpenImage(const QString& path, BOOL readFileInfo) = 0;
+    // Writes the black canvas measured on during live video (a grey JPEG of the
+    // camera's size) that OpenImage then opens without decoding; FALSE when not written.
+    virtual BOOL WriteBlankCanvas(const QString& path, int width, int height) = 0;
     // Why the last open failed, in the codec's words.
     virtual QString GetLastOpenError() const = 0;
     virtual BOOL GetNotifyOnOpen() const = 0;

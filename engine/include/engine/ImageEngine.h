@@ -13,6 +13,7 @@
 #include "platform/WinCompat.h"
 
 #include <QColor>
+#include <QByteArray>
 #include <QDate>
 #include <QRect>
 #include <QString>
@@ -120,6 +121,12 @@ public:
     // extension. On failure (or without an extension) no current picture remains;
     // the base and revert images, the file information and the zoom stay.
     BOOL OpenImage(const QString& path, BOOL readFileInfo);
+    // Writes a black 8-bit grey JPEG of width x height (the canvas measurements on
+    // live video are drawn over) and remembers it: while the file stays as written,
+    // OpenImage gives the picture its decoding would give without decoding it (the
+    // first decode pulls in codec libraries for good, and this file is opened at
+    // every preview start). FALSE when the size is empty or the file is not written.
+    BOOL WriteBlankCanvas(const QString& path, int width, int height);
     void ReleaseImages();
     BOOL HasImage() const;
     void GetImageSize(int& width, int& height) const;
@@ -603,6 +610,17 @@ private:
     std::function<QDate()> m_printDate; // null: the clock
 
     mutable std::recursive_mutex m_lock;
+    // The blank canvas file written last, as it was on disk then.
+    struct BlankCanvasFile {
+        QString path; // absolute; empty when none
+        int width = 0;
+        int height = 0;
+        qint64 bytes = -1;
+        QByteArray digest; // of the file's bytes
+    };
+    BlankCanvasFile m_blankCanvas; // guarded by m_lock
+    // The black picture of the blank canvas at path when the file is still as written.
+    bool BlankCanvasAt(const QString& path, LqImage& out) const;
     QString m_dataFolder;
     BOOL m_notifyOnOpen = TRUE;
     std::atomic<BOOL> m_saved{TRUE};
