@@ -138,9 +138,10 @@ LiveResult RunLive(const LiveConfig& c, const LiveCamera& camera)
 
 } // namespace
 
-// Runs every configuration; 0 when each ran and kept >= 0.95 of the rate without
+// Runs every configuration of the chosen cameras (small: the simulated one, large:
+// the 20-megapixel one); 0 when each ran and kept >= 0.95 of the rate without
 // recording.
-int RunLiveRecordingBench()
+int RunLiveRecordingBench(bool small, bool large)
 {
     const LiveConfig configs[] = {
         {"none", 0, false},
@@ -152,6 +153,8 @@ int RunLiveRecordingBench()
     const LiveCamera cameras[] = {{true, 2592, 1944, 25.0}, {false, 5472, 3648, 10.0}};
     int failures = 0;
     for (const LiveCamera& camera : cameras) {
+        if (!(camera.sensilo ? small : large))
+            continue;
         std::printf("\nRecording through the live pipeline: %s %d x %d camera, %.0f fps offered, "
                     "presented into 1280 x 960\n",
                     camera.sensilo ? "simulated" : "pre-decoded", camera.width, camera.height, camera.fps);
