@@ -178,8 +178,6 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         }
     }
     if (result == 0) {
-        // Frames go straight from the packet to the file, not through the buffer.
-        m_io->direct = 1;
         m_format->pb = m_io;
         result = Reserve(IndexBytes(1));
     }
@@ -258,9 +256,7 @@ AVFrame* AviPartFile::FreeInput()
     frame->format = m_encoder->pix_fmt;
     frame->width = m_width;
     frame->height = m_height;
-    // Laid out as the encoder lays out pictures of its own (the same row padding),
-    // so the MPEG-4 encoders take the picture as it is instead of copying it first.
-    if (avcodec_default_get_buffer2(m_encoder, frame, 0) < 0) {
+    if (av_frame_get_buffer(frame, 0) < 0) {
         av_frame_free(&frame);
         return nullptr;
     }
