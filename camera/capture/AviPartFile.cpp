@@ -1,8 +1,9 @@
 // One AVI file: libswscale turns the bottom-up BGR rows the right way up into the
 // encoder's format (in chunks on a few threads), libavcodec encodes every frame as
-// a key frame, libavformat's AVI muxer writes through our own I/O callbacks. Uncompressed frames skip the encoder:
-// each is one packet of bottom-up rows padded to 4 bytes, and the "BottomUp" marker
-// tells the muxer to keep the header's height positive.
+// a key frame, libavformat's AVI muxer writes through our own I/O callbacks.
+// Uncompressed frames skip the encoder: each is one packet of bottom-up rows padded
+// to 4 bytes, and the "BottomUp" marker tells the muxer to keep the header's height
+// positive.
 #include "AviPartFile.h"
 
 extern "C" {
