@@ -202,6 +202,8 @@ int RunLiveRecordingBench(bool small, bool large)
                 ++failures;
         }
     }
+    if (!small && !large)
+        return failures;
     std::printf("ratio: shown fps recording / shown fps without recording (target >= 0.95); last 2 s: frames\n"
                 "dropped in the last 2 s of the 4 s measured, once the encoder's first frames are behind it\n");
     return failures;
