@@ -13,6 +13,8 @@
 // process so its peak memory is its own. Files go to a temporary folder and are
 // removed afterwards. Then recording through the live pipeline with the simulated
 // camera (RecordingLiveBench.cpp): displayed frame rate with and without recording.
+// Arguments choose parts: "alone", "live5" (the simulated 5 MP camera), "live20"
+// (the 20 MP camera); none runs all.
 #include "AviCodecTable.h"
 #include "AviRecorder.h"
 
@@ -34,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-int RunLiveRecordingBench();
+int RunLiveRecordingBench(bool small, bool large);
 
 namespace {
 
@@ -170,9 +172,8 @@ int Run(const Config& c, const std::vector<std::vector<std::uint8_t>>& frames)
     return recorder.LastError() == 0 && largest < CAviRecorder::kPartBudget ? 0 : 1;
 }
 
-} // namespace
-
-int main()
+// The recorder alone, each configuration in a child process; the number that failed.
+int RunAlone()
 {
     const Config configs[] = {
         {"DIB", oscura_avi::FOURCC_DIB, true},
@@ -209,6 +210,22 @@ int main()
     std::printf("hand-over (WriteFrame) in ms, wall clock; cpu max: its largest thread CPU time; peak MB:\n"
                 "resident memory above the level before Open\n");
     std::fflush(stdout);
-    failures += RunLiveRecordingBench();
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool alone = argc < 2;
+    bool live5 = argc < 2;
+    bool live20 = argc < 2;
+    for (int i = 1; i < argc; ++i) {
+        alone = alone || std::strcmp(argv[i], "alone") == 0;
+        live5 = live5 || std::strcmp(argv[i], "live5") == 0;
+        live20 = live20 || std::strcmp(argv[i], "live20") == 0;
+    }
+    int failures = alone ? RunAlone() : 0;
+    failures += RunLiveRecordingBench(live5, live20);
     return failures == 0 ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 // into a 1280 x 960 surface, first without a recording, then recording with each
 // codec through the manager. Figures: frames presented per second, their
 // ratio to the run without recording (target >= 0.95), frames written and dropped
-// (full pool). Each configuration runs in a child process.
+// (full pool), and dropped in the measurement's second half: an encoder's first
+// frames cost far more than the next ones (its buffers are allocated and first
+// touched), which a pool of four 20-megapixel frames cannot cover. Each
+// configuration runs in a child process.
 #include "BenchSurface.h"
 #include "CameraManager.h"
 #include "PreDecodedDevice.h"
@@ -62,6 +65,7 @@ struct LiveResult {
     double fps = 0;
     long long written = 0;
     long long dropped = 0;
+    long long lateDropped = 0; // in the last 2 s: after the encoder's first frames
     bool ok = false;
 };
 
@@ -121,7 +125,9 @@ LiveResult RunLive(const LiveConfig& c, const LiveCamera& camera)
     }
     const long before = surface.presented;
     const auto t0 = Clock::now();
-    pump(std::chrono::milliseconds(4000));
+    pump(std::chrono::milliseconds(2000));
+    const long long droppedEarly = c.record ? m.Recorder().Stats().dropped : 0;
+    pump(std::chrono::milliseconds(2000));
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     result.fps = double(surface.presented - before) / seconds;
     if (c.record) {
@@ -129,6 +135,7 @@ LiveResult RunLive(const LiveConfig& c, const LiveCamera& camera)
         m.ReleaseCapture();
         result.written = m.Recorder().Stats().written;
         result.dropped = m.Recorder().Stats().dropped;
+        result.lateDropped = result.dropped - droppedEarly;
     }
     m.UnInit();
     m.MgrUninitialize();
@@ -138,9 +145,10 @@ LiveResult RunLive(const LiveConfig& c, const LiveCamera& camera)
 
 } // namespace
 
-// Runs every configuration; 0 when each ran and kept >= 0.95 of the rate without
+// Runs every configuration of the chosen cameras (small: the simulated one, large:
+// the 20-megapixel one); 0 when each ran and kept >= 0.95 of the rate without
 // recording.
-int RunLiveRecordingBench()
+int RunLiveRecordingBench(bool small, bool large)
 {
     const LiveConfig configs[] = {
         {"none", 0, false},
@@ -152,10 +160,13 @@ int RunLiveRecordingBench()
     const LiveCamera cameras[] = {{true, 2592, 1944, 25.0}, {false, 5472, 3648, 10.0}};
     int failures = 0;
     for (const LiveCamera& camera : cameras) {
+        if (!(camera.sensilo ? small : large))
+            continue;
         std::printf("\nRecording through the live pipeline: %s %d x %d camera, %.0f fps offered, "
                     "presented into 1280 x 960\n",
                     camera.sensilo ? "simulated" : "pre-decoded", camera.width, camera.height, camera.fps);
-        std::printf("%-6s %10s %7s %8s %8s %7s\n", "codec", "shown fps", "ratio", "written", "dropped", "");
+        std::printf("%-6s %10s %7s %8s %8s %7s %12s\n", "codec", "shown fps", "ratio", "written", "dropped", "",
+                    "last 2 s");
         std::fflush(stdout);
         double baseline = 0;
         for (const LiveConfig& c : configs) {
@@ -184,13 +195,16 @@ int RunLiveRecordingBench()
                 baseline = r.fps;
             const double ratio = baseline > 0 ? r.fps / baseline : 0;
             const long long offered = r.written + r.dropped;
-            std::printf("%-6s %10.1f %7.3f %8lld %8lld %6.1f%%\n", c.label, r.fps, ratio, r.written, r.dropped,
-                        offered > 0 ? 100.0 * double(r.dropped) / double(offered) : 0.0);
+            std::printf("%-6s %10.1f %7.3f %8lld %8lld %6.1f%% %12lld\n", c.label, r.fps, ratio, r.written, r.dropped,
+                        offered > 0 ? 100.0 * double(r.dropped) / double(offered) : 0.0, r.lateDropped);
             std::fflush(stdout);
             if (c.record && ratio < 0.95)
                 ++failures;
         }
     }
-    std::printf("ratio: shown fps recording / shown fps without recording (target >= 0.95)\n");
+    if (!small && !large)
+        return failures;
+    std::printf("ratio: shown fps recording / shown fps without recording (target >= 0.95); last 2 s: frames\n"
+                "dropped in the last 2 s of the 4 s measured, once the encoder's first frames are behind it\n");
     return failures;
 }

@@ -1,8 +1,9 @@
 // One AVI file: libswscale turns the bottom-up BGR rows the right way up into the
-// encoder's format, libavcodec encodes every frame as a key frame, libavformat's AVI
-// muxer writes through our own I/O callbacks. Uncompressed frames skip the encoder:
-// each is one packet of bottom-up rows padded to 4 bytes, and the "BottomUp" marker
-// tells the muxer to keep the header's height positive.
+// encoder's format (in chunks on a few threads), libavcodec encodes every frame as
+// a key frame, libavformat's AVI muxer writes through our own I/O callbacks.
+// Uncompressed frames skip the encoder: each is one packet of bottom-up rows padded
+// to 4 bytes, and the "BottomUp" marker tells the muxer to keep the header's height
+// positive.
 #include "AviPartFile.h"
 
 extern "C" {
@@ -11,7 +12,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
-#include <libswscale/swscale.h>
 }
 
 #include <QFile>
@@ -125,9 +125,8 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         }
         if ((result = avcodec_open2(m_encoder, encoder, nullptr)) < 0) return Fail(result);
 
-        m_convert = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, format, SWS_BILINEAR, nullptr,
-                                   nullptr, nullptr);
-        if (m_convert == nullptr) return Fail(AVERROR(EINVAL));
+        const int workers = std::min(BandedConverter::kMaxWorkers, BandedConverter::UsableCpus());
+        if ((result = m_convert.Open(width, height, format, workers)) < 0) return Fail(result);
     }
 
     if ((result = avformat_alloc_output_context2(&m_format, nullptr, "avi", nullptr)) < 0) return Fail(result);
@@ -239,9 +238,9 @@ int AviPartFile::Write(const std::uint8_t* pixels)
     AVFrame* frame = FreeInput();
     if (frame == nullptr) return NoteError(AVERROR(ENOMEM));
     // The encoders take top-down pictures: start at the last stored row and step back.
-    const std::uint8_t* source[1] = {pixels + static_cast<std::ptrdiff_t>(m_height - 1) * m_rowBytes};
-    const int sourceStride[1] = {-m_rowBytes};
-    sws_scale(m_convert, source, sourceStride, 0, m_height, frame->data, frame->linesize);
+    const int converted = m_convert.Convert(pixels + static_cast<std::ptrdiff_t>(m_height - 1) * m_rowBytes,
+                                            -m_rowBytes, frame->data, frame->linesize);
+    if (converted < 0) return NoteError(converted);
     frame->pts = m_nextPts++;
     frame->pict_type = AV_PICTURE_TYPE_I;
     frame->quality = m_encoder->global_quality;
@@ -387,8 +386,7 @@ void AviPartFile::Release()
         m_fd = -1;
     }
     avcodec_free_context(&m_encoder);
-    sws_freeContext(m_convert);
-    m_convert = nullptr;
+    m_convert.Close();
     for (AVFrame*& frame : m_inputs) av_frame_free(&frame);
     m_inputs.clear();
     av_buffer_unref(&m_rawBuffer);

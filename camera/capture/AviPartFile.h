@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AviCodecTable.h"
+#include "BandedConverter.h"
 
 #include <QString>
 
@@ -22,7 +23,6 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 namespace oscura_avi {
 
@@ -85,7 +85,7 @@ private:
     int m_paddedRowBytes = 0; // one stored uncompressed row
 
     AVCodecContext* m_encoder = nullptr; // null for uncompressed frames
-    SwsContext* m_convert = nullptr;
+    BandedConverter m_convert; // BGR into the encoder's format, on a few threads
     // Pictures for the encoder, reused once it lets go of them (frame threads hold
     // a few), so a recording does not allocate per frame.
     std::vector<AVFrame*> m_inputs;

@@ -1,6 +1,6 @@
 // Recordings read back with libavformat and libavcodec: every compressor of the
-// table at an even and an odd width, the stream rate, the picture's orientation,
-// and the FOURCC table itself.
+// table at an even and an odd width and at a height the conversion cuts into
+// chunks, the stream rate, the picture's orientation, and the FOURCC table itself.
 #include "AviReadBack.h"
 #include "RecorderTestSupport.h"
 
@@ -55,7 +55,7 @@ AviReadBack Record(std::uint32_t fourcc, int rate, int width, int height, int fr
 
 TEST(AviRecorderFiles, EveryCompressorWritesAFileThatPlaysTheRightWayUp)
 {
-    for (const auto& size : {QSize(64, 48), QSize(17, 9)}) {
+    for (const auto& size : {QSize(64, 48), QSize(17, 9), QSize(24, 600)}) {
         for (const CodecCase& c : kCodecCases) {
             const int w = size.width();
             const int h = size.height();
