@@ -27,13 +27,14 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
 # The tests whose code runs threads: the window registry, the sensor simulation, the
-# camera library and the live road through the program.
+# camera library, the AVI recorder's writer and converter threads and the live road
+# through the program.
 TSAN_DIR ?= build-tsan
 TSAN_TESTS := PlatformTests SdkSimulationTests \
 	OscuraDeviceTests OscuraCoreTests OscuraExportTests UsbCameraScannerTests \
 	SensiloDeviceTests PendricDeviceTests PendricLiveExportTests OscuraLiveTests \
 	OscuraLiveExportTests OscuraSettingsTests OscuraSettingsExportTests OscuraWritersTests \
-	LiveRoadTests OscuraDriverTests
+	LiveRoadTests OscuraDriverTests OscuraRecorderTests
 # Multi-versioned functions (target_clones) are picked by resolvers that run while
 # the program loads, before ThreadSanitizer is ready, and crash it: this build takes
 # their default version.
