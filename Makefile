@@ -21,9 +21,12 @@ BUILD_DIR ?= build-ci
 # many sources parse their common headers once (LUMIQO_PCH).
 CMAKE_FLAGS ?= -DLUMIQO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMIQO_BUILD_BENCH=OFF \
 	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DLUMIQO_PCH=ON
+# The ThreadSanitizer and fuzz builds are fresh there too.
+FRESH_FLAGS := -DLUMIQO_PCH=ON
 else
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FRESH_FLAGS :=
 endif
 
 # The tests whose code runs threads: the window registry, the sensor simulation, the
@@ -114,7 +117,7 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
 
 tsan: deps
-	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_BUILD_BENCH=OFF \
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_BUILD_BENCH=OFF $(FRESH_FLAGS) \
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
@@ -137,7 +140,7 @@ fuzz: deps deps-fuzz
 	  echo "make fuzz: $(FUZZ_CXX) has no libFuzzer runtime (apt-get install $(FUZZ_PACKAGES))."; \
 	  exit 1; \
 	fi
-	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON \
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON $(FRESH_FLAGS) \
 	  -DLUMIQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" >/dev/null
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lumiqo_fuzzers
