@@ -558,6 +558,11 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
     if (rawBytes > std::size_t(RecvMemSize())) return SDK_ERR_ARGUMENT;
     const bool colour = in.kind == SDK_FRAME_RAW_BAYER;
     if (colour && ((in.width | in.height) & 1)) return SDK_ERR_ARGUMENT;
+    // Rows shorter than the width would be read into each other, and a decoded row
+    // longer than the header's sixteen-bit row length would be written over the last.
+    const int inBytes = in.bitsPerSample == 8 ? 1 : 2;
+    if (std::size_t(in.rowLength) < std::size_t(in.width) * inBytes) return SDK_ERR_ARGUMENT;
+    if (std::size_t(in.width) * (colour ? 3 : 1) * inBytes > 0xFFFF) return SDK_ERR_ARGUMENT;
     // A raw header shorter than the decoded one leaves room for more pixels than the
     // decoded frame's buffer holds.
     if (sdkframe::DecodedFrameBytes(in.width, in.height, colour ? 3 : 1, in.bitsPerSample == 8 ? 1 : 2) >
