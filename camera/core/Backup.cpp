@@ -134,6 +134,15 @@ std::vector<std::pair<QString, QVariant>> ProgramKeysOf(QSettings& store)
 }
 
 // A file name with no folder part that cannot step out of its folder.
+// Qt decodes "@Variant(" values while it reads an ini file and trusts the sizes they
+// carry, so a crafted backup could make it ask for gigabytes and end the program.
+// Our backups hold numbers and texts only.
+bool HoldsSerialisedValues(const QString& path)
+{
+    QFile file(path);
+    return !file.open(QIODevice::ReadOnly) || file.readAll().contains("@Variant(");
+}
+
 bool IsPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name.size() <= 255 && name != QStringLiteral(".") && name != QStringLiteral("..") &&
@@ -274,6 +283,9 @@ int CCameraSettingsStore::Restore(const QString* folder, CameraManagerState& sta
     const QFileInfo manifestInfo(manifestPath);
     const QFileInfo exportInfo(exportPath);
     if (!manifestInfo.isFile() || manifestInfo.isSymLink() || !exportInfo.isFile() || exportInfo.isSymLink())
+        return OSCU_ERROR;
+
+    if (HoldsSerialisedValues(manifestPath) || HoldsSerialisedValues(exportPath))
         return OSCU_ERROR;
 
     // Only our own backup: the manifest must say so.

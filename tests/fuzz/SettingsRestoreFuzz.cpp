@@ -60,13 +60,18 @@ LUMIQO_FUZZ_TARGET(SettingsRestore)
     const int result = manager->RecoverParameter(&folder);
     FUZZ_CHECK(result == OSCU_OK || result == OSCU_ERROR);
 
-    // Every key in the store came from the export.
+    // Every key in the store came from the export. Serialised Qt values, whose sizes
+    // Qt trusts while it reads them, are refused unread, by the restore and here.
     std::unique_ptr<QSettings> store = CreateSettings();
     store->sync();
-    QSettings source(folder + QStringLiteral("Lumiqo.settings"), QSettings::IniFormat);
-    const QStringList sourceKeys = source.allKeys();
-    const QSet<QString> known(sourceKeys.begin(), sourceKeys.end());
-    for (const QString& key : store->allKeys()) FUZZ_CHECK(known.contains(key));
+    if (manifest.contains("@Variant(") || exported.contains("@Variant(")) {
+        FUZZ_CHECK(result == OSCU_ERROR);
+    } else {
+        QSettings source(folder + QStringLiteral("Lumiqo.settings"), QSettings::IniFormat);
+        const QStringList sourceKeys = source.allKeys();
+        const QSet<QString> known(sourceKeys.begin(), sourceKeys.end());
+        for (const QString& key : store->allKeys()) FUZZ_CHECK(known.contains(key));
+    }
 
     // Every file in the data folder was offered by the backup, and nothing was
     // written beside the data folder.

@@ -166,7 +166,14 @@ TEST(SettingsBackup, ForeignOrBrokenFoldersAreRefusedUntouched)
     WriteFile(noExport + QStringLiteral("Lumiqo.backup"),
               "[Backup]\nFormat=Lumiqo settings backup\nVersion=1\nSettings=Lumiqo.settings\n");
 
-    for (const QString& folder : {regFolder, wrongFormat, noExport}) {
+    // Serialised Qt values: Qt trusts the sizes they carry while it reads the file.
+    const QString serialised = BackupFolder("serialised");
+    WriteFile(serialised + QStringLiteral("Lumiqo.backup"),
+              "[Backup]\nFormat=Lumiqo settings backup\nVersion=1\nSettings=Lumiqo.settings\n");
+    WriteFile(serialised + QStringLiteral("Lumiqo.settings"),
+              "[ParamMgr]\nCount=9\nPicture=\"@Variant(\\0\\0\\0\\x45\\xff\\xff\\xff\\xf0)\"\n");
+
+    for (const QString& folder : {regFolder, wrongFormat, noExport, serialised}) {
         EXPECT_EQ(m.RecoverParameter(&folder), OSCU_ERROR) << folder.toStdString();
         EXPECT_EQ(m.State().mgr.capture.count, 1u);
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("ruler.ini")));
