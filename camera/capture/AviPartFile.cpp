@@ -119,7 +119,7 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         // wrote fewer frames per second than with one.
         if (encoder->capabilities & AV_CODEC_CAP_SLICE_THREADS) {
             m_encoder->thread_type = FF_THREAD_SLICE;
-            m_encoder->thread_count = std::min(4, int(std::max(1u, std::thread::hardware_concurrency())));
+            m_encoder->thread_count = std::min(4, BandedConverter::UsableCpus());
         } else {
             m_encoder->thread_count = 1;
         }
