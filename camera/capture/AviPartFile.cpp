@@ -22,7 +22,6 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace oscura_avi {
