@@ -59,6 +59,8 @@ space := $(empty) $(empty)
 
 SOAK_SECONDS ?= 600
 FUZZ_SECONDS ?= 60
+# 0: a new random seed each run.
+FUZZ_SEED ?= 0
 FUZZ_BUILD_DIR ?= build-fuzz
 # The clang of cmake/debian-packages-fuzz.txt, never another one found on the PATH.
 FUZZ_CXX ?= clang++-14
@@ -144,7 +146,7 @@ fuzz: deps deps-fuzz
 	  -DLUMIQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" >/dev/null
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lumiqo_fuzzers
-	tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_SEED=$(FUZZ_SEED) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-ci build-tsan build-fuzz

@@ -40,9 +40,11 @@ LUMIQO_FUZZ_TARGET(MeasureLayers)
         FUZZ_CHECK(SameRows(measure->GetMeasureRows(), before));
         return 0;
     }
-    FUZZ_CHECK(measure->GetLayersNum() >= 1);
+    // A file may hold no layers at all: that is what a measurement with nothing drawn
+    // saves, and the first drawing tool makes the background layer.
+    const int layers = measure->GetLayersNum();
     const int current = measure->GetCurrentLayerIndex();
-    FUZZ_CHECK(current >= 0 && current < measure->GetLayersNum());
+    FUZZ_CHECK(current >= 0 && (layers == 0 ? current == 0 : current < layers));
 
     QImage canvas(64, 48, QImage::Format_RGB32);
     canvas.fill(Qt::white);

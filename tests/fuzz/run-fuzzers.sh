@@ -3,7 +3,9 @@
 # seed corpus in the tree; what the fuzzer finds new goes to <build>/fuzz-corpus,
 # crash inputs to <build>/fuzz-artifacts. Prints each target's speed and fails when
 # any target found a crash. FUZZ_JOBS targets (default: the number of cores) run at
-# a time.
+# a time. FUZZ_SEED fixes libFuzzer's random seed (0, the default, picks a new one
+# each run): with a fresh corpus the same seed tries the same inputs in the same order,
+# so a finding of a short run is found again by a longer one anywhere.
 #   run-fuzzers.sh <fuzz build folder> <seconds per target> [target ...]
 set -uo pipefail
 build=${1:?fuzz build folder}
@@ -38,7 +40,7 @@ run_one() {
     mkdir -p "$corpus"
     rm -f "$log.status"
     # A single input may take a few seconds (large pictures); longer counts as a hang.
-    "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+    "$program" -seed="${FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" "$seeds/$name" >"$log" 2>&1
     echo $? >"$log.status"
 }
