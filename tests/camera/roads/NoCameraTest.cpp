@@ -25,7 +25,7 @@ TEST_F(LibraryRoad, WithoutACameraTheCurrentParametersAreTheDefaults)
     p.currentTeam = 12;
     p.coolingDegree = 5;
     EXPECT_EQ(OscuraGetCurParameter(&p), OSCU_ERROR);
-    const CameraParameter defaults;
+    const CameraParameter defaults{};
     EXPECT_EQ(p.aeState, defaults.aeState);
     EXPECT_EQ(p.exposureTimeUs, 33000);
     EXPECT_EQ(p.analogGain, 1);

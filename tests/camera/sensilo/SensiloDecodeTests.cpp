@@ -76,7 +76,8 @@ TEST_P(Decode, MatchesTheSdkFrame)
         for (int k = 1; k < 3; ++k)
             if (sums[k] >= sums[dominant]) dominant = k;
     }
-    auto source = [&](std::size_t i) { return c.channels == 1 ? i : i * 3 + std::size_t(dominant); };
+    const bool grey = c.channels == 1;
+    auto source = [&](std::size_t i) { return grey ? i : i * 3 + std::size_t(dominant); };
     const int b = rh.bitsPerSample == 8 ? 1 : 2;
     std::size_t mismatches = 0;
     if (forDisplay) {
