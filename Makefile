@@ -15,7 +15,14 @@ CLANG_PACKAGES := $(shell cat cmake/debian-packages-clang.txt)
 # The clang of that list, never another one found on the PATH.
 CLANG_CXX ?= clang++-14
 CLANG_CC ?= clang-14
+# The clang builds are sanitizer builds of fresh trees; lld links their large programs
+# in a fifth of GNU ld's time.
+CLANG := -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_C_COMPILER=$(CLANG_CC)
+CLANG_LD := -fuse-ld=lld
 JOBS ?= $(shell nproc)
+# A third of the tests' time is spent waiting on the simulated cameras' frame timing:
+# half as many test programs again as cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 / 2 )))
 
 ifeq ($(CI),true)
 BUILD_DIR ?= build-ci
@@ -25,8 +32,9 @@ BUILD_DIR ?= build-ci
 # many sources parse their common headers once (LUMIQO_PCH). clang builds it in 60 %
 # of g++'s time, and the fuzz step needs it anyway.
 CMAKE_FLAGS ?= -DLUMIQO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMIQO_BUILD_BENCH=OFF \
-	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DLUMIQO_PCH=ON \
-	-DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_C_COMPILER=$(CLANG_CC)
+	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DLUMIQO_PCH=ON $(CLANG) \
+	-DCMAKE_EXE_LINKER_FLAGS=$(CLANG_LD) -DCMAKE_SHARED_LINKER_FLAGS=$(CLANG_LD) \
+	-DCMAKE_MODULE_LINKER_FLAGS=$(CLANG_LD)
 DEPS_PACKAGES := $(PACKAGES) $(CLANG_PACKAGES)
 # The ThreadSanitizer and fuzz builds are fresh there too.
 FRESH_FLAGS := -DLUMIQO_PCH=ON
@@ -110,7 +118,7 @@ run: build
 	$(BUILD_DIR)/bin/Lumiqo
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 PREFIX ?= /usr/local
 
@@ -123,11 +131,13 @@ package: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
 
-tsan: deps
+# clang: two thirds of g++'s build time for these programs.
+tsan: deps deps-clang
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_BUILD_BENCH=OFF $(FRESH_FLAGS) \
-	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  $(CLANG) -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_OPT)" \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread $(CLANG_LD)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread $(CLANG_LD)" >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen GTEST_FILTER='$(TSAN_SKIP)' \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1" \
@@ -148,7 +158,7 @@ fuzz: deps deps-clang
 	  exit 1; \
 	fi
 	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIQO_FUZZ=ON $(FRESH_FLAGS) \
-	  -DLUMIQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_C_COMPILER=$(CLANG_CC) \
+	  -DLUMIQO_BUILD_BENCH=OFF $(CLANG) -DCMAKE_EXE_LINKER_FLAGS=$(CLANG_LD) -DCMAKE_SHARED_LINKER_FLAGS=$(CLANG_LD) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" >/dev/null
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lumiqo_fuzzers
 	FUZZ_SEED=$(FUZZ_SEED) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
