@@ -206,6 +206,31 @@ bool PngLooksComplete(const QString& path)
     return false;
 }
 
+// libjbig (under Magick++) sizes its bit planes from the header alone and ends the
+// process when that memory cannot be had, so a header of a few bytes that claims
+// billions of pixels a side would close the program. Such a picture is refused
+// before decoding: at most a gigapixel and a gigabyte of bit planes. A height of all
+// ones is the header's "length follows in the stream", which the decoder does not
+// size by. A header cut short is left to the decoder to refuse.
+bool JbigSizeAcceptable(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray h = f.read(20);
+    if (h.size() < 20) return true;
+    auto be = [&h](int at) {
+        return quint64(quint8(h[at])) << 24 | quint64(quint8(h[at + 1])) << 16 | quint64(quint8(h[at + 2])) << 8 |
+               quint64(quint8(h[at + 3]));
+    };
+    constexpr quint64 kMaxPixels = quint64(1) << 30;
+    constexpr quint64 kMaxPlaneBytes = quint64(1) << 30;
+    const quint64 planes = quint8(h[2]);
+    const quint64 width = be(4);
+    const quint64 height = be(8) == 0xFFFFFFFFu ? 1 : be(8);
+    // The pixel count is checked first, so the product after it cannot overflow.
+    return width * height <= kMaxPixels && planes * ((width + 7) / 8) * height <= kMaxPlaneBytes;
+}
+
 bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
     cv::Mat decoded;
@@ -480,6 +505,8 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
             if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
         }
     } else {
+        if (formatId == IMAGE_FORMAT_JBG && !JbigSizeAcceptable(path))
+            return Fail(error, QStringLiteral("The JBIG picture is too large to open."));
         ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
     }
     if (!ok) out.Clear();

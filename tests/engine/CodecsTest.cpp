@@ -151,6 +151,41 @@ TEST(Codecs, ReadOnlyFormatsRejectGarbage)
     }
 }
 
+TEST(Codecs, JbigHeaderClaimingAHugePictureIsRefused)
+{
+    // A small bi-level picture opens; the same file with its header claiming a
+    // picture of billions of pixels is refused with a message, and the program goes on.
+    const QString path = testsupport::TempRoot() + "/bilevel.jbg";
+    const LqImage picture(BlackWhite(40, 30));
+    ASSERT_TRUE(picture.Save(path, IMAGE_FORMAT_JBG)) << picture.GetLastError().toStdString();
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 20);
+    CImageEngine* engine = CImageEngine::Create();
+    EXPECT_TRUE(engine->OpenImage(path, TRUE));
+
+    struct Claim {
+        quint32 width, height;
+        quint8 planes;
+    };
+    const Claim claims[] = {{0x7FFFFFFF, 0x7FFFFFFF, 1}, {1728, 0x7FFFFFFF, 1}, {0x00FF0000, 0xDB070000, 77}};
+    for (const Claim& c : claims) {
+        QByteArray claimed = bytes;
+        claimed[2] = char(c.planes);
+        for (int i = 0; i < 4; ++i) {
+            claimed[4 + i] = char(c.width >> (24 - 8 * i));
+            claimed[8 + i] = char(c.height >> (24 - 8 * i));
+        }
+        const QString huge = testsupport::TempRoot() + "/huge.jbg";
+        ASSERT_TRUE(WriteBytes(huge, claimed));
+        LqImage image;
+        EXPECT_FALSE(image.Load(huge, IMAGE_FORMAT_JBG)) << c.width << "x" << c.height;
+        EXPECT_TRUE(image.GetLastError().contains("too large")) << image.GetLastError().toStdString();
+        EXPECT_FALSE(engine->OpenImage(huge, TRUE));
+        EXPECT_FALSE(engine->HasImage());
+    }
+    CImageEngine::Destroy(engine);
+}
+
 TEST(Codecs, EmfFailsWithAClearMessage)
 {
     const QString path = testsupport::TempRoot() + "/drawing.emf";

@@ -68,6 +68,7 @@ def picture_seeds(convert):
         ("magick", "wbmp", "image.wbmp", ["-monochrome"]),
         ("magick", "jpc", "image.jpc", ["-alpha", "off"]),
         ("magick", "mng", "image.mng", []),
+        ("magick", "jbg", "image.jbg", ["-monochrome"]),
     ]
     for group, ext, name, options in variants:
         prefix = ""
