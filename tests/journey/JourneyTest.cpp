@@ -743,7 +743,9 @@ TEST_F(Journey, Step09_PrintToAPdfFile)
     s_input->Key(XK_Return);
     const QStringList pdf = WaitForNewFiles(pdfs, pdfBefore, 1, kActMs);
     ASSERT_EQ(pdf.size(), 1) << "no PDF file in " << s_program->Home().toStdString();
-    const PdfReadBack read = ReadPdf(pdf.front());
+    // The print writes the file as it goes: it is read once it is whole.
+    PdfReadBack read;
+    Poll([&] { read = ReadPdf(pdf.front()); return read.error.isEmpty(); }, kActMs);
     ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     EXPECT_EQ(read.pages, 1);
     EXPECT_GE(DistinctColours(read.firstPage, read.firstPage.rect()), 150) << "the printed page holds no picture";
