@@ -48,8 +48,8 @@ struct FakeCounter : ICellCounterRole {
     void UpdateControlStates() override { log.calls << "counter.UpdateControlStates"; }
     Log& log;
 };
-struct FakeLayers : ILayerManagerRole {
-    explicit FakeLayers(Log& l) : log(l) {}
+struct LoggedLayers : ILayerManagerRole {
+    explicit LoggedLayers(Log& l) : log(l) {}
     void UpdateControlStates() override { log.calls << "layers.UpdateControlStates"; }
     void RefreshLayerList() override { log.calls << "layers.RefreshLayerList"; }
     Log& log;
@@ -120,7 +120,7 @@ TEST_F(ImagePagesTest, RefreshRunsInOrderOverEachLinkedPanel)
     FakeCompose compose(log);
     FakeStamp stamp(log);
     FakeCounter counter(log);
-    FakeLayers layers(log);
+    LoggedLayers layers(log);
     ImagePanels& p = page->Panels();
     // The combine panel alone is refreshed too.
     p.fluoCombine = &combine;
@@ -175,7 +175,7 @@ TEST_F(ImagePagesTest, LayerWindowFloatsHiddenAndTabsRebuildItsList)
     MakeFrame();
     CImagePage* page = Image();
     Log log;
-    FakeLayers layers(log);
+    LoggedLayers layers(log);
     auto* window = new QWidget;
     window->resize(180, 240);
     window->show();

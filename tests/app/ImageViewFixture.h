@@ -32,11 +32,6 @@
 #include <mutex>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace imageviewtest {
 
 inline bool Near(const QColor& a, const QColor& b, int tolerance = 8)

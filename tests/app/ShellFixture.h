@@ -13,11 +13,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 struct FakeMainControl : IMainControlRole {
     void TogglePreview() override { ++toggles; calls << "TogglePreview"; }
     void UpdateControlStates() override { calls << "UpdateControlStates"; }

@@ -27,9 +27,9 @@ const Cam kModel16{CAMERA_MODEL_16, SENSOR_KIND_CMOS, QStringLiteral("SL0016.1")
 
 // A manager with one camera of a model opened through the Sensilo list (or with a
 // driver type set directly), its device a recording fake.
-class Rig {
+class SettingsRig {
 public:
-    explicit Rig(Cam cam = kModel16, int type = CAMERA_TYPE_SENSILO)
+    explicit SettingsRig(Cam cam = kModel16, int type = CAMERA_TYPE_SENSILO)
     {
         CCameraManager::Lists lists;
         std::vector<FakeSdk::Dev> devs{{cam.name, cam.vendor, cam.product}};
@@ -132,7 +132,7 @@ TEST(CameraSettings, ResolutionDefaultsAndLimits)
 
 TEST(CameraSettings, FirstStartWithoutKeys)
 {
-    Rig rig;
+    SettingsRig rig;
     ASSERT_NE(rig.device, nullptr);
     EXPECT_EQ(rig.mgr->State().mgr.resPreview, 0);
     EXPECT_EQ(rig.mgr->State().mgr.resLock, 1);
@@ -147,7 +147,7 @@ TEST(CameraSettings, FirstStartWithoutKeys)
 
 TEST(CameraSettings, FirstUseValueOtherThanOne)
 {
-    Rig rig;
+    SettingsRig rig;
     {
         CRegistryKey key;
         ASSERT_TRUE(key.Create(QStringLiteral("Camera/MOD16")));
@@ -165,7 +165,7 @@ TEST(CameraSettings, RoundTripAcrossManagers)
 {
     const QString longPath = QStringLiteral("/data/") + QString(210, u'p') + u'/';
     {
-        Rig rig;
+        SettingsRig rig;
         CameraMgrParameter& s = rig.mgr->State().mgr;
         s.capture.path = longPath;
         s.capture.fileName = QStringLiteral("Slide");
@@ -198,7 +198,7 @@ TEST(CameraSettings, RoundTripAcrossManagers)
         ASSERT_EQ(rig.mgr->SaveSettings(), OSCU_OK);
         rig.mgr->MgrUninitialize();
     }
-    Rig rig;
+    SettingsRig rig;
     const CameraMgrParameter& s = rig.mgr->State().mgr;
     EXPECT_EQ(s.capture.path, longPath); // long strings are read whole
     EXPECT_EQ(s.capture.fileName, QStringLiteral("Slide"));
@@ -237,14 +237,14 @@ TEST(CameraSettings, RoundTripAcrossManagers)
 TEST(CameraSettings, DriverLockAndLimitRules)
 {
     {
-        Rig rig(kModel16, CAMERA_TYPE_DRIVER_7);
+        SettingsRig rig(kModel16, CAMERA_TYPE_DRIVER_7);
         rig.mgr->State().mgr.resLock = 0;
         rig.mgr->SaveSettings();
         rig.mgr->LoadCameraSettings();
         EXPECT_EQ(rig.mgr->State().mgr.resLock, 1);
     }
     {
-        Rig rig(kModel16, CAMERA_TYPE_DRIVER_13);
+        SettingsRig rig(kModel16, CAMERA_TYPE_DRIVER_13);
         rig.mgr->State().mgr.resPreview = 3;
         rig.mgr->State().mgr.resCapture = 3;
         rig.mgr->SaveSettings();
@@ -257,14 +257,14 @@ TEST(CameraSettings, SdkFamiliesShareTheModelKey)
 {
     const Cam pendric{CAMERA_MODEL_27, SENSOR_KIND_HD, QStringLiteral("PD27.1"), USB_VID_PENDRIC, USB_PID_MODEL_29};
     {
-        Rig rig(pendric, CAMERA_TYPE_PENDRIC);
+        SettingsRig rig(pendric, CAMERA_TYPE_PENDRIC);
         EXPECT_EQ(ModelCodeOf(*rig.mgr), QStringLiteral("MOD27"));
         rig.mgr->State().mgr.teamCount = 1;
         rig.mgr->State().mgr.teamNames[0] = QStringLiteral("Shared");
         rig.mgr->SaveSettings();
     }
     const Cam sensilo27{CAMERA_MODEL_27, SENSOR_KIND_HD, QStringLiteral("SL0027.1"), USB_VID_FIRST, USB_PID_MODEL_5};
-    Rig rig(sensilo27, CAMERA_TYPE_SENSILO);
+    SettingsRig rig(sensilo27, CAMERA_TYPE_SENSILO);
     EXPECT_EQ(ModelCodeOf(*rig.mgr), QStringLiteral("MOD27"));
     EXPECT_EQ(rig.mgr->State().mgr.teamNames[0], QStringLiteral("Shared"));
 }
@@ -282,7 +282,7 @@ TEST(CameraSettings, CorruptedFileGivesClampedValues)
                "MOD16\\DyeRChannel=4096\nMOD16\\Temperature=1000\n[[[\n");
     file.close();
 
-    Rig rig;
+    SettingsRig rig;
     const CameraMgrParameter& s = rig.mgr->State().mgr;
     EXPECT_EQ(s.capture.count, 0u); // an unreadable number reads 0
     EXPECT_EQ(s.capture.captureType, 999999 & 0xFF);
@@ -303,7 +303,7 @@ TEST(CameraSettings, CorruptedFileGivesClampedValues)
 
 TEST(CameraSettings, ApplyParametersOrder)
 {
-    Rig rig;
+    SettingsRig rig;
     CCameraManager& m = *rig.mgr;
     m.State().params.blackLevel = 4;
     m.State().params.mirrorVertical = 1;
@@ -336,7 +336,7 @@ TEST(CameraSettings, ApplyParametersOrder)
 
 TEST(CameraSettings, ReadValueDerivesAndGuards)
 {
-    Rig rig;
+    SettingsRig rig;
     CCameraManager& m = *rig.mgr;
     rig.device->exposureUs = 250500;
     rig.device->rowTime = 0.0f; // a device without a row time
@@ -361,7 +361,7 @@ TEST(CameraSettings, ReadValueDerivesAndGuards)
 TEST(CameraSettings, ReadValueWhiteBalanceModels)
 {
     const Cam hd{CAMERA_MODEL_28, SENSOR_KIND_HD, QStringLiteral("SL0028.1"), USB_VID_THIRD, USB_PID_MODEL_28};
-    Rig rig(hd);
+    SettingsRig rig(hd);
     rig.device->gains[0] = 5;   // below the red range
     rig.device->gains[2] = 900; // above the blue range
     rig.mgr->State().params.awbState = 1;
@@ -375,7 +375,7 @@ TEST(CameraSettings, ReadValueWhiteBalanceModels)
 TEST(CameraSettings, FirstUseSequenceAcrossRestart)
 {
     {
-        Rig rig;
+        SettingsRig rig;
         rig.log.clear();
         ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
         EXPECT_EQ(rig.mgr->State().firstUseApplied, 1);
@@ -387,7 +387,7 @@ TEST(CameraSettings, FirstUseSequenceAcrossRestart)
         rig.mgr->MgrUninitialize();
         EXPECT_TRUE(rig.log.contains(QStringLiteral("SaveParameter 21")));
     }
-    Rig rig; // the library loaded again
+    SettingsRig rig; // the library loaded again
     rig.log.clear();
     ASSERT_EQ(rig.mgr->ParameterInit(), OSCU_OK);
     EXPECT_EQ(rig.mgr->State().firstUseApplied, 0);
@@ -402,7 +402,7 @@ TEST(CameraSettings, FirstUseSequenceAcrossRestart)
 
 TEST(CameraSettings, SavingFromSeveralThreads)
 {
-    Rig rig;
+    SettingsRig rig;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {

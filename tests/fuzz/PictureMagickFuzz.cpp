@@ -3,10 +3,10 @@
 #include "PictureFuzz.h"
 
 namespace {
-const char* const kExtensions[] = {"gif", "mng", "jng", "ico", "cur", "tga", "pcx", "wbmp", "wmf", "jpc", "j2c", "pgx", "jbg"};
+const char* const kMagickExtensions[] = {"gif", "mng", "jng", "ico", "cur", "tga", "pcx", "wbmp", "wmf", "jpc", "j2c", "pgx", "jbg"};
 }
 
 LUMIQO_FUZZ_TARGET(PictureMagick)
 {
-    return fuzz::OpenPictureBytes(kExtensions, int(std::size(kExtensions)), data, size);
+    return fuzz::OpenPictureBytes(kMagickExtensions, int(std::size(kMagickExtensions)), data, size);
 }

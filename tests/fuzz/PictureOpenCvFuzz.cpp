@@ -2,10 +2,10 @@
 #include "PictureFuzz.h"
 
 namespace {
-const char* const kExtensions[] = {"bmp", "jpg", "png", "tif", "pnm", "ras", "jp2", "j2k"};
+const char* const kOpenCvExtensions[] = {"bmp", "jpg", "png", "tif", "pnm", "ras", "jp2", "j2k"};
 }
 
 LUMIQO_FUZZ_TARGET(PictureOpenCv)
 {
-    return fuzz::OpenPictureBytes(kExtensions, int(std::size(kExtensions)), data, size);
+    return fuzz::OpenPictureBytes(kOpenCvExtensions, int(std::size(kOpenCvExtensions)), data, size);
 }

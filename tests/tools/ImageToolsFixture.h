@@ -27,11 +27,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace imagetoolstest {
 
 // The thumbnail strip: its bar and its list in one, recording what they are asked.

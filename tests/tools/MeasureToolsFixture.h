@@ -27,11 +27,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // Stands in for the layer window where a test looks only at what the tools ask of it.
 struct FakeLayerRole : ILayerManagerRole {
     void UpdateControlStates() override { calls << QStringLiteral("UpdateControlStates"); }

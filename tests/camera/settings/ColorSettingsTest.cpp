@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kDriver = CAMERA_TYPE_DRIVER_1;
+constexpr int kColorDriver = CAMERA_TYPE_DRIVER_1;
 
 void Gains(SettingsRig& r, int red, int green, int blue)
 {
@@ -128,7 +128,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .result = OSCU_ERROR,
          .calls = {"GetGain", "GetColorTemperature"}},
         {.name = "driver balance is polled until done",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
@@ -139,7 +139,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
                    "GetColorTemperature"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.sleeps, (std::vector<int>{10, 10})); }},
         {.name = "driver balance that failed",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
@@ -149,7 +149,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .result = OSCU_ERROR,
          .calls = {"SetAWBState 1", "GetAWBStateResult", "GetGain", "GetColorTemperature"}},
         {.name = "driver balance that never ends gives up",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
@@ -161,7 +161,7 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .calls = {"SetAWBState 1", "GetAWBStateResult", "GetAWBStateResult", "GetAWBStateResult", "GetGain",
                    "GetColorTemperature"}},
         {.name = "driver balance without a pipeline is refused",
-         .type = kDriver,
+         .type = kColorDriver,
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
          .result = OSCU_ERROR,
          .calls = {}},
@@ -184,7 +184,7 @@ void PaintArea(SettingsRig& r, BYTE blue, BYTE green, BYTE red)
     }
 }
 
-const RECT kClientArea{1, 1, 7, 3};
+const RECT kWbArea{1, 1, 7, 3};
 
 TEST(ColorSettings, AreaWhiteBalance)
 {
@@ -195,7 +195,7 @@ TEST(ColorSettings, AreaWhiteBalance)
                  r.ArmPipeline(4, 4, 8);
                  Gains(r, 10, 64, 300);
              },
-         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kClientArea); },
+         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kWbArea); },
          .calls = {"CalcWhiteBalance area 1 1 4 2", "GetGain"},
          .check = [](SettingsRig& r) { ExpectGains(r, 20, 64, 238); }},
         {.name = "a rectangle given right to left is the same area",
@@ -213,34 +213,34 @@ TEST(ColorSettings, AreaWhiteBalance)
          .calls = {}},
         {.name = "a window without width is refused",
          .arrange = [](SettingsRig& r) { r.ArmPipeline(4, 4, 0); },
-         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kClientArea); },
+         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kWbArea); },
          .result = OSCU_ERROR,
          .calls = {}},
         {.name = "without a pipeline it is refused",
-         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kClientArea); },
+         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kWbArea); },
          .result = OSCU_ERROR,
          .calls = {}},
         {.name = "driver camera: gains from the area's colour means",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
                  PaintArea(r, 128, 64, 32);
              },
-         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kClientArea); },
+         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kWbArea); },
          .calls = {"GetGain", "GetColorEnhancement", "GetGamma", "GetContrast", "SetGain 64 64 64",
                    "SetColorEnhancement 0", "SetGamma 100", "SetContrast 0", "Decode 4 4 1", "SetGain 238 128 64",
                    "SetColorEnhancement 0", "SetGamma 100", "SetContrast 0"},
          .check = [](SettingsRig& r) { ExpectGains(r, 238, 128, 64); }},
         {.name = "driver camera: a red mean of 0 restores the gains",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
                  PaintArea(r, 128, 64, 0);
                  Gains(r, 70, 71, 72);
              },
-         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kClientArea); },
+         .act = [](CCameraManager& m) { return m.SetAreaWBState(&kWbArea); },
          .result = OSCU_ERROR,
          .calls = {"GetGain", "GetColorEnhancement", "GetGamma", "GetContrast", "SetGain 64 64 64",
                    "SetColorEnhancement 0", "SetGamma 100", "SetContrast 0", "Decode 4 4 1", "SetGain 70 71 72",
@@ -279,7 +279,7 @@ TEST(ColorSettings, GammaSaturationContrast)
          .calls = {"SetSaturation 200"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.saturationValue, 14); }},
         {.name = "driver saturation",
-         .type = kDriver,
+         .type = kColorDriver,
          .act = [](CCameraManager& m) { return m.SetSaturation(200); },
          .calls = {"SetSaturation 200"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.saturationValue, 12); }},
@@ -292,12 +292,12 @@ TEST(ColorSettings, GammaSaturationContrast)
          .calls = {"SetContrast 140"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.contrastValue, 2); }},
         {.name = "driver contrast limited to the value range",
-         .type = kDriver,
+         .type = kColorDriver,
          .act = [](CCameraManager& m) { return m.SetContrast(140); },
          .calls = {"SetContrast 140"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().params.contrastValue, 20); }},
         {.name = "driver contrast by value",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange = [](SettingsRig& r) { r.d().results[QStringLiteral("SetContrast")] = 0; },
          .act = [](CCameraManager& m) { return m.SetContrastValue(-20); },
          .result = 0,
@@ -349,7 +349,7 @@ TEST(ColorSettings, FlatField)
                  EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 0);
              }},
         {.name = "driver computation is polled",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
@@ -359,7 +359,7 @@ TEST(ColorSettings, FlatField)
          .calls = {"CalcFlatFielding", "GetCalcFlatFieldingState", "GetCalcFlatFieldingState"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 1); }},
         {.name = "driver computation that never ends gives up",
-         .type = kDriver,
+         .type = kColorDriver,
          .arrange =
              [](SettingsRig& r) {
                  r.ArmPipeline(4, 4, 8);
