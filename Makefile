@@ -3,7 +3,7 @@
 # make bench - build and run the benchmarks (figures only, never a failure)
 # make install - build and install into PREFIX (default /usr/local)
 # make package - build the Debian package (build/lumiqo_<version>_amd64.deb)
-# make tsan  - build the threaded tests with ThreadSanitizer (build-tsan/) and run them
+# make tsan  - build the threaded tests with clang and ThreadSanitizer (build-tsan/) and run them
 # make soak  - build and run the soak run for SOAK_SECONDS (default 600)
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
 #              FUZZ_TARGETS="IniFile ..." runs only those)
@@ -26,18 +26,20 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 / 2 )))
 
 ifeq ($(CI),true)
 BUILD_DIR ?= build-ci
+# A fresh machine has no compiler cache: the libraries with many sources parse their
+# common headers once (LUMIQO_PCH), and each test program compiles as a few combined
+# units (LUMIQO_UNITY_TESTS: half the tests' compile time). The ThreadSanitizer and
+# fuzz builds are fresh there too.
+FRESH_FLAGS := -DLUMIQO_PCH=ON -DLUMIQO_UNITY_TESTS=ON
 # One build serves the tests and the soak run. Line tables (-g1) are all a sanitizer
 # report needs: a sixth less compile time than full debug information and half the
-# object size to link; a fresh machine has no compiler cache, so the libraries with
-# many sources parse their common headers once (LUMIQO_PCH). clang builds it in 60 %
-# of g++'s time, and the fuzz step needs it anyway.
+# object size to link. clang builds it in 60 % of g++'s time, and the fuzz step
+# needs it anyway.
 CMAKE_FLAGS ?= -DLUMIQO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMIQO_BUILD_BENCH=OFF \
-	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DLUMIQO_PCH=ON $(CLANG) \
+	-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 $(FRESH_FLAGS) $(CLANG) \
 	-DCMAKE_EXE_LINKER_FLAGS=$(CLANG_LD) -DCMAKE_SHARED_LINKER_FLAGS=$(CLANG_LD) \
 	-DCMAKE_MODULE_LINKER_FLAGS=$(CLANG_LD)
 DEPS_PACKAGES := $(PACKAGES) $(CLANG_PACKAGES)
-# The ThreadSanitizer and fuzz builds are fresh there too.
-FRESH_FLAGS := -DLUMIQO_PCH=ON
 else
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
