@@ -4,28 +4,11 @@
 #pragma once
 
 #include "platform/PlatformExport.h"
+#include "platform/StringEntries.h"
 #include "platform/WinCompat.h"
 
 #include <QString>
-#include <cstddef>
 #include <vector>
-
-enum class StringDomain { Lumiqo, Oscura, LumqUpdate };
-
-struct StringEntry {
-    UINT id;
-    const char* text; // UTF-8
-};
-
-class LUMIQO_PLATFORM_EXPORT StringTableRegistrar {
-public:
-    StringTableRegistrar(StringDomain domain, const StringEntry* entries, std::size_t count);
-    template <std::size_t N>
-    StringTableRegistrar(StringDomain domain, const StringEntry (&entries)[N])
-        : StringTableRegistrar(domain, entries, N)
-    {
-    }
-};
 
 // Empty string when the id is not in the table (as LoadString leaves it empty).
 LUMIQO_PLATFORM_EXPORT QString LoadStringRes(StringDomain domain, UINT id);

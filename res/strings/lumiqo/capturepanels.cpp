@@ -1,6 +1,6 @@
 // Texts of the File Save panel, its recording and series dialogs and the capture
 // progress panel.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,5 +1,5 @@
 // Texts of the Color Control and Fluorescence Mode panels and the fluorescence wizard.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,5 +1,5 @@
 // Texts shared by several windows (questions, folder choice, help, failed combination).
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,5 +1,5 @@
 // Texts of the image engine.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kEngineStrings[] = {

@@ -1,5 +1,5 @@
 // Texts of the Exposure panel, the white balance wizard and the Parameter panel.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

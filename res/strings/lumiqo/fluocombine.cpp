@@ -1,5 +1,5 @@
 // Texts of the fluorescence combine panel (its third message, 61516, is shared).
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,5 +1,5 @@
 // Texts of the image fusion dialog (extended depth of field, HDR, stitching).
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,6 +1,6 @@
 // Texts of the image tools: adjustment, levels, image information and path, stamp
 // and ruler properties.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

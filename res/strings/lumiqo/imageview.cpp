@@ -1,5 +1,5 @@
 // Texts of the image view, its tool bar and the crop menu.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

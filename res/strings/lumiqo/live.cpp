@@ -1,5 +1,5 @@
 // Texts of the Capture page and the live preview.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

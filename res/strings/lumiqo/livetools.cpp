@@ -1,6 +1,6 @@
 // Texts of the caption bar (Help menu and its failures) and the live tool bar's own tooltips
 // (the zoom and crop tips are the image tool bar's, shared).
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,6 +1,6 @@
 // Texts of the measurement palette, the layer window and its name dialog, and the
 // cell counter.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

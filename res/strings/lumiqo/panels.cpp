@@ -1,5 +1,5 @@
 // Texts of the Main Control panel.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

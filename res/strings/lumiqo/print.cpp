@@ -1,5 +1,5 @@
 // Texts of the print layout dialog.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

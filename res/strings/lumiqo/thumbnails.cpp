@@ -1,5 +1,5 @@
 // Texts of the thumbnail strip and of the Browse and Image pages.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,5 +1,5 @@
 // Texts of the updater.
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 

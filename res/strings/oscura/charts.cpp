@@ -1,4 +1,4 @@
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 // Texts of the library's charts.

@@ -1,4 +1,4 @@
-#include "platform/StringTable.h"
+#include "platform/StringEntries.h"
 
 namespace {
 // Display names of the driver cameras (by the id each adapter loads).
