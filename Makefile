@@ -27,10 +27,10 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 / 2 )))
 ifeq ($(CI),true)
 BUILD_DIR ?= build-ci
 # A fresh machine has no compiler cache: the libraries with many sources parse their
-# common headers once (LUMIQO_PCH), and each test program compiles as a few combined
-# units (LUMIQO_UNITY_TESTS: half the tests' compile time). The ThreadSanitizer and
+# common headers once (LUMIQO_PCH), and each target compiles as a few combined units
+# (LUMIQO_UNITY: half the tests' compile time). The ThreadSanitizer and
 # fuzz builds are fresh there too.
-FRESH_FLAGS := -DLUMIQO_PCH=ON -DLUMIQO_UNITY_TESTS=ON
+FRESH_FLAGS := -DLUMIQO_PCH=ON -DLUMIQO_UNITY=ON
 # One build serves the tests and the soak run. Line tables (-g1) are all a sanitizer
 # report needs: a sixth less compile time than full debug information and half the
 # object size to link. clang builds it in 60 % of g++'s time, and the fuzz step
