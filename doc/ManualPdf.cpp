@@ -1,6 +1,9 @@
 // Typesets the user manual: Markdown with screenshots into an A4 PDF, with Qt's
 // own text layout (no other typesetter on the machine). Each chapter starts a page,
 // the contents list gives each chapter's page, every page carries its number.
+// Pictures too wide for the column at a readable scale (the whole main window) get
+// a page of their own after the page that names them, sized so that a viewer at
+// 100 % shows them pixel for pixel.
 //   lumiqo-manual-pdf <manual.md> <shots folder> <output.pdf>
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -20,12 +23,20 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
 
 constexpr int kResolution = 300;
 constexpr qreal kFooterPoints = 18;
+// Screen pixels per inch: a viewer at 100 % shows a picture placed at this density
+// pixel for pixel.
+constexpr qreal kScreenPpi = 96;
+// A picture that would be shrunk below this share of its pixel size to fit the
+// column cannot be read at 100 %: it gets a page of its own.
+constexpr qreal kLeastColumnScale = 0.85;
+constexpr qreal kWideMarginMm = 10;
 
 // Pictures come from the shots folder by file name, whatever folder the Markdown
 // names, so the source reads well in a viewer and the build uses fresh shots. Each
@@ -61,6 +72,61 @@ struct Chapter {
     QString title;
     int page = 0;
 };
+
+// A picture on a page of its own, named in the column by a line of its own.
+struct WidePicture {
+    QString caption;
+    QImage image;
+    QString reference; // the column's line that names it
+    qreal y = 0;       // where that line lies in the column
+};
+
+// Replaces each picture line whose picture is too wide for the column with a line
+// that sends the reader to the next page, and returns those pictures in order.
+std::vector<WidePicture> TakeWidePictures(QString& markdown, const QString& shots, qreal columnWidth)
+{
+    std::vector<WidePicture> wide;
+    static const QRegularExpression line(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]+)\\)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = line.globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QImage image(QDir(shots).filePath(QFileInfo(m.captured(2)).fileName()));
+        if (image.isNull() || image.width() * kLeastColumnScale <= columnWidth) continue;
+        WidePicture picture{m.captured(1), image, QStringLiteral("%1 (on the next page)").arg(m.captured(1)), 0};
+        out += markdown.mid(from, m.capturedStart() - from) + QStringLiteral("*") + picture.reference + QStringLiteral("*");
+        from = m.capturedEnd();
+        wide.push_back(std::move(picture));
+    }
+    out += markdown.mid(from);
+    markdown = out;
+    return wide;
+}
+
+void PlaceReferences(QTextDocument& doc, std::vector<WidePicture>& wide)
+{
+    for (WidePicture& picture : wide)
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            if (block.text() == picture.reference) {
+                picture.y = doc.documentLayout()->blockBoundingRect(block).top();
+                break;
+            }
+}
+
+// The pages in print order: each column page (index >= 0) followed by the wide
+// pictures (index -1 - n) it names.
+std::vector<int> PageOrder(const std::vector<qreal>& tops, const std::vector<WidePicture>& wide)
+{
+    std::vector<int> order;
+    for (size_t i = 0; i < tops.size(); ++i) {
+        order.push_back(int(i));
+        const qreal bottom = i + 1 < tops.size() ? tops[i + 1] : std::numeric_limits<qreal>::max();
+        for (size_t n = 0; n < wide.size(); ++n)
+            if (wide[n].y + 0.5 >= tops[i] && wide[n].y + 0.5 < bottom) order.push_back(-1 - int(n));
+    }
+    return order;
+}
 
 std::vector<Chapter> ChaptersOf(const QString& markdown)
 {
@@ -150,9 +216,22 @@ void Prepare(QTextDocument& doc, const QString& markdown, qreal width, QPaintDev
     doc.setTextWidth(width);
 }
 
-int PageOf(const std::vector<qreal>& tops, qreal y)
+// The printed page number (from 1) of column position y.
+int PageOf(const std::vector<qreal>& tops, const std::vector<int>& order, qreal y)
 {
-    return int(std::upper_bound(tops.begin(), tops.end(), y + 0.5) - tops.begin());
+    const int column = int(std::upper_bound(tops.begin(), tops.end(), y + 0.5) - tops.begin()) - 1;
+    return int(std::find(order.begin(), order.end(), column) - order.begin()) + 1;
+}
+
+// A page of its own for a wide picture: the picture at screen density with its
+// caption under it.
+QPageLayout WidePageLayout(const QImage& image, qreal captionMm)
+{
+    const qreal mmPerPixel = 25.4 / kScreenPpi;
+    const QSizeF size(image.width() * mmPerPixel + 2 * kWideMarginMm,
+                      image.height() * mmPerPixel + captionMm + 2 * kWideMarginMm);
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       QMarginsF(kWideMarginMm, kWideMarginMm, kWideMarginMm, kWideMarginMm), QPageLayout::Millimeter);
 }
 
 } // namespace
@@ -171,15 +250,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "manual: cannot read %s\n", qPrintable(args[1]));
         return 1;
     }
-    const QString markdown = QString::fromUtf8(source.readAll());
+    QString markdown = QString::fromUtf8(source.readAll());
 
     // Written beside the target and renamed, so a failed run never leaves half a manual.
     const QString output = args[3];
     const QString partial = output + QStringLiteral(".part");
     QPdfWriter writer(partial);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 14),
-                                     QPageLayout::Millimeter));
+    const QPageLayout columnLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 14),
+                                   QPageLayout::Millimeter);
+    writer.setPageLayout(columnLayout);
     writer.setTitle(QStringLiteral("Lumiqo User Manual"));
     writer.setCreator(QStringLiteral("Lumiqo"));
 
@@ -190,34 +270,63 @@ int main(int argc, char** argv)
     const QSizeF fit(paint.width() * 96.0 / kResolution, pageHeight * 0.8 * 96.0 / kResolution);
 
     std::vector<Chapter> chapters = ChaptersOf(markdown);
+    std::vector<WidePicture> wide = TakeWidePictures(markdown, args[2], fit.width());
     ManualDocument doc(args[2], fit);
     std::vector<qreal> tops;
+    std::vector<int> order;
     // Twice: the second time with the contents list's page numbers, which take the
     // same room as the placeholders of the first.
     for (int pass = 0; pass < 2; ++pass) {
         Prepare(doc, WithContents(markdown, chapters), paint.width(), &writer);
         const Cuts cuts = CutsOf(doc);
         tops = Paginate(cuts, doc.documentLayout()->documentSize().height(), pageHeight);
-        for (size_t i = 0; i < chapters.size() && i < cuts.chapters.size(); ++i) chapters[i].page = PageOf(tops, cuts.chapters[i]);
+        PlaceReferences(doc, wide);
+        order = PageOrder(tops, wide);
+        for (size_t i = 0; i < chapters.size() && i < cuts.chapters.size(); ++i)
+            chapters[i].page = PageOf(tops, order, cuts.chapters[i]);
     }
     if (doc.MissingPictures()) return 1;
 
-    QPainter painter(&writer);
     QFont footerFont(QStringLiteral("Liberation Sans"));
     footerFont.setPointSizeF(8);
+    QFont captionFont(QStringLiteral("Liberation Sans"));
+    captionFont.setPointSizeF(10);
+    captionFont.setItalic(true);
+    constexpr qreal kCaptionMm = 12;
     const qreal height = doc.documentLayout()->documentSize().height();
-    for (size_t i = 0; i < tops.size(); ++i) {
-        if (i > 0) writer.newPage();
-        const qreal top = tops[i];
-        const qreal bottom = i + 1 < tops.size() ? tops[i + 1] : height;
-        painter.save();
-        painter.translate(0, -top);
-        doc.drawContents(&painter, QRectF(0, top, paint.width(), bottom - top));
-        painter.restore();
+    QPainter painter(&writer);
+    for (size_t p = 0; p < order.size(); ++p) {
+        const int i = order[p];
+        if (p > 0) {
+            writer.setPageLayout(i >= 0 ? columnLayout : WidePageLayout(wide[-1 - i].image, kCaptionMm));
+            writer.newPage();
+        }
+        const QRectF area = writer.pageLayout().paintRectPixels(kResolution);
+        const QRectF footerBox(0, area.height() - footer, area.width(), footer);
+        if (i >= 0) {
+            const qreal top = tops[i];
+            const qreal bottom = i + 1 < int(tops.size()) ? tops[i + 1] : height;
+            painter.save();
+            painter.translate(0, -top);
+            // Lines that touch a page's edge only are its neighbours': a clip that
+            // merely touches them would still put their text, unseen, on this page,
+            // where search and copy would find it.
+            doc.drawContents(&painter, QRectF(0, top + 1, paint.width(), bottom - top - 2));
+            painter.restore();
+        } else {
+            const WidePicture& picture = wide[-1 - i];
+            const qreal scale = kResolution / kScreenPpi;
+            const QRectF target(0, 0, picture.image.width() * scale, picture.image.height() * scale);
+            painter.drawImage(target, picture.image);
+            painter.setFont(captionFont);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(0, target.bottom(), area.width(), kCaptionMm * kResolution / 25.4 - footer),
+                             Qt::AlignLeft | Qt::AlignVCenter, picture.caption);
+        }
         painter.setFont(footerFont);
         painter.setPen(QColor(90, 90, 90));
-        painter.drawText(QRectF(0, pageHeight, paint.width(), footer), Qt::AlignRight | Qt::AlignBottom,
-                         QStringLiteral("Lumiqo User Manual \u2014 %1").arg(i + 1));
+        painter.drawText(footerBox, Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("Lumiqo User Manual \u2014 %1").arg(p + 1));
     }
     if (!painter.end()) {
         std::fprintf(stderr, "manual: cannot write %s\n", qPrintable(partial));

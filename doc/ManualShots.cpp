@@ -8,6 +8,7 @@
 #include "CaptionBar.h"
 #include "CapturePage.h"
 #include "ImageToolBar.h"
+#include "LiveToolBar.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "VantiroApp.h"
@@ -143,8 +144,12 @@ int main(int argc, char** argv)
     frame->RecalcFrameLayout();
     Shooter shooter(shotsFolder);
 
-    // The Capture page with the live picture.
-    Pump(2500);
+    // The Capture page with the live picture. The preview keeps its zoom when the
+    // window is resized, as a user's would: fit it to the window's size, as a user
+    // would with Zoom Fit.
+    Pump(1000);
+    if (auto* live = qobject_cast<CLiveToolBar*>(frame->LiveToolBar())) live->OnZoomFit();
+    Pump(1500);
     shooter.Take(frame, QStringLiteral("main-capture"));
 
     // Each camera section, unfolded.
@@ -195,6 +200,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "manual shots: the print layout did not open\n");
         return 1;
     }
+    // The window opens on an empty page; the picture joins it as a click on its
+    // thumbnail would put it there.
+    PostMessage(frame->PrintDialogHwnd(), WM_PRINT_ADD_IMAGE, 0, 0);
     Pump(500);
     shooter.TakeClass("CPrintLayoutDlg", QStringLiteral("print-layout"));
 

@@ -86,6 +86,52 @@ TEST_F(ManualTest, PicturesTheProgramsMainWindow)
     EXPECT_GT(darkest, 20) << "no screenshot near the chapter's start (dark pixels per mille)";
 }
 
+// A page holds its own lines only: a chapter's heading, which starts the next page,
+// must not also lie unseen at the foot of the page before, where search and copy
+// would find it.
+TEST_F(ManualTest, NoChapterHeadingAlsoLiesOnThePageBefore)
+{
+    const QStringList titles = ChapterTitles();
+    ASSERT_FALSE(titles.isEmpty());
+    int checked = 0;
+    for (const QString& title : titles) {
+        const QString flat = Flat(title);
+        for (int p = 1; p < pages.size(); ++p) {
+            if (!pages[p].startsWith(flat)) continue;
+            ++checked;
+            // The page before ends with its footer; the heading would stand just before it.
+            const QString before = pages[p - 1];
+            const qsizetype footer = before.lastIndexOf(QStringLiteral("Lumiqo User Manual"));
+            const QString body = (footer > 0 ? before.left(footer) : before).trimmed();
+            EXPECT_FALSE(body.endsWith(flat)) << title.toStdString() << " also ends page " << p;
+        }
+    }
+    EXPECT_GE(checked, titles.size()) << "not every chapter was found at a page's top";
+}
+
+// The whole main window pictured on a page of its own at screen density: a viewer
+// at 100 % shows it pixel for pixel, so its labels read as on the screen. The frame
+// is 1366 pixels wide; its dark caption bar runs the picture's whole width.
+TEST_F(ManualTest, MainWindowShotsShowEveryPixelAtOneHundredPercent)
+{
+    int widestOfAll = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!pages[i].contains(QStringLiteral("The main window with the live picture"))) continue;
+        const QImage page = doc->page(i)->renderToImage(96, 96);
+        ASSERT_FALSE(page.isNull());
+        int widest = 0;
+        for (int y = 0; y < std::min(page.height(), 120); ++y) {
+            int run = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                run = qGray(page.pixel(x, y)) < 90 ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        widestOfAll = std::max(widestOfAll, widest);
+    }
+    EXPECT_NEAR(widestOfAll, 1366, 8) << "the window's caption bar is " << widestOfAll << " pixels wide at 96 dpi";
+}
+
 // The build runs the shots in a home of its own whose runtime folder it makes with
 // the usual permissions. A Lumiqo the user has open holds its lock in the user's
 // shared runtime folder; the shots must not meet it (they used to wait for ever on
