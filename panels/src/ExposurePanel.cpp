@@ -219,6 +219,10 @@ void CExposurePanel::OnInitDialog()
 
     m_levels = new CTriThumbSlider(this);
     m_levels->Create(this, RECT::fromQRect(MapDialogRect(7, 251, 118, 12)), IDC_LEVELS, 583, 325, 326, 687);
+    // The slider's bar covers the histogram's columns inside its frame, so a
+    // thumb stands under the level it sets and both ends lie inside the control.
+    const QRect histogram = m_histogram->geometry();
+    m_levels->AlignBarWith(histogram.left() + 1, histogram.width() - 2);
     m_levels->SetRange(0, kLevelsSliderMax);
     m_levels->SetLowHigh(m_nLevelsLow, std::min(m_nLevelsHigh, kLevelsSliderMax));
     m_levels->SetMiddle(94);

@@ -166,6 +166,19 @@ TEST_F(ExposureRoadTest, HistogramShowsTheLivePictureAfterALevelsRefresh)
     const QImage shot = Grab(panel);
     EXPECT_GT(CountPixelsNear(shot, kHistogramBar, 8, area), 20) << "bars of the live picture";
     EXPECT_GT(CountPixelsNear(shot, kHistogramGround, 0, area), 0) << "on the grey ground";
+    const QRect beyond(area.right() + 1, area.top(), panel->width() - area.right() - 1, area.height());
+    EXPECT_EQ(CountPixelsNear(shot, kHistogramBar, 8, beyond), 0) << "no bar beyond the box";
+    // The bars and the levels slider's bar span the same columns.
+    CTriThumbSlider* levels = panel->LevelsSlider();
+    const QRect bar(levels->Bar()->mapTo(panel, QPoint(0, 0)), levels->Bar()->size());
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        if (CountPixelsNear(shot, kHistogramBar, 8, QRect(x, area.top(), 1, area.height())) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_GE(first, bar.left());
+    EXPECT_LE(last, bar.right());
 
     Panel()->OnPlay(); // stop: the ground alone
     ASSERT_FALSE(Playing());
