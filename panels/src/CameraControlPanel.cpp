@@ -415,8 +415,7 @@ void CCameraControlPanel::UpdateWhiteBalanceState()
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
     const CameraParameter param = ReadParameter();
-    m_sliderExposure->SetPos(MicrosecondsToSlider(param.exposureTime, mgr.isSdkDevice != 0, info.exposureUnit,
-                                                  m_sliderExposure->GetRangeMax()));
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, info).ToPosition(param.exposureTime));
     ShowExposureTime();
     m_bAutoExposure = param.aeState ? TRUE : FALSE;
     m_bFlipH = param.mirrorH ? TRUE : FALSE;
@@ -529,7 +528,7 @@ void CCameraControlPanel::OnExposureSlider(int position)
 {
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
-    const std::int64_t time = SliderToMicroseconds(position, mgr.isSdkDevice != 0, info.exposureUnit);
+    const std::int64_t time = ExposureRangeOf(mgr, info).ToMicroseconds(position);
     if (mgr.cameraType == CAMERA_TYPE_DRIVER_11 || mgr.cameraType == CAMERA_TYPE_DRIVER_12 ||
         mgr.cameraType == CAMERA_TYPE_DRIVER_13) {
         // Stored at once, applied 200 ms after the last step.

@@ -516,7 +516,7 @@ void CExposurePanel::LoadFromCamera()
     if (mgr.longExposure)
         position = TimeToValue(param.exposureTime / 1000);
     else
-        position = MicrosecondsToSlider(param.exposureTime, mgr.isSdkDevice != 0, info.exposureUnit, INT_MAX);
+        position = ExposureRangeOf(mgr, info).ToPosition(param.exposureTime);
     m_sliderExposure->SetPos(position);
     m_duration->SetValue(static_cast<std::uint64_t>(std::max<std::int64_t>(param.exposureTime, 0)));
     m_sliderAeTarget->SetPos(param.aeTarget);
@@ -680,7 +680,7 @@ void CExposurePanel::OnExposureSlider(int position)
         }
     } else {
         const CameraInfo info = ReadInfo();
-        const std::int64_t us = SliderToMicroseconds(position, mgr.isSdkDevice != 0, info.exposureUnit);
+        const std::int64_t us = ExposureRangeOf(mgr, info).ToMicroseconds(position);
         if (IsType11To13(mgr.cameraType)) {
             OscuraSetExposureTimeMS(us, 0);
             SetTimer(TIMER_EXPOSURE_APPLY, 200);
@@ -705,7 +705,7 @@ LRESULT CExposurePanel::OnDurationChange()
     } else {
         const CameraInfo info = ReadInfo();
         const auto us = static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
-        m_sliderExposure->SetPos(MicrosecondsToSlider(us, mgr.isSdkDevice != 0, info.exposureUnit, INT_MAX));
+        m_sliderExposure->SetPos(ExposureRangeOf(mgr, info).ToPosition(us));
         OscuraSetExposureTimeMS(static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)), 1);
     }
     SyncMainControl(false);
@@ -715,6 +715,8 @@ LRESULT CExposurePanel::OnDurationChange()
 void CExposurePanel::OnExtend()
 {
     UpdateData(true);
+    // The slider's scale before the switch: its position is a time on that scale.
+    const ExposureRange shortRange = ExposureRangeOf(ReadMgr(), ReadInfo());
     OscuraSetLongExposureState(m_bLongExposure);
     CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
@@ -729,8 +731,8 @@ void CExposurePanel::OnExtend()
                 }
             }
         }
-        const double ms = m_sliderExposure->GetPos() * ExposureStepMs(mgr.isSdkDevice != 0, info.exposureUnit);
-        OscuraSetExposureValue(TimeToValue(static_cast<std::int64_t>(ms)));
+        const std::int64_t ms = shortRange.ToMicroseconds(m_sliderExposure->GetPos()) / 1000;
+        OscuraSetExposureValue(TimeToValue(ms));
     } else {
         const int t = std::min(ValueToTimeMs(m_sliderExposure->GetPos()), info.maxExposure);
         OscuraSetExposureTimeMS(MillisecondsToUs(t), 1);
