@@ -418,6 +418,10 @@ void CCameraControlPanel::UpdateWhiteBalanceState()
     m_sliderExposure->SetPos(ExposureRangeOf(mgr, info).ToPosition(param.exposureTime));
     ShowExposureTime();
     m_bAutoExposure = param.aeState ? TRUE : FALSE;
+    if (m_bAutoExposure && mgr.runState == RUN_STATE_PLAYING)
+        SetTimer(TIMER_AE_READOUT, kAeReadoutMs);
+    else
+        KillTimer(TIMER_AE_READOUT);
     m_bFlipH = param.mirrorH ? TRUE : FALSE;
     m_bFlipV = param.mirrorV ? TRUE : FALSE;
     if (mgr.sensorKind == SENSOR_KIND_HD || mgr.cameraType == CAMERA_TYPE_SENSILO_B) {
@@ -435,6 +439,18 @@ void CCameraControlPanel::ShowExposureTime()
     const std::int64_t limit = ExposureRangeOf(mgr, info).limitUs;
     const std::uint64_t t = std::min(static_cast<std::uint64_t>(param.exposureTime), static_cast<std::uint64_t>(limit));
     m_editExposure->setText(FormatExposureTime(t));
+}
+
+void CCameraControlPanel::FollowAutoExposure()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    const CameraParameter param = ReadParameter();
+    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+        KillTimer(TIMER_AE_READOUT);
+        return;
+    }
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, ReadInfo()).ToPosition(param.exposureTime));
+    ShowExposureTime();
 }
 
 // --- Resolutions ------------------------------------------------------------------------------
@@ -742,6 +758,9 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
 void CCameraControlPanel::OnTimer(UINT_PTR id)
 {
     switch (id) {
+    case TIMER_AE_READOUT:
+        FollowAutoExposure();
+        break;
     case TIMER_EXPOSURE_APPLY: {
         KillTimer(TIMER_EXPOSURE_APPLY);
         const CameraParameter param = ReadParameter();

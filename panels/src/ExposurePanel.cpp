@@ -488,6 +488,10 @@ void CExposurePanel::RefreshFromCamera()
         EnableControl(IDC_EXTEND, longOk);
         EnableControl(IDC_UPDATE, longOk);
     }
+    if (param.aeState && mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING)
+        SetTimer(TIMER_AE_READOUT, kAeReadoutMs);
+    else
+        KillTimer(TIMER_AE_READOUT);
     ShowDurationFromCamera();
     m_editGain->setText(GainReadout(mgr.sensorKind, mgr.cameraType, m_sliderGain->GetPos()));
     if (mgr.cameraType == CAMERA_TYPE_SENSILO) {
@@ -579,6 +583,21 @@ void CExposurePanel::ShowDurationFromCamera()
     const CameraMgrParameter mgr = ReadMgr();
     if (mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING)
         PostMessage(PreviewControlHwnd(), WM_FRAME_PROGRESS_START, 0, 0);
+}
+
+void CExposurePanel::FollowAutoExposure()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    const CameraParameter param = ReadParameter();
+    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+        KillTimer(TIMER_AE_READOUT);
+        return;
+    }
+    if (mgr.longExposure) return;
+    const std::uint64_t us = static_cast<std::uint64_t>(std::max<std::int64_t>(param.exposureTime, 0));
+    if (m_duration->GetValue() == us) return;
+    m_duration->SetValue(us);
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, ReadInfo()).ToPosition(param.exposureTime));
 }
 
 void CExposurePanel::UpdatePendingMark()
@@ -916,6 +935,8 @@ void CExposurePanel::OnTimer(UINT_PTR id)
     if (id == TIMER_EXPOSURE_APPLY) {
         KillTimer(TIMER_EXPOSURE_APPLY);
         OscuraSetExposureTimeMS(ReadParameter().exposureTime, 1);
+    } else if (id == TIMER_AE_READOUT) {
+        FollowAutoExposure();
     }
     CPanelDialog::OnTimer(id);
 }
