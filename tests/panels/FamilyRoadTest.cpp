@@ -320,6 +320,58 @@ TEST_F(FamilyRoadTest, LongRangeDriverSlidersReachShortExposures)
     Close();
 }
 
+// The grey driver camera's long exposure (Extend), whose shortest time is 1 ms: the
+// milliseconds field takes 0 above the first second, by a step and typed, and
+// what the entry shows is what Update gives the camera.
+TEST_F(FamilyRoadTest, LongExposureEntryShowsTheTimeTheCameraGets)
+{
+    Open({"usb:7", "driver type 7 (CCD)"});
+    Play();
+    SwitchToManual();
+    Page()->Section(ICapturePageHost::SECTION_EXPOSURE)->SetExpanded(TRUE);
+    PumpEvents(20);
+    CExposurePanel* exposure = Exposure();
+    ASSERT_NE(exposure, nullptr);
+    CSkinButton* extend = exposure->Button(CExposurePanel::IDC_EXTEND);
+    ASSERT_TRUE(extend->isEnabled());
+    QTest::mouseClick(extend, Qt::LeftButton);
+    PumpEvents(20);
+    ASSERT_EQ(Mgr().longExposure, 1);
+    CDurationEditUs* entry = exposure->Duration();
+    const auto type = [&](int field, const char* digits) {
+        CNumberEdit* edit = entry->Field(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(digits));
+        QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        PumpEvents(10);
+    };
+    const auto update = [&] {
+        QTest::mouseClick(exposure->Button(CExposurePanel::IDC_UPDATE), Qt::LeftButton);
+        PumpEvents(20);
+    };
+    // 1.001 s, then one step down of the milliseconds.
+    type(0, "0");
+    type(3, "0");
+    type(1, "1");
+    type(2, "1");
+    ASSERT_EQ(entry->Shown(), QStringLiteral("0:1:1:0"));
+    entry->DownButton(2)->OnTimer(CRepeatButton::kRepeatTimer);
+    PumpEvents(10);
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0"));
+    update();
+    EXPECT_EQ(Param().exposureTime, 1000000) << "the camera gets the time shown";
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0"));
+    // 1.005 s, then 0 typed into the milliseconds.
+    type(2, "5");
+    type(2, "0");
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0")) << "0 taken above the first second";
+    update();
+    EXPECT_EQ(Param().exposureTime, 1000000);
+    Close();
+}
+
 TEST_F(FamilyRoadTest, ParameterTeamsKeepTheirValuesAcrossARestart)
 {
     struct Case {
