@@ -11,7 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -139,6 +139,9 @@ QPoint CControlPage::PlaceTopPanels()
 void CControlPage::LayoutSections()
 {
     if (m_sections.empty() || !m_logo) return;
+    // The user's place in the pane survives a new layout (a team loaded, a section
+    // folded or unfolded, a resize), as far as the new content reaches.
+    const int keptPos = m_scroll.pos;
 
     const QPoint first = PlaceTopPanels();
     int x = first.x();
@@ -167,6 +170,13 @@ void CControlPage::LayoutSections()
     // Content height: logo bottom + button height + 10.
     SetScrollRange(logoTop + m_logo->height() + m_btnCheckUpdate->height() + 10);
     m_nScrollOffset = 0;
+    if (m_bScrollNeeded && keptPos > m_scroll.min) {
+        const int last = std::max(m_scroll.min, m_scroll.max - m_scroll.page + 1);
+        const int pos = std::clamp(keptPos, m_scroll.min, last);
+        ScrollContent(-pos * kScrollUnit);
+        m_nScrollOffset = pos * kScrollUnit;
+        SetScrollPos(pos);
+    }
     update();
 }
 
@@ -221,24 +231,19 @@ void CControlPage::OnVScroll(int code, int trackPos)
 
 void CControlPage::wheelEvent(QWheelEvent* event)
 {
-    if (m_bScrollNeeded) OnVScroll(event->angleDelta().y() < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+    // A notch scrolls the desktop's number of lines (about a row of controls), and
+    // a fine-grained wheel its share of that.
+    m_wheelRemainder += event->angleDelta().y() * QApplication::wheelScrollLines();
+    const int lines = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRemainder -= lines * QWheelEvent::DefaultDeltasPerStep;
+    if (m_bScrollNeeded)
+        for (int i = 0; i < std::abs(lines); ++i) OnVScroll(lines < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
     event->accept();
 }
 
 LRESULT CControlPage::OnPanelToggled(WPARAM, LPARAM)
 {
-    const int oldPos = m_scroll.pos;
-    const int oldMax = m_scroll.max;
-    SetScrollRange(10);
-    update();
     LayoutSections();
-    if (m_bScrollNeeded && m_scroll.max >= oldMax) {
-        const int last = m_scroll.max - m_scroll.page + 1;
-        const int pos = std::clamp(oldPos, m_scroll.min, std::max(m_scroll.min, last));
-        ScrollContent(-pos * kScrollUnit);
-        m_nScrollOffset = pos * kScrollUnit;
-        SetScrollPos(pos);
-    }
     return 0;
 }
 

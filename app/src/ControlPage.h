@@ -37,7 +37,7 @@ public:
     CCollapsiblePanelDlg* Section(int id) const;
     int SectionCount() const { return static_cast<int>(m_sections.size()); }
     // Re-stacks the sections, places the logo, the maker's name and Check Update and
-    // resets the scroll range.
+    // sets the scroll range anew, keeping the scroll position as far as it reaches.
     void LayoutSections();
 
     // Message handlers (callable from tests).
@@ -87,4 +87,5 @@ private:
     BOOL m_bScrollNeeded = 0;
     ScrollInfo m_scroll;
     bool m_settingBar = false;
+    int m_wheelRemainder = 0; // wheel angle not yet scrolled, in 1/8 degree x lines
 };

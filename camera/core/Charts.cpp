@@ -91,11 +91,15 @@ int CCameraManager::DrawHistogramData(QPainter* dc, RECT* rect)
     const float ratio = float(h) / float(base);
     CrispPainter crisp(*dc);
     dc->setPen(QPen(QColor(0, 0, 222), 1, Qt::SolidLine));
-    for (int i = 0; i < kHistogramColumns; ++i) {
-        // Each column stands for its share of the 256 bins (the last one for 254
-        // and 255) and shows the fullest of them.
-        const int first = i * 256 / kHistogramColumns;
-        const int end = std::max(first + 1, (i + 1) * 256 / kHistogramColumns);
+    // The bars fill the rectangle inside its one-pixel frame: the design's 188
+    // columns in a rectangle of 190, fewer or more in another, so they never run
+    // past a narrower rectangle the caller lines its level slider up with.
+    const int columns = std::max(1, rect->right - 1 - left);
+    for (int i = 0; i < columns; ++i) {
+        // Each column stands for its share of the 256 bins and shows the fullest
+        // of them.
+        const int first = std::min(255, i * 256 / columns);
+        const int end = std::max(first + 1, (i + 1) * 256 / columns);
         std::int64_t g = 0;
         for (int k = first; k < end; ++k)
             g = std::max<std::int64_t>(g, counts[std::size_t(k)]);

@@ -42,8 +42,14 @@ int CCameraManager::GetCurParameter(CameraParameter* out)
         return OSCU_ERROR;
     }
     m_device->GetGain(&m_state.params.gainRed, &m_state.params.gainGreen, &m_state.params.gainBlue);
-    if (out)
+    if (out) {
         *out = m_state.params;
+        // While auto exposure runs, the exposure in use is the device's, not the
+        // last one set by hand (kept for when auto exposure is switched off).
+        std::int64_t inUse = 0;
+        if (m_state.params.aeState && m_device->GetExposureTime(&inUse) == 1 && inUse > 0)
+            out->exposureTimeUs = inUse;
+    }
     return OSCU_OK;
 }
 

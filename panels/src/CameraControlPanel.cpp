@@ -415,10 +415,13 @@ void CCameraControlPanel::UpdateWhiteBalanceState()
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
     const CameraParameter param = ReadParameter();
-    m_sliderExposure->SetPos(MicrosecondsToSlider(param.exposureTime, mgr.isSdkDevice != 0, info.exposureUnit,
-                                                  m_sliderExposure->GetRangeMax()));
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, info).ToPosition(param.exposureTime));
     ShowExposureTime();
     m_bAutoExposure = param.aeState ? TRUE : FALSE;
+    if (m_bAutoExposure && mgr.runState == RUN_STATE_PLAYING)
+        SetTimer(TIMER_AE_READOUT, kAeReadoutMs);
+    else
+        KillTimer(TIMER_AE_READOUT);
     m_bFlipH = param.mirrorH ? TRUE : FALSE;
     m_bFlipV = param.mirrorV ? TRUE : FALSE;
     if (mgr.sensorKind == SENSOR_KIND_HD || mgr.cameraType == CAMERA_TYPE_SENSILO_B) {
@@ -436,6 +439,18 @@ void CCameraControlPanel::ShowExposureTime()
     const std::int64_t limit = ExposureRangeOf(mgr, info).limitUs;
     const std::uint64_t t = std::min(static_cast<std::uint64_t>(param.exposureTime), static_cast<std::uint64_t>(limit));
     m_editExposure->setText(FormatExposureTime(t));
+}
+
+void CCameraControlPanel::FollowAutoExposure()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    const CameraParameter param = ReadParameter();
+    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+        KillTimer(TIMER_AE_READOUT);
+        return;
+    }
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, ReadInfo()).ToPosition(param.exposureTime));
+    ShowExposureTime();
 }
 
 // --- Resolutions ------------------------------------------------------------------------------
@@ -529,7 +544,7 @@ void CCameraControlPanel::OnExposureSlider(int position)
 {
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
-    const std::int64_t time = SliderToMicroseconds(position, mgr.isSdkDevice != 0, info.exposureUnit);
+    const std::int64_t time = ExposureRangeOf(mgr, info).ToMicroseconds(position);
     if (mgr.cameraType == CAMERA_TYPE_DRIVER_11 || mgr.cameraType == CAMERA_TYPE_DRIVER_12 ||
         mgr.cameraType == CAMERA_TYPE_DRIVER_13) {
         // Stored at once, applied 200 ms after the last step.
@@ -743,6 +758,9 @@ void CCameraControlPanel::FinishCameraRemoval(bool removeFromList)
 void CCameraControlPanel::OnTimer(UINT_PTR id)
 {
     switch (id) {
+    case TIMER_AE_READOUT:
+        FollowAutoExposure();
+        break;
     case TIMER_EXPOSURE_APPLY: {
         KillTimer(TIMER_EXPOSURE_APPLY);
         const CameraParameter param = ReadParameter();

@@ -55,6 +55,9 @@ public:
     static constexpr UINT_PTR TIMER_STOP_RETRY = 15;
     static constexpr UINT_PTR TIMER_REMOVE_RETRY = 16;
     static constexpr UINT_PTR TIMER_DESELECT_RETRY = 17;
+    // While auto exposure runs: the read-outs follow the exposure in use.
+    static constexpr UINT_PTR TIMER_AE_READOUT = 21;
+    static constexpr int kAeReadoutMs = 500;
 
     CCameraControlPanel(IShellFrame* frame, ICapturePageHost* page, QWidget* parent = nullptr);
     ~CCameraControlPanel() override;
@@ -75,6 +78,9 @@ public:
     void CropArea();
     void RestoreArea();
     void ShowExposureTime();
+    // Slider and read-out to the exposure the camera runs at while auto exposure is
+    // on; stops its timer when it is off or the preview has stopped.
+    void FollowAutoExposure();
 
     // Handlers (callable from tests).
     void OnResolutionLock();

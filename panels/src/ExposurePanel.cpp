@@ -219,6 +219,10 @@ void CExposurePanel::OnInitDialog()
 
     m_levels = new CTriThumbSlider(this);
     m_levels->Create(this, RECT::fromQRect(MapDialogRect(7, 251, 118, 12)), IDC_LEVELS, 583, 325, 326, 687);
+    // The slider's bar covers the histogram's columns inside its frame, so a
+    // thumb stands under the level it sets and both ends lie inside the control.
+    const QRect histogram = m_histogram->geometry();
+    m_levels->AlignBarWith(histogram.left() + 1, histogram.width() - 2);
     m_levels->SetRange(0, kLevelsSliderMax);
     m_levels->SetLowHigh(m_nLevelsLow, std::min(m_nLevelsHigh, kLevelsSliderMax));
     m_levels->SetMiddle(94);
@@ -484,6 +488,10 @@ void CExposurePanel::RefreshFromCamera()
         EnableControl(IDC_EXTEND, longOk);
         EnableControl(IDC_UPDATE, longOk);
     }
+    if (param.aeState && mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING)
+        SetTimer(TIMER_AE_READOUT, kAeReadoutMs);
+    else
+        KillTimer(TIMER_AE_READOUT);
     ShowDurationFromCamera();
     m_editGain->setText(GainReadout(mgr.sensorKind, mgr.cameraType, m_sliderGain->GetPos()));
     if (mgr.cameraType == CAMERA_TYPE_SENSILO) {
@@ -512,7 +520,7 @@ void CExposurePanel::LoadFromCamera()
     if (mgr.longExposure)
         position = TimeToValue(param.exposureTime / 1000);
     else
-        position = MicrosecondsToSlider(param.exposureTime, mgr.isSdkDevice != 0, info.exposureUnit, INT_MAX);
+        position = ExposureRangeOf(mgr, info).ToPosition(param.exposureTime);
     m_sliderExposure->SetPos(position);
     m_duration->SetValue(static_cast<std::uint64_t>(std::max<std::int64_t>(param.exposureTime, 0)));
     m_sliderAeTarget->SetPos(param.aeTarget);
@@ -575,6 +583,21 @@ void CExposurePanel::ShowDurationFromCamera()
     const CameraMgrParameter mgr = ReadMgr();
     if (mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING)
         PostMessage(PreviewControlHwnd(), WM_FRAME_PROGRESS_START, 0, 0);
+}
+
+void CExposurePanel::FollowAutoExposure()
+{
+    const CameraMgrParameter mgr = ReadMgr();
+    const CameraParameter param = ReadParameter();
+    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+        KillTimer(TIMER_AE_READOUT);
+        return;
+    }
+    if (mgr.longExposure) return;
+    const std::uint64_t us = static_cast<std::uint64_t>(std::max<std::int64_t>(param.exposureTime, 0));
+    if (m_duration->GetValue() == us) return;
+    m_duration->SetValue(us);
+    m_sliderExposure->SetPos(ExposureRangeOf(mgr, ReadInfo()).ToPosition(param.exposureTime));
 }
 
 void CExposurePanel::UpdatePendingMark()
@@ -676,7 +699,7 @@ void CExposurePanel::OnExposureSlider(int position)
         }
     } else {
         const CameraInfo info = ReadInfo();
-        const std::int64_t us = SliderToMicroseconds(position, mgr.isSdkDevice != 0, info.exposureUnit);
+        const std::int64_t us = ExposureRangeOf(mgr, info).ToMicroseconds(position);
         if (IsType11To13(mgr.cameraType)) {
             OscuraSetExposureTimeMS(us, 0);
             SetTimer(TIMER_EXPOSURE_APPLY, 200);
@@ -701,7 +724,7 @@ LRESULT CExposurePanel::OnDurationChange()
     } else {
         const CameraInfo info = ReadInfo();
         const auto us = static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
-        m_sliderExposure->SetPos(MicrosecondsToSlider(us, mgr.isSdkDevice != 0, info.exposureUnit, INT_MAX));
+        m_sliderExposure->SetPos(ExposureRangeOf(mgr, info).ToPosition(us));
         OscuraSetExposureTimeMS(static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX)), 1);
     }
     SyncMainControl(false);
@@ -711,6 +734,8 @@ LRESULT CExposurePanel::OnDurationChange()
 void CExposurePanel::OnExtend()
 {
     UpdateData(true);
+    // The slider's scale before the switch: its position is a time on that scale.
+    const ExposureRange shortRange = ExposureRangeOf(ReadMgr(), ReadInfo());
     OscuraSetLongExposureState(m_bLongExposure);
     CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
@@ -725,8 +750,8 @@ void CExposurePanel::OnExtend()
                 }
             }
         }
-        const double ms = m_sliderExposure->GetPos() * ExposureStepMs(mgr.isSdkDevice != 0, info.exposureUnit);
-        OscuraSetExposureValue(TimeToValue(static_cast<std::int64_t>(ms)));
+        const std::int64_t ms = shortRange.ToMicroseconds(m_sliderExposure->GetPos()) / 1000;
+        OscuraSetExposureValue(TimeToValue(ms));
     } else {
         const int t = std::min(ValueToTimeMs(m_sliderExposure->GetPos()), info.maxExposure);
         OscuraSetExposureTimeMS(MillisecondsToUs(t), 1);
@@ -910,6 +935,8 @@ void CExposurePanel::OnTimer(UINT_PTR id)
     if (id == TIMER_EXPOSURE_APPLY) {
         KillTimer(TIMER_EXPOSURE_APPLY);
         OscuraSetExposureTimeMS(ReadParameter().exposureTime, 1);
+    } else if (id == TIMER_AE_READOUT) {
+        FollowAutoExposure();
     }
     CPanelDialog::OnTimer(id);
 }

@@ -89,6 +89,9 @@ public:
     };
     // Stores an exposure on camera types 11 to 13 and applies it 200 ms later.
     static constexpr UINT_PTR TIMER_EXPOSURE_APPLY = 11;
+    // While auto exposure runs: the slider and entry follow the exposure in use.
+    static constexpr UINT_PTR TIMER_AE_READOUT = 21;
+    static constexpr int kAeReadoutMs = 500;
     static constexpr int kLevelsSliderMax = 188;
     static constexpr QRgb kHistogramBackground = 0xFFBFBFBF; // RGB(191, 191, 191)
 
@@ -102,6 +105,9 @@ public:
     void EnableLongExposure() override;
 
     void ShowDurationFromCamera();
+    // Slider and entry to the exposure the camera runs at while auto exposure is
+    // on; stops its timer when it is off or the preview has stopped.
+    void FollowAutoExposure();
     void UpdatePendingMark();
     void UpdateGainLabel();
 

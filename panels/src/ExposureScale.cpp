@@ -45,12 +45,33 @@ QString FormatExposureTime(std::uint64_t microseconds)
 ExposureRange ExposureRangeOf(const CameraMgrParameter& mgr, const CameraInfo& info)
 {
     ExposureRange range;
+    range.sdkCamera = mgr.isSdkDevice != 0;
+    range.exposureUnit = info.exposureUnit;
     if (mgr.isSdkDevice) {
         range.sliderMax = SdkExposureSliderMax(info.exposureTimeMax, info.exposureUnit);
         range.limitUs = std::max<std::int64_t>(info.exposureTimeMax, 1);
     } else {
-        range.sliderMax = std::max(info.maxExposure, 1);
-        range.limitUs = static_cast<std::int64_t>(range.sliderMax) * 1000;
+        const int limitMs = std::max(info.maxExposure, 1);
+        range.limitUs = static_cast<std::int64_t>(limitMs) * 1000;
+        range.logarithmic = limitMs > kLogExposureAboveMs;
+        range.sliderMax = range.logarithmic ? kLogExposurePositions : limitMs;
     }
     return range;
+}
+
+std::int64_t ExposureRange::ToMicroseconds(int position) const
+{
+    if (!logarithmic) return SliderToMicroseconds(position, sdkCamera, exposureUnit);
+    const double limitMs = static_cast<double>(limitUs) / 1000.0;
+    const double along = std::clamp(static_cast<double>(position - 1) / (sliderMax - 1), 0.0, 1.0);
+    const double ms = std::exp(std::log(limitMs) * along);
+    return std::clamp<std::int64_t>(std::llround(ms), 1, limitUs / 1000) * 1000;
+}
+
+int ExposureRange::ToPosition(std::int64_t microseconds) const
+{
+    if (!logarithmic) return MicrosecondsToSlider(microseconds, sdkCamera, exposureUnit, sliderMax);
+    const double ms = std::max(1.0, static_cast<double>(microseconds) / 1000.0);
+    const double along = std::log(ms) / std::log(static_cast<double>(limitUs) / 1000.0);
+    return std::clamp(1 + static_cast<int>(std::lround(along * (sliderMax - 1))), 1, sliderMax);
 }

@@ -15,7 +15,12 @@
 #include "platform/SkinResources.h"
 #include "platform/StringTable.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 QString FluoGuideReport(const QString& caption, std::int64_t exposureUs, int analogGain)
 {
@@ -112,6 +117,8 @@ void CFluoWizardDlg::OnInitDialog()
     m_list = new CSkinComboBox(this);
     m_list->Create(CBS_DROPDOWNLIST, RECT::fromQRect(MapDialogRect(7, 140, 110, 12)), this, IDC_DYE_LIST);
     m_list->hide();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) FitInto(screen->availableGeometry());
 
     connect(defaults, &QAbstractButton::clicked, this, [this] { OnDefault(); });
     connect(m_checkApply, &QAbstractButton::clicked, this, [this] { OnApply(); });
@@ -143,6 +150,54 @@ void CFluoWizardDlg::OnInitDialog()
     m_list->ResetContent();
     for (const DyeEntry& e : m_dyeMap) m_list->AddString(e.name);
     LoadDyeSettings();
+}
+
+void CFluoWizardDlg::FitInto(const QRect& available)
+{
+    // The template's video area, margins and size (885 x 641 pixels) leave no room
+    // for a caption on a 720-line screen, and its colour text runs into the video.
+    const QRect templateVideo = MapDialogRect(120, 11, 458, 320);
+    const QSize templateSize(Units().ToPixelsX(590), Units().ToPixelsY(342));
+    const int rightMargin = templateSize.width() - templateVideo.right() - 1;
+    const int bottomMargin = templateSize.height() - templateVideo.bottom() - 1;
+
+    // The left column: every shown control with its whole text.
+    int columnRight = 0, columnBottom = 0;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_video || w->isHidden()) continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && !label->wordWrap()) {
+            const int needs = TextLineWidth(label->font(), label->text()) + 2 * label->margin() + 2;
+            if (needs > label->width() && !label->text().contains(QLatin1Char('\n'))) label->resize(needs, label->height());
+        }
+        columnRight = std::max(columnRight, w->geometry().right() + 1);
+        columnBottom = std::max(columnBottom, w->geometry().bottom() + 1);
+    }
+    const int videoLeft = std::max(templateVideo.left(), columnRight + 6);
+
+    // Room for the window frame and its caption.
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8;
+    const int frame = 8;
+    const int maxWidth = available.width() - 2 * frame;
+    const int maxHeight = available.height() - caption - frame;
+    const double scale =
+        std::min({1.0, double(maxWidth - videoLeft - rightMargin) / templateVideo.width(),
+                  double(maxHeight - templateVideo.top() - bottomMargin) / templateVideo.height()});
+    const QSize video(std::max(1, int(templateVideo.width() * scale)), std::max(1, int(templateVideo.height() * scale)));
+    m_video->setGeometry(videoLeft, templateVideo.top(), video.width(), video.height());
+    const QSize client(videoLeft + video.width() + rightMargin,
+                       std::max(columnBottom, templateVideo.top() + video.height()) + bottomMargin);
+    // The whole window, caption included, inside the available area, centred; the
+    // client area is placed, so the caption's room does not depend on how the
+    // window system reports its frame before the window is shown.
+    const int outerWidth = client.width() + 2 * frame;
+    const int outerHeight = client.height() + caption + frame;
+    setGeometry(available.left() + frame + std::max(0, (available.width() - outerWidth) / 2),
+                available.top() + caption + std::max(0, (available.height() - outerHeight) / 2), client.width(),
+                client.height());
+    if (m_drawingTaken) {
+        const RECT area{0, 0, m_video->width(), m_video->height()};
+        OscuraSetShowRect(&area);
+    }
 }
 
 void CFluoWizardDlg::SetInfo(const QString& text)

@@ -70,6 +70,11 @@ public:
     QString CurrentColorText() const;
 
     void done(int result) override;
+    // Lays the wizard out for a screen's available area: the left column with its
+    // whole texts, the video area beside it as large as the template's or smaller,
+    // and the window with its caption inside the area. Run at construction with
+    // the screen the wizard opens on.
+    void FitInto(const QRect& available);
 
 protected:
     void OnOK() override;

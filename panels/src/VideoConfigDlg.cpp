@@ -72,6 +72,8 @@ void CVideoConfigDlg::OnInitDialog()
     m_comboCodec->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(11, 25, 106, 87)),
                          this, IDC_CODEC);
     m_comboCodec->SetBitmaps(624, 625, 627, 626);
+    // Codec names run past the combo's usual 18 characters ("MPEG-4 Part 2 (XVID)").
+    m_comboCodec->SetMaxTextChars(64);
     button(IDC_CODEC_CONFIG, QStringLiteral("Config"), BS_PUSHBUTTON, 71, 40, 46, 12, 194, 196, 195, 197);
     button(IDC_MANUAL, QString(), BS_AUTORADIOBUTTON | WS_GROUP, 15, 75, 11, 10, 183, 182, 0, 184);
     label(IDC_MANUAL_LABEL, QStringLiteral("Manual"), 27, 76, 35, 8);

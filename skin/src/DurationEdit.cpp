@@ -198,6 +198,13 @@ std::uint64_t CDurationEntryBase::MaxPart(size_t i) const
     return i == 0 ? v : v % (i == 1 ? 60 : 1000);
 }
 
+std::uint64_t CDurationEntryBase::MinPart(size_t i) const
+{
+    const std::uint64_t minimum = m_minValue <= 1 ? 0 : m_minValue;
+    const std::uint64_t v = minimum / m_units[i].multiplier;
+    return i == 0 ? v : v % (i == 1 ? 60 : 1000);
+}
+
 void CDurationEntryBase::SetLimitsBase(std::uint64_t minValue, std::uint64_t maxValue)
 {
     m_minValue = minValue;
@@ -205,25 +212,30 @@ void CDurationEntryBase::SetLimitsBase(std::uint64_t minValue, std::uint64_t max
     Unit& minutes = m_units[0];
     Unit& seconds = m_units[1];
     Unit& millis = m_units[2];
-    minutes.min = minValue / minutes.multiplier;
     minutes.max = maxValue / minutes.multiplier;
     seconds.max = minutes.max > 0 ? 59 : (maxValue / seconds.multiplier) % 60;
-    // A larger unit with a non-zero lower bound leaves this one free (0): a lower
-    // bound of the unit's top value would pin the field.
-    seconds.min = minutes.min == 0 ? (minValue / seconds.multiplier) % 60 : 0;
     millis.max = std::max<std::uint64_t>(1, seconds.max > 0 ? 999 : (maxValue / millis.multiplier) % 1000);
-    if (!m_bMicroseconds) {
-        millis.min = seconds.min == 0 ? (seconds.max > 0 ? 0 : std::max<std::uint64_t>(1, minValue % 1000)) : 0;
-    } else {
-        millis.min = seconds.min == 0 ? (minValue / millis.multiplier) % 1000 : 0;
-        Unit& micros = m_units[3];
-        micros.max = 999;
-        micros.min = 0;
-    }
-    for (Unit& u : m_units)
-        if (u.field) u.field->SetRange(ClampToInt(u.min), ClampToInt(u.max));
+    if (m_bMicroseconds) m_units[3].max = 999;
+    UpdateFieldBounds();
     // A field's widest number may have changed.
     LayOutFields();
+}
+
+void CDurationEntryBase::UpdateFieldBounds()
+{
+    // A fixed lower bound per field would refuse values above the minimum (1 ms
+    // is 0:1:0:0 at one second, with a milliseconds field held at 1..999).
+    bool atMinimum = true;
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        Unit& u = m_units[i];
+        u.min = atMinimum ? std::min(MinPart(i), u.max) : 0;
+        atMinimum = atMinimum && u.committed == MinPart(i);
+        if (!u.field) continue;
+        // Only a changed range is handed over: the field's last valid number
+        // starts again from its bound.
+        if (u.field->GetRangeMin() != ClampToInt(u.min) || u.field->GetRangeMax() != ClampToInt(u.max))
+            u.field->SetRange(ClampToInt(u.min), ClampToInt(u.max));
+    }
 }
 
 void CDurationEntryBase::WriteField(size_t i)
@@ -234,6 +246,8 @@ void CDurationEntryBase::WriteField(size_t i)
 void CDurationEntryBase::SetValueBase(std::uint64_t v)
 {
     if (m_bMicroseconds) v = std::min(v, m_maxValue);
+    // Below the minimum the fields could not show it: the entry holds the minimum.
+    v = std::max(v, m_minValue);
     m_value = v;
     std::uint64_t parts[4] = {};
     if (m_bMicroseconds) {
@@ -248,10 +262,10 @@ void CDurationEntryBase::SetValueBase(std::uint64_t v)
         parts[1] = (v / 1000) % 60;
         parts[2] = v % 1000;
     }
-    for (size_t i = 0; i < m_units.size(); ++i) {
-        m_units[i].committed = std::min(parts[i], m_units[i].max);
-        WriteField(i);
-    }
+    for (size_t i = 0; i < m_units.size(); ++i) m_units[i].committed = std::min(parts[i], m_units[i].max);
+    // The bounds first, so that each field takes the number written into it.
+    UpdateFieldBounds();
+    for (size_t i = 0; i < m_units.size(); ++i) WriteField(i);
 }
 
 std::uint64_t CDurationEntryBase::Total() const
@@ -363,9 +377,13 @@ void CDurationEntryBase::OnFieldCommit(size_t i)
         SetValueBase(m_maxValue);
     } else {
         m_units[i].committed = n;
-        WriteField(i);
-        if (Total() == 0) {
-            m_units.back().committed = 1;
+        if (Total() == 0) m_units.back().committed = 1;
+        if (Total() < m_minValue) {
+            // A larger field taken below the minimum's part: the entry holds the minimum.
+            SetValueBase(m_minValue);
+        } else {
+            UpdateFieldBounds();
+            WriteField(i);
             WriteField(m_units.size() - 1);
         }
     }

@@ -44,6 +44,8 @@ DyeControls CreateDyeControls(CPanelDialog* panel, const DyeControlRows& rows, C
     c.list->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(panel->MapDialogRect(10, rows.listY, 110, 12)),
                    panel, IDC_DYE_LIST);
     c.list->SetBitmaps(624, 625, 627, 626);
-    c.list->SetMaxTextChars(25);
+    // A dye name is shown whole where the list has room for it; a longer one ends
+    // in an ellipsis.
+    c.list->SetMaxTextChars(64);
     return c;
 }

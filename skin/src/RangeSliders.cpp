@@ -52,10 +52,9 @@ BOOL CRangeSliderBase::CreateBase(QWidget* parent, const RECT& rect, UINT id, UI
     SetDlgCtrlID(this, static_cast<int>(id));
     m_background = LoadSkinFile(QStringLiteral("panel_small_bg.bmp"));
 
-    m_bar.SetBitmap(bar);
+    m_barBitmap = bar;
     m_lowThumb.SetBitmap(low);
     m_highThumb.SetBitmap(high);
-    m_bar.move(low.width() / 2, 0);
     m_lowThumb.move(0, bar.height());
     m_highThumb.move(bar.width(), bar.height());
     m_hasMiddle = withMiddle;
@@ -64,8 +63,47 @@ BOOL CRangeSliderBase::CreateBase(QWidget* parent, const RECT& rect, UINT id, UI
         m_middleThumb.move(bar.width() / 2, bar.height());
         m_middleThumb.show();
     }
+    FitBar();
     show();
     return TRUE;
+}
+
+int CRangeSliderBase::BarWidthFor(int controlWidth) const
+{
+    // A thumb is centred on its value, so half a thumb must stay free at both ends
+    // of the bar for the end values to lie inside the control.
+    const int lowHalf = m_lowThumb.width() / 2;
+    const int highRest = m_highThumb.width() - m_highThumb.width() / 2;
+    return std::clamp(controlWidth - lowHalf - highRest, 1, std::max(1, m_barBitmap.width()));
+}
+
+void CRangeSliderBase::FitBar()
+{
+    if (m_barBitmap.isNull()) return;
+    const int barWidth = BarWidthFor(width());
+    m_bar.SetBitmap(barWidth == m_barBitmap.width()
+                        ? m_barBitmap
+                        : m_barBitmap.scaled(barWidth, m_barBitmap.height(), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation));
+    m_bar.move(m_lowThumb.width() / 2, 0);
+    if (m_rangeMax > m_rangeMin) {
+        PlaceThumb(m_lowThumb, m_low);
+        PlaceThumb(m_highThumb, m_high);
+        if (m_hasMiddle) PlaceThumb(m_middleThumb, m_middle);
+    }
+}
+
+void CRangeSliderBase::AlignBarWith(int left, int barWidth)
+{
+    const int lowHalf = m_lowThumb.width() / 2;
+    const int highRest = m_highThumb.width() - m_highThumb.width() / 2;
+    setGeometry(left - lowHalf, y(), barWidth + lowHalf + highRest, height());
+}
+
+void CRangeSliderBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitBar();
 }
 
 void CRangeSliderBase::SetRange(int min, int max)
@@ -81,9 +119,11 @@ void CRangeSliderBase::PlaceThumb(CBitmapStatic& thumb, int value)
 {
     const QRect bar = m_bar.geometry();
     const int span = m_rangeMax - m_rangeMin;
-    const int perUnit = span > 0 ? bar.width() / span : 0;
     const int half = thumb.width() / 2;
-    const int left = value == m_rangeMax ? bar.left() + bar.width() - half : bar.left() + (value - m_rangeMin) * perUnit - half;
+    // In proportion to the bar: a bar of the span's width (or one more) puts each
+    // value on its own pixel, and a narrower bar keeps every value on it.
+    const int offset = span > 0 ? static_cast<int>(static_cast<long long>(value - m_rangeMin) * bar.width() / span) : 0;
+    const int left = value == m_rangeMax ? bar.left() + bar.width() - half : bar.left() + offset - half;
     thumb.move(left, thumb.y());
 }
 

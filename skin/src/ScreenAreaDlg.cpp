@@ -217,6 +217,10 @@ void CScreenAreaDlg::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton) return;
     m_isDrawing = FALSE;
+    // The tracker takes the release point first: normalising before it would swap
+    // the edges of a handle dragged past the opposite one, and the release would
+    // then collapse the selection to the tracker's minimum size.
+    if (m_tracker.IsTracking()) m_tracker.TrackButtonUp(pt);
     RECT& sel = m_tracker.m_rect;
     if (std::abs(sel.Width()) > 5 && std::abs(sel.Height()) > 5) {
         sel.NormalizeRect();
@@ -226,7 +230,6 @@ void CScreenAreaDlg::mouseReleaseEvent(QMouseEvent* event)
         ShowButtons(FALSE);
     }
     update();
-    if (m_tracker.IsTracking()) m_tracker.TrackButtonUp(pt);
     event->accept();
 }
 

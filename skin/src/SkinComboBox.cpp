@@ -161,8 +161,12 @@ void CSkinComboBox::paintEvent(QPaintEvent*)
         StretchImage(p, QRect(client.left(), client.top(), client.width() + 2, bitmap->height() + 2), *bitmap);
 
     if (!m_bShowText) return;
-    const QString text = currentText().left(std::max(0, m_nMaxChars));
+    QString text = currentText().left(std::max(0, m_nMaxChars));
     p.setFont(parentWidget() ? parentWidget()->font() : font());
+    // A text wider than the room left of the drop button ends in an ellipsis
+    // rather than running under the button.
+    const int room = client.width() - 4 - kDropButtonWidth;
+    if (p.fontMetrics().horizontalAdvance(text) > room) text = p.fontMetrics().elidedText(text, Qt::ElideRight, room);
     p.setPen(isEnabled() ? QColor(Qt::black) : ColorrefToQColor(RGB(172, 168, 153)));
     if (m_bCenterText) {
         const QRect r(client.left() - 10, client.top() + 3, client.width() + 10, client.height() - 3);

@@ -152,8 +152,10 @@ TEST_F(CapturePageTest, UnfoldingNearTheBottomKeepsTheScrollPositionWhenContentG
     page->OnVScroll(SB_BOTTOM, 0);
     const int pos = page->GetScrollInfo().pos;
     ASSERT_GT(pos, 0);
-    page->Section(0)->SetExpanded(FALSE); // content shrinks: back to the top
-    EXPECT_EQ(page->GetScrollInfo().pos, 0);
+    page->Section(0)->SetExpanded(FALSE); // content shrinks: the position stays as far as it reaches
+    const CCapturePage::ScrollInfo folded = page->GetScrollInfo();
+    EXPECT_EQ(folded.pos, std::min(pos, folded.max - folded.page + 1));
+    EXPECT_GT(folded.pos, 0) << "not back to the top";
     page->OnVScroll(SB_BOTTOM, 0);
     const int shrunk = page->GetScrollInfo().pos;
     page->Section(0)->SetExpanded(TRUE); // content grows: the position stays

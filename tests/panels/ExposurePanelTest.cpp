@@ -397,6 +397,41 @@ TEST_F(ExposurePanelTest, AreaMeasuresTheLevelsOfThePickedRegion)
     EXPECT_FALSE(panel->IsControlEnabled(CExposurePanel::IDC_AREA));
 }
 
+TEST_F(ExposurePanelTest, LevelsThumbsStayInsideTheSliderUnderTheHistogramsColumns)
+{
+    Refresh();
+    CTriThumbSlider* slider = panel->LevelsSlider();
+    const QRect control = slider->geometry();
+    const QRect histogram = panel->HistogramRect();
+    ASSERT_FALSE(histogram.isEmpty());
+    EXPECT_TRUE(panel->rect().contains(control)) << "the slider lies inside the panel";
+    // The bar covers the histogram's columns inside its one-pixel frame.
+    const QRect bar(slider->Bar()->mapTo(panel, QPoint(0, 0)), slider->Bar()->size());
+    EXPECT_EQ(bar.left(), histogram.left() + 1);
+    EXPECT_EQ(bar.right(), histogram.right() - 1);
+    // Levels typed and applied, the default 0..255 among them: every thumb lies
+    // inside the control, where it can be seen and grabbed.
+    auto* lowEdit = qobject_cast<QLineEdit*>(panel->Control(CExposurePanel::IDC_LEVELS_LOW));
+    auto* highEdit = qobject_cast<QLineEdit*>(panel->Control(CExposurePanel::IDC_LEVELS_HIGH));
+    const std::pair<int, int> levels[] = {{0, 255}, {0, 128}, {100, 200}, {254, 255}, {1, 2}};
+    for (const auto& [low, high] : levels) {
+        lowEdit->setText(QString::number(low));
+        highEdit->setText(QString::number(high));
+        panel->OnApply();
+        for (QWidget* thumb : {slider->LowThumb(), slider->HighThumb(), slider->MiddleThumb()})
+            EXPECT_TRUE(slider->rect().contains(thumb->geometry()))
+                << low << ".." << high << ": thumb at " << thumb->x() << " in " << slider->width();
+    }
+    // At 255 the white point sits at the bar's right end, inside the control.
+    auto& mgr = fakeoscura::MgrParameter();
+    mgr.levelsLow[3] = 0;
+    mgr.levelsHigh[3] = 255;
+    Refresh();
+    const QRect high = slider->HighThumb()->geometry();
+    EXPECT_TRUE(slider->rect().contains(high)) << high.x() << " in " << slider->width();
+    EXPECT_GE(high.center().x() + 1, bar.right() - control.left() - 1) << "at the right end of the bar";
+}
+
 TEST_F(ExposurePanelTest, GreyCameraOffersGrayAlone)
 {
     fakeoscura::Info().isColor = 0;

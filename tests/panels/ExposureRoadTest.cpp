@@ -107,6 +107,43 @@ TEST_F(ExposureRoadTest, SliderDurationEntryAndCameraAgree)
     EXPECT_EQ(panel->Duration()->GetValue(), std::uint64_t(typed)) << "a reload shows the camera's time";
 }
 
+TEST_F(ExposureRoadTest, ReadOutsShowTheExposureAutoExposureRuns)
+{
+    CExposurePanel* panel = StartLive();
+    ASSERT_NE(panel, nullptr);
+    panel->OnManualExposure();
+    // A long manual exposure, then auto exposure takes over.
+    panel->Duration()->SetValue(361000);
+    SendMessage(panel->GetSafeHwnd(), WM_DURATION_CHANGE, CExposurePanel::IDC_DURATION, 0);
+    ASSERT_EQ(Param().exposureTime, 361000);
+    auto* readout = Panel()->ExposureReadout();
+    ASSERT_EQ(readout->text(), QStringLiteral("00:00:361.0"));
+    panel->OnAutoExposure();
+    ASSERT_EQ(Param().aeState, 1);
+
+    // The read-outs leave the manual time and settle with the camera.
+    EXPECT_TRUE(WaitUntil([&] { return readout->text() != QStringLiteral("00:00:361.0"); }, 10000))
+        << "the Main Control read-out follows auto exposure";
+    QString shown, entry;
+    for (int i = 0; i < 40; ++i) {
+        PumpEvents(700);
+        if (readout->text() == shown && panel->Duration()->Shown() == entry) break;
+        shown = readout->text();
+        entry = panel->Duration()->Shown();
+    }
+    // Switching auto exposure off reads the exposure in use back from the camera.
+    panel->OnManualExposure();
+    const std::int64_t inUse = Param().exposureTime;
+    EXPECT_NE(inUse, 361000) << "auto exposure changed the exposure";
+    EXPECT_EQ(shown, FormatExposureTime(std::uint64_t(inUse))) << "Main Control showed it while auto exposure ran";
+    const QString parts = QStringLiteral("%1:%2:%3:%4")
+                              .arg(inUse / 60000000)
+                              .arg(inUse / 1000000 % 60)
+                              .arg(inUse / 1000 % 1000)
+                              .arg(inUse % 1000);
+    EXPECT_EQ(entry, parts) << "the Exposure panel showed it while auto exposure ran";
+}
+
 TEST_F(ExposureRoadTest, AutoManualAndLockEnableTheirControls)
 {
     CExposurePanel* panel = StartLive();
@@ -166,6 +203,19 @@ TEST_F(ExposureRoadTest, HistogramShowsTheLivePictureAfterALevelsRefresh)
     const QImage shot = Grab(panel);
     EXPECT_GT(CountPixelsNear(shot, kHistogramBar, 8, area), 20) << "bars of the live picture";
     EXPECT_GT(CountPixelsNear(shot, kHistogramGround, 0, area), 0) << "on the grey ground";
+    const QRect beyond(area.right() + 1, area.top(), panel->width() - area.right() - 1, area.height());
+    EXPECT_EQ(CountPixelsNear(shot, kHistogramBar, 8, beyond), 0) << "no bar beyond the box";
+    // The bars and the levels slider's bar span the same columns.
+    CTriThumbSlider* levels = panel->LevelsSlider();
+    const QRect bar(levels->Bar()->mapTo(panel, QPoint(0, 0)), levels->Bar()->size());
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        if (CountPixelsNear(shot, kHistogramBar, 8, QRect(x, area.top(), 1, area.height())) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_GE(first, bar.left());
+    EXPECT_LE(last, bar.right());
 
     Panel()->OnPlay(); // stop: the ground alone
     ASSERT_FALSE(Playing());

@@ -194,14 +194,12 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         CSkinSlider* slider = main->ExposureSlider();
         ASSERT_TRUE(slider->isVisible());
         ASSERT_TRUE(slider->isEnabled());
-        const CameraMgrParameter mgr = Mgr();
-        const CameraInfo info = Info();
-        const bool sdk = mgr.isSdkDevice != 0;
+        const ExposureRange scale = ExposureRangeOf(Mgr(), Info());
 
         // The slider spans the camera's exposures: at least a second, in steps of
         // at most a millisecond.
-        EXPECT_GE(SliderToMicroseconds(slider->GetRangeMax(), sdk, info.exposureUnit), 1000000);
-        EXPECT_LE(SliderToMicroseconds(2, sdk, info.exposureUnit) - SliderToMicroseconds(1, sdk, info.exposureUnit), 1000);
+        EXPECT_GE(scale.ToMicroseconds(slider->GetRangeMax()), 1000000);
+        EXPECT_LE(scale.ToMicroseconds(2) - scale.ToMicroseconds(1), 1000);
 
         // Typing 30 ms into the Exposure panel's entry: the camera, the slider and
         // the read-out take it.
@@ -220,18 +218,18 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         EXPECT_EQ(ExposureReaching(30000), 30000) << "the typed time reached the camera";
         EXPECT_EQ(entry->GetValue(), 30000u) << "the entry keeps it";
         EXPECT_EQ(main->ExposureReadout()->text(), QStringLiteral("00:00:030.0"));
-        EXPECT_EQ(slider->GetPos(), MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()));
+        EXPECT_EQ(slider->GetPos(), scale.ToPosition(30000));
 
-        // A click on the slider's channel a fifth along: the thumb jumps there and
-        // the camera takes the time of that position.
-        const QPoint fifth(slider->width() / 5, slider->height() / 2);
+        // A click on the slider's channel a fifth along (three fifths on a scale
+        // over the decades, where a fifth is below 30 ms): the thumb jumps there
+        // and the camera takes the time of that position.
+        const QPoint fifth(slider->width() * (scale.logarithmic ? 3 : 1) / 5, slider->height() / 2);
         QTest::mouseClick(slider, Qt::LeftButton, {}, fifth);
         PumpEvents(20);
         const int clicked = slider->GetPos();
         EXPECT_EQ(clicked, slider->PixelToPos(fifth.x()));
-        EXPECT_GT(clicked, MicrosecondsToSlider(30000, sdk, info.exposureUnit, slider->GetRangeMax()))
-            << "the thumb moved up from 30 ms";
-        const std::int64_t clickedUs = SliderToMicroseconds(clicked, sdk, info.exposureUnit);
+        EXPECT_GT(clicked, scale.ToPosition(30000)) << "the thumb moved up from 30 ms";
+        const std::int64_t clickedUs = scale.ToMicroseconds(clicked);
         EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
         EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(clickedUs)));
         EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
@@ -247,11 +245,130 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         const int dragged = slider->GetPos();
         EXPECT_LT(dragged, clicked) << "the thumb followed the drag";
         EXPECT_GT(dragged, 1) << "not to the minimum";
-        const std::int64_t draggedUs = SliderToMicroseconds(dragged, sdk, info.exposureUnit);
+        const std::int64_t draggedUs = scale.ToMicroseconds(dragged);
         EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
         EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
         EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
     }
+    Close();
+}
+
+// The driver cameras with exposures up to tens of seconds: every pixel of the Main
+// Control panel's slider, as the user puts the thumb there, against the exposure
+// the camera takes. Short exposures are reachable in steps as fine as a linear
+// slider of a two-second camera gives (about 12 ms a pixel), the whole range stays.
+TEST_F(FamilyRoadTest, LongRangeDriverSlidersReachShortExposures)
+{
+    struct Case {
+        Camera camera;
+        std::int64_t longestUs;
+    } cases[] = {
+        {{"usb:11", "driver type 11"}, 64800000},
+        {{"usb:12", "driver type 12"}, 27000000},
+        {{"usb:13", "driver type 13"}, 37800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        Open(c.camera);
+        Play();
+        SwitchToManual();
+        CCameraControlPanel* main = Panel();
+        CSkinSlider* slider = main->ExposureSlider();
+        ASSERT_TRUE(slider->isEnabled());
+        std::vector<std::int64_t> taken; // per pixel
+        int previousPos = -1;
+        for (int x = 0; x < slider->width(); ++x) {
+            const int pos = slider->PixelToPos(x);
+            if (pos == previousPos) {
+                taken.push_back(taken.back());
+                continue;
+            }
+            previousPos = pos;
+            slider->SetPos(pos);
+            SendMessage(main->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
+            taken.push_back(Param().exposureTime);
+        }
+        ASSERT_FALSE(taken.empty());
+        EXPECT_LE(taken.front(), 2000) << "the left end is the shortest exposure";
+        EXPECT_EQ(taken.back(), c.longestUs) << "the right end is the camera's longest";
+        int shortPixels = 0;
+        std::int64_t widestStep = 0;
+        for (size_t i = 1; i < taken.size(); ++i) {
+            EXPECT_GE(taken[i], taken[i - 1]) << "pixel " << i;
+            if (taken[i - 1] >= 10000 && taken[i] <= 200000) {
+                ++shortPixels;
+                widestStep = std::max(widestStep, taken[i] - taken[i - 1]);
+            }
+        }
+        EXPECT_GE(shortPixels, 20) << "pixels between 10 and 200 ms";
+        EXPECT_LE(widestStep, 15000) << "the widest step between 10 and 200 ms";
+
+        // The read-out shows the time the camera took, and the thumb stays where
+        // the user put it: a time set in the entry comes back to its pixel.
+        const int hundred = static_cast<int>(std::find_if(taken.begin(), taken.end(),
+                                                          [](std::int64_t us) { return us >= 100000; }) -
+                                             taken.begin());
+        const int pos = slider->PixelToPos(hundred);
+        slider->SetPos(pos);
+        SendMessage(main->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
+        const std::int64_t us = ExposureReaching(taken[static_cast<size_t>(hundred)]);
+        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(us)));
+        EXPECT_LT(us, 120000);
+        EXPECT_LE(std::abs(Exposure()->Slider(CExposurePanel::IDC_EXPOSURE)->GetPos() - pos), 1)
+            << "the Exposure panel follows";
+    }
+    Close();
+}
+
+// The grey driver camera's long exposure (Extend), whose shortest time is 1 ms: the
+// milliseconds field takes 0 above the first second, by a step and typed, and
+// what the entry shows is what Update gives the camera.
+TEST_F(FamilyRoadTest, LongExposureEntryShowsTheTimeTheCameraGets)
+{
+    Open({"usb:7", "driver type 7 (CCD)"});
+    Play();
+    SwitchToManual();
+    Page()->Section(ICapturePageHost::SECTION_EXPOSURE)->SetExpanded(TRUE);
+    PumpEvents(20);
+    CExposurePanel* exposure = Exposure();
+    ASSERT_NE(exposure, nullptr);
+    CSkinButton* extend = exposure->Button(CExposurePanel::IDC_EXTEND);
+    ASSERT_TRUE(extend->isEnabled());
+    QTest::mouseClick(extend, Qt::LeftButton);
+    PumpEvents(20);
+    ASSERT_EQ(Mgr().longExposure, 1);
+    CDurationEditUs* entry = exposure->Duration();
+    const auto type = [&](int field, const char* digits) {
+        CNumberEdit* edit = entry->Field(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(digits));
+        QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        PumpEvents(10);
+    };
+    const auto update = [&] {
+        QTest::mouseClick(exposure->Button(CExposurePanel::IDC_UPDATE), Qt::LeftButton);
+        PumpEvents(20);
+    };
+    // 1.001 s, then one step down of the milliseconds.
+    type(0, "0");
+    type(3, "0");
+    type(1, "1");
+    type(2, "1");
+    ASSERT_EQ(entry->Shown(), QStringLiteral("0:1:1:0"));
+    entry->DownButton(2)->OnTimer(CRepeatButton::kRepeatTimer);
+    PumpEvents(10);
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0"));
+    update();
+    EXPECT_EQ(Param().exposureTime, 1000000) << "the camera gets the time shown";
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0"));
+    // 1.005 s, then 0 typed into the milliseconds.
+    type(2, "5");
+    type(2, "0");
+    EXPECT_EQ(entry->Shown(), QStringLiteral("0:1:0:0")) << "0 taken above the first second";
+    update();
+    EXPECT_EQ(Param().exposureTime, 1000000);
     Close();
 }
 

@@ -9,6 +9,9 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "testsupport/TextFit.h"
+
+#include <QLabel>
 
 #include <QTest>
 #include <array>
@@ -93,6 +96,39 @@ TEST_F(FluoWizardTest, VideoGoesToTheWizardUntilFinishAndTheStepReportsExposureA
                       wizard.Button(CFluoWizardDlg::IDC_FINISH)->rect().center());
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     ExpectVideoMoved(video, PreviewSurface());
+}
+
+TEST_F(FluoWizardTest, FitsEveryScreenFrom1280x720UpWithItsWholeTexts)
+{
+    CFluoWizardDlg wizard(frame.get(), frame->CapturePageHost());
+    // Whole screens and screens less a panel of 30 or 40 lines.
+    const QRect areas[] = {QRect(0, 0, 1280, 720), QRect(0, 30, 1280, 690), QRect(0, 0, 1366, 728),
+                           QRect(0, 0, 1366, 768), QRect(1920, 0, 1920, 1040)};
+    for (const QRect& area : areas) {
+        SCOPED_TRACE(QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()).toStdString());
+        wizard.FitInto(area);
+        wizard.show();
+        PumpEvents(10);
+        const QRect client = wizard.geometry();
+        EXPECT_TRUE(area.contains(client)) << client.x() << "," << client.y() << " " << client.width() << "x"
+                                           << client.height();
+        EXPECT_GE(client.top() - area.top(), 20) << "room for the wizard's caption";
+        const QRect video = wizard.VideoArea()->geometry();
+        EXPECT_GE(video.width(), 480) << "a live picture to work with";
+        EXPECT_TRUE(wizard.rect().contains(video));
+        // No control of the left column, nor its text, runs under the live picture.
+        for (const QWidget* w : wizard.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == wizard.VideoArea() || w->isHidden()) continue;
+            QRect extent = w->geometry();
+            if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().contains(QLatin1Char('\n')))
+                extent.setWidth(std::max(extent.width(), WidestLine(label->font(), label->text())));
+            EXPECT_FALSE(extent.intersects(video))
+                << w->metaObject()->className() << " " << GetDlgCtrlID(w) << " reaches x " << extent.right()
+                << ", the video starts at " << video.left();
+        }
+        EXPECT_EQ(ClippedTextControls(&wizard).join(QStringLiteral("; ")), QString());
+        wizard.hide();
+    }
 }
 
 TEST_F(FluoWizardTest, EscapeHandsTheVideoBackToo)

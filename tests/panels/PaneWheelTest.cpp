@@ -1,14 +1,20 @@
 // The mouse wheel over the control pane: a notch over a combo box or a slider that
 // the user is not working with scrolls the pane and changes no camera setting; the
-// control with the keyboard focus takes the wheel.
+// control with the keyboard focus takes the wheel; a notch scrolls about a row of
+// controls; folding a section and loading a team leave the pane where it was.
 #include "LiveRoadFixture.h"
 
 #include "ControlPage.h"
+#include "ParamTeamPanel.h"
+
+#include "skin/CollapsiblePanelDlg.h"
 
 #include "skin/SkinComboBox.h"
 #include "skin/SkinSlider.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
@@ -77,6 +83,68 @@ TEST_F(LiveRoadTest, WheelOverAnUnfocusedComboOrSliderScrollsThePane)
     WheelDown(combo, combo->rect().center());
     EXPECT_EQ(combo->GetCurSel(), 1);
     EXPECT_EQ(page->GetScrollInfo().pos, still);
+}
+
+// Where a widget of the pane stands on screen.
+int ScreenY(const QWidget* w)
+{
+    return w->mapToGlobal(QPoint(0, 0)).y();
+}
+
+TEST_F(LiveRoadTest, ANotchScrollsTheDesktopsLinesAndThePaneKeepsItsPlace)
+{
+    MakeFrame(1280, 480);
+    CCapturePage* page = Page();
+    ASSERT_NE(page, nullptr);
+    for (int id = 0; id < page->SectionCount(); ++id) page->Section(id)->SetExpanded(TRUE);
+    PumpEvents(20);
+    ASSERT_TRUE(page->IsScrollNeeded());
+    frame->activateWindow();
+    page->setFocus();
+    const QPoint margin(2, page->height() / 2); // beside the sections
+    const QWidget* main = page->Section(ICapturePageHost::SECTION_MAIN_CONTROL);
+
+    // A notch moves the content by the desktop's wheel lines of 10 pixels: about a
+    // row of controls at the usual three.
+    const int usual = QApplication::wheelScrollLines();
+    for (int lines : {3, 1, 5}) {
+        QApplication::setWheelScrollLines(lines);
+        page->OnVScroll(SB_TOP, 0);
+        const int before = ScreenY(main);
+        WheelDown(page, margin);
+        EXPECT_EQ(before - ScreenY(main), lines * 10) << lines << " lines";
+    }
+    QApplication::setWheelScrollLines(usual);
+    page->OnVScroll(SB_TOP, 0);
+    const int top = ScreenY(main);
+    WheelDown(page, margin);
+    EXPECT_GE(top - ScreenY(main), 24) << "a row of controls";
+
+    // Scrolled down, folding and unfolding a section and loading a team leave the
+    // sections above where they stand on screen.
+    const int held = std::min(12, page->GetScrollInfo().max - page->GetScrollInfo().page);
+    ASSERT_GT(held, 2);
+    page->OnVScroll(SB_THUMBTRACK, held);
+    const int shown = ScreenY(main);
+    CCollapsiblePanelDlg* exposure = page->Section(ICapturePageHost::SECTION_EXPOSURE);
+    QTest::mouseClick(exposure->FoldButton(), Qt::LeftButton);
+    PumpEvents(10);
+    ASSERT_FALSE(exposure->IsExpanded());
+    EXPECT_EQ(ScreenY(main), shown) << "after a fold";
+    QTest::mouseClick(exposure->FoldButton(), Qt::LeftButton);
+    PumpEvents(10);
+    ASSERT_TRUE(exposure->IsExpanded());
+    EXPECT_EQ(ScreenY(main), shown) << "after an unfold";
+
+    auto* team = dynamic_cast<CParamTeamPanel*>(page->Panels().paramTeam.window);
+    ASSERT_NE(team, nullptr);
+    team->NameCombo()->lineEdit()->setText(QStringLiteral("pane"));
+    team->OnSave();
+    page->OnVScroll(SB_THUMBTRACK, held);
+    ASSERT_EQ(ScreenY(main), shown);
+    QTest::mouseClick(team->Button(CParamTeamPanel::IDC_LOAD), Qt::LeftButton);
+    PumpEvents(10);
+    EXPECT_EQ(ScreenY(main), shown) << "after Load";
 }
 
 } // namespace

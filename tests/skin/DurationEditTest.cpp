@@ -212,16 +212,59 @@ TEST_F(DurationEditTest, MicrosecondSteps)
 TEST_F(DurationEditTest, MicrosecondLimitsAndLongExposures)
 {
     auto* e = Make<CDurationEditUs>(10, 5000000000ull, 1184); // 83 minutes: past 2^32 us
+    e->SetValue(4500000123ull);
     EXPECT_EQ((std::pair<int, int>{0, 83}), e->FieldRange(MIN));
     EXPECT_EQ((std::pair<int, int>{0, 59}), e->FieldRange(SEC));
     EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(MSEC));
-    EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(USEC));
-    e->SetValue(4500000123ull);
+    EXPECT_EQ((std::pair<int, int>{0, 999}), e->FieldRange(USEC)) << "the minutes are above the minimum's";
     EXPECT_EQ(QStringLiteral("75:0:0:123"), e->Shown());
     EXPECT_EQ(4500000123ull, e->GetValue());
     e->EnableControls(FALSE);
     EXPECT_FALSE(e->Field(USEC)->isEnabled());
     EXPECT_FALSE(e->UpButton(MIN)->isEnabled());
+}
+
+// With a minimum of 1 ms (the long exposure of a grey driver camera) a field is held
+// to the minimum's part only while every larger field holds the minimum's part, and
+// what the fields show is the value the entry holds.
+TEST_F(DurationEditTest, AFieldsLowerBoundAppliesOnlyAtTheMinimumsLargerParts)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t start;
+        int field;
+        const char* action; // "up", "down", or the digits typed into the field
+        const char* shown;
+        std::uint64_t held;
+    } cases[] = {
+        {"milliseconds down to 0 at one second", 1001000, MSEC, "down", "0:1:0:0", 1000000},
+        {"0 typed into the milliseconds at one second", 1005000, MSEC, "0", "0:1:0:0", 1000000},
+        {"0 typed into the milliseconds at two minutes", 120007000, MSEC, "0", "2:0:0:0", 120000000},
+        {"milliseconds down at the minimum", 1000, MSEC, "down", "0:0:1:0", 1000},
+        {"seconds down to 0 below the minimum", 1000000, SEC, "down", "0:0:1:0", 1000},
+        {"microseconds down at the minimum", 1100, USEC, "down", "0:0:1:0", 1000},
+        {"0 typed into the seconds with 0 milliseconds", 3000000, SEC, "0", "0:0:1:0", 1000},
+        {"seconds down keeps the milliseconds", 2040000, SEC, "down", "0:1:40:0", 1040000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* e = Make<CDurationEditUs>(1000, 3600000000ull, 1184);
+        e->SetValue(c.start);
+        const QString action = QString::fromLatin1(c.action);
+        if (action == QStringLiteral("up") || action == QStringLiteral("down")) {
+            Spin(e, c.field, action == QStringLiteral("up"));
+        } else {
+            CNumberEdit* field = e->Field(c.field);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, action);
+            EXPECT_EQ(action, field->text()) << "the typed number stands";
+            e->Field(c.field == MSEC ? SEC : MSEC)->setFocus(); // leaving commits it
+        }
+        EXPECT_EQ(QString::fromLatin1(c.shown), e->Shown());
+        EXPECT_EQ(c.held, e->GetValue());
+        delete e;
+    }
 }
 
 } // namespace

@@ -60,6 +60,38 @@ TEST_F(RangeSlidersTest, ChildrenAreLaidOutUnderTheBar)
     EXPECT_EQ(2023, GetDlgCtrlID(s->Bar()));
 }
 
+TEST_F(RangeSlidersTest, AControlNarrowerThanItsBarKeepsEveryThumbInside)
+{
+    // The exposure panel's slider is narrower than the 188-pixel bar bitmap plus a
+    // thumb; a wide control keeps the bitmap's width.
+    struct Case {
+        int width, barWidth;
+    } cases[] = {{177, 168}, {184, 175}, {120, 111}, {197, 188}, {240, 188}};
+    for (const Case& c : cases) {
+        auto* s = new CTriThumbSlider(panel.get());
+        ASSERT_TRUE(s->Create(panel.get(), RECT{10, 10, 10 + c.width, 40}, 1289, 583, 325, 326, 687));
+        s->SetRange(0, 188);
+        EXPECT_EQ(QRect(4, 0, c.barWidth, 10), s->Bar()->geometry()) << c.width;
+        for (int v : {0, 1, 94, 187, 188}) {
+            s->SetLowHigh(v, v);
+            s->SetMiddle(v);
+            for (QWidget* thumb : {s->LowThumb(), s->HighThumb(), s->MiddleThumb()})
+                EXPECT_TRUE(s->rect().contains(thumb->geometry()))
+                    << "width " << c.width << " value " << v << ": thumb at " << thumb->x();
+        }
+        // The top value sits on the bar's right end, where the mouse reaches it.
+        s->SetLowHigh(0, 188);
+        EXPECT_EQ(4 + c.barWidth - 4, s->HighThumb()->x()) << c.width;
+        s->SetLowHigh(0, 100);
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->HighThumb()->x() + 4, 14));
+        ASSERT_EQ(CRangeSliderBase::GRAB_HIGH, s->Grabbed()) << c.width;
+        QTest::mouseMove(s, QPoint(c.width - 1, 14));
+        EXPECT_EQ(188, s->GetHigh()) << c.width;
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(c.width - 1, 14));
+        delete s;
+    }
+}
+
 TEST_F(RangeSlidersTest, DraggingTheLowThumbSetsValueTextAndPostsTheNotification)
 {
     CTriThumbSlider* s = MakeTri();

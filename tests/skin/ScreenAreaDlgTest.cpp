@@ -139,6 +139,47 @@ TEST_F(ScreenAreaDlgTest, MovingTheSelectionStopsAtTheBoundsEdge)
     EXPECT_FALSE(dlg->Tracker().IsTracking());
 }
 
+TEST_F(ScreenAreaDlgTest, AHandleDraggedPastTheOppositeEdgeKeepsTheDrawnArea)
+{
+    // The selection (460, 260, 540, 340); each drag pulls a handle past the
+    // opposite edge and releases there. What is drawn is the area between the
+    // release point and the edge that stayed, with the buttons under its corner.
+    struct Case {
+        const char* what;
+        QPoint handle, release;
+        QRect shown; // the selection's border
+    } cases[] = {
+        {"right handle to the left", {540, 300}, {400, 300}, QRect(QPoint(400, 260), QPoint(459, 339))},
+        {"bottom handle upwards", {500, 340}, {500, 200}, QRect(QPoint(460, 200), QPoint(539, 259))},
+        {"top-left corner down and right", {460, 260}, {620, 420}, QRect(QPoint(540, 340), QPoint(619, 419))},
+    };
+    for (const Case& c : cases) {
+        RECT existing;
+        if (dlg->GetSelection(&existing)) Click(QPoint(700, 500), Qt::RightButton); // clears it
+        Click(QPoint(500, 300));
+        ASSERT_EQ((RECT{460, 260, 540, 340}), Selection());
+        QTest::mousePress(dlg.get(), Qt::LeftButton, {}, c.handle);
+        ASSERT_TRUE(dlg->Tracker().IsTracking()) << c.what;
+        QTest::mouseMove(dlg.get(), (c.handle + c.release) / 2);
+        QTest::mouseMove(dlg.get(), c.release);
+        QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, c.release);
+        testsupport::PumpEvents(5);
+        const QImage shot = testsupport::Grab(dlg.get());
+        const QColor handle(255, 0, 50);
+        // Handles straddle the border line one pixel outside the area.
+        const QRect border = c.shown.adjusted(-1, -1, 1, 1);
+        for (const QPoint corner : {border.topLeft(), border.topRight(), border.bottomLeft(), border.bottomRight()})
+            EXPECT_TRUE(Near(shot.pixelColor(corner), handle)) << c.what << ": no handle at " << corner.x() << ","
+                                                              << corner.y();
+        ASSERT_TRUE(dlg->OkButton()->isVisible()) << c.what;
+        EXPECT_EQ(dlg->OkButton()->geometry().topLeft(), QPoint(c.shown.right() + 1 - 40, c.shown.bottom() + 1 + 2))
+            << c.what;
+        EXPECT_EQ(dlg->CancelButton()->geometry().topLeft(),
+                  QPoint(c.shown.right() + 1 - 110, c.shown.bottom() + 1 + 2))
+            << c.what;
+    }
+}
+
 TEST_F(ScreenAreaDlgTest, OkButtonAndEnterConfirm)
 {
     Click(QPoint(500, 300));

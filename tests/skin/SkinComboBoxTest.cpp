@@ -141,6 +141,21 @@ TEST_F(SkinComboBoxTest, DrawsOnlyTheLeadingCharacters)
     EXPECT_EQ(render(longText.left(25), 100), render(longText, 25));
 }
 
+TEST_F(SkinComboBoxTest, ATextWiderThanTheFaceEndsBeforeTheDropButton)
+{
+    QImage white(129, 19, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    WriteArt(kNormal, white);
+    combo->SetBitmaps(kNormal, kPressed, kHover, kDisabled);
+    combo->clear();
+    combo->addItem(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
+    combo->SetMaxTextChars(64);
+    const QImage face = Grab(combo);
+    const QRect ink = InkBox(face, Qt::white, 60, QRect(0, 0, 129, 19));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.right(), 129 - CSkinComboBox::kDropButtonWidth) << "the text stops before the drop button";
+}
+
 TEST_F(SkinComboBoxTest, TextPlacementLeftAtFourThreeOrCentred)
 {
     QImage white(129, 19, QImage::Format_RGB32);

@@ -80,6 +80,12 @@ private:
     int FieldTextWidth(size_t i) const;
     std::uint64_t Total() const;
     std::uint64_t MaxPart(size_t i) const;
+    // Part i of the minimum that bounds field i (none for a minimum of one unit of
+    // the smallest field: a zero total already becomes that unit).
+    std::uint64_t MinPart(size_t i) const;
+    // A field's lower bound is the minimum's part only while every larger field
+    // holds the minimum's part; otherwise 0. Follows the committed values.
+    void UpdateFieldBounds();
     void WriteField(size_t i);
     void Step(size_t i, bool up);
     void OnFieldTyping(size_t i);

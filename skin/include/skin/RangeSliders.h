@@ -40,6 +40,9 @@ public:
     QWidget* Bar() { return &m_bar; }
     QWidget* LowThumb() { return &m_lowThumb; }
     QWidget* HighThumb() { return &m_highThumb; }
+    // Places the control so that its bar covers the parent's columns
+    // [left, left + barWidth), with room for the thumbs at both ends.
+    void AlignBarWith(int left, int barWidth);
 
 protected:
     CRangeSliderBase(int initialMiddle, UINT notifyMessage, std::array<int, 4> childIds, QWidget* parent);
@@ -48,6 +51,11 @@ protected:
                     UINT middleBitmap, bool withMiddle);
     void SetMiddleBase(int middle);
     void PlaceThumb(CBitmapStatic& thumb, int value);
+    // The bar keeps its bitmap's width where the control allows it, and narrows so
+    // that both thumbs stay inside the control at every value.
+    int BarWidthFor(int controlWidth) const;
+    void FitBar();
+    void resizeEvent(QResizeEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -66,6 +74,7 @@ protected:
     int m_high = 5;
     int m_middle = 2;
     QImage m_background;
+    QImage m_barBitmap;
     UINT m_notifyMessage;
 };
 

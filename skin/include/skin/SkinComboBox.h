@@ -29,6 +29,8 @@ public:
     void SetShowText(BOOL show);
     void SetCenterText(BOOL center);
     void SetMaxTextChars(int count);
+    int GetMaxTextChars() const { return m_nMaxChars; }
+    BOOL GetShowText() const { return m_bShowText; }
     int GetState() const { return m_nState; }
 
     // IComboTarget (GUI thread): none of these notify the parent.

@@ -94,6 +94,31 @@ TEST(Charts, HistogramShowsEveryBinUpToTheTop)
     EXPECT_EQ(rig.mgr->DrawHistogramData(&p, &rect), OSCU_ERROR);
 }
 
+TEST(Charts, HistogramFillsANarrowerRectangleAndStaysInside)
+{
+    // The exposure panel's histogram box is narrower than the design's 190 pixels:
+    // the bars span its columns inside the frame, none beyond.
+    LiveRig rig;
+    ASSERT_EQ(rig.Open(), OSCU_OK);
+    {
+        std::lock_guard<std::mutex> lock(rig.device->mu);
+        std::fill(rig.device->counts.begin(), rig.device->counts.end(), 100); // every bin: a full bar
+    }
+    for (int width : {177, 120}) {
+        QImage image = Canvas(260, 60);
+        RECT rect{20, 0, 20 + width, 60};
+        {
+            QPainter p(&image);
+            EXPECT_EQ(rig.mgr->DrawHistogramData(&p, &rect), OSCU_OK);
+        }
+        const int bottom = 58;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = x >= rect.left + 1 && x <= rect.right - 2;
+            EXPECT_EQ(PixelAt(image, x, bottom) == kBar, inside) << "width " << width << " column " << x;
+        }
+    }
+}
+
 TEST(Charts, TemperatureCurve)
 {
     LiveRig rig;

@@ -1,11 +1,13 @@
 // Checks that every text control under a window shows its whole text in its own
 // font: labels, skin buttons, standard check boxes, radio buttons and push
-// buttons, the number fields of the duration entries, and that those controls lie
-// inside their parents. Header-only: the programs that use it link the skin.
+// buttons, the number fields of the duration entries, every item of the skin combo
+// boxes, and that those controls lie inside their parents. Header-only: the
+// programs that use it link the skin.
 #pragma once
 
 #include "skin/DurationEdit.h"
 #include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
 
 #include <QCheckBox>
@@ -102,6 +104,21 @@ inline QStringList ClippedTextControls(const QWidget* root)
             else if (align & Qt::AlignHCenter) left = r.left() + (r.width() - needs) / 2;
             if (left < 0 || left + needs > parent->width())
                 faults << Describe(w, text, left, needs) + QStringLiteral(" reaches outside its parent");
+        }
+    }
+    // Every item of a skin combo box, as its face draws the current one: an item
+    // that would fit left of the drop button in the parent's font is not cut to
+    // the combo's first characters (a longer one ends in an ellipsis).
+    for (const CSkinComboBox* combo : root->findChildren<const CSkinComboBox*>()) {
+        if (combo->isHidden() || !combo->GetShowText()) continue;
+        const QFont font = combo->parentWidget() ? combo->parentWidget()->font() : combo->font();
+        const int has = combo->width() - 4 - CSkinComboBox::kDropButtonWidth;
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString item = combo->itemText(i);
+            const int needs = WidestLine(font, item);
+            if (needs <= has && item.size() > combo->GetMaxTextChars())
+                faults << Describe(combo, item, combo->GetMaxTextChars(), static_cast<int>(item.size())) +
+                              QStringLiteral(" characters: the item is cut although it fits");
         }
     }
     // The spin and tick buttons of the duration entries too.
