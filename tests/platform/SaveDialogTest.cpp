@@ -125,7 +125,7 @@ TEST(SaveDialogs, SaveAsStartsInThePicturesFolder)
     const QString exports = MakeFolder("exports");
     const QString pictures = MakeFolder("pictures");
     {
-        UserAtTheDialogs user(QStringLiteral("CSV Files"), QStringLiteral("counts"));
+        UserAtTheDialogs user(QStringLiteral("CSV Files"), QStringLiteral("counts.csv"));
         FileDialogRequest request;
         request.folder = exports;
         request.filter = QStringLiteral("CSV Files (*.csv)");

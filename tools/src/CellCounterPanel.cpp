@@ -175,7 +175,6 @@ BOOL CCellCounterPanel::PromptExportFile(QString& path)
     request.folder = GetDefaultCaptureFolder();
     request.fileName = QStringLiteral("Result.csv");
     request.filter = QStringLiteral("CSV Files (*.csv)");
-    request.defaultSuffixes << QStringLiteral("csv");
     const QString answered = Ui().GetSaveFileName(request);
     if (answered.isEmpty()) return FALSE;
     QString chosen = answered;

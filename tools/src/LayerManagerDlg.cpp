@@ -248,7 +248,6 @@ void CLayerManagerDlg::OnBrowse()
     // existing file is replaced only after the question.
     FileDialogRequest request;
     request.filter = QStringLiteral("TXT Files(*.txt)");
-    request.defaultSuffixes << QStringLiteral("txt");
     const QString chosen = Ui().GetSaveFileName(request);
     if (chosen.isEmpty()) return;
     QString path = chosen;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,7 +45,7 @@ private:
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return;
+        if (!dialog || m_pressing) return;
         if (m_saved) {
             dialog->reject();
             return;
@@ -63,24 +66,37 @@ private:
             dialog->reject();
             return;
         }
+        // The user's keys go to the dialog's window: the name field then keeps its
+        // list's selection to the name typed (an unfocused one keeps every folder the
+        // path passed through selected, and Save would open that folder).
+        QApplication::setActiveWindow(dialog);
         types->setFocus();
         while (types->currentIndex() < wanted) QTest::keyClick(types, Qt::Key_Down);
         while (types->currentIndex() > wanted) QTest::keyClick(types, Qt::Key_Up);
         name->setFocus();
         name->selectAll();
+        EXPECT_TRUE(name->hasFocus()) << "the name field has the keys";
         QTest::keyClicks(name, m_typed);
+        // The name field's completion list, when the folder's listing has come in by
+        // now, would take the press meant for Save.
+        if (QCompleter* completer = name->completer(); completer && completer->popup()) completer->popup()->hide();
         m_saved = true;
-        // Save; the dialog may now ask before it replaces a file (a nested loop that
-        // this timer goes on serving).
-        QTimer::singleShot(0, dialog, [dialog] {
-            QLineEdit* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (field) QTest::keyClick(field, Qt::Key_Return);
+        m_pressing = true;
+        // Save, out of this timer's call: the dialog may now ask before it replaces a
+        // file, in a loop of its own that this timer goes on serving.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            if (save && save->isEnabled()) save->click();
+            else ADD_FAILURE() << "no Save button to press";
+            m_pressing = false;
         });
     }
 
     QString m_filterStart;
     QString m_typed;
     bool m_saved = false;
+    bool m_pressing = false; // Save is about to be pressed, or its question is up
     QTimer m_timer;
 };
 
