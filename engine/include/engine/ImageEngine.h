@@ -141,9 +141,9 @@ public:
     BOOL SaveImage(const LqImage* image, const QString& path);
     BOOL SaveWithOverlays(const QString& path);
     BOOL SaveAsDialog(QString& chosenPath, BOOL replace);
-    // Edited: a turn, crop or adjustment since the picture was opened or saved, or a
-    // stamp that a save would burn in. Undo back to the picture as its file holds it
-    // leaves it unedited again.
+    // FALSE while the picture is edited: turned, cropped or adjusted since it was
+    // opened or saved, or stamped (a save would burn the stamp in). Undo back to the
+    // picture as its file holds it makes it unedited again.
     BOOL IsSaved() const { return m_saved.load() && !StampShows(); }
     void SetSaved() { m_saved = TRUE; }
     // The codec's text for the last failed save of this engine.
@@ -636,7 +636,7 @@ private:
     // picture unedited exactly when the first holds (GUI thread).
     bool m_revertIsFile = true;
     bool m_changedSinceRevert = false;
-    // Every change to the picture's pixels goes through here.
+    // Every change to the picture (turn, crop, adjustment request) goes through here.
     void MarkEdited();
     bool StampShows() const;
     // An adjustment setter: with a picture, the request and the edit.
