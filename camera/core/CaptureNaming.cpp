@@ -36,19 +36,27 @@ bool FromSaveDialog(QString& out, CaptureConfig& cfg)
     request.filter = QStringLiteral("BMP Files (*.bmp);;JPEG Files (*.jpg);;TIFF Files (*.tif);;"
                                     "RAW Files (*.raw);;AVI Files (*.avi)");
     request.filterIndex = FilterIndexOf(cfg.captureType);
+    for (int type : kFilterTypes)
+        request.defaultSuffixes << CaptureExtension(type).mid(1);
     const QString chosen = Ui().GetSaveFileName(request);
     if (chosen.isEmpty())
         return false;
+    int type = cfg.captureType;
     if (request.filterIndex >= 0 && request.filterIndex < int(std::size(kFilterTypes)))
-        cfg.captureType = std::uint8_t(kFilterTypes[request.filterIndex]);
+        type = kFilterTypes[request.filterIndex];
     // The picture is written under the chosen type's extension (the devices cut the
     // name at its last '.' and add their own), so the listed name carries it too: a
     // name without it gets it, one with it in other letter case takes its spelling.
-    const QString ext = CaptureExtension(cfg.captureType);
-    out = chosen;
-    if (out.endsWith(ext, Qt::CaseInsensitive))
-        out = out.left(out.size() - ext.size());
-    out += ext;
+    const QString ext = CaptureExtension(type);
+    QString name = chosen;
+    if (name.endsWith(ext, Qt::CaseInsensitive))
+        name = name.left(name.size() - ext.size());
+    name += ext;
+    // The dialog asked about the name typed, not this one: a No is a cancel.
+    if (!ConfirmReplaceCompleted(chosen, name, request.caption))
+        return false;
+    cfg.captureType = std::uint8_t(type);
+    out = name;
     return true;
 }
 

@@ -168,6 +168,10 @@ BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*ti
     request.fileName = fileName;
     request.filter = GetQtFileFilter(forOpen);
     request.filterIndex = index >= 0 ? index : 0;
+    if (!forOpen) {
+        for (const ImageFileTypeEntry& row : Table())
+            if (Enabled(row, forOpen)) request.defaultSuffixes << DefaultExtension(row.formatId);
+    }
 
     const QString chosen = forOpen ? Ui().GetOpenFileName(request) : Ui().GetSaveFileName(request);
     if (chosen.isEmpty()) return FALSE;
@@ -179,6 +183,10 @@ BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*ti
     if (!forOpen && FindExtension(fileName).isEmpty()) {
         const QString ext = DefaultExtension(chosenType);
         if (!ext.isEmpty()) fileName += QLatin1Char('.') + ext;
+    }
+    if (!forOpen && !ConfirmReplaceCompleted(chosen, fileName, request.caption)) {
+        fileName = chosen;
+        return FALSE;
     }
     if (formatId) *formatId = chosenType;
     return TRUE;

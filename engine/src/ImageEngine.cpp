@@ -98,6 +98,8 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     m_stamp.showDate = FALSE;
     m_stamp.showTime = FALSE;
     m_stamp.text.clear();
+    m_revertIsFile = true;
+    m_changedSinceRevert = false;
     if (readFileInfo) {
         ReadImageFileInfo(path);
         ResetAdjustments();
@@ -281,45 +283,54 @@ LqImage* CImageEngine::BurnOverlays()
 
 // --- Adjustments and measurement ---------------------------------------------------------
 
-namespace {
-void Request(CImageEngine& engine, std::atomic<int>& slot, int value, std::atomic<BOOL>& saved)
+void CImageEngine::MarkEdited()
 {
-    if (!engine.HasImage()) return;
-    saved = FALSE;
+    m_saved = FALSE;
+    m_changedSinceRevert = true;
+}
+
+bool CImageEngine::StampShows() const
+{
+    return m_stamp.showDate || m_stamp.showTime || !m_stamp.text.isEmpty();
+}
+
+void CImageEngine::Request(std::atomic<int>& slot, int value)
+{
+    if (!HasImage()) return;
+    MarkEdited();
     slot = value;
 }
-} // namespace
 
 void CImageEngine::SetBrightness(int value)
 {
-    Request(*this, m_adjust.brightness, value, m_saved);
+    Request(m_adjust.brightness, value);
 }
 
 void CImageEngine::SetGamma(int gammaTimes100)
 {
-    Request(*this, m_adjust.gamma, gammaTimes100, m_saved);
+    Request(m_adjust.gamma, gammaTimes100);
 }
 
 void CImageEngine::SetContrast(int value)
 {
-    Request(*this, m_adjust.contrast, value, m_saved);
+    Request(m_adjust.contrast, value);
 }
 
 void CImageEngine::SetSaturation(int value)
 {
-    Request(*this, m_adjust.saturation, value, m_saved);
+    Request(m_adjust.saturation, value);
 }
 
 void CImageEngine::SetSharpness(int value)
 {
-    Request(*this, m_adjust.sharpness, value, m_saved);
+    Request(m_adjust.sharpness, value);
 }
 
 void CImageEngine::SetLevels(int low, int high)
 {
     m_adjust.levelLow = low;
     m_adjust.levelHigh = high;
-    m_saved = FALSE;
+    MarkEdited();
 }
 
 void CImageEngine::GetLevels(short& low, short& high) const

@@ -47,6 +47,48 @@ cv::Mat& Reusable(cv::Mat& buffer, const cv::Mat& like, const cv::Mat& shown)
     return buffer;
 }
 
+// The tables of brightness, contrast and gamma in the pipeline's order, chained.
+TableChain ToneTables(int brightness, int contrast, int gamma)
+{
+    TableChain chain;
+    unsigned char table[256];
+    if (brightness != 0) {
+        LqImage::LightTable(brightness, 0, table);
+        chain.Add(table);
+    }
+    if (contrast != 0) {
+        LqImage::LightTable(0, contrast, table);
+        chain.Add(table);
+    }
+    if (gamma != 100) {
+        LqImage::GammaTable(static_cast<float>(gamma) * 0.01f, table);
+        chain.Add(table);
+    }
+    return chain;
+}
+
+// src through the tone tables, saturation, sharpening and the after-table (levels),
+// as row-band passes that fold the tables into their reads and writes. False without
+// memory for the result.
+bool RenderStages(const cv::Mat& src, cv::Mat& out, cv::Mat& stage, const TableChain& before, int saturation,
+                  float sigma, const TableChain& after)
+{
+    const bool saturate = saturation != 0 && src.channels() == 3;
+    const bool sharpen = sigma != 0.0f;
+    const unsigned char* pre = before.Get();
+    const unsigned char* post = after.Get();
+    TableChain both = before;
+    both.Add(after.Table());
+    if (saturate && sharpen) {
+        if (!SaturatePixels(src, stage, saturation, pre, nullptr)) return false;
+        // Without memory to sharpen, the saturated picture is levelled as it is.
+        return SharpenPixels(stage, out, sigma, nullptr, post) || LutPixels(stage, out, after.Table());
+    }
+    if (saturate) return SaturatePixels(src, out, saturation, pre, post);
+    if (sharpen) return SharpenPixels(src, out, sigma, pre, post) || LutPixels(src, out, both.Table());
+    return LutPixels(src, out, both.Table());
+}
+
 } // namespace
 
 BOOL CImageEngine::ApplyAdjustments()
@@ -55,27 +97,15 @@ BOOL CImageEngine::ApplyAdjustments()
     if (!m_current || !m_base) return FALSE;
 
     LqImage work = *m_base; // shares the base's pixels; every step below makes new ones
-    TableChain before; // brightness, contrast, gamma: ahead of saturation and sharpening
-    unsigned char table[256];
 
+    // Each quantity is applied while it or its last applied value is off its default.
     const int brightness = m_adjust.brightness.load();
-    if (brightness != 0 || m_adjust.appliedBrightness != 0) {
-        m_adjust.appliedBrightness = brightness;
-        LqImage::LightTable(brightness, 0, table);
-        before.Add(table);
-    }
+    if (brightness != 0 || m_adjust.appliedBrightness != 0) m_adjust.appliedBrightness = brightness;
     const int contrast = m_adjust.contrast.load();
-    if (contrast != 0 || m_adjust.appliedContrast != 0) {
-        m_adjust.appliedContrast = contrast;
-        LqImage::LightTable(0, contrast, table);
-        before.Add(table);
-    }
+    if (contrast != 0 || m_adjust.appliedContrast != 0) m_adjust.appliedContrast = contrast;
     const int gamma = m_adjust.gamma.load();
-    if (gamma != 100 || m_adjust.appliedGamma != 100) {
-        m_adjust.appliedGamma = gamma;
-        LqImage::GammaTable(static_cast<float>(gamma) * 0.01f, table);
-        before.Add(table);
-    }
+    if (gamma != 100 || m_adjust.appliedGamma != 100) m_adjust.appliedGamma = gamma;
+    const TableChain before = ToneTables(brightness, contrast, gamma);
     const int saturation = m_adjust.saturation.load();
     if (saturation != 0 || m_adjust.appliedSaturation != 0) m_adjust.appliedSaturation = saturation;
     const int sharpness = m_adjust.sharpness.load();
@@ -91,40 +121,22 @@ BOOL CImageEngine::ApplyAdjustments()
 
     // Saturation of 0 and of a grey picture changes nothing, nor does a sharpness of 0.
     const cv::Mat src = work.Pixels();
-    const bool saturate = saturation != 0 && src.channels() == 3;
     const float sigma = static_cast<float>(sharpness) * 0.1f;
-    const bool sharpen = sigma != 0.0f;
-    const unsigned char* pre = before.Get();
-    const unsigned char* post = after.Get();
-
-    // The stages run as row-band passes that fold the tables into their reads and
-    // writes; the last one writes into the engine's render buffer when only the engine
-    // and the shown picture hold it (we hold the lock), so a large picture needs no
-    // new buffer, and no fresh pages, per render.
     TableChain both = before;
     both.Add(levels);
-    if (!saturate && !sharpen && !both.Get()) {
+    if ((saturation == 0 || src.channels() != 3) && sigma == 0.0f && !both.Get()) {
         // Nothing changes a sample: the base's own pixels are shown.
         work.SetType(m_current->GetType());
         *m_current = std::move(work);
         return TRUE;
     }
+    // The last pass writes into the engine's render buffer when only the engine and
+    // the shown picture hold it (we hold the lock), so a large picture needs no new
+    // buffer, and no fresh pages, per render.
     const cv::Mat& shown = m_current->Pixels();
     cv::Mat& out = Reusable(m_renderBuffer, src, shown);
-    bool ok = true;
-    if (saturate && sharpen) {
-        cv::Mat& stage = Reusable(m_stageBuffer, src, shown);
-        ok = SaturatePixels(src, stage, saturation, pre, nullptr);
-        // Without memory to sharpen, the saturated picture is levelled as it is.
-        if (ok && !SharpenPixels(stage, out, sigma, nullptr, post)) ok = LutPixels(stage, out, after.Table());
-    } else if (saturate) {
-        ok = SaturatePixels(src, out, saturation, pre, post);
-    } else if (sharpen) {
-        if (!SharpenPixels(src, out, sigma, pre, post)) ok = LutPixels(src, out, both.Table());
-    } else {
-        ok = LutPixels(src, out, both.Table());
-    }
-    if (!ok) {
+    cv::Mat& stage = Reusable(m_stageBuffer, src, shown);
+    if (!RenderStages(src, out, stage, before, saturation, sigma, after)) {
         // No memory for the result: show the base rather than a partial render.
         m_renderBuffer.release();
         *m_current = *m_base;
@@ -138,6 +150,28 @@ BOOL CImageEngine::ApplyAdjustments()
     return TRUE;
 }
 
+LqImage CImageEngine::AdjustedBeforeLevels() const
+{
+    LqImage work;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_base) return LqImage();
+        work = *m_base;
+    }
+    const TableChain before = ToneTables(m_adjust.brightness.load(), m_adjust.contrast.load(), m_adjust.gamma.load());
+    const int saturation = m_adjust.saturation.load();
+    const float sigma = static_cast<float>(m_adjust.sharpness.load()) * 0.1f;
+    const cv::Mat src = work.Pixels();
+    if ((saturation == 0 || src.channels() != 3) && sigma == 0.0f && !before.Get()) return work;
+    cv::Mat out;
+    cv::Mat stage;
+    if (!RenderStages(src, out, stage, before, saturation, sigma, TableChain())) return work;
+    const cv::Mat alpha = work.Alpha();
+    work.SetPixels(out);
+    work.SetAlpha(alpha);
+    return work;
+}
+
 void CImageEngine::CommitAdjustments()
 {
     {
@@ -146,6 +180,9 @@ void CImageEngine::CommitAdjustments()
         m_base = std::make_unique<LqImage>(*m_current);
         m_revert = *m_current;
     }
+    // The committed picture is the file's only when nothing was changed before.
+    m_revertIsFile = m_saved.load() != FALSE;
+    m_changedSinceRevert = false;
     ResetAdjustments();
 }
 
@@ -157,41 +194,46 @@ void CImageEngine::RevertAdjustments()
         *m_current = m_revert;
         m_base = std::make_unique<LqImage>(m_revert);
     }
+    // Back to the picture as its file holds it: nothing is left to save.
+    m_saved = m_revertIsFile ? TRUE : FALSE;
+    m_changedSinceRevert = false;
     ResetAdjustments();
 }
 
-namespace {
 template <typename Turn>
-BOOL TurnBoth(std::recursive_mutex& mutex, std::unique_ptr<LqImage>& current, std::unique_ptr<LqImage>& base, Turn turn)
+BOOL CImageEngine::TurnBoth(Turn turn)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!current) return FALSE;
-    const bool ok = turn(*current);
-    // The base turns too, so the next re-render keeps the turn; it keeps its own
-    // (unadjusted) pixels so the adjustments are not applied twice.
-    if (ok && base) turn(*base);
-    return ok ? TRUE : FALSE;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_current) return FALSE;
+        if (!turn(*m_current)) return FALSE;
+        // The base turns too, so the next re-render keeps the turn; it keeps its own
+        // (unadjusted) pixels so the adjustments are not applied twice.
+        if (m_base) turn(*m_base);
+    }
+    // A turned picture is an edit to save like any other.
+    MarkEdited();
+    return TRUE;
 }
-} // namespace
 
 BOOL CImageEngine::Flip()
 {
-    return TurnBoth(m_lock, m_current, m_base, [](LqImage& i) { return i.Flip(); });
+    return TurnBoth([](LqImage& i) { return i.Flip(); });
 }
 
 BOOL CImageEngine::Mirror()
 {
-    return TurnBoth(m_lock, m_current, m_base, [](LqImage& i) { return i.Mirror(); });
+    return TurnBoth([](LqImage& i) { return i.Mirror(); });
 }
 
 BOOL CImageEngine::RotateLeft()
 {
-    return TurnBoth(m_lock, m_current, m_base, [](LqImage& i) { return i.RotateLeft(); });
+    return TurnBoth([](LqImage& i) { return i.RotateLeft(); });
 }
 
 BOOL CImageEngine::RotateRight()
 {
-    return TurnBoth(m_lock, m_current, m_base, [](LqImage& i) { return i.RotateRight(); });
+    return TurnBoth([](LqImage& i) { return i.RotateRight(); });
 }
 
 // --- Unsharp mask ------------------------------------------------------------------

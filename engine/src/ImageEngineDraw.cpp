@@ -84,7 +84,7 @@ void CImageEngine::DrawView(IScrollView* view, QPainter* painter, const PrintPag
     }
     if (m_measure) {
         SetImageRect(imageRect);
-        DrawMeasurements(painter, POINT{imageRect.left, imageRect.top});
+        DrawMeasurements(painter, imageRect);
     }
     // The crop rectangle is in client pixels, the painter in document coordinates.
     DrawCropTracker(painter, view->GetViewScrollPosition());
@@ -97,7 +97,7 @@ void CImageEngine::DrawToWindow(const RECT& client, QPainter* painter)
     if (!DrawCurrentImage(painter, imageRect, true)) return;
     if (m_measure) {
         SetImageRect(imageRect);
-        DrawMeasurements(painter, POINT{imageRect.left, imageRect.top});
+        DrawMeasurements(painter, imageRect);
     }
     DrawCropTracker(painter, POINT{0, 0});
 }
@@ -123,7 +123,9 @@ void CImageEngine::DrawLiveOverlay(const RECT& client, QPainter* painter, int sc
     }
     if (m_measure) {
         SetImageRect(imageRect);
-        DrawMeasurements(painter, POINT{imageRect.left - scrollX, imageRect.top - scrollY});
+        RECT picture = imageRect;
+        picture.OffsetRect(-scrollX, -scrollY);
+        DrawMeasurements(painter, picture);
     }
     DrawCropTracker(painter, POINT{0, 0});
 }
@@ -139,12 +141,20 @@ bool CImageEngine::DrawCurrentImage(QPainter* painter, const RECT& imageRect, bo
     return true;
 }
 
-void CImageEngine::DrawMeasurements(QPainter* painter, POINT origin)
+void CImageEngine::DrawMeasurements(QPainter* painter, const RECT& picture)
 {
     if (!m_measure) return;
     painter->save();
+    // The library puts the scale bar at the bottom-left corner of the painter's
+    // window: that window is the picture's rectangle, as it is when the measurements
+    // are burned into a saved file, not the view around a smaller picture. Window and
+    // viewport alike leave every coordinate where it was.
+    if (!picture.IsRectEmpty()) {
+        painter->setWindow(picture.toQRect());
+        painter->setViewport(picture.toQRect());
+    }
     m_measure->SetScale(std::max(m_zoom, kMinMeasureScale));
-    m_measure->DrawAllUnit(painter, origin);
+    m_measure->DrawAllUnit(painter, POINT{picture.left, picture.top});
     painter->restore();
 }
 

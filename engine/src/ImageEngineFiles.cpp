@@ -60,7 +60,10 @@ BOOL CImageEngine::SaveImageAs(const QString& path)
         if (!m_current) return FALSE;
         snapshot = *m_current;
     }
-    return SaveImage(&snapshot, path);
+    const bool asRevert = !m_changedSinceRevert;
+    if (!SaveImage(&snapshot, path)) return FALSE;
+    m_revertIsFile = asRevert;
+    return TRUE;
 }
 
 BOOL CImageEngine::SaveImage(const LqImage* image, const QString& path)
@@ -98,12 +101,16 @@ BOOL CImageEngine::SaveWithOverlays(const QString& path)
         *m_current = backup;
     }
     const BOOL ok = burned.IsValid() && SaveByExtension(burned, path);
+    // The file now holds the revert copy only when nothing changed it since and no
+    // stamp was burned in.
+    const bool asRevert = !m_changedSinceRevert && !StampShows();
 
     m_stamp.showDate = FALSE;
     m_stamp.showTime = FALSE;
     m_stamp.text.clear();
     if (ok) {
         m_saved = TRUE;
+        m_revertIsFile = asRevert;
         WriteNote(QString());
         return TRUE;
     }
@@ -119,7 +126,9 @@ BOOL CImageEngine::SaveAsDialog(QString& chosenPath, BOOL replace)
         if (!m_current) return FALSE;
         formatId = m_current->GetType();
     }
-    QString name = m_fileName;
+    // The picture's whole path, so the dialog starts in the picture's folder rather
+    // than in whichever folder another dialog (an export) used last.
+    QString name = m_fileName.isEmpty() || m_path.isEmpty() ? m_fileName : m_path;
     if (replace && name.isEmpty() && formatId != IMAGE_FORMAT_UNKNOWN) {
         // ".jpg" for "*.jpg;*.jpeg", ".wbm" for "*.wbmp".
         const QString patterns = GetExtFromType(formatId);

@@ -160,12 +160,9 @@ void CImageEngine::ComputeAutoLevels(const BYTE* pixels, int width, int height)
 void CImageEngine::ComputeHistogram()
 {
     std::fill(m_adjust.histogram, m_adjust.histogram + 256, 0);
-    LqImage base;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (!m_base) return;
-        base = *m_base;
-    }
+    // Of the picture as the other adjustments leave it, which the levels stretch and
+    // the view shows: the unadjusted base would put the markers against other values.
+    const LqImage base = AdjustedBeforeLevels();
     const cv::Mat& px = base.Pixels();
     if (px.empty()) return;
     if (px.channels() == 3 && px.isContinuous()) {

@@ -195,9 +195,13 @@ void CImageEngine::CropToSelection()
     const QRect box = m_current->SelectionGetBox();
     // Rows of the cropped picture stay 4-byte aligned at any depth.
     const int width = box.width() - box.width() % 4;
-    if (width > 0 && m_current->Crop(QRect(box.x(), box.y(), width, box.height()))) {
+    const QRect kept(box.x(), box.y(), width, box.height());
+    if (width > 0 && m_current->Crop(kept)) {
+        // The base is cropped alike, or the next adjustment, levels or histogram
+        // would start from the whole picture again; the revert copy stays whole.
+        if (m_base) m_base->Crop(kept);
         // The crop is an edit like any other: closing must offer to save it.
-        m_saved = FALSE;
+        MarkEdited();
     }
     m_cropRect = RECT{};
 }

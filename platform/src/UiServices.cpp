@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace {
@@ -208,6 +209,14 @@ int AfxMessageBox(UINT stringId, UINT type, StringDomain domain)
 int AfxMessageBox(const QString& text, UINT type)
 {
     return ShowMessageBox(text, AppTitle(), type);
+}
+
+bool ConfirmReplaceCompleted(const QString& chosen, const QString& completed, const QString& caption)
+{
+    // The dialog asked about the name it returned; a name changed after it did not.
+    if (completed == chosen || !QFileInfo::exists(completed)) return true;
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(completed).fileName());
+    return ShowMessageBox(text, caption.isEmpty() ? AppTitle() : caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 QString AppTitle()

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -17,6 +18,18 @@ QWidget* DialogParent()
 {
     QWidget* w = QApplication::activeWindow();
     return w;
+}
+
+// The extension a save dialog gives a name typed without one under a filter: the
+// caller's, else the filter's first pattern's ("JPEG (*.jpg *.jpeg)" gives "jpg").
+QString SuffixOf(const FileDialogRequest& request, const QStringList& filters, const QString& filter)
+{
+    const qsizetype index = filters.indexOf(filter);
+    if (index >= 0 && index < request.defaultSuffixes.size() && !request.defaultSuffixes[index].isEmpty())
+        return request.defaultSuffixes[index];
+    static const QRegularExpression firstPattern(QStringLiteral("\\*\\.([^\\s;*?)]+)"));
+    const QRegularExpressionMatch m = firstPattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
@@ -62,6 +75,15 @@ QString WidgetUiServices::RunFileDialog(FileDialogRequest& request, bool open)
     const QStringList filters = request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (request.filterIndex >= 0 && request.filterIndex < filters.size()) dialog.selectNameFilter(filters[request.filterIndex]);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (!open) {
+        // The dialog completes a typed name with the chosen filter's extension before
+        // it checks for an existing file, so the question is about the file written.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        dialog.setDefaultSuffix(SuffixOf(request, filters, dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, &filters](const QString& f) {
+            dialog.setDefaultSuffix(SuffixOf(request, filters, f));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     request.filterIndex = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     const QString chosen = dialog.selectedFiles().first();

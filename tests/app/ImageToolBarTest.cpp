@@ -12,6 +12,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <string>
+
 namespace imageviewtest {
 namespace {
 
@@ -181,6 +184,49 @@ TEST_F(ImageToolBarTest, MoveCropAndUndo)
     EXPECT_EQ(PictureSize(), QSize(200, 100));
     EXPECT_EQ(View()->GetViewTotalSize(), (SIZE{200, 100}));
     EXPECT_TRUE(imagePage.WaitFor(WM_IMAGE_EDIT_RESET));
+}
+
+// Every change to the picture is offered for saving before another picture replaces
+// it, and Undo back to the picture as opened leaves nothing to offer.
+TEST_F(ImageToolBarTest, EveryEditAsksBeforeAnotherPictureAndUndoLeavesItUnedited)
+{
+    MakeFrame();
+    const QString first = WritePicture(QStringLiteral("edited.png"), 200, 100);
+    const QString second = WritePicture(QStringLiteral("next.png"), 120, 80);
+    const QString question = QStringLiteral("This picture is edited. Do you want to save?");
+    struct Row {
+        const char* edit;
+        std::function<void()> make;
+        bool askedAfterUndo; // what Undo leaves still shows
+    };
+    const Row rows[] = {
+        {"rotate right", [this] { Click(CImageToolBar::IDC_ROTATE_RIGHT); }, false},
+        {"rotate left", [this] { Click(CImageToolBar::IDC_ROTATE_LEFT); }, false},
+        {"crop",
+         [this] {
+             Click(CImageToolBar::IDC_CROP);
+             const QRect r = ImageRect();
+             Drag(r.topLeft() + QPoint(10, 10), r.topLeft() + QPoint(70, 60));
+             DoubleClick(r.topLeft() + QPoint(30, 30));
+             ASSERT_EQ(PictureSize(), QSize(60, 50));
+         },
+         false},
+        {"brightness", [] { CImageEngine::GetInstance()->SetBrightness(40); }, false},
+        {"stamp", [] { CImageEngine::GetInstance()->SetStampText(QStringLiteral("sample 7")); }, true},
+    };
+    for (const Row& r : rows) {
+        for (const bool undo : {false, true}) {
+            SCOPED_TRACE(std::string(r.edit) + (undo ? ", then Undo" : ""));
+            ASSERT_TRUE(Open(first));
+            r.make();
+            if (undo) Click(CImageToolBar::IDC_UNDO);
+            testsupport::Ui().Clear();
+            testsupport::Ui().QueueMessageBoxAnswer(IDCANCEL); // the edits are dropped
+            ASSERT_TRUE(Open(second));
+            const bool asked = !undo || r.askedAfterUndo;
+            EXPECT_EQ(testsupport::Ui().MessageTexts(), asked ? QStringList{question} : QStringList{});
+        }
+    }
 }
 
 TEST_F(ImageToolBarTest, WithoutAPictureOnlyOpenActs)

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numeric>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -351,8 +354,9 @@ TEST(ViewGeometry, CropCutsWidthToMultipleOfFour)
         EXPECT_EQ(QSize(w, h), c.expected) << c.selection.width();
         EXPECT_TRUE(engine->GetCropRect().IsRectEmpty());
         EXPECT_FALSE(engine->IsSaved());
-        EXPECT_EQ(engine->GetBaseImage().GetWidth(), 200) << "the base picture is not cropped";
-        EXPECT_EQ(engine->GetRevertImage().GetWidth(), 200);
+        EXPECT_EQ(QSize(engine->GetBaseImage().GetWidth(), engine->GetBaseImage().GetHeight()), c.expected)
+            << "the base picture is cropped with the shown one";
+        EXPECT_EQ(engine->GetRevertImage().GetWidth(), 200) << "the revert copy stays as opened";
     }
 }
 
@@ -370,6 +374,63 @@ TEST(ViewGeometry, CropKeepsThePixelsOfTheBox)
     ASSERT_EQ(cropped.GetWidth(), 12);
     ASSERT_EQ(cropped.GetHeight(), 23);
     EXPECT_EQ(MaxDifference(cropped.Pixels(), ramp(cv::Rect(5, 7, 12, 23))), 0);
+}
+
+// A crop holds through every later edit, is what a save writes, and only Undo
+// brings the whole picture back.
+TEST(ViewGeometry, CropSurvivesLaterEditsAndTheSaveUntilUndo)
+{
+    const cv::Mat ramp = ColourRamp(64, 48);
+    const QString path = testsupport::TempRoot() + "/crop-then-edit.png";
+    ASSERT_TRUE(LqImage(ramp).Save(path, IMAGE_FORMAT_PNG));
+    const QSize cropped(20, 16);
+    struct Case {
+        const char* edit;
+        std::function<void(CImageEngine&)> apply;
+        QSize expected; // after the edit
+    };
+    const Case cases[] = {
+        {"brightness", [](CImageEngine& e) { e.SetBrightness(40); e.ApplyAdjustments(); }, cropped},
+        {"levels", [](CImageEngine& e) { e.ApplyLevelsNow(30, 200); e.ApplyAdjustments(); }, cropped},
+        {"sharpen", [](CImageEngine& e) { e.SetSharpness(12); e.ApplyAdjustments(); }, cropped},
+        {"rotate", [](CImageEngine& e) { e.RotateRight(); e.SetContrast(20); e.ApplyAdjustments(); },
+         cropped.transposed()},
+        {"histogram", [](CImageEngine& e) { e.ComputeHistogram(); e.AutoLevels(); }, cropped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        EnginePtr engine(CImageEngine::Create());
+        ASSERT_TRUE(engine->OpenImage(path, TRUE));
+        FakeView view(64, 48); // the picture fills the client at 0, 0
+        engine->SetSelectionFromView(&view, RECT{8, 6, 8 + 22, 6 + 16}); // 22 wide -> 20
+        engine->CropToSelection();
+        c.apply(*engine);
+        int w = 0;
+        int h = 0;
+        engine->GetImageSize(w, h);
+        EXPECT_EQ(QSize(w, h), c.expected);
+        if (std::string(c.edit) == "histogram") {
+            // Every pixel counted is one of the crop's: 20 x 16 of them.
+            const AdjustmentState& a = engine->Adjustments();
+            const long long counted = std::accumulate(a.histogram, a.histogram + 256, 0LL);
+            EXPECT_NEAR(counted, 20 * 16, 256) << "bins hold a third of the three channels' counts each";
+        }
+
+        const QString saved = testsupport::TempRoot() + "/crop-then-edit-" + c.edit + ".png";
+        ASSERT_TRUE(engine->SaveImageAs(saved));
+        LqImage back;
+        ASSERT_TRUE(back.Load(saved, IMAGE_FORMAT_PNG));
+        EXPECT_EQ(QSize(back.GetWidth(), back.GetHeight()), c.expected) << "the file holds the crop";
+
+        engine->RevertAdjustments();
+        engine->GetImageSize(w, h);
+        EXPECT_EQ(QSize(w, h), QSize(64, 48)) << "Undo gives the whole picture back";
+        EXPECT_EQ(MaxDifference(engine->GetCurrentImage().Pixels(), ramp), 0);
+        engine->SetBrightness(10);
+        engine->ApplyAdjustments();
+        engine->GetImageSize(w, h);
+        EXPECT_EQ(QSize(w, h), QSize(64, 48)) << "and adjusts it whole";
+    }
 }
 
 TEST(ViewGeometry, CropNeedsAValidSelection)

@@ -287,6 +287,49 @@ TEST_F(LevelsTest, WithAPictureTheHistogramShowsItsBar)
     });
 }
 
+// The histogram is of the picture the view shows, adjustments and all: its bar sits
+// at the grey the view shows, not at the grey of the file.
+TEST_F(LevelsTest, TheHistogramIsOfTheAdjustedPictureTheViewShows)
+{
+    MakeFrame();
+    struct Row {
+        const char* adjustment;
+        UINT slider;
+        int pos;
+    } rows[] = {
+        {"brightness", CImageAdjustPanel::IDC_BRIGHTNESS, 60},
+        {"contrast", CImageAdjustPanel::IDC_CONTRAST, -50},
+        {"gamma", CImageAdjustPanel::IDC_GAMMA, 180},
+    };
+    const int opened = 80;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.adjustment);
+        ASSERT_TRUE(Open(WritePicture(QStringLiteral("grey80.bmp"), 200, 100, QColor(opened, opened, opened))));
+        MoveSlider(r.slider, r.pos);
+        QWidget* view = frame->ImageView();
+        int shown = opened;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            shown = testsupport::PixelAt(testsupport::Grab(view), view->width() / 2, view->height() / 2).red();
+            return shown != opened;
+        })) << "the view shows the adjusted picture";
+        RunLevels([&](CLevelsDlg& dlg) {
+            const QImage shot = testsupport::Grab(&dlg);
+            const QRect box = dlg.HistogramRect();
+            const auto barAt = [&](int level) {
+                return testsupport::PixelAt(shot, box.left() + 1 + level, box.bottom() - 2) == QColor(0, 0, 222);
+            };
+            EXPECT_TRUE(barAt(shown)) << "at the grey shown, " << shown;
+            EXPECT_FALSE(barAt(opened)) << "none at the grey of the file";
+            EXPECT_EQ(testsupport::CountPixelsNear(shot, QColor(0, 0, 222), 0, box),
+                      testsupport::CountPixelsNear(shot, QColor(0, 0, 222), 0,
+                                                   QRect(box.left() + 1 + shown, box.top(), 1, box.height())))
+                << "one bar only";
+            QTest::mouseClick(dlg.Button(IDCANCEL), Qt::LeftButton);
+        });
+        QTest::mouseClick(Panel()->Button(CImageAdjustPanel::IDC_DEFAULT), Qt::LeftButton);
+    }
+}
+
 // "This picture is edited": the levels dialog leaves the picture edited only when its
 // levels end up other than they were; otherwise the next picture opens without it.
 TEST_F(LevelsTest, OnlyChangedLevelsLeaveThePictureEdited)

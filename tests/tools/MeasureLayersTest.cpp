@@ -13,8 +13,13 @@
 #include "skin/SkinEdit.h"
 
 #include "platform/Paths.h"
+#include "platform/WidgetUiServices.h"
+
+#include "testsupport/DialogUser.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
@@ -249,6 +254,43 @@ TEST_F(MeasureLayersTest, BrowseFillsThePath)
     EXPECT_EQ(d.LayerFilePath(), QStringLiteral("/data/layers.txt"));
     Click(CLayerManagerDlg::IDC_BROWSE); // cancelled
     EXPECT_EQ(d.LayerFilePath(), QStringLiteral("/data/layers.txt"));
+}
+
+// Browse names the layer file in the real dialog: a new name may be typed (it gets
+// ".txt"), and an existing file is named only after the question.
+TEST_F(MeasureLayersTest, BrowseNamesANewFileAndAsksBeforeAnExistingOne)
+{
+    CLayerManagerDlg& d = Layers();
+    std::unique_ptr<UiServices> recording = InstallUiServices(std::make_unique<WidgetUiServices>());
+    const QString folder = testsupport::TempRoot() + QStringLiteral("/layers");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile kept(folder + QStringLiteral("/kept.txt"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("earlier layers");
+    }
+    const QString before = QStringLiteral("/before/layers.txt");
+    struct Row {
+        const char* typed;
+        QStringList questions;
+        QString path; // in the field afterwards
+    } rows[] = {
+        {"new-layers", {}, folder + QStringLiteral("/new-layers.txt")},
+        {"kept", {QStringLiteral("kept.txt already exists.\nDo you want to replace it?")}, before},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        d.PathField()->setText(before);
+        testsupport::UserAtTheDialogs user(QStringLiteral("TXT Files"), folder + QLatin1Char('/') + QLatin1String(r.typed));
+        Click(CLayerManagerDlg::IDC_BROWSE);
+        EXPECT_EQ(user.questions, r.questions);
+        EXPECT_EQ(d.LayerFilePath(), r.path);
+    }
+    QFile kept(folder + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier layers")) << "Browse writes nothing";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/new-layers.txt")));
+    InstallUiServices(std::move(recording));
 }
 
 TEST_F(MeasureLayersTest, HeaderDividersDoNotResize)

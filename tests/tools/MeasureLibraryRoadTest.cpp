@@ -212,4 +212,45 @@ TEST_F(MeasureLibraryRoadTest, MeasurementsShowOnTheStillPictureAtOnce)
     EXPECT_GE(MarkedPixelsOnScreen(), 8) << "the counter's mark";
 }
 
+// The scale line sits at the picture's bottom-left corner on screen, where the saved
+// file has it, also when the picture is narrower than the view around it.
+TEST_F(MeasureLibraryRoadTest, TheScaleLineSitsAtThePicturesCornerAsInTheFile)
+{
+    ClickTab(TAB_IMAGE);
+    const QString path = testsupport::TempRoot() + QStringLiteral("/narrow.png");
+    QImage picture(240, 160, QImage::Format_RGB888);
+    picture.fill(QColor(120, 160, 90));
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    Palette()->show();
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_SCALE_LINE), Qt::LeftButton);
+    ASSERT_EQ(Eng().GetScaleLineFlag(), 1);
+
+    testsupport::PumpEvents(30);
+    const QImage shot = testsupport::GrabOnScreen(View()->viewport());
+    ASSERT_FALSE(shot.isNull());
+    const QRect onScreen = Eng().CalcImageRect(View()->GetViewClientRect()).toQRect();
+    ASSERT_LT(onScreen.width(), shot.width()) << "the picture is narrower than the view, at 100 %";
+    ASSERT_EQ(onScreen.size(), picture.size());
+    // The item colour, where it is.
+    const auto marked = [](const QImage& image, const QRect& area) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (testsupport::ColorDistance(image.pixelColor(x, y), QColor(255, 0, 0)) <= 30) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect whole = marked(shot, shot.rect());
+    ASSERT_FALSE(whole.isEmpty()) << "the scale line is drawn";
+    EXPECT_TRUE(onScreen.contains(whole)) << "nothing of it on the background beside the picture";
+
+    const QString saved = testsupport::TempRoot() + QStringLiteral("/narrow-burned.png");
+    ASSERT_TRUE(Eng().SaveWithOverlays(saved));
+    const QImage file(saved);
+    ASSERT_EQ(file.size(), picture.size());
+    const QRect inFile = marked(file, file.rect());
+    ASSERT_FALSE(inFile.isEmpty());
+    EXPECT_EQ(whole.translated(-onScreen.topLeft()), inFile) << "where the file has it";
+}
+
 } // namespace

@@ -175,13 +175,14 @@ BOOL CCellCounterPanel::PromptExportFile(QString& path)
     request.folder = GetDefaultCaptureFolder();
     request.fileName = QStringLiteral("Result.csv");
     request.filter = QStringLiteral("CSV Files (*.csv)");
-    QString chosen = Ui().GetSaveFileName(request);
-    if (chosen.isEmpty()) return FALSE;
+    const QString answered = Ui().GetSaveFileName(request);
+    if (answered.isEmpty()) return FALSE;
+    QString chosen = answered;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".csv");
     // A bare name goes to the Pictures folder, never the working directory.
     if (QDir::isRelativePath(chosen)) chosen = GetDefaultCaptureFolder() + chosen;
     path = QDir::cleanPath(chosen);
-    return TRUE;
+    return ConfirmReplaceCompleted(QDir::cleanPath(answered), path, request.caption) ? TRUE : FALSE;
 }
 
 void CCellCounterPanel::OnExport()

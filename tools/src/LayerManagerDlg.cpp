@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 
 namespace {
@@ -243,10 +244,16 @@ void CLayerManagerDlg::OnRename()
 
 void CLayerManagerDlg::OnBrowse()
 {
+    // Names the layer file for Save as well as Load: a new name may be typed, and an
+    // existing file is replaced only after the question.
     FileDialogRequest request;
     request.filter = QStringLiteral("TXT Files(*.txt)");
-    const QString path = Ui().GetOpenFileName(request);
-    if (!path.isEmpty()) m_editPath->setText(QDir::toNativeSeparators(path));
+    const QString chosen = Ui().GetSaveFileName(request);
+    if (chosen.isEmpty()) return;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+    if (!ConfirmReplaceCompleted(chosen, path, request.caption)) return;
+    m_editPath->setText(QDir::toNativeSeparators(path));
 }
 
 void CLayerManagerDlg::OnSave()

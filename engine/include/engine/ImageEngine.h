@@ -141,7 +141,10 @@ public:
     BOOL SaveImage(const LqImage* image, const QString& path);
     BOOL SaveWithOverlays(const QString& path);
     BOOL SaveAsDialog(QString& chosenPath, BOOL replace);
-    BOOL IsSaved() const { return m_saved.load(); }
+    // FALSE while the picture is edited: turned, cropped or adjusted since it was
+    // opened or saved, or stamped (a save would burn the stamp in). Undo back to the
+    // picture as its file holds it makes it unedited again.
+    BOOL IsSaved() const { return m_saved.load() && !StampShows(); }
     void SetSaved() { m_saved = TRUE; }
     // The codec's text for the last failed save of this engine.
     QString GetLastSaveError() const { return m_lastSaveError; }
@@ -226,7 +229,8 @@ public:
     void FinishSelectionTrack(IScrollView* view, RECT rect, BOOL tracked);
     void SetSelectionFromView(IScrollView* view, const RECT& r);
     // Crops the current picture to its selection, the width cut down to a multiple of
-    // 4; the base and revert pictures stay.
+    // 4, and the base with it (so the next re-render keeps the crop); the revert copy
+    // stays as opened, for Undo.
     void CropToSelection();
     void ClearSelection();
     // The crop rectangle in the view's client pixels; empty when there is none.
@@ -545,7 +549,8 @@ private:
     HWND MeasureTargetWindow(int target) const;
 
     // Drawing and print layout.
-    void DrawMeasurements(QPainter* painter, POINT origin);
+    // The measurements of the picture drawn at picture (its top-left is their origin).
+    void DrawMeasurements(QPainter* painter, const RECT& picture);
     void DrawCropTracker(QPainter* painter, POINT shift) const;
     // The picture (and the stamp) under the lock; false without a picture.
     bool DrawCurrentImage(QPainter* painter, const RECT& imageRect, bool withStamp) const;
@@ -626,4 +631,20 @@ private:
     std::atomic<BOOL> m_saved{TRUE};
     QString m_lastSaveError;
     QString m_lastOpenError;
+    // Whether the revert copy is the picture as its file holds it, and whether the
+    // shown picture has been changed since it was the revert copy: Undo leaves the
+    // picture unedited exactly when the first holds (GUI thread).
+    bool m_revertIsFile = true;
+    bool m_changedSinceRevert = false;
+    // Every change to the picture (turn, crop, adjustment request) goes through here.
+    void MarkEdited();
+    bool StampShows() const;
+    // An adjustment setter: with a picture, the request and the edit.
+    void Request(std::atomic<int>& slot, int value);
+    // The base with the requested adjustments short of the levels: what the levels
+    // step works on, so what the Levels dialog's histogram is of.
+    LqImage AdjustedBeforeLevels() const;
+    // A flip or rotation of the current and the base picture alike.
+    template <typename Turn>
+    BOOL TurnBoth(Turn turn);
 };

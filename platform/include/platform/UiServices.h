@@ -26,6 +26,10 @@ struct FileDialogRequest {
     QString fileName;    // initial file name
     QString filter;      // Qt form: "Bitmap (*.bmp *.BMP);;JPEG (*.jpg *.jpeg)"
     int filterIndex = 0; // in/out: chosen filter (0-based)
+    // Save dialogs: the extension (without the dot) a name typed without one gets,
+    // per filter; a filter without one here takes its first pattern's. The dialog
+    // asks before replacing the name so completed.
+    QStringList defaultSuffixes;
 };
 
 class LUMIQO_PLATFORM_EXPORT UiServices {
@@ -103,6 +107,14 @@ LUMIQO_PLATFORM_EXPORT int ShowMessageBox(const QString& text, const QString& ca
 // Message box with a text of the program's string table; caption "Lumiqo".
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(UINT stringId, UINT type = MB_OK, StringDomain domain = StringDomain::Lumiqo);
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(const QString& text, UINT type = MB_OK);
+
+// After a save dialog whose name the caller completed (an extension added or its
+// letter case changed): when the completed name is not the one the dialog answered
+// and names an existing file, asks "<name> already exists. Do you want to replace
+// it?". True when the name may be written (the user said Yes, or nothing is
+// replaced); false leaves the file alone, as a cancelled dialog does.
+LUMIQO_PLATFORM_EXPORT bool ConfirmReplaceCompleted(const QString& chosen, const QString& completed,
+                                                   const QString& caption);
 
 // The application title, caption of every message box.
 LUMIQO_PLATFORM_EXPORT QString AppTitle();
