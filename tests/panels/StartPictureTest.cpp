@@ -43,9 +43,11 @@ TEST(StartPicture, AFirstPictureThatDoesNotOpenNeitherHoldsNorStopsTheStartAndIs
     const QString folder = testsupport::TempRoot() + QStringLiteral("/captures/");
     ASSERT_TRUE(QDir().mkpath(folder));
     // Sorted by name: the damaged TIFF (no rows) comes first, then a small file
-    // claiming a picture of 1.6 gigapixels, then a picture that opens.
+    // claiming a picture of 1.6 gigapixels, one too wide, then a picture that opens.
     ASSERT_TRUE(crafted::WriteFile(folder + "a.tif", crafted::TiffHeaderOnly(64, 0, 8, 1)));
     ASSERT_TRUE(crafted::WriteFile(folder + "b.png", crafted::PngHeaderOnly(40000, 40000, 8, 2)));
+    // Two million pixels in one row: wider than the decoders take.
+    ASSERT_TRUE(crafted::WriteFile(folder + "b2.pgm", QByteArray("P5\n2000000 1\n255\n") + QByteArray(64, '\0')));
     QImage fine(32, 24, QImage::Format_RGB888);
     fine.fill(QColor(40, 120, 200));
     ASSERT_TRUE(fine.save(folder + "c.png", "PNG"));
@@ -82,7 +84,9 @@ TEST(StartPicture, AFirstPictureThatDoesNotOpenNeitherHoldsNorStopsTheStartAndIs
             int item;
             const char* name;
             const char* cause;
-        } picks[] = {{0, "a.tif", "damaged"}, {1, "b.png", "too large to open (40000 x 40000 pixels)"}};
+        } picks[] = {{0, "a.tif", "damaged"},
+                     {1, "b.png", "too large to open (40000 x 40000 pixels)"},
+                     {2, "b2.pgm", "damaged"}};
         for (const auto& p : picks) {
             SCOPED_TRACE(p.name);
             testsupport::Ui().Clear();
@@ -97,7 +101,7 @@ TEST(StartPicture, AFirstPictureThatDoesNotOpenNeitherHoldsNorStopsTheStartAndIs
         }
         // The picture that opens opens.
         testsupport::Ui().Clear();
-        QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, bar->List()->GetPictureRect(2).center());
+        QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, bar->List()->GetPictureRect(3).center());
         testsupport::PumpEvents(20);
         EXPECT_TRUE(CImageEngine::GetInstance()->HasImage());
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
