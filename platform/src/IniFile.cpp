@@ -43,7 +43,8 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Each refused file is named to the user once per run, not at every read of it.
+// Each refused file is named to the user once per run, not at every read of it; the
+// box comes after the read, whose callers hold the profile lock.
 void TellRefusedOnce(const QString& path, qint64 size)
 {
     static std::mutex mutex;
@@ -53,7 +54,7 @@ void TellRefusedOnce(const QString& path, qint64 size)
         if (told.contains(path)) return;
         told.insert(path);
     }
-    ShowMessageBox(QStringLiteral("The file %1 is %2 MB, too large for a settings file of this program. It was not "
+    ShowMessageBoxLater(QStringLiteral("The file %1 is %2 MB, too large for a settings file of this program. It was not "
                                   "read and is left as it is; move or delete it to use these settings again.")
                        .arg(QDir::toNativeSeparators(path))
                        .arg(double(size) / 1048576.0, 0, 'f', 1),

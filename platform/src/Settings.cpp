@@ -79,7 +79,8 @@ void ClearForeignLock(const QString& path)
 }
 
 // A settings file of megabytes is not the program's own: it is set aside (kept for
-// the user to look at) and the program starts from its defaults, saying so once.
+// the user to look at) and the program starts from its defaults, saying so once,
+// after this call (its callers may be anywhere, on any thread).
 void SetAsideAbsurdFile(const QString& path)
 {
     static std::mutex mutex;
@@ -90,16 +91,16 @@ void SetAsideAbsurdFile(const QString& path)
     QFile::remove(aside);
     const QString size = QString::number(double(info.size()) / 1048576.0, 'f', 1);
     if (QFile::rename(path, aside)) {
-        ShowMessageBox(QStringLiteral("The settings file %1 is %2 MB, far larger than this program's settings ever "
-                                      "are. It was set aside as %3, and the default settings are used.")
+        ShowMessageBoxLater(QStringLiteral("The settings file %1 is %2 MB, far larger than this program's settings "
+                                           "ever are. It was set aside as %3, and the default settings are used.")
                            .arg(QDir::toNativeSeparators(path), size, QDir::toNativeSeparators(aside)),
                        AppTitle(), MB_OK | MB_ICONWARNING);
     } else {
         // Nothing else can be done about it here; it is read as it is.
         static bool told = false;
         if (std::exchange(told, true)) return;
-        ShowMessageBox(QStringLiteral("The settings file %1 is %2 MB, far larger than this program's settings ever "
-                                      "are, and it cannot be set aside: starting and closing will be slow.")
+        ShowMessageBoxLater(QStringLiteral("The settings file %1 is %2 MB, far larger than this program's settings "
+                                           "ever are, and it cannot be set aside: starting and closing will be slow.")
                            .arg(QDir::toNativeSeparators(path), size),
                        AppTitle(), MB_OK | MB_ICONWARNING);
     }

@@ -157,6 +157,8 @@ TEST(IniFile, AnAbsurdlyLargeFileIsNeitherReadNorReplacedAndNamedOnce)
     EXPECT_EQ(GetPrivateProfileString("RulerAttribute", "ColorRuler", "none", path), "none");
     EXPECT_FALSE(WritePrivateProfileString("RulerAttribute", "ColorRuler", "0", path));
     EXPECT_EQ(QFileInfo(path).size(), size) << "the file stays as it is";
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "not while the profile lock is held";
+    testsupport::PumpEvents(10);
     const QStringList told = testsupport::Ui().MessageTexts();
     ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
     EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();

@@ -139,6 +139,7 @@ TEST(Settings, AnAbsurdlyLargeSettingsFileIsSetAsideWithAMessage)
     testsupport::Ui().Clear();
     auto settings = CreateSettings();
     EXPECT_FALSE(settings->contains("ParamMgr/CaptureType")) << "the absurd file is not read";
+    testsupport::PumpEvents(10); // told after the call, from the event loop
     const QStringList told = testsupport::Ui().MessageTexts();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(path) && told[0].contains("Lumiqo.ini.too-large")) << told[0].toStdString();
@@ -148,6 +149,7 @@ TEST(Settings, AnAbsurdlyLargeSettingsFileIsSetAsideWithAMessage)
     settings.reset();
     testsupport::Ui().Clear();
     EXPECT_EQ(CreateSettings()->value("ParamMgr/CaptureType").toInt(), 6);
+    testsupport::PumpEvents(10);
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
     QFile::remove(path + ".too-large");
 }
