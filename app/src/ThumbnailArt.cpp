@@ -94,7 +94,7 @@ std::mutex& LargeDecodeMutex()
     return mutex;
 }
 
-// The picture a thumbnail shows, at whatever size it was read.
+// The picture a thumbnail shows, at whatever size it was read (grey or colour).
 cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
 {
     if (type == IMAGE_TYPE_RAW) return ReadBmp(SkinFolder() + QStringLiteral("raw.bmp"));
@@ -115,7 +115,7 @@ cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
     }
     LqImage image;
     if (!image.Load(path, type)) return cv::Mat();
-    return ToBgr(image.Pixels());
+    return image.Pixels(); // grey stays grey until it is scaled down
 }
 
 } // namespace
@@ -212,6 +212,7 @@ BOOL MakeThumbnail(QImage& slot, int width, int height, const QString& path)
         const int fh = std::max(1, fit.bottom - fit.top);
         cv::Mat small;
         cv::resize(source, small, cv::Size(fw, fh), 0, 0, cv::INTER_NEAREST);
+        small = ToBgr(small);
         fit.top += 3;
         fit.bottom += 3;
         p.drawImage(QPoint(fit.left, fit.top), MatView(small));

@@ -208,6 +208,22 @@ TEST_F(ThumbnailArtTest, PicturesTooLargeForAThumbnailGetTheUnreadableArtUndecod
     EXPECT_LT(grownKiB, 64 * 1024) << (peakResets ? "" : "(peak not reset: growth since the start)");
 }
 
+// A grey picture just within the thumbnail limit (16000 x 16000, 256 MB) is drawn,
+// scaled down before it is turned into colour: the build takes about the picture
+// once, not three times more for a colour copy of it.
+TEST_F(ThumbnailArtTest, AGreyPictureWithinTheLimitIsScaledBeforeItIsColoured)
+{
+    ASSERT_TRUE(crafted::WriteFile(folder + "grey.png", crafted::PngOfZeros(16000, 16000, 8, 0, 1)));
+    const bool peakResets = crafted::ResetPeakResident();
+    const qint64 peakBefore = crafted::PeakResidentKiB();
+    BOOL ok = FALSE;
+    const QImage cell = Make(folder + "grey.png", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PixelAt(cell, 50, 40), QColor(0, 0, 0)) << "the picture, not a placeholder";
+    const qint64 grownMiB = (crafted::PeakResidentKiB() - peakBefore) / 1024;
+    EXPECT_LT(grownMiB, 512) << (peakResets ? "" : "(peak not reset: growth since the start)");
+}
+
 TEST_F(ThumbnailArtTest, WithoutTheMissingFileArtOnlyGroundAndBorderShow)
 {
     QFile::remove(testsupport::TempRoot() + "/skin/file_not_exist.bmp");
