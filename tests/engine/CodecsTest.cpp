@@ -1,5 +1,6 @@
 #include "EngineTestImages.h"
 #include "engine/ImageEngine.h"
+#include "engine/ImageFileChecks.h"
 #include "testsupport/CraftedPictures.h"
 #include "testsupport/TestSupport.h"
 
@@ -225,6 +226,28 @@ TEST(Codecs, HugeClaimsAreRefusedFromTheHeaderBeforeDecoding)
     // (1.2 GB): the checks read headers only.
     const qint64 grownKiB = crafted::PeakResidentKiB() - peakBefore;
     EXPECT_LT(grownKiB, 64 * 1024) << (peakResets ? "" : "(peak not reset: growth since the start)");
+}
+
+// The header readers give every readable format's size, as written by its encoder.
+TEST(Codecs, HeadersGiveThePictureSize)
+{
+    const struct {
+        const char* ext;
+        bool grey;
+    } files[] = {{"png", false}, {"tif", false}, {"bmp", false}, {"jpg", false}, {"jpg", true},
+                 {"gif", false}, {"ppm", false}, {"pgm", true},  {"ras", false}, {"jp2", false},
+                 {"j2k", false}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(testing::Message() << f.ext << (f.grey ? " grey" : ""));
+        const QString path = testsupport::TempRoot() + "/header." + f.ext;
+        const LqImage picture(f.grey ? GreyRamp(37, 23) : ColourRamp(37, 23));
+        ASSERT_TRUE(picture.Save(path, FindType(f.ext))) << picture.GetLastError().toStdString();
+        PictureHeader header;
+        ASSERT_TRUE(ReadPictureHeader(path, FindType(f.ext), header));
+        EXPECT_EQ(header.width, 37);
+        EXPECT_EQ(header.height, 23);
+        EXPECT_TRUE(FitsOpenBudget(header));
+    }
 }
 
 // The largest pictures within the limits still open; one pixel more a side does not.
