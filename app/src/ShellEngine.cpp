@@ -20,6 +20,7 @@ public:
         return E().WriteBlankCanvas(path, width, height);
     }
     QString GetLastOpenError() const override { return E().GetLastOpenError(); }
+    BOOL DecodeAhead(const QString& path) override { return E().DecodeAhead(path); }
     BOOL GetNotifyOnOpen() const override { return E().GetNotifyOnOpen(); }
     void SetNotifyOnOpen(BOOL on) override { E().SetNotifyOnOpen(on); }
     BOOL SaveAsDialog(QString& path) override

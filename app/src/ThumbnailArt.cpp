@@ -13,6 +13,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <mutex>
+
 namespace {
 
 const QColor kGround(149, 149, 149);
@@ -52,8 +54,11 @@ cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight, bool* 
     *framed = ReadJpegSize(path, w, h);
     if (!*framed || !JpegFileLooksComplete(path)) return cv::Mat();
     const RECT fit = GetFitRect(w, h, boxWidth, boxHeight);
+    const int k = JpegReductionFor(w, h, fit.right - fit.left, fit.bottom - fit.top);
+    // Even reduced, a picture of many gigapixels would take hundreds of megabytes.
+    if (qint64((w + k - 1) / k) * ((h + k - 1) / k) * 3 > kMaxThumbnailDecodedBytes) return cv::Mat();
     int flags = cv::IMREAD_COLOR;
-    switch (JpegReductionFor(w, h, fit.right - fit.left, fit.bottom - fit.top)) {
+    switch (k) {
     case 8: flags = cv::IMREAD_REDUCED_COLOR_8; break;
     case 4: flags = cv::IMREAD_REDUCED_COLOR_4; break;
     case 2: flags = cv::IMREAD_REDUCED_COLOR_2; break;
@@ -83,7 +88,13 @@ cv::Mat ReadVideoFrame(const QString& path, bool* opened)
     }
 }
 
-// The picture a thumbnail shows, at whatever size it was read.
+std::mutex& LargeDecodeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The picture a thumbnail shows, at whatever size it was read (grey or colour).
 cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
 {
     if (type == IMAGE_TYPE_RAW) return ReadBmp(SkinFolder() + QStringLiteral("raw.bmp"));
@@ -93,14 +104,18 @@ cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
         // Without a frame header the engine's codec decides (it may know better).
         if (framed) return reduced;
     }
+    // Other formats decode whole: a picture too large for a thumbnail gets the
+    // unreadable-file picture, and the larger ones decode one at a time, so the
+    // strip's decoders together stay within a few hundred megabytes.
+    PictureHeader header;
+    std::unique_lock<std::mutex> large(LargeDecodeMutex(), std::defer_lock);
+    if (ReadPictureHeader(path, type, header)) {
+        if (!FitsOpenBudget(header) || header.DecodedBytes() > kMaxThumbnailDecodedBytes) return cv::Mat();
+        if (header.DecodedBytes() > kLargeThumbnailDecodedBytes) large.lock();
+    }
     LqImage image;
     if (!image.Load(path, type)) return cv::Mat();
-    return ToBgr(image.Pixels());
-}
-
-quint16 BigEndian16(const uchar* p)
-{
-    return static_cast<quint16>((p[0] << 8) | p[1]);
+    return image.Pixels(); // grey stays grey until it is scaled down
 }
 
 } // namespace
@@ -132,37 +147,15 @@ RECT GetFitRect(int imageWidth, int imageHeight, int boxWidth, int boxHeight)
 
 bool ReadJpegSize(const QString& path, int& width, int& height)
 {
+    PictureHeader header;
+    if (!ReadPictureHeader(path, IMAGE_FORMAT_JPG, header) || header.width > 0xFFFF || header.height > 0xFFFF)
+        return false;
+    // A JPEG by its content only: another format under a .jpg name has no frame header.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    uchar head[2];
-    if (f.read(reinterpret_cast<char*>(head), 2) != 2 || head[0] != 0xFF || head[1] != 0xD8) return false;
-    // Walk the marker segments up to the frame header; a bounded number of steps so a
-    // damaged file cannot keep the worker busy.
-    for (int step = 0; step < 1024; ++step) {
-        uchar b = 0;
-        if (!f.getChar(reinterpret_cast<char*>(&b))) return false;
-        if (b != 0xFF) return false;
-        uchar marker = 0xFF;
-        while (marker == 0xFF) {
-            if (!f.getChar(reinterpret_cast<char*>(&marker))) return false;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
-        if (marker == 0xD9 || marker == 0xDA) return false; // image data before any frame header
-        uchar len[2];
-        if (f.read(reinterpret_cast<char*>(len), 2) != 2) return false;
-        const int length = BigEndian16(len);
-        if (length < 2) return false;
-        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            uchar sof[5];
-            if (length < 7 || f.read(reinterpret_cast<char*>(sof), 5) != 5) return false;
-            height = BigEndian16(sof + 1);
-            width = BigEndian16(sof + 3);
-            return width > 0 && height > 0;
-        }
-        if (!f.seek(f.pos() + length - 2)) return false;
-    }
-    return false;
+    if (!f.open(QIODevice::ReadOnly) || !f.read(3).startsWith("\xFF\xD8\xFF")) return false;
+    width = static_cast<int>(header.width);
+    height = static_cast<int>(header.height);
+    return true;
 }
 
 int JpegReductionFor(int width, int height, int fitWidth, int fitHeight)
@@ -219,6 +212,7 @@ BOOL MakeThumbnail(QImage& slot, int width, int height, const QString& path)
         const int fh = std::max(1, fit.bottom - fit.top);
         cv::Mat small;
         cv::resize(source, small, cv::Size(fw, fh), 0, 0, cv::INTER_NEAREST);
+        small = ToBgr(small);
         fit.top += 3;
         fit.bottom += 3;
         p.drawImage(QPoint(fit.left, fit.top), MatView(small));

@@ -18,6 +18,7 @@
 
 #include "platform/Paths.h"
 #include "platform/SkinResources.h"
+#include "platform/ThreadName.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
@@ -27,6 +28,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -53,6 +57,11 @@ bool IsStillPicture(const QString& path)
     const int type = TypeOf(path);
     return type != 0 && type != IMAGE_TYPE_AVI && type != IMAGE_TYPE_RAW;
 }
+
+// The hold tests put on the start's first-picture decode.
+std::mutex g_startHoldMutex;
+std::condition_variable g_startHoldCv;
+bool g_startHold = false; // guarded by g_startHoldMutex
 
 bool PreviewRunning()
 {
@@ -98,6 +107,8 @@ CThumbnailBar::CThumbnailBar(CMainFrame* frame, QWidget* parent, int decoders)
 
 CThumbnailBar::~CThumbnailBar()
 {
+    m_bClosing.store(true); // a held decode gives up
+    JoinStartDecoder();
     m_list->StopWorkers();
     DestroyWindowHandle();
 }
@@ -291,9 +302,21 @@ void CThumbnailBar::PostListChanged()
 
 BOOL CThumbnailBar::OpenPath(const QString& folder)
 {
+    return OpenFolder(folder, false);
+}
+
+BOOL CThumbnailBar::OpenPathAtStart(const QString& folder)
+{
+    return OpenFolder(folder, true);
+}
+
+BOOL CThumbnailBar::OpenFolder(const QString& folder, bool atStart)
+{
     if (!m_frame || !m_frame->GetManageView() || !Document()) return FALSE;
     m_progress->show();
     m_bOpenPending = false;
+    m_bStartOpen = atStart;
+    m_strStartPicture.clear(); // a start picture still being decoded is not wanted now
     m_list->SetFolder(folder, TRUE);
     // A large or slow folder does not hold the window up: the first picture opens
     // when its listing comes in.
@@ -321,8 +344,13 @@ BOOL CThumbnailBar::OpenFirstPicture()
     QStringList paths;
     m_list->GetFileList(paths);
     BOOL opened = FALSE;
+    const bool atStart = std::exchange(m_bStartOpen, false);
     if (!paths.isEmpty() && IsStillPicture(paths.first())) {
-        doc->OnOpenDocument(paths.first());
+        if (atStart) {
+            OpenFirstPictureLater(paths.first());
+            return TRUE;
+        }
+        doc->OnOpenDocument(paths.first(), OpenSource::FolderFirstPicture);
         UpdateCurrentPicture(FALSE);
         opened = TRUE;
     } else {
@@ -330,6 +358,73 @@ BOOL CThumbnailBar::OpenFirstPicture()
     }
     if (QWidget* view = m_frame->ImageView()) view->update();
     return opened;
+}
+
+void CThumbnailBar::HoldStartPictureDecode(bool hold)
+{
+    std::lock_guard<std::mutex> lock(g_startHoldMutex);
+    g_startHold = hold;
+    g_startHoldCv.notify_all();
+}
+
+void CThumbnailBar::OpenFirstPictureLater(const QString& path)
+{
+    JoinStartDecoder();
+    CVantiroDoc* doc = Document();
+    if (!doc) return;
+    m_strStartPicture = path;
+    m_nStartOpenSerial = doc->OpenSerial();
+    try {
+        m_startDecoder = std::thread([this, path] {
+            SetThreadName("start-picture");
+            {
+                std::unique_lock<std::mutex> lock(g_startHoldMutex);
+                g_startHoldCv.wait(lock, [this] { return !g_startHold || m_bClosing.load(); });
+            }
+            if (m_bClosing.load()) return;
+            const bool decoded = Engine().DecodeAhead(path);
+            QMetaObject::invokeMethod(this, [this, decoded] { OnStartPictureDecoded(decoded); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the open decodes the picture itself.
+        m_strStartPicture.clear();
+        doc->OnOpenDocument(path, OpenSource::FolderFirstPicture);
+        UpdateCurrentPicture(FALSE);
+    }
+}
+
+void CThumbnailBar::OnStartPictureDecoded(bool decoded)
+{
+    JoinStartDecoder();
+    const QString path = std::exchange(m_strStartPicture, QString());
+    CVantiroDoc* doc = Document();
+    // Another folder or picture was opened meanwhile: that one stays, and the
+    // decode is not kept.
+    if (path.isEmpty() || !doc || doc->OpenSerial() != m_nStartOpenSerial) {
+        Engine().DecodeAhead(QString());
+        return;
+    }
+    if (doc->ShowsQuietOpen()) {
+        // The live view started first and the engine holds its measuring canvas,
+        // which stays: the picture is the one the picture tabs open, as when it was
+        // opened before the live view. One that does not decode is not.
+        Engine().DecodeAhead(QString());
+        if (decoded) doc->RememberOpened(path);
+        return;
+    }
+    doc->OnOpenDocument(path, OpenSource::FolderFirstPicture);
+    UpdateCurrentPicture(FALSE);
+    if (QWidget* view = m_frame ? m_frame->ImageView() : nullptr) view->update();
+}
+
+void CThumbnailBar::JoinStartDecoder()
+{
+    if (!m_startDecoder.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(g_startHoldMutex);
+        g_startHoldCv.notify_all();
+    }
+    m_startDecoder.join();
 }
 
 void CThumbnailBar::RefreshList()

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <atomic>
+#include <thread>
+
 class CMainFrame;
 class CSkinMenu;
 class CVantiroDoc;
@@ -41,6 +44,7 @@ public:
 
     // --- IThumbnailBarRole ------------------------------------------------------
     BOOL OpenPath(const QString& folder) override;
+    BOOL OpenPathAtStart(const QString& folder) override;
     void RefreshList() override;
     void UpdateCurrentPicture(BOOL force) override;
     bool IsStripExpanded() const override { return m_list->IsStripExpanded(); }
@@ -53,6 +57,11 @@ public:
     QProgressBar* Progress() const { return m_progress; }
     CSkinMenu* Menu() const { return m_menu; }
     QString StatusText() const { return m_status->text(); }
+    // The folder's first picture of the start is being decoded.
+    bool IsStartPicturePending() const { return !m_strStartPicture.isEmpty(); }
+    // Tests hold the decode of the start's first picture, to see the program run
+    // without it.
+    static void HoldStartPictureDecode(bool hold);
 
     // Handlers (callable from tests).
     void OnSize();
@@ -85,7 +94,13 @@ private:
     // The first still picture of the list opened (or none), after a folder change
     // or a delete of the current picture. TRUE when one was opened.
     BOOL OpenFirstPicture();
+    BOOL OpenFolder(const QString& folder, bool atStart);
     void ContinueOpenPath();
+    // The start's first picture: decoded on a thread of its own and opened when the
+    // decode is posted back, unless the user opened something meanwhile.
+    void OpenFirstPictureLater(const QString& path);
+    void OnStartPictureDecoded(bool decoded);
+    void JoinStartDecoder();
     void OnMissingFile();
     void StartVideo(const QString& path);
     // Capture tab: the picture in the comparison pane, or on Yes in the image view
@@ -109,6 +124,13 @@ private:
     int m_nCurrentIndex = 0;
     // OpenPath's listing had not arrived in time: the first picture opens when it does.
     bool m_bOpenPending = false;
+    // The folder being opened is the start's: its first picture opens without the
+    // GUI thread decoding it. GUI thread.
+    bool m_bStartOpen = false;
+    QString m_strStartPicture;   // being decoded; GUI thread
+    int m_nStartOpenSerial = -1; // the document's open serial when that decode began; GUI thread
+    std::thread m_startDecoder;  // started and joined on the GUI thread
+    std::atomic<bool> m_bClosing{false};
 };
 
 // The bottom pane of the frame's right-hand splitter: hosts the strip, which fills it.

@@ -112,7 +112,7 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     OscuraGetMgrParameter(&mgr);
 
     // 8. The capture folder in the thumbnail bar.
-    if (IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar) thumbs->OpenPath(mgr.capture.path);
+    if (IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar) thumbs->OpenPathAtStart(mgr.capture.path);
 
     // 9. The title.
     m_frame->setWindowTitle(AppTitle());

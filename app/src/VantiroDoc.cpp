@@ -35,6 +35,7 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
 {
     ShellEngine& engine = Engine();
     CMainFrame* frame = m_frame;
+    if (engine.GetNotifyOnOpen()) ++m_nOpenSerial;
 
     if (source == OpenSource::ThumbnailPick && engine.IsFluoCombineActive()) {
         // The combine panel takes picked pictures; on the Capture tab nothing happens.
@@ -56,6 +57,7 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
     OfferToSaveEdited();
 
     const BOOL opened = engine.OpenImage(path, TRUE);
+    m_bQuietOpen = opened && !engine.GetNotifyOnOpen();
     if (opened && engine.GetNotifyOnOpen()) {
         if (frame) {
             frame->m_strOpenedPath = path;
@@ -63,13 +65,18 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
         }
     }
     ResetViewAfterOpen();
-    // A named file that does not open is said so, with the codec's reason; the view
-    // and the panels have been cleared together above. The program's own quiet opens
-    // (the measuring canvas behind live video) say nothing.
-    if (!opened && !path.isEmpty() && engine.GetNotifyOnOpen())
+    // A named file that does not open is said so, with the reason; the view and the
+    // panels have been cleared together above. The program's own quiet opens (the
+    // measuring canvas behind live video, a folder's first picture) say nothing.
+    if (!opened && !path.isEmpty() && engine.GetNotifyOnOpen() && source != OpenSource::FolderFirstPicture)
         AfxMessageBox(QStringLiteral("Cannot open %1\n%2").arg(QDir::toNativeSeparators(path), engine.GetLastOpenError()),
                       MB_OK | MB_ICONERROR);
     return opened;
+}
+
+void CVantiroDoc::RememberOpened(const QString& path)
+{
+    if (m_frame && !path.isEmpty()) m_frame->m_strOpenedPath = path;
 }
 
 void CVantiroDoc::ResetViewAfterOpen()

@@ -18,7 +18,9 @@ class CMainFrame;
 // combine panel or the print layout dialog; the program's own opens (tab switch,
 // save, reopen after a delete, a folder's first picture, the command line) always
 // reach the image engine.
-enum class OpenSource { Program, ThumbnailPick };
+// A folder's first picture, opened by the program on its own, does not announce a
+// failure: its thumbnail shows the picture cannot be read.
+enum class OpenSource { Program, ThumbnailPick, FolderFirstPicture };
 
 class CVantiroDoc {
 public:
@@ -30,6 +32,15 @@ public:
     // TRUE when the engine now holds the file's picture.
     BOOL OnOpenDocument(const QString& path, OpenSource source = OpenSource::Program);
     BOOL OnNewDocument() { return TRUE; }
+    // Counts the opens of pictures (not of the measuring canvas, opened without
+    // notification), so a late open can tell whether another came first.
+    int OpenSerial() const { return m_nOpenSerial; }
+    // The engine holds what an open without notification put there (the canvas
+    // measured on during live video).
+    bool ShowsQuietOpen() const { return m_bQuietOpen; }
+    // A picture opened while the canvas is shown: the tabs that show pictures show
+    // it when they are chosen, as if it had been opened before the canvas.
+    void RememberOpened(const QString& path);
 
     int m_nViewMode = VIEW_MODE_PAN;
     int m_nFileIndex = 0;
@@ -41,4 +52,6 @@ private:
     void ResetViewAfterOpen();
 
     CMainFrame* m_frame = nullptr;
+    int m_nOpenSerial = 0;
+    bool m_bQuietOpen = false;
 };

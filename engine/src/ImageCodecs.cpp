@@ -1,6 +1,7 @@
 #include "ImageCodecs.h"
 
 #include "ImageFormats.h"
+#include "TiffHeader.h"
 #include "engine/FileTypes.h"
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
@@ -41,6 +42,18 @@ bool Fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
+}
+
+// What the user reads when a picture does not open: a cause in plain words, never
+// a library's message.
+QString DamagedText()
+{
+    return QStringLiteral("The file is damaged or not in the expected format.");
+}
+
+QString NoMemoryText()
+{
+    return QStringLiteral("There is not enough memory to open the picture.");
 }
 
 // Runs a Magick++ call on a short-lived thread of its own. Magick++'s TIFF coder
@@ -125,7 +138,7 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
     if (!alpha.empty()) out.SetAlpha(alpha);
     out.SetSource16(source16);
     out.SetSourceBpp(bitsPerSample * channels);
-    return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
+    return out.IsValid() || Fail(error, DamagedText());
 }
 
 // A JPEG that stops before its end marker decodes with a grey tail and no error;
@@ -166,10 +179,8 @@ bool OpenCvMisreads(const QString& path, int formatId)
         return le(28, 2) == 16 || le(30, 4) == 1 || le(30, 4) == 2;
     }
     if (formatId == IMAGE_FORMAT_TIF) {
-        const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
-        const TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
         bool misread = false;
-        if (TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r")) {
+        if (TIFF* tif = OpenTiffQuietly(path)) {
             uint16_t bits = 0, count = 0;
             uint16_t* kinds = nullptr;
             TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -177,8 +188,6 @@ bool OpenCvMisreads(const QString& path, int formatId)
                       kinds[0] == EXTRASAMPLE_UNASSALPHA;
             TIFFClose(tif);
         }
-        TIFFSetErrorHandler(oldError);
-        TIFFSetWarningHandler(oldWarning);
         return misread;
     }
     return false;
@@ -239,11 +248,14 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
         // IMREAD_IGNORE_ORIENTATION, leaves the EXIF orientation alone.
         decoded = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception& e) {
-        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromStdString(e.msg)));
-    } catch (const std::exception& e) {
-        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+        // The library's own text (an assertion, a limit's name) means nothing to a user.
+        return Fail(error, e.code == cv::Error::StsNoMem ? NoMemoryText() : DamagedText());
+    } catch (const std::bad_alloc&) {
+        return Fail(error, NoMemoryText());
+    } catch (const std::exception&) {
+        return Fail(error, DamagedText());
     }
-    if (decoded.empty()) return Fail(error, QStringLiteral("The file is damaged or not in the expected format."));
+    if (decoded.empty()) return Fail(error, DamagedText());
     return FromDecoded(decoded, out, error);
 }
 
@@ -328,14 +340,14 @@ bool DecodeWithMagickHere(const QByteArray& bytes, const char* coder, LqImage& o
         // rows decoded), colour indexes past the colour map (the first colour). Such
         // a picture is kept; a report that left no picture refuses the file.
         if (image.columns() == 0 || image.rows() == 0) {
-            const bool damaged = dynamic_cast<const Magick::ErrorCorruptImage*>(&e) ||
-                                 dynamic_cast<const Magick::WarningCorruptImage*>(&e);
-            return Fail(error, (damaged ? QStringLiteral("The file is damaged: %1")
-                                        : QStringLiteral("Cannot decode the image: %1"))
-                                   .arg(QString::fromLocal8Bit(e.what())));
+            const bool limit = dynamic_cast<const Magick::ErrorResourceLimit*>(&e) ||
+                               dynamic_cast<const Magick::WarningResourceLimit*>(&e);
+            return Fail(error, limit ? QStringLiteral("The picture is too large to open.") : DamagedText());
         }
-    } catch (const std::exception& e) {
-        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const std::bad_alloc&) {
+        return Fail(error, NoMemoryText());
+    } catch (const std::exception&) {
+        return Fail(error, DamagedText());
     }
 
     try {
@@ -355,10 +367,12 @@ bool DecodeWithMagickHere(const QByteArray& bytes, const char* coder, LqImage& o
         out = LqImage(pixels);
         if (alpha) out.SetAlpha(a);
         out.SetSourceBpp(static_cast<int>(image.depth()) * ((grey ? 1 : 3) + (alpha ? 1 : 0)));
-    } catch (const std::exception& e) {
-        return Fail(error, QStringLiteral("Cannot decode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const std::bad_alloc&) {
+        return Fail(error, NoMemoryText());
+    } catch (const std::exception&) {
+        return Fail(error, DamagedText());
     }
-    return out.IsValid() || Fail(error, QStringLiteral("Cannot decode the image."));
+    return out.IsValid() || Fail(error, DamagedText());
 }
 
 bool DecodeWithMagick(const QByteArray& bytes, const char* coder, LqImage& out, QString* error)
@@ -402,10 +416,8 @@ bool SaveWithOpenCv(const LqImage& image, const QString& path, const formats::Fo
     std::vector<uchar> bytes;
     try {
         if (!cv::imencode(ext.toStdString(), pixels, bytes)) return Fail(error, QStringLiteral("Cannot encode the image."));
-    } catch (const cv::Exception& e) {
-        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromStdString(e.msg)));
-    } catch (const std::exception& e) {
-        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const std::exception&) {
+        return Fail(error, QStringLiteral("Cannot encode the image."));
     }
     if (bytes.empty()) return Fail(error, QStringLiteral("Cannot encode the image."));
     return WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()), error);
@@ -456,8 +468,8 @@ bool EncodeWithMagickHere(const LqImage& image, const QString& path, const forma
         if (format.traits & formats::kLosslessAt100) out.quality(100);
         out.magick(coder);
         out.write(&blob);
-    } catch (const std::exception& e) {
-        return Fail(error, QStringLiteral("Cannot encode the image: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const std::exception&) {
+        return Fail(error, QStringLiteral("Cannot encode the image."));
     }
     if (blob.length() == 0) return Fail(error, QStringLiteral("Cannot encode the image."));
     return WriteFileBytes(path, static_cast<const char*>(blob.data()), static_cast<qint64>(blob.length()), error);
@@ -487,6 +499,12 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     const char* coder = formats::MagickCoder(*format, ext);
     if (!format->openCv && !coder)
         return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
+
+    // A small file may claim a huge picture, for which a decoder would reserve and
+    // clear gigabytes: the header's claim is checked first.
+    PictureHeader header;
+    if (ReadPictureHeader(path, formatId, header) && !FitsOpenBudget(header))
+        return Fail(error, TooLargeToOpenText(header));
 
     // Each decoder reads the file once. Magick++ gets the bytes with an explicit
     // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -78,13 +79,17 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     // Decode first, outside the lock: only the swap of the pictures needs it.
     LqImage loaded;
     bool ok = false;
+    QString aheadError;
     if (BlankCanvasAt(path, loaded)) {
         ok = true;
+    } else if (!ext.isEmpty() && TakeDecodedAhead(path, loaded, aheadError, ok)) {
+        // decoded beforehand, off the GUI thread
     } else if (!ext.isEmpty()) {
         const int formatId = FindType(ext);
         ok = loaded.Load(path, formatId);
+        aheadError = loaded.GetLastError();
     }
-    m_lastOpenError = ok ? QString() : ext.isEmpty() ? QStringLiteral("Unknown file format.") : loaded.GetLastError();
+    m_lastOpenError = ok ? QString() : ext.isEmpty() ? QStringLiteral("Unknown file format.") : aheadError;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         SetCurrent(nullptr);
@@ -105,6 +110,57 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
         ResetAdjustments();
     }
     return TRUE;
+}
+
+namespace {
+
+bool FileStamp(const QString& path, QString& absolute, qint64& bytes, qint64& modifiedMs)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    absolute = info.absoluteFilePath();
+    bytes = info.size();
+    modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    return true;
+}
+
+} // namespace
+
+BOOL CImageEngine::DecodeAhead(const QString& path)
+{
+    const QString ext = FindExtension(path).toLower();
+    DecodedAhead ahead;
+    if (ext.isEmpty() || !FileStamp(path, ahead.path, ahead.bytes, ahead.modifiedMs)) {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_decodedAhead = DecodedAhead(); // nothing kept for a later open
+        return FALSE;
+    }
+    ahead.ok = ahead.picture.Load(path, FindType(ext));
+    ahead.error = ahead.picture.GetLastError();
+    const BOOL ok = ahead.ok ? TRUE : FALSE;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_decodedAhead = std::move(ahead);
+    return ok;
+}
+
+bool CImageEngine::TakeDecodedAhead(const QString& path, LqImage& out, QString& error, bool& ok)
+{
+    DecodedAhead ahead;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_decodedAhead.path.isEmpty()) return false;
+        ahead = std::move(m_decodedAhead);
+        m_decodedAhead = DecodedAhead();
+    }
+    QString absolute;
+    qint64 bytes = -1, modifiedMs = -1;
+    if (!FileStamp(path, absolute, bytes, modifiedMs) || absolute != ahead.path || bytes != ahead.bytes ||
+        modifiedMs != ahead.modifiedMs)
+        return false;
+    out = std::move(ahead.picture);
+    error = ahead.error;
+    ok = ahead.ok;
+    return true;
 }
 
 void CImageEngine::SetCurrent(std::unique_ptr<LqImage> image)

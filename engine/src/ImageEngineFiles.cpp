@@ -1,6 +1,8 @@
 // Saving, file information and the high-depth TIFF front end of the image engine.
 #include "engine/ImageEngine.h"
 
+#include "TiffHeader.h"
+
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -154,17 +156,24 @@ QString CImageEngine::FormatSizeText(qint64 size)
 void CImageEngine::ReadImageFileInfo(const QString& path)
 {
     int width = 0, height = 0, bpp = 0;
+    bool tiff = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_current) return;
         width = m_current->GetWidth();
         height = m_current->GetHeight();
         bpp = m_current->GetBpp();
-        // A TIFF reports the depth of its samples as decoded (48 for 16-bit RGB),
-        // which the TIFF writer keeps on saving.
-        if (m_current->GetType() == IMAGE_FORMAT_TIF && m_current->GetSourceBpp() > 0)
-            bpp = m_current->GetSourceBpp();
+        tiff = m_current->GetType() == IMAGE_FORMAT_TIF;
+        // A picture decoded from 16-bit samples shows the file's depth (16 for grey,
+        // 48 for colour), not the 8 bits it is held at.
+        const int held = bpp / 8 + (m_current->HasAlpha() ? 1 : 0);
+        const int source = m_current->GetSourceBpp();
+        if (held > 0 && source == 16 * held) bpp = source;
     }
+    // A TIFF's depth is that of its header (1 for a bilevel file, 8 for a 256-colour
+    // palette, 48 for 16-bit RGB), which the TIFF writer keeps on saving.
+    int tiffBpp = 0;
+    if (tiff && ReadTiffBitsPerPixel(path, tiffBpp)) bpp = tiffBpp;
 
     const QFileInfo info(path);
     if (info.exists()) {

@@ -1,6 +1,10 @@
 #include "platform/IniFile.h"
 
+#include "platform/UiServices.h"
+
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -39,6 +43,24 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Each refused file is named to the user once per run, not at every read of it; the
+// box comes after the read, whose callers hold the profile lock.
+void TellRefusedOnce(const QString& path, qint64 size)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (told.contains(path)) return;
+        told.insert(path);
+    }
+    ShowMessageBoxLater(QStringLiteral("The file %1 is %2 MB, too large for a settings file of this program. It was not "
+                                  "read and is left as it is; move or delete it to use these settings again.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(double(size) / 1048576.0, 0, 'f', 1),
+                   AppTitle(), MB_OK | MB_ICONWARNING);
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& path)
@@ -49,9 +71,15 @@ IniFile::IniFile(const QString& path)
 bool IniFile::Load(const QString& path)
 {
     m_path = path;
+    m_refused = false;
     m_lines.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
+    if (f.size() > kMaxSettingsFileBytes) {
+        m_refused = true;
+        TellRefusedOnce(path, f.size());
+        return false;
+    }
     FromText(QString::fromUtf8(f.readAll()));
     return true;
 }
@@ -84,6 +112,9 @@ QString IniFile::ToText() const
 bool IniFile::Save(const QString& path) const
 {
     if (path.isEmpty()) return false;
+    // What was refused is the user's to look at, not to be replaced by what little
+    // was set since.
+    if (m_refused && path == m_path) return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = ToText().toUtf8();

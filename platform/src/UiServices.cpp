@@ -201,6 +201,15 @@ int ShowMessageBox(const QString& text, const QString& caption, UINT type)
     return Ui().MessageBox(text, caption, type);
 }
 
+void ShowMessageBoxLater(const QString& text, const QString& caption, UINT type)
+{
+    if (auto* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [text, caption, type] { Ui().MessageBox(text, caption, type); }, Qt::QueuedConnection);
+        return;
+    }
+    Ui().MessageBox(text, caption, type);
+}
+
 int AfxMessageBox(UINT stringId, UINT type, StringDomain domain)
 {
     return ShowMessageBox(LoadStringRes(domain, stringId), AppTitle(), type);

@@ -4,6 +4,7 @@
 #include "ThumbnailArt.h"
 
 #include "platform/SkinResources.h"
+#include "testsupport/CraftedPictures.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -176,6 +177,51 @@ TEST_F(ThumbnailArtTest, PlaceholdersForMissingDamagedAndRawFiles)
         EXPECT_EQ(PixelAt(cell, 50, 2), kGround);
         EXPECT_EQ(PixelAt(cell, 0, 40), kGround);
     }
+}
+
+// Small files whose headers claim huge pictures, and a whole picture too large to
+// decode for a thumbnail (8300 x 8300 colour with alpha, 276 MB of samples, in a
+// file of 170 KB), get the unreadable-file picture without being decoded: the
+// process's peak memory stays where it was.
+TEST_F(ThumbnailArtTest, PicturesTooLargeForAThumbnailGetTheUnreadableArtUndecoded)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"claims.png", crafted::PngHeaderOnly(32767, 32767, 16, 6)},
+        {"claims.tif", crafted::TiffHeaderOnly(32767, 32767, 16, 4)},
+        {"claims.bmp", crafted::BmpHeaderOnly(30000, 30000, 24)},
+        {"whole.png", crafted::PngOfZeros(8300, 8300, 8, 6, 4)},
+    };
+    const bool peakResets = crafted::ResetPeakResident();
+    const qint64 peakBefore = crafted::PeakResidentKiB();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(crafted::WriteFile(folder + r.name, r.bytes));
+        BOOL ok = FALSE;
+        const QImage cell = Make(folder + r.name, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(PixelAt(cell, 50, 40), kMissingArt);
+    }
+    const qint64 grownKiB = crafted::PeakResidentKiB() - peakBefore;
+    EXPECT_LT(grownKiB, 64 * 1024) << (peakResets ? "" : "(peak not reset: growth since the start)");
+}
+
+// A grey picture just within the thumbnail limit (16000 x 16000, 256 MB) is drawn,
+// scaled down before it is turned into colour: the build takes about the picture
+// once, not three times more for a colour copy of it.
+TEST_F(ThumbnailArtTest, AGreyPictureWithinTheLimitIsScaledBeforeItIsColoured)
+{
+    ASSERT_TRUE(crafted::WriteFile(folder + "grey.png", crafted::PngOfZeros(16000, 16000, 8, 0, 1)));
+    const bool peakResets = crafted::ResetPeakResident();
+    const qint64 peakBefore = crafted::PeakResidentKiB();
+    BOOL ok = FALSE;
+    const QImage cell = Make(folder + "grey.png", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PixelAt(cell, 50, 40), QColor(0, 0, 0)) << "the picture, not a placeholder";
+    const qint64 grownMiB = (crafted::PeakResidentKiB() - peakBefore) / 1024;
+    EXPECT_LT(grownMiB, 512) << (peakResets ? "" : "(peak not reset: growth since the start)");
 }
 
 TEST_F(ThumbnailArtTest, WithoutTheMissingFileArtOnlyGroundAndBorderShow)

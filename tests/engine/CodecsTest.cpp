@@ -1,5 +1,7 @@
 #include "EngineTestImages.h"
 #include "engine/ImageEngine.h"
+#include "engine/ImageFileChecks.h"
+#include "testsupport/CraftedPictures.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
@@ -184,6 +186,94 @@ TEST(Codecs, JbigHeaderClaimingAHugePictureIsRefused)
         EXPECT_FALSE(engine->HasImage());
     }
     CImageEngine::Destroy(engine);
+}
+
+// Small files whose headers claim pictures of hundreds of megapixels or gigabytes
+// of samples are refused from the header, with the size, before any decoder sizes a
+// buffer by the claim: opening them leaves the process's peak memory where it was.
+TEST(Codecs, HugeClaimsAreRefusedFromTheHeaderBeforeDecoding)
+{
+    struct Claim {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    };
+    const Claim claims[] = {
+        {"rgba16.png", crafted::PngHeaderOnly(32767, 32767, 16, 6), "32767 x 32767"},
+        {"rgb8.png", crafted::PngHeaderOnly(30000, 30000, 8, 2), "30000 x 30000"},
+        {"grey8.png", crafted::PngHeaderOnly(20000, 20000, 8, 0), "20000 x 20000"},
+        {"rgba16.tif", crafted::TiffHeaderOnly(32767, 32767, 16, 4), "32767 x 32767"},
+        {"rgb8.tif", crafted::TiffHeaderOnly(30000, 30000, 8, 3), "30000 x 30000"},
+        {"rgb24.bmp", crafted::BmpHeaderOnly(30000, 30000, 24), "30000 x 30000"},
+        {"topdown32.bmp", crafted::BmpHeaderOnly(20000, -20000, 32), "20000 x 20000"},
+    };
+    const bool peakResets = crafted::ResetPeakResident();
+    const qint64 peakBefore = crafted::PeakResidentKiB();
+    CImageEngine* engine = CImageEngine::Create();
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.name);
+        const QString path = testsupport::TempRoot() + "/" + c.name;
+        ASSERT_TRUE(crafted::WriteFile(path, c.bytes));
+        LqImage image;
+        EXPECT_FALSE(image.Load(path, FindType(FindExtension(path))));
+        const QString told = image.GetLastError();
+        EXPECT_TRUE(told.contains("too large to open") && told.contains(c.size)) << told.toStdString();
+        EXPECT_FALSE(engine->OpenImage(path, TRUE));
+        EXPECT_EQ(engine->GetLastOpenError(), told);
+    }
+    CImageEngine::Destroy(engine);
+    // The refusals together cost less than one decoder buffer of the smallest claim
+    // (1.2 GB): the checks read headers only.
+    const qint64 grownKiB = crafted::PeakResidentKiB() - peakBefore;
+    EXPECT_LT(grownKiB, 64 * 1024) << (peakResets ? "" : "(peak not reset: growth since the start)");
+}
+
+// The header readers give every readable format's size, as written by its encoder.
+TEST(Codecs, HeadersGiveThePictureSize)
+{
+    const struct {
+        const char* ext;
+        bool grey;
+    } files[] = {{"png", false}, {"tif", false}, {"bmp", false}, {"jpg", false}, {"jpg", true},
+                 {"gif", false}, {"ppm", false}, {"pgm", true},  {"ras", false}, {"jp2", false},
+                 {"j2k", false}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(testing::Message() << f.ext << (f.grey ? " grey" : ""));
+        const QString path = testsupport::TempRoot() + "/header." + f.ext;
+        const LqImage picture(f.grey ? GreyRamp(37, 23) : ColourRamp(37, 23));
+        ASSERT_TRUE(picture.Save(path, FindType(f.ext))) << picture.GetLastError().toStdString();
+        PictureHeader header;
+        ASSERT_TRUE(ReadPictureHeader(path, FindType(f.ext), header));
+        EXPECT_EQ(header.width, 37);
+        EXPECT_EQ(header.height, 23);
+        EXPECT_TRUE(FitsOpenBudget(header));
+    }
+}
+
+// The largest pictures within the limits still open; one pixel more a side does not.
+TEST(Codecs, PicturesUpToTheLimitsOpen)
+{
+    struct Case {
+        quint32 width, height;
+        int depth, colourType;
+        bool opens;
+    };
+    // 16384 x 16384 grey is 2^28 pixels of one byte; 8192 x 8192 16-bit RGBA is
+    // 512 MiB of samples.
+    const Case cases[] = {
+        {16384, 16384, 8, 0, true}, {16385, 16384, 8, 0, false},
+        {8192, 8192, 16, 6, true},  {8192, 8193, 16, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " depth " << c.depth);
+        const QString path = testsupport::TempRoot() + "/limit.png";
+        ASSERT_TRUE(crafted::WriteFile(path, crafted::PngHeaderOnly(c.width, c.height, c.depth, c.colourType)));
+        LqImage image;
+        image.Load(path, IMAGE_FORMAT_PNG);
+        // The file holds one row of data: a picture within the limits is refused by
+        // its decoder as damaged, never as too large.
+        EXPECT_EQ(image.GetLastError().contains("too large"), !c.opens) << image.GetLastError().toStdString();
+    }
 }
 
 TEST(Codecs, EmfFailsWithAClearMessage)

@@ -411,6 +411,63 @@ TEST(ImageEngine, SixteenBitTiffReportsItsDepth)
     EXPECT_EQ(engine->GetCurrentImage().GetBpp(), 8);
 }
 
+// The depth shown for a TIFF is its header's BitsPerSample x SamplesPerPixel,
+// whatever the decoder turns the samples into (a palette into colour, a bilevel
+// picture into grey).
+TEST(ImageEngine, TiffDepthIsBitsPerSampleTimesSamplesPerPixel)
+{
+    struct Variant {
+        const char* name;
+        uint16_t bits;
+        uint16_t samples;
+        uint16_t photometric;
+        int expected;
+    };
+    const Variant variants[] = {
+        {"bilevel", 1, 1, PHOTOMETRIC_MINISWHITE, 1}, {"palette4", 4, 1, PHOTOMETRIC_PALETTE, 4},
+        {"palette8", 8, 1, PHOTOMETRIC_PALETTE, 8},   {"grey4", 4, 1, PHOTOMETRIC_MINISBLACK, 4},
+        {"grey8", 8, 1, PHOTOMETRIC_MINISBLACK, 8},   {"grey16", 16, 1, PHOTOMETRIC_MINISBLACK, 16},
+        {"rgb8", 8, 3, PHOTOMETRIC_RGB, 24},          {"rgb16", 16, 3, PHOTOMETRIC_RGB, 48},
+        {"rgba8", 8, 4, PHOTOMETRIC_RGB, 32},
+    };
+    auto engine = NewEngine();
+    const int w = 8, h = 4;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const QString path = Temp(QStringLiteral("%1.tif").arg(QLatin1String(v.name)));
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, v.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, v.samples);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, v.photometric);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (v.samples == 4) {
+            const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        std::vector<uint16_t> map(size_t(1) << v.bits);
+        if (v.photometric == PHOTOMETRIC_PALETTE) {
+            for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint16_t>(i * 65535 / (map.size() - 1));
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+        const size_t rowBytes = (size_t(w) * v.bits * v.samples + 7) / 8;
+        std::vector<uint8_t> row(rowBytes);
+        for (int y = 0; y < h; ++y) {
+            for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(i * 37 + y * 11);
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 0);
+        }
+        TIFFClose(tif);
+
+        ASSERT_TRUE(engine->OpenImage(path, TRUE)) << engine->GetLastOpenError().toStdString();
+        ImageFileInfo info;
+        engine->GetImageFileInfo(info);
+        EXPECT_EQ(info.bitsPerPixel, v.expected);
+        EXPECT_EQ(info.width, w);
+    }
+}
+
 TEST(ImageEngine, UneditedDeepTiffKeepsItsSamples)
 {
     auto engine = NewEngine();

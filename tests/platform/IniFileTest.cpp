@@ -1,7 +1,9 @@
 #include "platform/IniFile.h"
+#include "platform/UiServices.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <climits>
 
@@ -131,6 +133,40 @@ TEST(IniFile, AValueCannotInjectLinesOrSections)
 TEST(IniFile, UnwritableTargetReportsFailure)
 {
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", testsupport::TempRoot() + "/no/such/dir/x.ini"));
+}
+
+} // namespace
+
+namespace {
+
+// An ini file of megabytes is none of the program's: it is neither read nor
+// replaced by what little is set since, and the user is told once which file it is.
+TEST(IniFile, AnAbsurdlyLargeFileIsNeitherReadNorReplacedAndNamedOnce)
+{
+    const QString path = testsupport::TempRoot() + "/MeasureAttribute.ini";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[RulerAttribute]\r\nColorRuler=255\r\n");
+        const QByteArray line = "k=" + QByteArray(1000, 'x') + "\r\n";
+        while (f.size() <= kMaxSettingsFileBytes) f.write(line);
+    }
+    const qint64 size = QFileInfo(path).size();
+    testsupport::Ui().Clear();
+    EXPECT_EQ(GetPrivateProfileInt("RulerAttribute", "ColorRuler", 7, path), 7);
+    EXPECT_EQ(GetPrivateProfileString("RulerAttribute", "ColorRuler", "none", path), "none");
+    EXPECT_FALSE(WritePrivateProfileString("RulerAttribute", "ColorRuler", "0", path));
+    EXPECT_EQ(QFileInfo(path).size(), size) << "the file stays as it is";
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "not while the profile lock is held";
+    testsupport::PumpEvents(10);
+    const QStringList told = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+
+    // Just within the limit it is a settings file like any other.
+    QFile f(path);
+    ASSERT_TRUE(f.resize(kMaxSettingsFileBytes));
+    EXPECT_EQ(GetPrivateProfileInt("RulerAttribute", "ColorRuler", 7, path), 255);
 }
 
 } // namespace

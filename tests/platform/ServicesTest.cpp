@@ -1,3 +1,4 @@
+#include "platform/IniFile.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/PanelKeyFilter.h"
 #include "platform/Paths.h"
@@ -9,9 +10,11 @@
 #include "platform/WidgetUiServices.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -77,6 +80,78 @@ TEST(Settings, OneIniFilePerUserUnderTheMakersName)
     EXPECT_EQ(again->value("ParamMgr/CaptureType").toInt(), 8);
     EXPECT_FALSE(again->contains("paramMgr/CaptureType")) << "one spelling per key";
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A lock file of the settings left by another computer (a home folder on the
+// network): its process cannot be asked about, yet no write holds the lock for
+// seconds. Opening the settings clears it, so no later write waits on it; a lock of
+// a live process of this computer stays.
+TEST(Settings, ALockLeftByAnotherComputerIsClearedALiveOneOfThisComputerStays)
+{
+    const QString lockPath = SettingsFilePath() + ".lock";
+    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    const struct {
+        const char* name;
+        QByteArray content;
+        int ageSeconds;
+        bool cleared;
+    } locks[] = {
+        {"another computer's, 5 s old", "4242\nLumiqo\nlab-pc-7\n", 5, true},
+        {"another computer's, just made", "4242\nLumiqo\nlab-pc-7\n", 0, true},
+        {"a live process here", QByteArray::number(qint64(getpid())) + "\nLumiqo\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0,
+         false},
+    };
+    for (const auto& l : locks) {
+        SCOPED_TRACE(l.name);
+        {
+            QFile lock(lockPath);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(l.content);
+            lock.close();
+            const QDateTime when = QDateTime::currentDateTime().addSecs(-l.ageSeconds);
+            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lock.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        auto settings = CreateSettings();
+        EXPECT_EQ(QFile::exists(lockPath), !l.cleared);
+        if (l.cleared) {
+            settings->setValue("ParamMgr/CaptureType", 3);
+            settings->sync();
+            EXPECT_EQ(settings->status(), QSettings::NoError);
+        }
+        QFile::remove(lockPath);
+    }
+}
+
+// A settings file of megabytes is not the program's: it is set aside with a message
+// naming it, and the defaults are used; a usual one is read.
+TEST(Settings, AnAbsurdlyLargeSettingsFileIsSetAsideWithAMessage)
+{
+    const QString path = SettingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ParamMgr]\nCaptureType=5\n[Junk]\n");
+        const QByteArray line = "k=" + QByteArray(1000, 'x') + "\n";
+        while (f.size() <= kMaxSettingsFileBytes) f.write(line);
+    }
+    testsupport::Ui().Clear();
+    auto settings = CreateSettings();
+    EXPECT_FALSE(settings->contains("ParamMgr/CaptureType")) << "the absurd file is not read";
+    testsupport::PumpEvents(10); // told after the call, from the event loop
+    const QStringList told = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(path) && told[0].contains("Lumiqo.ini.too-large")) << told[0].toStdString();
+    EXPECT_TRUE(QFile::exists(path + ".too-large")) << "kept for the user";
+
+    settings->setValue("ParamMgr/CaptureType", 6);
+    settings.reset();
+    testsupport::Ui().Clear();
+    EXPECT_EQ(CreateSettings()->value("ParamMgr/CaptureType").toInt(), 6);
+    testsupport::PumpEvents(10);
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    QFile::remove(path + ".too-large");
 }
 
 TEST(Paths, DataAndCaptureFoldersFollowTheUsersFolders)

@@ -17,6 +17,8 @@
 #include <QAbstractScrollArea>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <opencv2/imgcodecs.hpp>
 
 namespace imagetoolstest {
 namespace {
@@ -74,6 +76,30 @@ TEST_F(ImageInfoTest, OpeningAPictureFillsTheFields)
     EXPECT_FALSE(Open(Pics() + QStringLiteral("missing.bmp")));
     EXPECT_EQ(NameField(), QString());
     EXPECT_EQ(Info()->Field(CImageInfoPanel::IDC_PICTURE_SIZE)->text(), QString());
+}
+
+// "Bit:" shows the depth of the file: a picture held at 8 bits a sample from 16-bit
+// samples shows 16 bits a sample.
+TEST_F(ImageInfoTest, SixteenBitPicturesShowTheDepthOfTheirFile)
+{
+    MakeFrame();
+    const struct {
+        const char* name;
+        int type;
+        const char* bits; // bits per sample x samples per pixel of the file
+    } files[] = {
+        {"grey16.png", CV_16UC1, "16"}, {"colour16.png", CV_16UC3, "48"}, {"colour16.ppm", CV_16UC3, "48"},
+        {"grey8.png", CV_8UC1, "8"},    {"colour8.png", CV_8UC3, "24"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = Pics() + QString::fromLatin1(f.name);
+        QDir().mkpath(Pics());
+        const cv::Mat samples(6, 9, f.type, cv::Scalar(1000, 2000, 3000));
+        ASSERT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), samples));
+        ASSERT_TRUE(Open(path));
+        EXPECT_EQ(Info()->Field(CImageInfoPanel::IDC_BITS)->text(), QString::fromLatin1(f.bits));
+    }
 }
 
 // Pictures that do not open, opened with the image tool bar's Open over the real

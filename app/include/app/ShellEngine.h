@@ -29,8 +29,12 @@ public:
     // Writes the black canvas measured on during live video (a grey JPEG of the
     // camera's size) that OpenImage then opens without decoding; FALSE when not written.
     virtual BOOL WriteBlankCanvas(const QString& path, int width, int height) = 0;
-    // Why the last open failed, in the codec's words.
+    // Why the last open failed, in plain words.
     virtual QString GetLastOpenError() const = 0;
+    // Decodes a file for the next OpenImage of it, on the calling thread (any
+    // thread); that open then takes the result instead of decoding. An empty path
+    // drops a result no open took. TRUE when the picture decoded.
+    virtual BOOL DecodeAhead(const QString& path) { return !path.isEmpty(); }
     virtual BOOL GetNotifyOnOpen() const = 0;
     virtual void SetNotifyOnOpen(BOOL on) = 0;
     // The engine's Save As flow (file dialog, then the save); TRUE when written.

@@ -34,6 +34,9 @@ public:
     virtual ~IThumbnailBarRole() = default;
     // Lists the folder and opens its first still picture; TRUE when one was opened.
     virtual BOOL OpenPath(const QString& folder) = 0;
+    // OpenPath for the program's start: the window and the live view do not wait for
+    // the first picture, which is decoded off the GUI thread and opens when ready.
+    virtual BOOL OpenPathAtStart(const QString& folder) { return OpenPath(folder); }
     // After the list's contents changed.
     virtual void RefreshList() = 0;
     // Re-reads the engine's current picture into the status line and the frame

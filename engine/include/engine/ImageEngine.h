@@ -127,6 +127,12 @@ public:
     // first decode pulls in codec libraries for good, and this file is opened at
     // every preview start). FALSE when the size is empty or the file is not written.
     BOOL WriteBlankCanvas(const QString& path, int width, int height);
+    // Decodes the file for the next OpenImage of that path, on the calling thread
+    // (any thread): that open, while the file is unchanged, takes this picture or
+    // this failure instead of decoding. One decode is kept; a newer one replaces it,
+    // and an empty path drops it.
+    // TRUE when the picture decoded.
+    BOOL DecodeAhead(const QString& path);
     void ReleaseImages();
     BOOL HasImage() const;
     void GetImageSize(int& width, int& height) const;
@@ -626,6 +632,18 @@ private:
     BlankCanvasFile m_blankCanvas; // guarded by m_lock
     // The black picture of the blank canvas at path when the file is still as written.
     bool BlankCanvasAt(const QString& path, LqImage& out) const;
+    // A decode made ahead of its open, with the file's size and time then.
+    struct DecodedAhead {
+        QString path; // absolute; empty when none
+        qint64 bytes = -1;
+        qint64 modifiedMs = -1;
+        bool ok = false;
+        LqImage picture;
+        QString error;
+    };
+    DecodedAhead m_decodedAhead; // guarded by m_lock
+    // Takes the decode made ahead for path when the file is still as it was then.
+    bool TakeDecodedAhead(const QString& path, LqImage& out, QString& error, bool& ok);
     QString m_dataFolder;
     BOOL m_notifyOnOpen = TRUE;
     std::atomic<BOOL> m_saved{TRUE};

@@ -9,6 +9,8 @@
 //    appended, a new key goes at the end of its section;
 //  - writing a null value deletes the key, a null key deletes the section.
 // Files are UTF-8. Writes replace the file atomically.
+// A file larger than any settings file of the program (kMaxSettingsFileBytes) is
+// neither read nor replaced: the user is told once, and the file stays as it is.
 #pragma once
 
 #include "platform/PlatformExport.h"
@@ -17,13 +19,18 @@
 #include <QStringList>
 #include <vector>
 
+// The program's settings files hold kilobytes (Lumiqo.ini with every camera's teams
+// some tens of them). One of megabytes is not the program's: parsing it would take
+// a gigabyte and half a minute at every start and close.
+constexpr qint64 kMaxSettingsFileBytes = qint64(8) << 20;
+
 class LUMIQO_PLATFORM_EXPORT IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString& path); // loads it when it exists
 
-    bool Load(const QString& path);        // false when the file cannot be read
-    bool Save(const QString& path) const;  // atomic replace; false on failure
+    bool Load(const QString& path);        // false when the file cannot be read or is refused
+    bool Save(const QString& path) const;  // atomic replace; false on failure or over a refused file
     bool Save() const { return Save(m_path); }
     QString Path() const { return m_path; }
 
@@ -51,6 +58,7 @@ private:
     int SectionEnd(int sectionLine) const;              // first line after the section
 
     QString m_path;
+    bool m_refused = false; // m_path was too large to read
     std::vector<QString> m_lines;
 };
 

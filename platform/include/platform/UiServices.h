@@ -104,6 +104,10 @@ LUMIQO_PLATFORM_EXPORT UiServices& Ui();
 // Message box from any thread. On a worker thread it is queued to the GUI thread and
 // answers IDOK at once.
 LUMIQO_PLATFORM_EXPORT int ShowMessageBox(const QString& text, const QString& caption, UINT type = MB_OK);
+// A notice shown from the GUI thread's event loop, never within the caller (which
+// may hold a lock that the box's own event loop would want again); at once when
+// there is no application object.
+LUMIQO_PLATFORM_EXPORT void ShowMessageBoxLater(const QString& text, const QString& caption, UINT type = MB_OK);
 // Message box with a text of the program's string table; caption "Lumiqo".
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(UINT stringId, UINT type = MB_OK, StringDomain domain = StringDomain::Lumiqo);
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(const QString& text, UINT type = MB_OK);
