@@ -263,8 +263,11 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
         return IsHdResized(job) ? SnapSdkOverlay(job, base, 3264, 1836) : SnapSdkOverlay(job, base);
     if (hd && job.dyeApplied)
         return IsHdResized(job) ? SnapSdkPlain(job, base, 3264, 1836) : SnapSdkPlain(job, base);
-    if (hd && (m == CAMERA_MODEL_28 || m == CAMERA_MODEL_34) && job.resCapture == 1)
-        return SnapSdkDecoded(job, base, 3264, 1836, 1, false); // the display form, resized
+    // The HD capture entries no sensor mode delivers (the Pendric's and models 28
+    // and 34's "3264X1836"): the display form of a live frame, resized. The device
+    // cannot capture at such an index itself.
+    if (hd && IsHdResized(job))
+        return SnapSdkDecoded(job, base, 3264, 1836, 1, false);
     if (hd) {
         const bool atOne = m == CAMERA_MODEL_28 || m == CAMERA_MODEL_29 || m == CAMERA_MODEL_34;
         return SnapAsync(job, base, atOne ? 1 : job.resCapture, atOne);
