@@ -101,7 +101,16 @@ void CCameraSettingsStore::ClampResolutions(const CameraManagerState& state, con
 {
     const CameraMgrParameter& mgr = state.mgr;
     const CameraInfo& savedInfo = state.savedInfo;
-    if (mgr.isSdkDevice && lock)
+    // The lock ties the capture entry to the preview's, except for the capture
+    // entries no preview shares: models 28, 33 and 34 preview at one resolution and
+    // capture at either entry, model 32's third entry is a resize, and the extra
+    // entry follows the device's own resolutions.
+    const int model = savedInfo.modelId;
+    const bool ownCapture = model == CAMERA_MODEL_28 || model == CAMERA_MODEL_33 || model == CAMERA_MODEL_34 ||
+                            (model == CAMERA_MODEL_32 && *capture == 2) ||
+                            (savedInfo.hasExtraResolution && device && device->info.resolutionCount > 0 &&
+                             *capture == device->info.resolutionCount);
+    if (mgr.isSdkDevice && lock && !ownCapture)
         *capture = *preview;
 
     auto limit = [&](int maxPreview, int maxCapture) {
@@ -141,7 +150,7 @@ void CCameraSettingsStore::ClampResolutions(const CameraManagerState& state, con
             }
         } else if (savedInfo.modelId == 33) {
             *preview = 0;
-            *capture = 0;
+            *capture = static_cast<BYTE>(std::min<int>(*capture, 1)); // "2304*1728" or "4608*3456"
         }
     }
 

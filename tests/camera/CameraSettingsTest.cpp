@@ -115,7 +115,9 @@ TEST(CameraSettings, ResolutionDefaultsAndLimits)
         {26, 1, 3, 27, 1, 2, 0, 1, 2}, // capture 2 is kept with the lock
         {26, 1, 3, 27, 1, 3, 0, 1, 1},
         {26, 1, 3, 27, 0, 3, 5, 1, 2},
-        {18, 1, 3, 33, 0, 2, 2, 0, 0},
+        {18, 1, 3, 33, 0, 2, 2, 0, 1}, // one preview entry; capture "4608*3456" is kept
+        {18, 1, 3, 33, 1, 0, 1, 0, 1}, // also with the lock: it has no preview twin
+        {18, 1, 3, 28, 1, 0, 1, 0, 1}, // "3264X1836", the resize, likewise
         {4, 0, 0, -1, 0, 9, 9, 9, 9},
     };
     for (const Lim& r : rows) {
