@@ -313,19 +313,19 @@ int CCameraManager::SnapAsync(const CaptureJob& job, const QString& base, int re
     if (m_device->CaptureFile(base, job.cfg.captureType, resolution) != 1)
         return 0;
     // The display thread clears the flag once the frame went through the decode;
-    // an unplugged camera delivers none, so the wait is bounded.
+    // an unplugged camera delivers none, so the wait is bounded. The device writes
+    // the picture it was asked for whatever happens now, so a Stop does not end this
+    // wait: the picture is then complete and listed like any other (the live threads
+    // run until this capture has ended).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000) +
                        std::chrono::microseconds(3 * job.exposureUs);
-    while (m_live.CapturePending() && m_capture.Running() && std::chrono::steady_clock::now() < limit)
+    while (m_live.CapturePending() && m_live.Running() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_live.CapturePending())
         return 0;
     // The device writes the file after the frame; give it a moment to land.
-    for (int i = 0; i < 500 && !WrittenSince(base, job.cfg.captureType, asked); ++i) {
-        if (!m_capture.Running() && i > 50)
-            break;
+    for (int i = 0; i < 500 && !WrittenSince(base, job.cfg.captureType, asked); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     return WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
 }
 
