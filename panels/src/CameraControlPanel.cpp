@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr UINT IDS_RESOLUTION_WHILE_CAPTURING = 61860;
+
 bool ModelShowsLockWb(int modelId, int cameraType)
 {
     switch (modelId) {
@@ -490,8 +492,24 @@ void CCameraControlPanel::OnCaptureResolutionChanged()
     }
 }
 
+bool CCameraControlPanel::RefuseResolutionChangeWhileCapturing()
+{
+    // A new resolution restarts the live picture, which would cut a still capture
+    // or a timed series off without a word: the lists go back to the resolutions in
+    // use and the user is told why. (A recording ends with its notice instead.)
+    const CameraMgrParameter mgr = ReadMgr();
+    if (!mgr.capturing || mgr.capture.captureType == CAPTURE_FILE_AVI) return false;
+    m_comboPreview->SetCurSel(mgr.resPreview);
+    m_comboCapture->SetCurSel(mgr.resCapture);
+    m_comboPreview->update();
+    m_comboCapture->update();
+    AfxMessageBox(IDS_RESOLUTION_WHILE_CAPTURING, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 void CCameraControlPanel::OnComboSelChange(int id)
 {
+    if ((id == IDC_PREVIEW_RES || id == IDC_CAPTURE_RES) && RefuseResolutionChangeWhileCapturing()) return;
     if (id == IDC_PREVIEW_RES) {
         OnPreviewResolutionChanged();
         m_comboPreview->update();

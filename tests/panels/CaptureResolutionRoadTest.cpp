@@ -332,6 +332,8 @@ TEST_F(CaptureRoadTest, ResolutionChangeDuringASeriesDoesNotEndItSilently)
     PumpEvents(50);
     const QStringList said = testsupport::Ui().MessageTexts();
     ASSERT_EQ(said.size(), 1) << "the user is told why the resolution stays: " << said.join(u'|').toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("The resolution cannot be changed while pictures are being captured")))
+        << said.first().toStdString();
     EXPECT_EQ(previewList->GetCurSel(), before) << "the list shows the resolution still in use";
     EXPECT_EQ(ReadMgr().resPreview, before);
 
