@@ -181,7 +181,9 @@ int CCameraManager::SnapRoi(const CaptureJob& job, const QString& name)
     std::vector<BYTE> crop(std::size_t(std::max(rw, 0)) * std::max(rh, 0) * bpp);
     if (!snapframes::CropRows(r.left, r.top, rw, rh, f.pixels, f.width, f.height, f.stride, bpp, crop.data()))
         return 0;
-    return SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), crop.data(), rw, rh, f.bitsPerSample > 8) == 1;
+    // A RAW file of a region holds the whole decoded crop: three samples a pixel.
+    return SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), crop.data(), rw, rh, f.bitsPerSample > 8,
+                         3) == 1;
 }
 
 int CCameraManager::SnapAveraged(const CaptureJob& job, const QString& name)
