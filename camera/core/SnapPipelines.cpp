@@ -155,7 +155,7 @@ int CCameraManager::SnapDecoded(const CaptureJob& job, const QString& name)
                 f.EndFrom(b.decoded.data()) <= b.decoded.size()) {
                 std::vector<BYTE> room;
                 written = SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), Packed(f, room), f.width,
-                                        f.height, f.bitsPerSample > 8);
+                                        f.height, f.bitsPerSample > 8, 1, !job.isColor);
             }
         }
     }
@@ -183,7 +183,7 @@ int CCameraManager::SnapRoi(const CaptureJob& job, const QString& name)
         return 0;
     // A RAW file of a region holds the whole decoded crop: three samples a pixel.
     return SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), crop.data(), rw, rh, f.bitsPerSample > 8,
-                         3) == 1;
+                         3, !job.isColor) == 1;
 }
 
 int CCameraManager::SnapAveraged(const CaptureJob& job, const QString& name)
@@ -219,7 +219,7 @@ int CCameraManager::SnapAveraged(const CaptureJob& job, const QString& name)
                 f.EndFrom(b.decoded.data()) <= b.decoded.size()) {
                 std::vector<BYTE> room;
                 written = SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), Packed(f, room), f.width,
-                                        f.height, f.bitsPerSample > 8);
+                                        f.height, f.bitsPerSample > 8, 1, !job.isColor);
             }
         }
     }
