@@ -163,6 +163,24 @@ TEST(CameraSettings, FirstUseValueOtherThanOne)
     EXPECT_EQ(v, 1);
 }
 
+// A camera played once in a fresh installation has a key holding only its first-use
+// mark until its settings are written: its resolutions are still the defaults.
+TEST(CameraSettings, AKeyWithOnlyTheFirstUseMarkKeepsTheResolutionDefaults)
+{
+    SettingsRig rig(kModel16, CAMERA_TYPE_DRIVER_13);
+    {
+        CRegistryKey key;
+        ASSERT_TRUE(key.Create(QStringLiteral("Camera/DRV13")));
+        key.SetDWord(regkey::IsFirstUse, 1);
+    }
+    rig.mgr->State().mgr.resCapture = 0;
+    rig.mgr->State().mgr.resLock = 1;
+    ASSERT_EQ(rig.mgr->LoadCameraSettings(), OSCU_OK);
+    EXPECT_EQ(rig.mgr->State().mgr.resPreview, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.resCapture, 2) << "type 13 captures at its full size (4096*3072)";
+    EXPECT_EQ(rig.mgr->State().mgr.resLock, 0);
+}
+
 TEST(CameraSettings, RoundTripAcrossManagers)
 {
     const QString longPath = QStringLiteral("/data/") + QString(210, u'p') + u'/';

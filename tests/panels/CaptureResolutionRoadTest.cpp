@@ -15,6 +15,8 @@
 #include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 
+#include "platform/Settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,8 +241,8 @@ TEST_F(CaptureSizeTest, EveryDriverCaptureEntryWritesTheSizeItNames)
 // --- Stop and resolution changes right after a capture ----------------------------
 
 // F9 and, within a tenth of a second, Stop; then Play again.
-void CaptureThenStop(CaptureRoadTest& t, CPreviewControlPanel* preview, CCaptureSavePanel* fileSave,
-                     const QString& name, int stopAfterMs)
+void CaptureThenStop(CPreviewControlPanel* preview, CCaptureSavePanel* fileSave, const QString& name,
+                     int stopAfterMs)
 {
     fileSave->FileNameEdit()->setText(name);
     ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 20000));
@@ -249,23 +251,39 @@ void CaptureThenStop(CaptureRoadTest& t, CPreviewControlPanel* preview, CCapture
     QTest::mouseClick(preview->PlayButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return ReadMgr().runState != RUN_STATE_PLAYING && !ReadMgr().capturing; }, 20000));
     PumpEvents(300); // whatever the stopped capture still posts arrives
-    (void)t;
 }
 
 TEST_F(CaptureRoadTest, StopRightAfterACaptureKeepsTheUsersCaptureResolution)
 {
+    struct Case {
+        int entry;
+        const char* name;
+        QSize size;
+    } const cases[] = {{2, "4096*3072", {4096, 3072}}, {1, "1024*768 Bin", {1024, 768}}};
     Open("usb:13");
-    ASSERT_EQ(CaptureList()->currentText(), QStringLiteral("4096*3072"));
-    for (int ms : {0, 10, 20, 30, 40, 60, 80, 100, 150, 200, 300}) {
-    CaptureThenStop(*this, PreviewPanel(), FileSave(), QStringLiteral("stopped%1").arg(ms), ms);
-    QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 20000));
-    PumpEvents(50);
-    EXPECT_EQ(CaptureList()->currentText(), QStringLiteral("4096*3072")) << "the user's choice survives the stop " << ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As on the first start of this camera in a fresh installation: nothing kept
+        // for it yet when Play is pressed.
+        QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
+        ASSERT_FALSE(Playing());
+        CreateSettings()->remove(QStringLiteral("Camera"));
+        QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
+        ASSERT_TRUE(Playing());
+        ASSERT_EQ(CaptureList()->currentText(), QStringLiteral("4096*3072")) << "this camera's default";
+        ChooseCapture(c.entry);
+        ASSERT_EQ(CaptureList()->currentText(), QString::fromLatin1(c.name));
+
+        CaptureThenStop(PreviewPanel(), FileSave(), QStringLiteral("stopped%1").arg(c.entry), 50);
+        QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 20000));
+        PumpEvents(50);
+        EXPECT_EQ(CaptureList()->currentText(), QString::fromLatin1(c.name)) << "the user's choice survives the stop";
+        EXPECT_EQ(Panel()->PreviewCombo()->currentText(), QStringLiteral("2048*1536"));
+        const QString path = CaptureAs(QStringLiteral("after%1").arg(c.entry));
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QImageReader(path).size(), c.size) << "and the next capture writes it";
     }
-    const QString path = CaptureAs(QStringLiteral("after"));
-    ASSERT_FALSE(path.isEmpty());
-    EXPECT_EQ(QImageReader(path).size(), QSize(4096, 3072)) << "and the next capture writes it";
     Close();
 }
 
@@ -291,7 +309,7 @@ TEST_F(CaptureRoadTest, StopRightAfterACaptureLeavesNoPictureOutsideTheStrip)
                      " ms");
         FileSave()->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(c.series ? 1 : 0);
         FileSave()->OnContinuousCheck();
-        CaptureThenStop(*this, PreviewPanel(), FileSave(), QStringLiteral("stop%1_").arg(n++), c.stopAfterMs);
+        CaptureThenStop(PreviewPanel(), FileSave(), QStringLiteral("stop%1_").arg(n++), c.stopAfterMs);
         QTest::qWait(1500); // a picture the camera still writes lands by now
         PumpEvents(50);
         QStringList listed;
