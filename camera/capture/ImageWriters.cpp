@@ -115,7 +115,7 @@ int SaveRawBytes(const char* path, const void* data, std::size_t size)
 using namespace oscura_writers;
 
 int SaveImageFile(unsigned type, const char* path, const void* data, int width, int height, int wide,
-                  int samplesPerPixel)
+                  int samplesPerPixel, int grey)
 {
     const SampleDepth depth = wide ? SampleDepth::Bits16 : SampleDepth::Bits8;
     switch (type) {
@@ -133,6 +133,9 @@ int SaveImageFile(unsigned type, const char* path, const void* data, int width, 
         return SaveRawBytes(path, data, size);
     }
     case CAPTURE_FILE_TIFF:
+        // A grey camera's picture is one grey channel, as the SDK cameras write it;
+        // a frame that is not grey after all (a dye) keeps its colour.
+        if (grey && SaveTiffGrey(path, data, width, height, wide)) return 1;
         if (wide) return SaveTiff48(path, data, width, height);
         if (width <= 0 || height <= 0) return 0;
         return SaveTiffRgb(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -204,6 +207,58 @@ int SaveTiff48(const char* path, const void* data, int width, int height)
     const int result = tiffwriter::WriteTiff16(QFile::decodeName(file.TempName()), width, height,
                                                tiffwriter::kPhotometricRgb, 48, tiffwriter::kCompressionNone, 1,
                                                copy.data(), 0, tiffwriter::kModeAppend);
+    if (result != tiffwriter::kWriteOk) return 0;
+    return file.Commit() ? 1 : 0;
+}
+
+int SaveTiffGrey(const char* path, const void* data, int width, int height, int wide)
+{
+    if (!data || width <= 0 || height <= 0) return 0;
+    const std::size_t bytesPerSample = wide ? 2 : 1;
+    std::size_t samples = 0;
+    if (!Multiply(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &samples)) return 0;
+    if (samples > kMaxTiffBytes / bytesPerSample) return 0;
+
+    // Top-down grey copy of the bottom-up three-sample frame.
+    std::vector<std::uint16_t> copy16;
+    std::vector<std::uint8_t> copy8;
+    try {
+        if (wide) copy16.resize(samples);
+        else copy8.resize(samples);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const auto* src = static_cast<const unsigned char*>(data);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 * bytesPerSample;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = src + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        const std::size_t out = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* px = in + static_cast<std::size_t>(x) * 3 * bytesPerSample;
+            if (std::memcmp(px, px + bytesPerSample, bytesPerSample) != 0 ||
+                std::memcmp(px, px + 2 * bytesPerSample, bytesPerSample) != 0)
+                return 0; // not grey
+            if (wide) copy16[out + static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(px[0] | (px[1] << 8));
+            else copy8[out + static_cast<std::size_t>(x)] = px[0];
+        }
+    }
+
+    ReplacingFile file;
+    if (!OpenTiffPage(file, path)) return 0;
+    const QString temp = QFile::decodeName(file.TempName());
+    int result = tiffwriter::kWriteOk;
+    if (wide) {
+        result = tiffwriter::WriteTiff16(temp, width, height, tiffwriter::kPhotometricGrey, 16,
+                                         tiffwriter::kCompressionNone, 1, copy16.data(), 0, tiffwriter::kModeAppend);
+    } else {
+        tiffwriter::RowLayout layout;
+        layout.stride = width;
+        layout.bottomUp = false;
+        layout.bgr = false;
+        result = tiffwriter::WriteTiff8(temp, width, height, tiffwriter::kPhotometricGrey, 8,
+                                        tiffwriter::kCompressionNone, 1, nullptr, 0, copy8.data(), layout,
+                                        tiffwriter::kModeAppend);
+    }
     if (result != tiffwriter::kWriteOk) return 0;
     return file.Commit() ? 1 : 0;
 }

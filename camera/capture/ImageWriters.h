@@ -16,9 +16,11 @@
 // Chooses the writer by capture file type (CAPTURE_FILE_*); wide non-zero for 16-bit
 // samples. JPEG and BMP of a wide frame keep the high byte of every sample; the
 // caller's frame is never modified. RAW writes width x height x samplesPerPixel
-// samples (2 bytes each when wide). An unknown type writes nothing and answers 0.
+// samples (2 bytes each when wide). grey non-zero (a grey camera): a TIFF page of a
+// frame whose three samples are equal in every pixel holds one grey sample a pixel.
+// An unknown type writes nothing and answers 0.
 int SaveImageFile(unsigned type, const char* path, const void* data, int width, int height, int wide,
-                  int samplesPerPixel = 1);
+                  int samplesPerPixel = 1, int grey = 0);
 
 // 24-bit frame to JPEG at quality 75; failures are shown in message boxes.
 int SaveJpegFile(const char* path, const void* data, int width, int height);
@@ -32,6 +34,9 @@ int SaveRawFile(const char* path, const void* data, int size);
 // 24-bit and 48-bit RGB TIFF pages, appended to an existing TIFF file of that name.
 int SaveTiffRgb(const char* path, const void* data, unsigned width, unsigned height);
 int SaveTiff48(const char* path, const void* data, int width, int height);
+// An 8- or 16-bit grey TIFF page (min-is-black) of the first sample of every pixel;
+// 0 (nothing written) when a pixel's three samples differ.
+int SaveTiffGrey(const char* path, const void* data, int width, int height, int wide);
 
 namespace oscura_writers {
 

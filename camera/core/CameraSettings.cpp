@@ -37,6 +37,14 @@ std::uint8_t ReadLowByte(const CRegistryKey& key, const QString& name)
     return static_cast<std::uint8_t>(ReadInt(key, name) & 0xFF);
 }
 
+// A value the key does not hold (yet) keeps what the caller has.
+void ReadIfPresent(const CRegistryKey& key, const QString& name, int* inOut)
+{
+    int v = 0;
+    if (key.QueryDWord(name, &v))
+        *inOut = v;
+}
+
 DWORD AsDWord(int v)
 {
     return static_cast<DWORD>(v);
@@ -101,7 +109,16 @@ void CCameraSettingsStore::ClampResolutions(const CameraManagerState& state, con
 {
     const CameraMgrParameter& mgr = state.mgr;
     const CameraInfo& savedInfo = state.savedInfo;
-    if (mgr.isSdkDevice && lock)
+    // The lock ties the capture entry to the preview's, except for the capture
+    // entries no preview shares: models 28, 33 and 34 preview at one resolution and
+    // capture at either entry, model 32's third entry is a resize, and the extra
+    // entry follows the device's own resolutions.
+    const int model = savedInfo.modelId;
+    const bool ownCapture = model == CAMERA_MODEL_28 || model == CAMERA_MODEL_33 || model == CAMERA_MODEL_34 ||
+                            (model == CAMERA_MODEL_32 && *capture == 2) ||
+                            (savedInfo.hasExtraResolution && device && device->info.resolutionCount > 0 &&
+                             *capture == device->info.resolutionCount);
+    if (mgr.isSdkDevice && lock && !ownCapture)
         *capture = *preview;
 
     auto limit = [&](int maxPreview, int maxCapture) {
@@ -141,7 +158,7 @@ void CCameraSettingsStore::ClampResolutions(const CameraManagerState& state, con
             }
         } else if (savedInfo.modelId == 33) {
             *preview = 0;
-            *capture = 0;
+            *capture = static_cast<BYTE>(std::min<int>(*capture, 1)); // "2304*1728" or "4608*3456"
         }
     }
 
@@ -213,12 +230,17 @@ void CCameraSettingsStore::LoadCameraSettings(CameraManagerState& state, const C
 
     CRegistryKey key;
     if (key.Open(regkey::CameraPrefix + code)) {
-        mgr.resLock = ReadBool(key, regkey::ResLock);
+        // A key holding only the first-use mark (the camera was played but its
+        // settings not written yet) keeps the camera's resolution defaults.
+        ReadIfPresent(key, regkey::ResLock, &resLock);
+        ReadIfPresent(key, regkey::ResPreview, &preview);
+        ReadIfPresent(key, regkey::ResCapture, &capture);
+        mgr.resLock = resLock == 1 ? 1 : 0;
         if (mgr.cameraType == CAMERA_TYPE_DRIVER_7 || mgr.cameraType == CAMERA_TYPE_DRIVER_8 ||
             savedInfo.modelId == CAMERA_MODEL_22)
             mgr.resLock = 1;
-        mgr.resPreview = ReadLowByte(key, regkey::ResPreview);
-        mgr.resCapture = ReadLowByte(key, regkey::ResCapture);
+        mgr.resPreview = static_cast<std::uint8_t>(preview & 0xFF);
+        mgr.resCapture = static_cast<std::uint8_t>(capture & 0xFF);
         mgr.teamCount = static_cast<std::uint8_t>(std::clamp(ReadInt(key, regkey::CntParam), 0, PARAM_TEAM_MAX));
         for (int i = 0; i < PARAM_TEAM_ENTRIES; ++i) {
             const std::size_t n = static_cast<std::size_t>(i);

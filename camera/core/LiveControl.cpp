@@ -104,6 +104,8 @@ int CCameraManager::UnInit()
     EndGainTransfer();
     if (m_live.Running())
         StopThreads(0);
+    else
+        SaveSettings(); // a capture stopped mid-picture left the threads paused; the settings are kept all the same
     m_live.SetRunState(RUN_STATE_STOPPED);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     m_live.Close();

@@ -300,8 +300,8 @@ int CCameraManager::SetResPreview(int index)
         if (m_state.mgr.sensorKind == SENSOR_KIND_HD) {
             const bool captureOnExtra =
                 m_state.savedInfo.hasExtraResolution && m_state.mgr.resCapture == m_state.savedInfo.resolutionEntryCount - 1;
-            if (IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_34}))
-                m_state.mgr.resPreview = 0;
+            if (IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_33, CAMERA_MODEL_34}))
+                m_state.mgr.resPreview = 0; // their only preview entry
             else if (model == CAMERA_MODEL_29)
                 m_state.mgr.resCapture = 1;
             else if (!captureOnExtra)
@@ -326,8 +326,11 @@ int CCameraManager::SetResCapture(int index)
     m_state.mgr.resCapture = static_cast<std::uint8_t>(index & 0xFF);
     if (!m_state.mgr.resLock)
         return OSCU_OK;
-    if (IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_34})) {
-        // the preview keeps its own resolution
+    if (IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_33, CAMERA_MODEL_34}) ||
+        (model == CAMERA_MODEL_32 && m_state.mgr.resCapture == 2)) {
+        // The preview keeps its own resolution: these capture entries have no
+        // preview twin (models 28, 33 and 34 preview at one resolution only, and
+        // model 32's third entry is a resize).
     } else if (model == CAMERA_MODEL_29) {
         m_state.mgr.resCapture = 1;
     } else if (m_state.savedInfo.hasExtraResolution && m_state.mgr.resCapture == m_state.savedInfo.resolutionEntryCount - 1) {

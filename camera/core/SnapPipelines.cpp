@@ -155,7 +155,7 @@ int CCameraManager::SnapDecoded(const CaptureJob& job, const QString& name)
                 f.EndFrom(b.decoded.data()) <= b.decoded.size()) {
                 std::vector<BYTE> room;
                 written = SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), Packed(f, room), f.width,
-                                        f.height, f.bitsPerSample > 8);
+                                        f.height, f.bitsPerSample > 8, 1, !job.isColor);
             }
         }
     }
@@ -181,7 +181,9 @@ int CCameraManager::SnapRoi(const CaptureJob& job, const QString& name)
     std::vector<BYTE> crop(std::size_t(std::max(rw, 0)) * std::max(rh, 0) * bpp);
     if (!snapframes::CropRows(r.left, r.top, rw, rh, f.pixels, f.width, f.height, f.stride, bpp, crop.data()))
         return 0;
-    return SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), crop.data(), rw, rh, f.bitsPerSample > 8) == 1;
+    // A RAW file of a region holds the whole decoded crop: three samples a pixel.
+    return SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), crop.data(), rw, rh, f.bitsPerSample > 8,
+                         3, !job.isColor) == 1;
 }
 
 int CCameraManager::SnapAveraged(const CaptureJob& job, const QString& name)
@@ -217,7 +219,7 @@ int CCameraManager::SnapAveraged(const CaptureJob& job, const QString& name)
                 f.EndFrom(b.decoded.data()) <= b.decoded.size()) {
                 std::vector<BYTE> room;
                 written = SaveImageFile(job.cfg.captureType, name.toUtf8().constData(), Packed(f, room), f.width,
-                                        f.height, f.bitsPerSample > 8);
+                                        f.height, f.bitsPerSample > 8, 1, !job.isColor);
             }
         }
     }
@@ -263,8 +265,11 @@ int CCameraManager::SnapStillSdk(const CaptureJob& job, const QString& name)
         return IsHdResized(job) ? SnapSdkOverlay(job, base, 3264, 1836) : SnapSdkOverlay(job, base);
     if (hd && job.dyeApplied)
         return IsHdResized(job) ? SnapSdkPlain(job, base, 3264, 1836) : SnapSdkPlain(job, base);
-    if (hd && (m == CAMERA_MODEL_28 || m == CAMERA_MODEL_34) && job.resCapture == 1)
-        return SnapSdkDecoded(job, base, 3264, 1836, 1, false); // the display form, resized
+    // The HD capture entries no sensor mode delivers (the Pendric's and models 28
+    // and 34's "3264X1836"): the display form of a live frame, resized. The device
+    // cannot capture at such an index itself.
+    if (hd && IsHdResized(job))
+        return SnapSdkDecoded(job, base, 3264, 1836, 1, false);
     if (hd) {
         const bool atOne = m == CAMERA_MODEL_28 || m == CAMERA_MODEL_29 || m == CAMERA_MODEL_34;
         return SnapAsync(job, base, atOne ? 1 : job.resCapture, atOne);
@@ -310,19 +315,19 @@ int CCameraManager::SnapAsync(const CaptureJob& job, const QString& base, int re
     if (m_device->CaptureFile(base, job.cfg.captureType, resolution) != 1)
         return 0;
     // The display thread clears the flag once the frame went through the decode;
-    // an unplugged camera delivers none, so the wait is bounded.
+    // an unplugged camera delivers none, so the wait is bounded. The device writes
+    // the picture it was asked for whatever happens now, so a Stop does not end this
+    // wait: the picture is then complete and listed like any other (the live threads
+    // run until this capture has ended).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000) +
                        std::chrono::microseconds(3 * job.exposureUs);
-    while (m_live.CapturePending() && m_capture.Running() && std::chrono::steady_clock::now() < limit)
+    while (m_live.CapturePending() && m_live.Running() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_live.CapturePending())
         return 0;
     // The device writes the file after the frame; give it a moment to land.
-    for (int i = 0; i < 500 && !WrittenSince(base, job.cfg.captureType, asked); ++i) {
-        if (!m_capture.Running() && i > 50)
-            break;
+    for (int i = 0; i < 500 && !WrittenSince(base, job.cfg.captureType, asked); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     return WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
 }
 

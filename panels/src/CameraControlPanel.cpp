@@ -27,10 +27,20 @@
 #include <QApplication>
 #include <QImage>
 #include <QStyle>
+#include <algorithm>
 
 // --- Construction -----------------------------------------------------------------------
 
 namespace {
+
+constexpr UINT IDS_RESOLUTION_WHILE_CAPTURING = 61860;
+
+// Model 29 keeps capture index 1 (the device resolution it captures at) under its
+// one capture entry: the list shows that entry rather than none.
+void SelectCaptureEntry(CSkinComboBox* combo, int resCapture)
+{
+    combo->SetCurSel(std::min(resCapture, combo->GetCount() - 1));
+}
 
 bool ModelShowsLockWb(int modelId, int cameraType)
 {
@@ -398,7 +408,7 @@ void CCameraControlPanel::FillResolutionLists()
     const CameraMgrParameter mgr = ReadMgr();
     m_bResLock = mgr.resLock ? TRUE : FALSE;
     m_comboPreview->SetCurSel(mgr.resPreview);
-    m_comboCapture->SetCurSel(mgr.resCapture);
+    SelectCaptureEntry(m_comboCapture, mgr.resCapture);
     if (mgr.runState == RUN_STATE_PLAYING) {
         const bool manual = !m_bAutoExposure && !mgr.longExposure && !mgr.aeLock;
         for (int id : {IDC_EXPOSURE_LABEL, IDC_EXPOSURE, IDC_EXPOSURE_TIME, IDC_AUTO_EXPOSURE_LABEL})
@@ -463,7 +473,7 @@ void CCameraControlPanel::OnResolutionLock()
     ShowControl(IDC_LOCK_MARK_CAPTURE, m_bResLock);
     const CameraMgrParameter mgr = ReadMgr();
     m_comboPreview->SetCurSel(mgr.resPreview);
-    m_comboCapture->SetCurSel(mgr.resCapture);
+    SelectCaptureEntry(m_comboCapture, mgr.resCapture);
     m_comboPreview->update();
     m_comboCapture->update();
 }
@@ -474,7 +484,7 @@ void CCameraControlPanel::OnPreviewResolutionChanged()
     OscuraSetResPreview(m_comboPreview->GetCurSel());
     const CameraMgrParameter mgr = ReadMgr();
     const CameraInfo info = ReadInfo();
-    m_comboCapture->SetCurSel(mgr.resCapture);
+    SelectCaptureEntry(m_comboCapture, mgr.resCapture);
     if (mgr.runState != RUN_STATE_PLAYING) return;
     if (info.modelId == CAMERA_MODEL_32 || info.modelId == CAMERA_MODEL_33) {
         // The preview keeps running; only the live windows are fitted again.
@@ -505,8 +515,24 @@ void CCameraControlPanel::OnCaptureResolutionChanged()
     }
 }
 
+bool CCameraControlPanel::RefuseResolutionChangeWhileCapturing()
+{
+    // A new resolution restarts the live picture, which would cut a still capture
+    // or a timed series off without a word: the lists go back to the resolutions in
+    // use and the user is told why. (A recording ends with its notice instead.)
+    const CameraMgrParameter mgr = ReadMgr();
+    if (!mgr.capturing || mgr.capture.captureType == CAPTURE_FILE_AVI) return false;
+    m_comboPreview->SetCurSel(mgr.resPreview);
+    SelectCaptureEntry(m_comboCapture, mgr.resCapture);
+    m_comboPreview->update();
+    m_comboCapture->update();
+    AfxMessageBox(IDS_RESOLUTION_WHILE_CAPTURING, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 void CCameraControlPanel::OnComboSelChange(int id)
 {
+    if ((id == IDC_PREVIEW_RES || id == IDC_CAPTURE_RES) && RefuseResolutionChangeWhileCapturing()) return;
     if (id == IDC_PREVIEW_RES) {
         OnPreviewResolutionChanged();
         m_comboPreview->update();

@@ -87,6 +87,8 @@ public:
     void OnPreviewResolutionChanged();
     void OnCaptureResolutionChanged();
     void OnComboSelChange(int id);
+    // True (lists restored, user told) when a still capture runs.
+    bool RefuseResolutionChangeWhileCapturing();
     void OnExposureSlider(int position);
     void OnAutoExposure();
     void OnWhiteBalance();

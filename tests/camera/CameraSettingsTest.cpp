@@ -115,7 +115,9 @@ TEST(CameraSettings, ResolutionDefaultsAndLimits)
         {26, 1, 3, 27, 1, 2, 0, 1, 2}, // capture 2 is kept with the lock
         {26, 1, 3, 27, 1, 3, 0, 1, 1},
         {26, 1, 3, 27, 0, 3, 5, 1, 2},
-        {18, 1, 3, 33, 0, 2, 2, 0, 0},
+        {18, 1, 3, 33, 0, 2, 2, 0, 1}, // one preview entry; capture "4608*3456" is kept
+        {18, 1, 3, 33, 1, 0, 1, 0, 1}, // also with the lock: it has no preview twin
+        {18, 1, 3, 28, 1, 0, 1, 0, 1}, // "3264X1836", the resize, likewise
         {4, 0, 0, -1, 0, 9, 9, 9, 9},
     };
     for (const Lim& r : rows) {
@@ -159,6 +161,24 @@ TEST(CameraSettings, FirstUseValueOtherThanOne)
     int v = 0;
     EXPECT_TRUE(key.QueryDWord(regkey::IsFirstUse, &v));
     EXPECT_EQ(v, 1);
+}
+
+// A camera played once in a fresh installation has a key holding only its first-use
+// mark until its settings are written: its resolutions are still the defaults.
+TEST(CameraSettings, AKeyWithOnlyTheFirstUseMarkKeepsTheResolutionDefaults)
+{
+    SettingsRig rig(kModel16, CAMERA_TYPE_DRIVER_13);
+    {
+        CRegistryKey key;
+        ASSERT_TRUE(key.Create(QStringLiteral("Camera/DRV13")));
+        key.SetDWord(regkey::IsFirstUse, 1);
+    }
+    rig.mgr->State().mgr.resCapture = 0;
+    rig.mgr->State().mgr.resLock = 1;
+    ASSERT_EQ(rig.mgr->LoadCameraSettings(), OSCU_OK);
+    EXPECT_EQ(rig.mgr->State().mgr.resPreview, 0);
+    EXPECT_EQ(rig.mgr->State().mgr.resCapture, 2) << "type 13 captures at its full size (4096*3072)";
+    EXPECT_EQ(rig.mgr->State().mgr.resLock, 0);
 }
 
 TEST(CameraSettings, RoundTripAcrossManagers)

@@ -36,6 +36,24 @@ bool IsModel(int model, std::initializer_list<int> models)
     return std::find(models.begin(), models.end(), model) != models.end();
 }
 
+// "2720*2048" from "1360*1024" (the separator of the SDK's name kept); empty when
+// the name gives no size.
+QString DoubledName(const QString& name)
+{
+    int sep = -1;
+    for (int i = 0; i < name.size() && sep < 0; ++i)
+        if (name[i] == u'*' || name[i] == u'x' || name[i] == u'X') sep = i;
+    if (sep <= 0) return QString();
+    bool okW = false, okH = false;
+    const int w = name.left(sep).trimmed().toInt(&okW);
+    QString rest = name.mid(sep + 1).trimmed();
+    int digits = 0;
+    while (digits < rest.size() && rest[digits].isDigit()) ++digits;
+    const int h = rest.left(digits).toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0) return QString();
+    return QString::number(2 * w) + name[sep] + QString::number(2 * h);
+}
+
 } // namespace
 
 CSensiloCamera::CSensiloCamera()
@@ -113,8 +131,16 @@ int CSensiloCamera::RegisterResolution(HWND comboBox, int forPreview)
     };
     const int n = sensilo::GetResolutionCount(Dev());
     const int model = info.modelId;
+    // Each capture entry names the size it writes. Models 28, 29 and 34 preview at
+    // resolution 0 but capture at resolution 1, so their capture entry is that one's
+    // name; the extra entry is the 3264 x 1836 resize of models 28 and 34, or twice
+    // resolution 0 (the synthetic double resolution) for the other models.
+    const auto sdkName = [&](int i) { return QString::fromUtf8(sensilo::GetResItemName(i, Dev())); };
+    const bool capturesAtOne = IsModel(model, {CAMERA_MODEL_28, CAMERA_MODEL_29, CAMERA_MODEL_34}) && n > 1;
     if (model == CAMERA_MODEL_27 && !forPreview)
         add(QStringLiteral("3264X1836"));
+    else if (capturesAtOne && !forPreview)
+        add(sdkName(1));
     else if (model == CAMERA_MODEL_28 || model == CAMERA_MODEL_34)
         add(QStringLiteral("1920X1080"));
     else if (model == CAMERA_MODEL_29)
@@ -122,11 +148,17 @@ int CSensiloCamera::RegisterResolution(HWND comboBox, int forPreview)
     else if (model == CAMERA_MODEL_33)
         add(QStringLiteral("2304*1728"));
     else
-        for (int i = 0; i < n; ++i) add(QString::fromUtf8(sensilo::GetResItemName(i, Dev())));
+        for (int i = 0; i < n; ++i) add(sdkName(i));
     info.resolutionCount = n;
     info.resolutionEntryCount = n;
     if (!forPreview) {
         if (info.hasExtraResolution) {
+            if (info.extraResolutionName.isEmpty())
+                info.extraResolutionName = IsModel(model, {CAMERA_MODEL_28, CAMERA_MODEL_34})
+                                               ? QStringLiteral("3264X1836")
+                                               : DoubledName(sdkName(0));
+            if (info.extraResolutionName.isEmpty())
+                info.extraResolutionName = sdkName(0) + QStringLiteral(" x2");
             add(info.extraResolutionName);
             ++info.resolutionEntryCount;
         }

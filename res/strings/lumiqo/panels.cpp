@@ -8,6 +8,7 @@ const StringEntry kStrings[] = {
     {61481, "Camera Initialization Failed!"},
     {61618, "Auto WB"},
     {61619, "Manual WB"},
+    {61860, "The resolution cannot be changed while pictures are being captured.\nChange it when the capture has ended."},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
 } // namespace

@@ -4,6 +4,10 @@
 #include "RoadRig.h"
 
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,83 @@ TEST_F(LibraryRoad, ARecordingKeepsItsRegionUntilItEnds)
     ASSERT_EQ(OscuraReleaseCapture(), OSCU_OK);
     EXPECT_EQ(OscuraRestoreImage(), OSCU_OK);
     EXPECT_EQ(Text(ShownRect()), Text(RECT{0, 0, 2592, 1944}));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The pixel rows of a 24-bit BMP in file order (bottom row first), each without its
+// padding, read from the header by hand.
+QByteArray BmpRows(const QByteArray& bmp, int* width, int* height)
+{
+    if (bmp.size() < 54 || !bmp.startsWith("BM")) return {};
+    const auto* b = reinterpret_cast<const uchar*>(bmp.constData());
+    const quint32 offset = qFromLittleEndian<quint32>(b + 10);
+    *width = qFromLittleEndian<qint32>(b + 18);
+    *height = qFromLittleEndian<qint32>(b + 22);
+    if (qFromLittleEndian<quint16>(b + 28) != 24 || *width <= 0 || *height <= 0) return {};
+    const int row = *width * 3, padded = (row + 3) / 4 * 4;
+    if (bmp.size() < qsizetype(offset) + qsizetype(padded) * *height) return {};
+    QByteArray rows;
+    for (int y = 0; y < *height; ++y) rows.append(bmp.constData() + offset + qsizetype(y) * padded, row);
+    return rows;
+}
+
+// A driver camera's RAW capture of a region holds the whole region: the decoded
+// rows of the BMP of the same frame, as 16-bit samples whose high bytes are the
+// BMP's bytes when the camera delivers 16-bit data. The camera is fed one frame
+// over and over, so both captures see the same picture.
+TEST_F(LibraryRoad, ADriverCamerasRawRegionHoldsTheWholeRegion)
+{
+    struct Case {
+        const char* camera;
+        bool wide;
+    } const cases[] = {{"usb:1", false}, {"usb:7", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        ASSERT_TRUE(FindCamera(c.camera));
+        ASSERT_TRUE(Stream());
+        if (c.wide) {
+            ASSERT_EQ(OscuraSetDataWide(1), OSCU_OK);
+            ASSERT_EQ(Params().dataWide, 1);
+        }
+        ASSERT_TRUE(FramesArrive(3));
+        std::vector<std::uint8_t> raw;
+        ASSERT_TRUE(sdksim::RenderRawFrame("usb-1", raw));
+        sdksim::FeedFrames("usb-1", {raw});
+        ASSERT_TRUE(FramesArrive(3));
+
+        surface.SetClientRect(RECT{0, 0, 320, 240});
+        const RECT picked{50, 40, 150, 115};
+        ASSERT_EQ(OscuraCropImage(&picked), OSCU_OK);
+        const RECT r = ShownRect();
+        const int rw = r.right - r.left, rh = r.bottom - r.top;
+        ASSERT_GT(rw, 0);
+        ASSERT_GT(rh, 0);
+
+        const QString folder = testsupport::TempRoot() + QStringLiteral("/rawregion-%1").arg(c.wide ? 16 : 8);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(CaptureOne(Request(folder, QStringLiteral("region"), CAPTURE_FILE_BMP)).size(), 1);
+        ASSERT_EQ(CaptureOne(Request(folder, QStringLiteral("region"), CAPTURE_FILE_RAW)).size(), 1);
+        int bw = 0, bh = 0;
+        const QByteArray rows = BmpRows(ReadAll(folder + QStringLiteral("/region.bmp")), &bw, &bh);
+        ASSERT_EQ(bw, rw);
+        ASSERT_EQ(bh, rh);
+        const QByteArray file = ReadAll(folder + QStringLiteral("/region.raw"));
+        const int bytesPerSample = c.wide ? 2 : 1;
+        std::printf("[ raw region ] %s: %dx%d region, RAW %lld bytes, BMP rows %lld bytes\n", c.camera, rw, rh,
+                    static_cast<long long>(file.size()), static_cast<long long>(rows.size()));
+        ASSERT_EQ(file.size(), qsizetype(rw) * rh * 3 * bytesPerSample) << "the whole region, three samples a pixel";
+        QByteArray high;
+        for (qsizetype i = bytesPerSample - 1; i < file.size(); i += bytesPerSample) high.append(file[i]);
+        EXPECT_TRUE(high == rows) << "the RAW's samples are the BMP's rows, bottom row first";
+        ASSERT_EQ(OscuraRestoreImage(), OSCU_OK);
+        OscuraUnInit();
+        sdksim::ResetAll();
+    }
 }
 
 } // namespace

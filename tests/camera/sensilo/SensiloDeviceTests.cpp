@@ -58,9 +58,15 @@ TEST_F(Device, ResolutionListsPerModel)
          4, 4},
         {"sensilo:32", 32, SENSOR_KIND_HD, USB_VID_SECOND, USB_PID_MODEL_32, {"2304*1728", "4608*3456"},
          {"2304*1728", "4608*3456", "2304*1728-S"}, 2, 2},
-        {"sensilo:28", 28, SENSOR_KIND_HD, USB_VID_THIRD, USB_PID_MODEL_28, {"1920X1080"}, {"1920X1080"}, 2, 3},
+        // Models 28, 29 and 34 capture at resolution 1; the extra entry names what it
+        // writes: the 3264 x 1836 resize, or twice resolution 0.
+        {"sensilo:28", 28, SENSOR_KIND_HD, USB_VID_THIRD, USB_PID_MODEL_28, {"1920X1080"}, {"3840X2160", "3264X1836"},
+         2, 3},
+        {"sensilo:34", 34, SENSOR_KIND_HD, USB_VID_THIRD, USB_PID_MODEL_34, {"1920X1080"}, {"3840X2160", "3264X1836"},
+         2, 3},
+        {"sensilo:29", 29, SENSOR_KIND_HD, USB_VID_THIRD, USB_PID_MODEL_29, {"2592*1932"}, {"2592*1944"}, 2, 2},
         {"sensilo:11", 11, SENSOR_KIND_CMOS, USB_VID_FIRST, USB_PID_MODEL_11, {"1360*1024", "680*512", "340*256"},
-         {"1360*1024", "680*512", "340*256"}, 3, 4},
+         {"1360*1024", "680*512", "340*256", "2720*2048"}, 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -69,10 +75,8 @@ TEST_F(Device, ResolutionListsPerModel)
         EXPECT_EQ(camera->RegisterResolution(preview.GetSafeHwnd(), 1), 1);
         EXPECT_EQ(camera->RegisterResolution(capture.GetSafeHwnd(), 0), 1);
         EXPECT_EQ(preview.items, c.preview);
-        // The extra resolution's name is whatever the profile gave (empty here).
-        QStringList cap = capture.items;
-        if (camera->info.hasExtraResolution) cap.removeAt(int(c.capture.size()));
-        EXPECT_EQ(cap, c.capture);
+        EXPECT_EQ(capture.items, c.capture);
+        for (const QString& name : capture.items) EXPECT_FALSE(name.trimmed().isEmpty()) << "no blank entry";
         EXPECT_EQ(preview.selection, 0);
         EXPECT_EQ(camera->info.resolutionCount, c.resolutionCount);
         EXPECT_EQ(camera->info.resolutionEntryCount, c.entryCount);

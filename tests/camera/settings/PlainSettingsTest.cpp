@@ -51,8 +51,24 @@ TEST(ResolutionSettings, PreviewAndCapture)
         {.name = "model 33 streams three entries further on",
          .model = CAMERA_MODEL_33,
          .kind = SENSOR_KIND_HD,
+         .arrange = lock(0),
          .act = [](CCameraManager& m) { return m.SetResPreview(1); },
          .calls = {"SetResolution 4"}},
+        {.name = "model 33 with the lock keeps its only preview entry and the capture entry",
+         .model = CAMERA_MODEL_33,
+         .kind = SENSOR_KIND_HD,
+         .arrange =
+             [](SettingsRig& r) {
+                 r.m().State().mgr.resLock = 1;
+                 r.m().State().mgr.resCapture = 1;
+             },
+         .act = [](CCameraManager& m) { return m.SetResPreview(1); },
+         .calls = {"SetResolution 3"},
+         .check =
+             [](SettingsRig& r) {
+                 EXPECT_EQ(r.m().State().mgr.resPreview, 0);
+                 EXPECT_EQ(r.m().State().mgr.resCapture, 1);
+             }},
         {.name = "driver type 9 at preview 1 leaves long exposure",
          .type = CAMERA_TYPE_DRIVER_9,
          .arrange = [](SettingsRig& r) { r.m().State().mgr.longExposure = 1; },

@@ -336,6 +336,61 @@ TEST(TiffWriter, WidePageIs48BitTopDownRedGreenBlue)
     }
 }
 
+// A grey camera's frame (three equal samples a pixel) becomes one grey sample a
+// pixel, top-down, in both depths; a frame that is not grey keeps its colour.
+TEST(TiffWriter, GreyFrameOfAGreyCameraIsOneGreyChannel)
+{
+    struct Case {
+        bool wide;
+        bool grey;
+    } const cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wide ? "16-bit" : "8-bit") + (c.grey ? " grey" : " colour"));
+        const int w = 3, h = 2, bytes = c.wide ? 2 : 1;
+        std::vector<unsigned char> frame(std::size_t(w) * h * 3 * bytes);
+        // Stored row r, pixel x: value 40 r + 10 x + 1 (high byte when wide); the
+        // colour frame's red differs.
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int v = 40 * r + 10 * x + 1 + (!c.grey && k == 2 ? 5 : 0);
+                    unsigned char* s = frame.data() + ((std::size_t(r) * w + x) * 3 + k) * bytes;
+                    if (c.wide) {
+                        s[0] = 0x34;
+                        s[1] = static_cast<unsigned char>(v);
+                    } else {
+                        s[0] = static_cast<unsigned char>(v);
+                    }
+                }
+        const QByteArray path = PathIn(QStringLiteral("grey%1.tif").arg(n++));
+        ASSERT_EQ(SaveImageFile(CAPTURE_FILE_TIFF, path.constData(), frame.data(), w, h, c.wide, 1, 1), 1);
+        const auto pages = ReadTiff(path);
+        ASSERT_EQ(pages.size(), 1u);
+        const TiffPage& p = pages[0];
+        EXPECT_EQ(p.bps, c.wide ? 16 : 8);
+        if (!c.grey) {
+            EXPECT_EQ(p.spp, 3);
+            EXPECT_EQ(p.photometric, PHOTOMETRIC_RGB);
+            continue;
+        }
+        EXPECT_EQ(p.spp, 1);
+        EXPECT_EQ(p.photometric, PHOTOMETRIC_MINISBLACK);
+        ASSERT_EQ(p.rows.size(), std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int expected = 40 * (h - 1 - y) + 10 * x + 1; // top row = last stored row
+                if (c.wide) {
+                    std::uint16_t v;
+                    std::memcpy(&v, &p.rows[y][x * 2], 2);
+                    EXPECT_EQ(v, (expected << 8) | 0x34) << y << "," << x;
+                } else {
+                    EXPECT_EQ(p.rows[y][x], expected) << y << "," << x;
+                }
+            }
+    }
+}
+
 TEST(TiffWriter, SecondWriteAppendsAPage)
 {
     const QByteArray path = PathIn(QStringLiteral("s.tif"));
