@@ -23,6 +23,7 @@ class QPushButton;
 
 struct UpdateOptions {
     QString programFolder;    // empty: the executable's folder
+    QString workFolder;       // downloads; empty: the user's cache folder + "LumqUpdate/"
     QStringList arguments;    // command-line arguments after the program name
     QString publicKeyPath;    // empty: program folder + "LumqUpdate.pub"
     QString defaultUrl;       // empty: the address built in
@@ -34,6 +35,11 @@ struct UpdateOptions {
 
 // The server address used when a version file has none (a build setting).
 QString BuiltInServerUrl();
+// Where the updater keeps what it downloads: a folder of the user's own, never the
+// program folder (which an installed package keeps read-only).
+QString DefaultWorkFolder();
+// True when a file can be created in folder (tried, not guessed from mode bits).
+bool IsWritableFolder(const QString& folder);
 
 class CUpdateDlg : public QDialog, public MessageReceiver {
     Q_OBJECT
@@ -73,6 +79,8 @@ private:
     void OnExtractProgress(int index);
     void OnExtractDone(int result);
     void SetStatus(const QString& text);
+    void SetStatus(UINT id, const QString& cause);
+    bool ExtractTargetReady();
     void EnableUpdate(bool enable);
     void StopWork();
     void JoinExtraction();
