@@ -97,7 +97,7 @@ install(CODE [[
 # make package: a Debian package whose dependencies are the Debian packages of the
 # libraries the installed files link.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME lumiqo)
+set(CPACK_PACKAGE_NAME ${LUMIQO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane <support@korvane.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Imaging program for USB microscope cameras")

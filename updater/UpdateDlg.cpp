@@ -28,6 +28,7 @@
 #define LUMQUPDATE_DEFAULT_URL "http://update.invalid/lumiqo/"
 #endif
 
+
 namespace {
 
 // The server's version file is a few lines; anything bigger is not one.
@@ -56,6 +57,23 @@ QString DefaultWorkFolder()
 {
     return WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
            QStringLiteral("LumqUpdate/");
+}
+
+bool IsInstalledByPackage(const QString& program, const QString& packageDatabase)
+{
+    const QString name = QStringLiteral(LUMQUPDATE_PACKAGE_NAME);
+    const QStringList lists = QDir(packageDatabase).entryList({name + QStringLiteral(".list"), name + QStringLiteral(":*.list")},
+                                                              QDir::Files);
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const QString& list : lists) {
+        QFile file(QDir(packageDatabase).filePath(list));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        while (!file.atEnd()) {
+            const QString line = QFile::decodeName(file.readLine().trimmed());
+            if (line == program || (!canonical.isEmpty() && line == canonical)) return true;
+        }
+    }
+    return false;
 }
 
 bool IsWritableFolder(const QString& folder)
@@ -183,6 +201,11 @@ void CUpdateDlg::OnInitDialog()
 
     // What makes any update impossible is said at once, before the server is asked.
     if (m_hasProgram) {
+        // Even run as root: files of a Debian package are replaced by dpkg only.
+        if (IsInstalledByPackage(m_installFolder + m_programFileName, m_options.packageDatabase)) {
+            SetStatus(LumqUpdateString(IDS_PACKAGE_MANAGED).arg(QStringLiteral(LUMQUPDATE_PACKAGE_NAME)));
+            return;
+        }
         for (const QString& folder : {m_installFolder, m_programFolder}) {
             if (!IsWritableFolder(folder)) {
                 SetStatus(LumqUpdateString(IDS_FOLDER_READ_ONLY).arg(folder));

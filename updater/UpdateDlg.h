@@ -24,6 +24,7 @@ class QPushButton;
 struct UpdateOptions {
     QString programFolder;    // empty: the executable's folder
     QString workFolder;       // downloads; empty: the user's cache folder + "LumqUpdate/"
+    QString packageDatabase = QStringLiteral("/var/lib/dpkg/info/"); // dpkg's lists of installed files
     QStringList arguments;    // command-line arguments after the program name
     QString publicKeyPath;    // empty: program folder + "LumqUpdate.pub"
     QString defaultUrl;       // empty: the address built in
@@ -40,6 +41,9 @@ QString BuiltInServerUrl();
 QString DefaultWorkFolder();
 // True when a file can be created in folder (tried, not guessed from mode bits).
 bool IsWritableFolder(const QString& folder);
+// True when dpkg's list of the files of our Debian package (in packageDatabase)
+// names the program: that copy is the package manager's to update.
+bool IsInstalledByPackage(const QString& program, const QString& packageDatabase);
 
 class CUpdateDlg : public QDialog, public MessageReceiver {
     Q_OBJECT

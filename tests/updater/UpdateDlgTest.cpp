@@ -143,6 +143,7 @@ protected:
     {
         UpdateOptions options;
         options.programFolder = prog;
+        options.packageDatabase = root + "dpkg/";
         options.arguments = args;
         options.checkDelayMs = 0;
         options.terminateGraceMs = 2000;
@@ -420,6 +421,14 @@ TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
     const Case cases[] = {
         {"program folder not writable", [] {}, readOnly + "Lumiqo", LumqUpdateString(IDS_FOLDER_READ_ONLY).arg(readOnly),
          {}, false},
+        {"installed by the Debian package (also for root)",
+         [&] {
+             QDir().mkpath(root + "dpkg");
+             ASSERT_TRUE(WriteFile(root + "dpkg/lumiqo.list", ("/.\n/usr\n" + install + "Lumiqo\n").toUtf8()));
+         },
+         install + "Lumiqo",
+         "This copy of Lumiqo was installed by the package lumiqo: it is updated by the system's package manager.", {},
+         false},
         {"no publisher key", [&] { QFile::remove(prog + "LumqUpdate.pub"); }, install + "Lumiqo",
          LumqUpdateString(IDS_NO_PUBLISHER_KEY).arg(prog + "LumqUpdate.pub"), {}, false},
         {"unsigned version file",
@@ -461,6 +470,7 @@ TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+        QFile::remove(root + "dpkg/lumiqo.list");
         WriteLocalVersion(7, server.BaseUrl());
         Publish();
         std::unique_ptr<SmallDisk> disk;

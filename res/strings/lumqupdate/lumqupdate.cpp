@@ -26,6 +26,7 @@ const StringEntry kUpdaterStrings[] = {
     {125, "Nothing was installed: %1."},
     {126, "The running program could not be closed."},
     {127, "The folder %1 cannot be written."},
+    {128, "This copy of Lumiqo was installed by the package %1: it is updated by the system's package manager."},
 };
 
 const StringTableRegistrar kRegistrar(StringDomain::LumqUpdate, kUpdaterStrings);
