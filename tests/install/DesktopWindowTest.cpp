@@ -11,7 +11,10 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
