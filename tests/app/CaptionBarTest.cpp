@@ -270,7 +270,7 @@ TEST_F(CaptionBarTest, HelpOpensTheManualBesideTheProgramAndSaysWhyItCouldNot)
         {"no xdg-open (xdg-utils not installed)", XdgOpenStub::kMissing,
          failed + "No program to open files with is installed (xdg-open, from the package xdg-utils)."},
         {"no program for PDF files", 3, failed + "No program for PDF files is installed."},
-        {"the PDF program failed", 4, failed + "The program for PDF files could not open it."},
+        {"the opener failed (4)", 4, failed + "No program could open this PDF file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,7 +12,7 @@ const StringEntry kStrings[] = {
     // Why a document (the manual, a video) did not open, below the message naming it.
     {61940, "No program to open files with is installed (xdg-open, from the package xdg-utils)."},
     {61941, "No program for %1 files is installed."},
-    {61942, "The program for %1 files could not open it."},
+    {61942, "No program could open this %1 file."},
     {61943, "The file does not exist."},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
