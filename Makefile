@@ -2,7 +2,7 @@
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
 # make install - build and install into PREFIX (default /usr/local)
-# make package - build the Debian package (build/lumiqo_<version>_amd64.deb)
+# make package - build the Debian package (build-package/lumiqo_<version>_amd64.deb)
 # make tsan  - build the threaded tests with clang and ThreadSanitizer (build-tsan/) and run them
 # make soak  - build and run the soak run for SOAK_SECONDS (default 600)
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60;
@@ -127,8 +127,19 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The package is built in a tree of its own, without the tests and benchmarks (a
+# third of the steps), with Debian's build flags and all of its hardening.
+PACKAGE_DIR ?= build-package
+PACKAGE_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLUMIQO_BUILD_TESTS=OFF -DLUMIQO_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$$($(PACKAGE_FLAGS) CPPFLAGS) $$($(PACKAGE_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(PACKAGE_FLAGS) CPPFLAGS) $$($(PACKAGE_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" >/dev/null
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b" || true; done
@@ -166,4 +177,4 @@ fuzz: deps deps-clang
 	FUZZ_SEED=$(FUZZ_SEED) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf build build-ci build-tsan build-fuzz
+	rm -rf build build-ci build-tsan build-fuzz build-package

@@ -1,5 +1,6 @@
 // The Lumiqo program: the application shell with the camera panels and the tools
 // installed into its frame, over the camera library.
+#include "DesktopIdentity.h"
 #include "ProgramParts.h"
 #include "VantiroApp.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumiqo"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMIQO_VERSION));
+    SetUpDesktopIdentity();
     InstallLumiqoProgramParts();
 
     CVantiroApp theApp;

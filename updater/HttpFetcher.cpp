@@ -33,6 +33,8 @@ void HttpFetcher::Start(const QUrl& url, const QString& targetPath, qint64 expec
     m_lastPercent = -1;
     m_headersSeen = false;
     m_digest.clear();
+    m_error.clear();
+    m_url = url.toDisplayString();
     m_hash = std::make_unique<Sha256>();
 
     const bool usable = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
@@ -40,7 +42,9 @@ void HttpFetcher::Start(const QUrl& url, const QString& targetPath, qint64 expec
     m_file = std::make_unique<QSaveFile>(targetPath);
     if (!usable || !m_file->open(QIODevice::WriteOnly)) {
         const int result = usable ? ReadFailed : OpenFailed;
-        QTimer::singleShot(0, this, [this, result] { Finish(result); });
+        const QString why = usable ? QStringLiteral("%1 cannot be written").arg(targetPath)
+                                   : QStringLiteral("%1 is not a web address").arg(url.toDisplayString());
+        QTimer::singleShot(0, this, [this, result, why] { Finish(result, why); });
         return;
     }
 
@@ -71,7 +75,7 @@ void HttpFetcher::OnMetaData()
     if (!status.isValid()) return;
     m_headersSeen = true;
     if (status.toInt() != 200) {
-        Finish(RequestFailed);
+        Finish(RequestFailed, QStringLiteral("%1 answered HTTP %2").arg(m_url).arg(status.toInt()));
         return;
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -80,7 +84,8 @@ void HttpFetcher::OnMetaData()
         m_contentLength = length.toLongLong(&ok);
         if (!ok || m_contentLength < 0 || m_contentLength > m_max ||
             (m_expected >= 0 && m_contentLength != m_expected)) {
-            Finish(RequestFailed);
+            Finish(RequestFailed, QStringLiteral("%1 announced %2 bytes, not the %3 expected")
+                                      .arg(m_url).arg(m_contentLength).arg(m_expected >= 0 ? m_expected : m_max));
             return;
         }
     }
@@ -95,11 +100,11 @@ void HttpFetcher::OnReadyRead()
     if (data.isEmpty()) return;
     const qint64 limit = m_expected >= 0 ? m_expected : m_max;
     if (m_received + data.size() > limit) {
-        Finish(ReadFailed);
+        Finish(ReadFailed, QStringLiteral("%1 sent more than the %2 bytes expected").arg(m_url).arg(limit));
         return;
     }
     if (m_file->write(data) != data.size()) {
-        Finish(ReadFailed);
+        Finish(ReadFailed, QStringLiteral("%1: %2").arg(m_file->fileName(), m_file->errorString()));
         return;
     }
     m_hash->Update(data);
@@ -118,6 +123,7 @@ void HttpFetcher::OnFinished()
     if (!m_reply || !m_running) return;
     OnReadyRead(); // whatever is still buffered
     if (!m_running) return;
+    const QString netError = QStringLiteral("%1: %2").arg(m_url, m_reply->errorString());
     switch (m_reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -126,7 +132,7 @@ void HttpFetcher::OnFinished()
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-        Finish(ConnectFailed);
+        Finish(ConnectFailed, netError);
         return;
     case QNetworkReply::ContentNotFoundError:
     case QNetworkReply::ContentAccessDenied:
@@ -134,34 +140,35 @@ void HttpFetcher::OnFinished()
     case QNetworkReply::AuthenticationRequiredError:
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
-        Finish(RequestFailed);
+        Finish(RequestFailed, netError);
         return;
     default:
-        Finish(m_headersSeen ? ReadFailed : ConnectFailed);
+        Finish(m_headersSeen ? ReadFailed : ConnectFailed, netError);
         return;
     }
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        Finish(RequestFailed);
+        Finish(RequestFailed, QStringLiteral("%1 answered HTTP %2").arg(m_url).arg(status));
         return;
     }
     if ((m_expected >= 0 && m_received != m_expected) || (m_contentLength >= 0 && m_received != m_contentLength)) {
-        Finish(ReadFailed);
+        Finish(ReadFailed, QStringLiteral("%1 broke off after %2 bytes").arg(m_url).arg(m_received));
         return;
     }
     m_digest = m_hash->FinalHex();
     if (m_digest.isEmpty() || !m_file->commit()) {
         m_digest.clear();
-        Finish(ReadFailed);
+        Finish(ReadFailed, QStringLiteral("%1: %2").arg(m_file->fileName(), m_file->errorString()));
         return;
     }
     Finish(Ok);
 }
 
-void HttpFetcher::Finish(int result)
+void HttpFetcher::Finish(int result, const QString& why)
 {
     if (!m_running) return;
     m_running = false;
+    m_error = why;
     if (result != Ok) m_digest.clear();
     if (m_file && result != Ok) m_file->cancelWriting();
     m_file.reset();

@@ -41,6 +41,8 @@ public:
 
     qint64 Received() const { return m_received; }
     QByteArray DigestHex() const { return m_digest; }
+    // What went wrong, in plain words, after a failed transfer.
+    QString ErrorText() const { return m_error; }
 
 signals:
     // Percent of the announced length; only when the server announced one.
@@ -51,13 +53,15 @@ private:
     void OnMetaData();
     void OnReadyRead();
     void OnFinished();
-    void Finish(int result);
+    void Finish(int result, const QString& why = QString());
 
     QNetworkAccessManager* m_manager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<Sha256> m_hash;
     QByteArray m_digest;
+    QString m_error;
+    QString m_url;
     qint64 m_expected = -1;
     qint64 m_max = 0;
     qint64 m_contentLength = -1;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringConverter>
@@ -9,7 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,77 +192,240 @@ int CSelfExtractor::ReadTable(const QString& path)
     return SFX_SUCCESS;
 }
 
-int CSelfExtractor::ExtractAll(const QString& folder, ExtractCallback callback, void* user)
+namespace {
+
+QString Cause(const QString& name, int error)
 {
-    const QString target = EnsureTrailingBackslash(folder);
-    QFile package(m_packagePath);
-    if (m_packagePath.isEmpty() || !package.open(QIODevice::ReadOnly)) return SFX_EXTRACT_OPEN_FAILED;
-    bool allWritten = true;
-    for (int i = int(m_count) - 1; i >= 0; --i) {
-        if (ExtractFile(package, i, target) != SFX_SUCCESS) allWritten = false;
-        if (callback) callback(&m_entries[size_t(i)], user);
-    }
-    return allWritten ? SFX_SUCCESS : SFX_CREATE_FAILED;
+    return QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-int CSelfExtractor::ExtractFile(QFile& package, int index, const QString& folder)
+// One entry written beside its target, waiting to be swapped in.
+struct StagedFile {
+    std::shared_ptr<Fd> dir;
+    QByteArray leaf;
+    QByteArray temp;
+    QByteArray backup; // the replaced file while the swap may still be undone
+    bool existed = false;
+    bool swapped = false;
+};
+
+QByteArray HiddenName(const char* kind)
 {
-    if (index < 0 || uint32_t(index) >= m_count) return SFX_CREATE_FAILED;
-    const CPackageEntry& entry = m_entries[size_t(index)];
+    return ".lumq-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kind;
+}
+
+// Opens the entry's folder below the target without following links. With create,
+// missing folders are made and recorded (outermost first) in *created.
+std::shared_ptr<Fd> OpenEntryFolder(const QString& folder, const QStringList& parts, bool create,
+                                    std::vector<QByteArray>* created, int* error)
+{
+    auto dir = std::make_shared<Fd>(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir->valid()) {
+        *error = errno;
+        return nullptr;
+    }
+    QByteArray path = QFile::encodeName(folder);
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        const QByteArray part = QFile::encodeName(parts[i]);
+        path += (path.endsWith('/') ? "" : "/") + part;
+        if (create) {
+            if (::mkdirat(dir->get(), part.constData(), 0777) == 0) {
+                if (created) created->push_back(path);
+            } else if (errno != EEXIST) {
+                *error = errno;
+                return nullptr;
+            }
+        }
+        auto next = std::make_shared<Fd>(::openat(dir->get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next->valid()) {
+            *error = errno == ELOOP ? ENOTDIR : errno;
+            if (!create && errno == ENOENT) *error = 0; // a folder the update brings
+            return nullptr;
+        }
+        dir = std::move(next);
+    }
+    return dir;
+}
+
+// Writes one entry beside its target under a hidden name.
+bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder, StagedFile* staged,
+               std::vector<QByteArray>* created, QString* error)
+{
     QStringList parts;
-    if (!SplitRelative(entry.name, &parts)) return SFX_CREATE_FAILED;
+    if (!SplitRelative(entry.name, &parts)) {
+        *error = QStringLiteral("%1: not a plain name").arg(entry.name);
+        return false;
+    }
 
     // Walk to the entry's folder without following links, creating the folders a new
     // version adds (a file of a missing folder would otherwise be lost).
-    Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) return SFX_CREATE_FAILED;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        const QByteArray part = QFile::encodeName(parts[i]);
-        if (::mkdirat(dir.get(), part.constData(), 0777) != 0 && errno != EEXIST) return SFX_CREATE_FAILED;
-        Fd next(::openat(dir.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid()) return SFX_CREATE_FAILED;
-        dir = std::move(next);
+    int code = 0;
+    std::shared_ptr<Fd> dir = OpenEntryFolder(folder, parts, true, created, &code);
+    if (!dir) {
+        *error = Cause(entry.name, code);
+        return false;
     }
     const QByteArray leaf = QFile::encodeName(parts.last());
 
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat st {};
-    if (::fstatat(dir.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) return SFX_CREATE_FAILED; // link, folder or device
+    bool existed = false;
+    if (::fstatat(dir->get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) { // link, folder or device
+            *error = S_ISLNK(st.st_mode) ? QStringLiteral("%1 is a link, not a file").arg(entry.name)
+                                         : QStringLiteral("%1 is not a file").arg(entry.name);
+            return false;
+        }
         mode = st.st_mode & 07777;
+        existed = true;
     } else if (errno != ENOENT) {
-        return SFX_CREATE_FAILED;
+        *error = Cause(entry.name, errno);
+        return false;
     }
 
     QByteArray tempName;
     Fd out;
     for (int attempt = 0; attempt < 16 && !out.valid(); ++attempt) {
-        tempName = ".lumq-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-        out = Fd(::openat(dir.get(), tempName.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        tempName = HiddenName(".tmp");
+        out = Fd(::openat(dir->get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out.valid() && errno != EEXIST) break;
     }
-    if (!out.valid()) return SFX_CREATE_FAILED;
+    if (!out.valid()) {
+        *error = Cause(entry.name, errno);
+        return false;
+    }
 
-    bool ok = package.seek(entry.offset);
+    int failure = 0;
+    if (!package.seek(entry.offset)) failure = EIO;
     char buffer[SFX_COPY_CHUNK];
     qint64 remaining = entry.size;
-    while (ok && remaining > 0) {
+    while (!failure && remaining > 0) {
         const qint64 chunk = std::min<qint64>(remaining, SFX_COPY_CHUNK);
         const qint64 n = package.read(buffer, chunk);
         if (n <= 0) { // the package ended early: stop rather than repeat the empty read
-            ok = false;
+            failure = EIO;
             break;
         }
-        ok = WriteAll(out.get(), buffer, n);
+        if (!WriteAll(out.get(), buffer, n)) failure = errno;
         remaining -= n;
     }
-    ok = ok && ::fchmod(out.get(), mode) == 0 && ::fdatasync(out.get()) == 0;
-    ok = (::close(out.release()) == 0) && ok;
-    if (ok) ok = ::renameat(dir.get(), tempName.constData(), dir.get(), leaf.constData()) == 0;
-    if (!ok) {
-        ::unlinkat(dir.get(), tempName.constData(), 0);
-        return SFX_CREATE_FAILED;
+    if (!failure && ::fchmod(out.get(), mode) != 0) failure = errno;
+    if (!failure && ::fdatasync(out.get()) != 0) failure = errno;
+    if (::close(out.release()) != 0 && !failure) failure = errno;
+    if (failure) {
+        ::unlinkat(dir->get(), tempName.constData(), 0);
+        *error = Cause(entry.name, failure);
+        return false;
     }
+    staged->dir = std::move(dir);
+    staged->leaf = leaf;
+    staged->temp = tempName;
+    staged->existed = existed;
+    return true;
+}
+
+} // namespace
+
+bool CSelfExtractor::CheckTarget(const QString& folder, QString* cause) const
+{
+    auto fail = [cause](const QString& text) {
+        if (cause) *cause = text;
+        return false;
+    };
+    const QString target = EnsureTrailingBackslash(folder);
+    qint64 needed = 0;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const CPackageEntry& entry = m_entries[i];
+        QStringList parts;
+        if (!SplitRelative(entry.name, &parts)) return fail(QStringLiteral("%1: not a plain name").arg(entry.name));
+        // Whole blocks per file, rounded up.
+        needed += (qint64(entry.size) + 4095) / 4096 * 4096;
+        int error = 0;
+        const std::shared_ptr<Fd> dir = OpenEntryFolder(target, parts, false, nullptr, &error);
+        if (!dir) {
+            if (error == 0) continue;
+            return fail(Cause(entry.name, error));
+        }
+        struct stat st {};
+        if (::fstatat(dir->get(), QFile::encodeName(parts.last()).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) return fail(QStringLiteral("%1 is a link, not a file").arg(entry.name));
+            if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("%1 is not a file").arg(entry.name));
+        } else if (errno != ENOENT) {
+            return fail(Cause(entry.name, errno));
+        }
+    }
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(target).constData(), &fs) != 0) return fail(Cause(target, errno));
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    if (free < needed) {
+        const QLocale c = QLocale::c();
+        return fail(QStringLiteral("not enough free space in %1: %2 needed, %3 free")
+                        .arg(target, c.formattedDataSize(needed), c.formattedDataSize(free)));
+    }
+    return true;
+}
+
+int CSelfExtractor::ExtractAll(const QString& folder, ExtractCallback callback, void* user)
+{
+    m_lastError.clear();
+    const QString target = EnsureTrailingBackslash(folder);
+    QFile package(m_packagePath);
+    if (m_packagePath.isEmpty() || !package.open(QIODevice::ReadOnly)) {
+        m_lastError = Cause(m_packagePath, ENOENT);
+        return SFX_EXTRACT_OPEN_FAILED;
+    }
+
+    std::vector<StagedFile> staged;
+    std::vector<QByteArray> created;
+    auto undo = [&] {
+        for (auto it = staged.rbegin(); it != staged.rend(); ++it) {
+            const int d = it->dir->get();
+            if (it->swapped) {
+                if (it->existed)
+                    ::renameat(d, it->backup.constData(), d, it->leaf.constData());
+                else
+                    ::unlinkat(d, it->leaf.constData(), 0);
+            } else {
+                if (it->existed && !it->backup.isEmpty()) ::renameat(d, it->backup.constData(), d, it->leaf.constData());
+                ::unlinkat(d, it->temp.constData(), 0);
+            }
+        }
+        for (auto it = created.rbegin(); it != created.rend(); ++it) ::rmdir(it->constData());
+        return SFX_CREATE_FAILED;
+    };
+
+    // Every file is written first; nothing under a target name has changed yet.
+    for (int i = int(m_count) - 1; i >= 0; --i) {
+        StagedFile file;
+        QString error;
+        if (!StageFile(package, m_entries[size_t(i)], target, &file, &created, &error)) {
+            m_lastError = error;
+            return undo();
+        }
+        staged.push_back(std::move(file));
+        if (callback) callback(&m_entries[size_t(i)], user);
+    }
+
+    // Then they are swapped in, the replaced ones kept until all are in place.
+    for (size_t k = 0; k < staged.size(); ++k) {
+        StagedFile& f = staged[k];
+        const int d = f.dir->get();
+        if (f.existed) {
+            f.backup = HiddenName(".old");
+            if (::renameat(d, f.leaf.constData(), d, f.backup.constData()) != 0) {
+                m_lastError = Cause(QFile::decodeName(f.leaf), errno);
+                f.backup.clear();
+                return undo();
+            }
+        }
+        if (::renameat(d, f.temp.constData(), d, f.leaf.constData()) != 0) {
+            m_lastError = Cause(QFile::decodeName(f.leaf), errno);
+            return undo();
+        }
+        f.swapped = true;
+    }
+    for (StagedFile& f : staged)
+        if (f.existed) ::unlinkat(f.dir->get(), f.backup.constData(), 0);
     return SFX_SUCCESS;
 }
+

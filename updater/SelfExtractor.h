@@ -3,9 +3,11 @@
 //
 // The table is validated whole before anything is written: count and name lengths
 // in bounds, every range inside the payload, plain relative names that are unique.
-// Files are written beside their target and renamed over it, never through a
-// symbolic link, keeping the replaced file's permission bits; folders a new version
-// brings are created.
+// An update is all or nothing: every file is first written beside its target under
+// a hidden name, never through a symbolic link, keeping the replaced file's
+// permission bits; only when all of them are written are they renamed over their
+// targets, and a failed rename puts the replaced files back. Folders a new version
+// brings are created (and removed again when nothing is installed).
 #pragma once
 
 #include <QByteArray>
@@ -60,10 +62,15 @@ public:
     QString GetPackagePath() const { return m_packagePath; }
 
     int ReadTable(const QString& path);
-    // Extracts the last entry first. Every entry is attempted; 1005 when any of them
-    // could not be written (nothing partial is left under a target name).
+    // Writes the last entry first, then swaps them all in. 1005 when any of them could
+    // not be written or swapped in: then no target file has changed and
+    // GetLastError() names the entry and the cause.
     int ExtractAll(const QString& folder, ExtractCallback callback, void* user);
-    int ExtractFile(QFile& package, int index, const QString& folder);
+    // Checks, before anything is closed or written, that the entries can go into
+    // folder: no entry's target or folder is a link or of the wrong kind, and the
+    // file system has room for all of them. False with *cause in plain words.
+    bool CheckTarget(const QString& folder, QString* cause) const;
+    QString GetLastError() const { return m_lastError; }
 
     static QString EnsureTrailingBackslash(const QString& folder);
 
@@ -77,4 +84,5 @@ private:
     std::array<CPackageEntry, SFX_MAX_ENTRIES> m_entries;
     uint32_t m_count = 0;
     uint32_t m_trailerLength = 0;
+    QString m_lastError;
 };

@@ -18,6 +18,8 @@
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +27,7 @@
 #ifndef LUMQUPDATE_DEFAULT_URL
 #define LUMQUPDATE_DEFAULT_URL "http://update.invalid/lumiqo/"
 #endif
+
 
 namespace {
 
@@ -48,6 +51,35 @@ QIcon ProgramIcon()
 QString BuiltInServerUrl()
 {
     return QStringLiteral(LUMQUPDATE_DEFAULT_URL);
+}
+
+QString DefaultWorkFolder()
+{
+    return WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
+           QStringLiteral("LumqUpdate/");
+}
+
+bool IsInstalledByPackage(const QString& program, const QString& packageDatabase)
+{
+    const QString name = QStringLiteral(LUMQUPDATE_PACKAGE_NAME);
+    const QStringList lists = QDir(packageDatabase).entryList({name + QStringLiteral(".list"), name + QStringLiteral(":*.list")},
+                                                              QDir::Files);
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const QString& list : lists) {
+        QFile file(QDir(packageDatabase).filePath(list));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        while (!file.atEnd()) {
+            const QString line = QFile::decodeName(file.readLine().trimmed());
+            if (line == program || (!canonical.isEmpty() && line == canonical)) return true;
+        }
+    }
+    return false;
+}
+
+bool IsWritableFolder(const QString& folder)
+{
+    QTemporaryFile probe(WithTrailingSlash(folder) + QStringLiteral(".lumq-probe-XXXXXX"));
+    return probe.open();
 }
 
 CUpdateDlg::CUpdateDlg(const UpdateOptions& options, QWidget* parent)
@@ -98,6 +130,8 @@ void CUpdateDlg::BuildControls()
     m_statusText = new QLabel(QStringLiteral("msg"), this);
     m_statusText->setObjectName(QStringLiteral("static1003"));
     m_statusText->setGeometry(DuRect(du, 51, 16, 184, 8));
+    m_statusText->setWordWrap(true);
+    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // Linux window managers own the system menu; the About item lives in the
     // dialog's context menu instead.
@@ -140,8 +174,8 @@ void CUpdateDlg::OnInitDialog()
     m_programFolder = WithTrailingSlash(m_options.programFolder.isEmpty() ? GetAppPath() : m_options.programFolder);
     m_publicKeyPath = m_options.publicKeyPath.isEmpty() ? m_programFolder + QLatin1String(kPublicKeyFileName)
                                                         : m_options.publicKeyPath;
-    m_updateFolder = m_programFolder + QStringLiteral("Update/");
-    QDir().mkpath(m_updateFolder);
+    // Nothing is created before it is needed: the folder is made by the first download.
+    m_updateFolder = WithTrailingSlash(m_options.workFolder.isEmpty() ? DefaultWorkFolder() : m_options.workFolder);
     m_downloadedVersionFile = m_updateFolder + QLatin1String(kVersionFileName);
 
     // One or two arguments: the first is the main program's executable.
@@ -155,7 +189,6 @@ void CUpdateDlg::OnInitDialog()
     if (!m_hasProgram) {
         m_programFileName.clear();
         m_installFolder = m_updateFolder + QStringLiteral("LumqExtract/");
-        QDir().mkpath(m_installFolder);
     }
 
     SetStatus(LumqUpdateString(IDS_CHECKING));
@@ -166,11 +199,34 @@ void CUpdateDlg::OnInitDialog()
     m_serverUrl = local.url;
     m_versionFileUrl = m_serverUrl + QLatin1String(kVersionFileName);
 
+    // What makes any update impossible is said at once, before the server is asked.
+    if (m_hasProgram) {
+        // Even run as root: files of a Debian package are replaced by dpkg only.
+        if (IsInstalledByPackage(m_installFolder + m_programFileName, m_options.packageDatabase)) {
+            SetStatus(LumqUpdateString(IDS_PACKAGE_MANAGED).arg(QStringLiteral(LUMQUPDATE_PACKAGE_NAME)));
+            return;
+        }
+        for (const QString& folder : {m_installFolder, m_programFolder}) {
+            if (!IsWritableFolder(folder)) {
+                SetStatus(LumqUpdateString(IDS_FOLDER_READ_ONLY).arg(folder));
+                return;
+            }
+        }
+    }
+    if (!QFileInfo(m_publicKeyPath).isFile()) {
+        SetStatus(LumqUpdateString(IDS_NO_PUBLISHER_KEY).arg(m_publicKeyPath));
+        return;
+    }
+
     QTimer::singleShot(m_options.checkDelayMs, this, &CUpdateDlg::StartVersionCheck);
 }
 
 void CUpdateDlg::StartVersionCheck()
 {
+    if (!QDir().mkpath(m_updateFolder) || !IsWritableFolder(m_updateFolder)) {
+        SetStatus(IDS_CONNECT_FAILED, LumqUpdateString(IDS_CANNOT_WRITE).arg(m_updateFolder));
+        return;
+    }
     m_versionFetcher->Start(QUrl(m_versionFileUrl, QUrl::StrictMode), m_downloadedVersionFile, -1,
                             kMaxVersionFileSize, m_options.transferTimeoutMs);
 }
@@ -190,7 +246,13 @@ LRESULT CUpdateDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void CUpdateDlg::OnVersionChecked(int result)
 {
     if (result != 0) {
-        SetStatus(LumqUpdateString(IDS_CONNECT_FAILED));
+        SetStatus(IDS_CONNECT_FAILED, m_versionFetcher->ErrorText());
+        return;
+    }
+    QFile fetched(m_downloadedVersionFile);
+    const QByteArray bytes = fetched.open(QIODevice::ReadOnly) ? fetched.read(kMaxVersionFileSize) : QByteArray();
+    if (!IsVersionFileText(bytes)) {
+        SetStatus(LumqUpdateString(IDS_VERSION_FILE_DAMAGED));
         return;
     }
     m_remote = ReadVersionFile(m_downloadedVersionFile, m_options.defaultUrl);
@@ -200,12 +262,18 @@ void CUpdateDlg::OnVersionChecked(int result)
     if (IsUsableServerUrl(m_remote.url)) m_serverUrl = m_remote.url;
     m_packageFileName = m_remote.file;
     m_packageUrl = m_serverUrl + m_packageFileName;
-    if (m_localVersionId < m_remoteVersionId) {
+    // Only a version file signed by our key is believed; what it offers is checked
+    // before it is announced.
+    switch (VerifyManifest(m_remote, m_publicKeyPath, m_localVersionId)) {
+    case ManifestCheck::Ok:
         m_updateOffered = true;
         SetStatus(LumqUpdateString(IDS_NEW_VERSION));
         EnableUpdate(true);
-    } else {
-        SetStatus(LumqUpdateString(IDS_UP_TO_DATE));
+        return;
+    case ManifestCheck::NotNewer: SetStatus(LumqUpdateString(IDS_UP_TO_DATE)); return;
+    case ManifestCheck::NoKey: SetStatus(LumqUpdateString(IDS_NO_PUBLISHER_KEY).arg(m_publicKeyPath)); return;
+    case ManifestCheck::BadSignature: SetStatus(LumqUpdateString(IDS_NOT_TRUSTED)); return;
+    case ManifestCheck::BadFields: SetStatus(LumqUpdateString(IDS_VERSION_FILE_DAMAGED)); return;
     }
 }
 
@@ -228,7 +296,7 @@ void CUpdateDlg::OnUpdate()
     // Nothing is fetched unless the version file is signed by our key, names a plain
     // file and a version above the installed one.
     if (VerifyManifest(m_remote, m_publicKeyPath, m_localVersionId) != ManifestCheck::Ok) {
-        SetStatus(LumqUpdateString(IDS_DOWNLOAD_FAILED));
+        SetStatus(IDS_DOWNLOAD_FAILED, LumqUpdateString(IDS_NOT_TRUSTED));
         EnableUpdate(true);
         return;
     }
@@ -246,7 +314,7 @@ void CUpdateDlg::OnDownloadDone(int result)
 {
     if (result == HttpFetcher::Stopped) return; // the user is cancelling
     if (result != HttpFetcher::Ok) {
-        SetStatus(LumqUpdateString(IDS_DOWNLOAD_FAILED));
+        SetStatus(IDS_DOWNLOAD_FAILED, m_packageFetcher->ErrorText());
         EnableUpdate(true);
         return;
     }
@@ -255,7 +323,7 @@ void CUpdateDlg::OnDownloadDone(int result)
     const QString packagePath = m_updateFolder + m_packageFileName;
     if (m_packageFetcher->Received() != m_remote.size || m_packageFetcher->DigestHex() != m_remote.sha256) {
         QFile::remove(packagePath);
-        SetStatus(LumqUpdateString(IDS_DOWNLOAD_FAILED));
+        SetStatus(IDS_DOWNLOAD_FAILED, LumqUpdateString(IDS_PACKAGE_DAMAGED));
         EnableUpdate(true);
         return;
     }
@@ -263,6 +331,12 @@ void CUpdateDlg::OnDownloadDone(int result)
     const int table = m_extractor.ReadTable(packagePath);
     if (table != SFX_SUCCESS) {
         SetStatus(LumqUpdateString(table == SFX_OPEN_FAILED ? IDS_INTERNAL_ERROR : IDS_NO_DATA));
+        EnableUpdate(true);
+        return;
+    }
+    // A target that cannot take the files (no room, a link in the way) is found
+    // before the running program is closed.
+    if (!ExtractTargetReady()) {
         EnableUpdate(true);
         return;
     }
@@ -285,11 +359,22 @@ void CUpdateDlg::OnDownloadDone(int result)
 void CUpdateDlg::OnProgramClosed(bool allGone)
 {
     if (!allGone) {
-        SetStatus(LumqUpdateString(IDS_INTERNAL_ERROR));
+        SetStatus(IDS_INTERNAL_ERROR, LumqUpdateString(IDS_NOT_CLOSED));
         EnableUpdate(true);
         return;
     }
     StartExtraction();
+}
+
+bool CUpdateDlg::ExtractTargetReady()
+{
+    QString cause;
+    if (!QDir().mkpath(m_installFolder))
+        cause = LumqUpdateString(IDS_CANNOT_WRITE).arg(m_installFolder);
+    else if (m_extractor.CheckTarget(m_installFolder, &cause))
+        return true;
+    SetStatus(IDS_INTERNAL_ERROR, LumqUpdateString(IDS_NOTHING_INSTALLED).arg(cause));
+    return false;
 }
 
 void CUpdateDlg::StartExtraction()
@@ -327,6 +412,7 @@ void CUpdateDlg::OnExtractDone(int result)
     if (result == SFX_SUCCESS) {
         m_updateOffered = false;
         m_finished = true;
+        bool saved = true;
         // Only a real installation changes what is recorded as installed.
         if (m_hasProgram) {
             IniFile ini(m_programFolder + QLatin1String(kVersionFileName));
@@ -334,17 +420,22 @@ void CUpdateDlg::OnExtractDone(int result)
             ini.SetString(QStringLiteral("Version"), QStringLiteral("version_id"), QString::number(m_remoteVersionId));
             ini.SetString(QStringLiteral("Url"), QStringLiteral("url"), m_serverUrl);
             ini.SetString(QStringLiteral("File"), QStringLiteral("file"), m_packageFileName);
-            if (!ini.Save(m_programFolder + QLatin1String(kVersionFileName)))
-                SetStatus(LumqUpdateString(IDS_INTERNAL_ERROR));
+            const QString versionFile = m_programFolder + QLatin1String(kVersionFileName);
+            if (!ini.Save(versionFile)) saved = false;
         }
         m_updateButton->setText(QStringLiteral("Finish"));
         EnableUpdate(true);
-        if (StatusText() != LumqUpdateString(IDS_INTERNAL_ERROR))
+        if (saved)
             SetStatus(QStringLiteral("%1 %2").arg(m_extractor.GetCount()).arg(LumqUpdateString(IDS_EXTRACTED)));
-    } else {
-        SetStatus(LumqUpdateString(result == SFX_BAD_MARKER || result == SFX_NO_ENTRIES ? IDS_NO_DATA
-                                                                                         : IDS_INTERNAL_ERROR));
+        else
+            SetStatus(IDS_INTERNAL_ERROR,
+                      LumqUpdateString(IDS_CANNOT_WRITE).arg(m_programFolder + QLatin1String(kVersionFileName)));
+    } else if (result == SFX_BAD_MARKER || result == SFX_NO_ENTRIES) {
+        SetStatus(LumqUpdateString(IDS_NO_DATA));
         EnableUpdate(true); // the update is still offered: let the user try again
+    } else {
+        SetStatus(IDS_INTERNAL_ERROR, LumqUpdateString(IDS_NOTHING_INSTALLED).arg(m_extractor.GetLastError()));
+        EnableUpdate(true);
     }
     if (m_closeAfterExtraction) QDialog::reject();
 }
@@ -400,6 +491,23 @@ QString CUpdateDlg::StatusText() const
 void CUpdateDlg::SetStatus(const QString& text)
 {
     m_statusText->setText(text);
+    // A status with its cause takes more than the template's one line: the dialog
+    // grows below it so the whole text is read.
+    const DialogUnits du(QStringLiteral("Arial"), 9);
+    const int oneLine = du.ToPixelsY(8);
+    const int needed = std::max(oneLine, m_statusText->heightForWidth(m_statusText->width()));
+    const int extra = needed - oneLine;
+    m_statusText->resize(m_statusText->width(), needed);
+    m_progress->move(m_progress->x(), du.ToPixelsY(31) + extra);
+    m_updateButton->move(m_updateButton->x(), du.ToPixelsY(49) + extra);
+    m_cancelButton->move(m_cancelButton->x(), du.ToPixelsY(49) + extra);
+    setFixedSize(du.ToPixelsX(255), du.ToPixelsY(70) + extra);
+}
+
+void CUpdateDlg::SetStatus(UINT id, const QString& cause)
+{
+    const QString text = LumqUpdateString(id);
+    SetStatus(cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
 }
 
 void CUpdateDlg::EnableUpdate(bool enable)

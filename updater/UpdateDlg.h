@@ -23,6 +23,8 @@ class QPushButton;
 
 struct UpdateOptions {
     QString programFolder;    // empty: the executable's folder
+    QString workFolder;       // downloads; empty: the user's cache folder + "LumqUpdate/"
+    QString packageDatabase = QStringLiteral("/var/lib/dpkg/info/"); // dpkg's lists of installed files
     QStringList arguments;    // command-line arguments after the program name
     QString publicKeyPath;    // empty: program folder + "LumqUpdate.pub"
     QString defaultUrl;       // empty: the address built in
@@ -34,6 +36,14 @@ struct UpdateOptions {
 
 // The server address used when a version file has none (a build setting).
 QString BuiltInServerUrl();
+// Where the updater keeps what it downloads: a folder of the user's own, never the
+// program folder (which an installed package keeps read-only).
+QString DefaultWorkFolder();
+// True when a file can be created in folder (tried, not guessed from mode bits).
+bool IsWritableFolder(const QString& folder);
+// True when dpkg's list of the files of our Debian package (in packageDatabase)
+// names the program: that copy is the package manager's to update.
+bool IsInstalledByPackage(const QString& program, const QString& packageDatabase);
 
 class CUpdateDlg : public QDialog, public MessageReceiver {
     Q_OBJECT
@@ -73,6 +83,8 @@ private:
     void OnExtractProgress(int index);
     void OnExtractDone(int result);
     void SetStatus(const QString& text);
+    void SetStatus(UINT id, const QString& cause);
+    bool ExtractTargetReady();
     void EnableUpdate(bool enable);
     void StopWork();
     void JoinExtraction();

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace {
@@ -59,6 +60,17 @@ QByteArray ManifestMessage(const VersionInfo& info)
     return m;
 }
 
+bool IsVersionFileText(const QByteArray& bytes)
+{
+    if (bytes.contains('\0')) return false;
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) return false;
+    IniFile ini;
+    ini.FromText(text);
+    return ini.HasSection(kVersion);
+}
+
 bool IsPlainFileName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("\\A[A-Za-z0-9._-]{1,255}\\z"));
@@ -75,9 +87,10 @@ bool IsUsableServerUrl(const QString& url)
 ManifestCheck VerifyManifest(const VersionInfo& info, const QString& publicKeyPath, int localVersionId)
 {
     if (!QFileInfo(publicKeyPath).isFile()) return ManifestCheck::NoKey;
+    // Trust first: what an unsigned file says is not looked at.
+    if (!VerifyEd25519(publicKeyPath, ManifestMessage(info), info.signature)) return ManifestCheck::BadSignature;
     if (!IsPlainFileName(info.file) || info.size < 0 || info.size > kMaxPackageSize || info.sha256.isEmpty())
         return ManifestCheck::BadFields;
-    if (!VerifyEd25519(publicKeyPath, ManifestMessage(info), info.signature)) return ManifestCheck::BadSignature;
     if (info.versionId <= localVersionId) return ManifestCheck::NotNewer;
     return ManifestCheck::Ok;
 }

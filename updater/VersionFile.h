@@ -42,6 +42,10 @@ enum class ManifestCheck {
 };
 ManifestCheck VerifyManifest(const VersionInfo& info, const QString& publicKeyPath, int localVersionId);
 
+// Text of a version file at all: UTF-8 without NUL bytes, with a "Version" section
+// (an error page or random bytes are not).
+bool IsVersionFileText(const QByteArray& bytes);
+
 // [A-Za-z0-9._-]+, not "." or "..".
 bool IsPlainFileName(const QString& name);
 // http:// or https:// with a host, ending with '/'.

@@ -37,7 +37,7 @@ CAboutBoxDlg::CAboutBoxDlg(QWidget* parent) : QDialog(parent)
         textRight = std::max(textRight, label->geometry().right() + 1);
         return label;
     };
-    line(QStringLiteral("Version 4.1.3"), 8);
+    line(QStringLiteral("Version " LUMIQO_VERSION), 8);
     line(QStringLiteral("Korvane Imaging"), 20);
     m_webSite = line(LumiqoString(61576), 32);
     m_webSite->setObjectName(QStringLiteral("webSite"));

@@ -1,5 +1,6 @@
 #include "CaptionBar.h"
 
+#include "DocumentOpener.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 
@@ -389,10 +390,7 @@ void CCaptionBar::OnMeasure()
 
 void CCaptionBar::OnHelp()
 {
-    // A missing document is reported here: the desktop's opener may accept a path
-    // it then cannot open, and would leave the user without a word.
-    const QString path = GetAppPath() + LumiqoString(61483);
-    if (!QFileInfo(path).isFile() || !Ui().OpenDocument(path)) AfxMessageBox(61511, MB_OK);
+    OpenDocumentOrSay(GetAppPath() + LumiqoString(61483), 61511);
 }
 
 void CCaptionBar::OnUpdate()

@@ -1,5 +1,6 @@
 #include "ThumbnailBar.h"
 
+#include "DocumentOpener.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "VantiroDoc.h"
@@ -607,7 +608,7 @@ void CThumbnailBar::OnDoubleClick(int item)
 
 void CThumbnailBar::StartVideo(const QString& path)
 {
-    if (!Ui().OpenDocument(path)) AfxMessageBox(61511, MB_OK);
+    OpenDocumentOrSay(path, 61511);
 }
 
 void CThumbnailBar::OnMissingFile()

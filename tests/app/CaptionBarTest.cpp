@@ -7,6 +7,7 @@
 #include "ManageView.h"
 #include "NullCaptureSave.h"
 #include "ShellFixture.h"
+#include "XdgOpenStub.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellMessages.h"
@@ -248,37 +249,59 @@ TEST_F(CaptionBarTest, MinimiseAndClose)
 
 // --- Help menu --------------------------------------------------------------------------
 
-TEST_F(CaptionBarTest, HelpOpensTheManualBesideTheProgramAndReportsAMissingOne)
+// Help hands the manual beside the program to the desktop's opener (xdg-open) and,
+// when it cannot be shown, says which file and what is missing.
+TEST_F(CaptionBarTest, HelpOpensTheManualBesideTheProgramAndSaysWhyItCouldNot)
 {
     CMainFrame& f = MakeFrame();
     CCaptionBar* bar = f.CaptionBar();
     // The build puts the manual into the program folder, where the tests live too.
     const QString pdf = GetAppPath() + QStringLiteral("Lumiqo.pdf");
     ASSERT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();
+    const QString failed = "Open the file of help failed!\n" + pdf + "\n";
 
-    bar->OnHelp();
-    const auto opened = Ui().CallsOf("OpenDocument");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].text, pdf);
-    EXPECT_TRUE(Ui().MessageTexts().isEmpty());
-
-    // No viewer to open it with.
-    Ui().Clear();
-    Ui().SetShellResult(false);
-    bar->OnHelp();
-    EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
+    struct Case {
+        const char* what;
+        int opener; // xdg-open's exit code, or no xdg-open
+        QString message;
+    };
+    const Case cases[] = {
+        {"opened", 0, {}},
+        {"no xdg-open (xdg-utils not installed)", XdgOpenStub::kMissing,
+         failed + "No program to open files with is installed (xdg-open, from the package xdg-utils)."},
+        {"no program for PDF files", 3, failed + "No program for PDF files is installed."},
+        {"the opener failed (4)", 4, failed + "No program could open this PDF file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui().Clear();
+        XdgOpenStub opener(c.opener);
+        bar->OnHelp();
+        if (c.opener != XdgOpenStub::kMissing) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener.Opened().isEmpty(); }));
+            EXPECT_EQ(opener.Opened(), pdf);
+        }
+        if (c.message.isEmpty()) {
+            testsupport::PumpEvents(300);
+            EXPECT_TRUE(Ui().MessageTexts().isEmpty()) << Ui().MessageTexts().join(u'|').toStdString();
+        } else {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !Ui().MessageTexts().isEmpty(); }));
+            EXPECT_EQ(Ui().MessageTexts(), QStringList{c.message});
+        }
+    }
 
     // The manual gone from the program folder: never handed on, the user is told.
     Ui().Clear();
-    Ui().SetShellResult(true);
+    XdgOpenStub opener(0);
     {
         const QString aside = pdf + QStringLiteral(".aside-%1").arg(QCoreApplication::applicationPid());
         ASSERT_TRUE(QFile::rename(pdf, aside));
         const auto restore = qScopeGuard([&] { QFile::rename(aside, pdf); });
         bar->OnHelp();
+        testsupport::PumpEvents(300);
     }
-    EXPECT_EQ(Ui().MessageTexts(), QStringList{"Open the file of help failed!"});
-    EXPECT_TRUE(Ui().CallsOf("OpenDocument").empty()) << "a missing document is never handed on";
+    EXPECT_EQ(Ui().MessageTexts(), QStringList{failed + "The file does not exist."});
+    EXPECT_TRUE(opener.Opened().isEmpty()) << "a missing document is never handed on";
     EXPECT_TRUE(QFileInfo(pdf).isFile());
 }
 
@@ -317,9 +340,10 @@ TEST_F(CaptionBarTest, TheHelpMenusItemsRunHelpUpdateAndTheApplicationsAbout)
     EXPECT_EQ(appCommands, QList<UINT>{CCaptionBar::ID_APP_ABOUT}) << "About goes on to the application";
     choose(1);
     EXPECT_EQ(Ui().CallsOf("StartProgram").size(), 1u);
+    XdgOpenStub opener(0);
     choose(0);
-    ASSERT_EQ(Ui().CallsOf("OpenDocument").size(), 1u);
-    EXPECT_EQ(Ui().CallsOf("OpenDocument")[0].text, GetAppPath() + QStringLiteral("Lumiqo.pdf"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener.Opened().isEmpty(); }));
+    EXPECT_EQ(opener.Opened(), GetAppPath() + QStringLiteral("Lumiqo.pdf"));
     EXPECT_EQ(appCommands.size(), 1);
 }
 

@@ -2,6 +2,7 @@
 // raw and missing files, the Delete menu, expand and collapse, the status line.
 #include "ManageView.h"
 #include "ShellFixture.h"
+#include "XdgOpenStub.h"
 #include "TestAvi.h"
 #include "ThumbnailBar.h"
 
@@ -330,18 +331,25 @@ TEST_F(ThumbnailBarTest, VideoStartsOnceOnADoubleClick)
     engine->opened.clear();
 
     const QPoint p = ItemPoint(1);
-    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
-    bar->OnDoubleClick(1);
-    const auto started = testsupport::Ui().CallsOf("OpenDocument");
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].text, folder + "clip.avi");
+    {
+        XdgOpenStub player(0);
+        QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(bar->List()->viewport(), Qt::LeftButton, {}, p);
+        bar->OnDoubleClick(1);
+        ASSERT_TRUE(WaitUntil([&] { return !player.Opened().isEmpty(); }));
+        EXPECT_EQ(player.Opened(), folder + "clip.avi");
+        testsupport::PumpEvents(300);
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+    }
     EXPECT_TRUE(engine->opened.isEmpty());
     EXPECT_FALSE(bar->List()->IsItemSelected(1));
 
-    testsupport::Ui().SetShellResult(false);
+    // No program that plays it: the message names the video and the cause.
+    XdgOpenStub noPlayer(3);
     bar->OnClick(1);
-    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"Open the file of help failed!"}));
+    ASSERT_TRUE(WaitUntil([&] { return !testsupport::Ui().MessageTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::Ui().MessageTexts(),
+              QStringList({"Open the file of help failed!\n" + folder + "clip.avi\nNo program for AVI files is installed."}));
 }
 
 TEST_F(ThumbnailBarTest, DeleteOfThreeIncludingTheCurrentOpensTheFirstLeft)

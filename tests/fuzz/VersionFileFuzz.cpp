@@ -1,5 +1,5 @@
 // The update version file ("version.ini", the server's copy included): any text
-// reads without harm; the signed fields are checked before the signature counts;
+// reads without harm; nothing unsigned passes, and signed, its fields decide;
 // an address and file name that pass their checks name a file on that server.
 #include "FuzzTarget.h"
 

@@ -1,13 +1,16 @@
 // The Debian package of this build: made with CPack, unpacked with dpkg into a scratch
-// root, it holds the program folder, the desktop files and the manual, depends on the
-// Debian packages it links, and its program starts from there on the simulated camera
-// and closes cleanly.
+// root, it holds the program folder, the desktop files and the manual, the copyright,
+// changelog, manual pages and the cameras' udev rule, depends on the Debian packages
+// it links, carries one version number, passes lintian, and its program starts from
+// there on the simulated camera and closes cleanly.
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -73,7 +76,9 @@ TEST_F(PackageTest, HoldsTheProgramFolderDesktopFilesAndManual)
                             "lib/lumiqo/Lumiqo.pdf", "share/lumiqo/Lumiqo.pdf", "lib/lumiqo/skin/title_bg.bmp",
                             "share/applications/" LUMIQO_APP_ID ".desktop", "share/metainfo/" LUMIQO_APP_ID ".metainfo.xml",
                             "share/icons/hicolor/48x48/apps/" LUMIQO_APP_ID ".png",
-                            "share/icons/hicolor/256x256/apps/" LUMIQO_APP_ID ".png"}) {
+                            "share/icons/hicolor/256x256/apps/" LUMIQO_APP_ID ".png", "lib/lumiqo/version.ini",
+                            "share/doc/lumiqo/copyright", "share/doc/lumiqo/changelog.gz", "share/man/man1/Lumiqo.1.gz",
+                            "share/man/man1/LumqUpdate.1.gz", "lib/udev/rules.d/60-lumiqo.rules"}) {
         // Links resolve inside the root: the tree works wherever it is unpacked.
         const QFileInfo f(Usr(QLatin1String(rel)));
         EXPECT_TRUE(f.exists()) << rel;
@@ -101,6 +106,79 @@ TEST_F(PackageTest, DependsOnTheDebianPackagesItLinks)
             EXPECT_TRUE(line.contains(s_root)) << "taken from outside the package: " << line.toStdString();
         }
     }
+}
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing %1>").arg(path);
+}
+
+// The About box says "Version 4.1.3"; the package, the AppStream data and the
+// updater's version file say the same.
+TEST_F(PackageTest, CarriesOneVersionNumber)
+{
+    const Outcome version = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Version")});
+    ASSERT_EQ(version.exitCode, 0) << version.out.toStdString();
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("4.1.3"));
+
+    const QString ini = ReadText(Usr(QStringLiteral("lib/lumiqo/version.ini")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("\nversion=4.1.3\n"))) << ini.toStdString();
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("\nversion_id=(\\d+)\n")).match(ini);
+    ASSERT_TRUE(id.hasMatch()) << ini.toStdString();
+    EXPECT_GT(id.captured(1).toInt(), 0) << "the updater compares a real number";
+
+    const QString metainfo = ReadText(Usr(QStringLiteral("share/metainfo/" LUMIQO_APP_ID ".metainfo.xml")));
+    EXPECT_TRUE(metainfo.contains(QStringLiteral("<release version=\"4.1.3\""))) << metainfo.toStdString();
+}
+
+// Help and videos open through xdg-open, the manual with a PDF viewer; the cameras
+// are reachable for the plugdev group, every vendor of the USB id table.
+TEST_F(PackageTest, RecommendsTheOpenerAndGivesPlugdevTheCameras)
+{
+    const Outcome recommends = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Recommends")});
+    EXPECT_TRUE(recommends.out.contains(QStringLiteral("xdg-utils"))) << recommends.out.toStdString();
+    const Outcome suggests = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Suggests")});
+    EXPECT_TRUE(suggests.out.contains(QStringLiteral("pdf-viewer"))) << suggests.out.toStdString();
+
+    const QString ids = ReadText(QStringLiteral(LUMIQO_SOURCE_DIR "/sdk/include/sdk/UsbIds.h"));
+    QStringList vendors;
+    auto it = QRegularExpression(QStringLiteral("USB_VID_\\w+ = 0x([0-9A-Fa-f]{4})")).globalMatch(ids);
+    while (it.hasNext()) vendors << it.next().captured(1).toLower();
+    ASSERT_FALSE(vendors.isEmpty());
+    const QString rules = ReadText(Usr(QStringLiteral("lib/udev/rules.d/60-lumiqo.rules")));
+    for (const QString& vendor : vendors) {
+        const QString line = QStringLiteral("SUBSYSTEM==\"usb\", ATTR{idVendor}==\"%1\"").arg(vendor);
+        ASSERT_TRUE(rules.contains(line)) << vendor.toStdString() << " in " << rules.toStdString();
+        const QString rest = rules.mid(rules.indexOf(line)).section(u'\n', 0, 0);
+        EXPECT_TRUE(rest.contains(QStringLiteral("GROUP=\"plugdev\""))) << rest.toStdString();
+        EXPECT_TRUE(rest.contains(QStringLiteral("MODE=\"0660\""))) << rest.toStdString();
+    }
+}
+
+// Debian's package checker: no error, no warning but those listed here with their
+// reason, and the hardening of the binaries it checks.
+TEST_F(PackageTest, LintianFindsNoErrors)
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    ASSERT_FALSE(lintian.isEmpty()) << "lintian is not installed (Debian package lintian)";
+    // Warnings kept, with the reason. (None at present.)
+    const QStringList keptWarnings = {};
+    // Notes that are faults of the build.
+    const QStringList faultyNotes = {QStringLiteral("hardening-no-bindnow"), QStringLiteral("hardening-no-relro"),
+                                     QStringLiteral("hardening-no-pie")};
+    const Outcome run = RunProgram(lintian, {QStringLiteral("-I"), QStringLiteral("--tag-display-limit"), QStringLiteral("0"), s_deb});
+    QStringList faults;
+    for (const QString& line : run.out.split(u'\n')) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^([EWI]): \\S+: (\\S+)")).match(line);
+        if (!m.hasMatch()) continue;
+        const QString level = m.captured(1);
+        const QString tag = m.captured(2);
+        if (level == u"E" || (level == u"W" && !keptWarnings.contains(tag)) || (level == u"I" && faultyNotes.contains(tag)))
+            faults << line;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(run.exitCode == 0 || !faults.isEmpty()) << run.out.toStdString();
 }
 
 TEST_F(PackageTest, InstalledProgramStartsOnTheSimulatedCameraAndClosesCleanly)

@@ -4,12 +4,17 @@
 #include "updater/PackageBuilder.h"
 #include "updater/SelfExtractor.h"
 
+#include "SmallDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -218,36 +223,97 @@ TEST(PackageExtraction, ReplacesFilesKeepingTheirModeAndWritesIntoExistingSubfol
     EXPECT_EQ(ReadAll(out + "skin/bg.bmp"), "BM");
 }
 
-TEST(PackageExtraction, NeverWritesThroughLinksAndCreatesMissingFolders)
+TEST(PackageExtraction, CreatesTheFoldersANewVersionBrings)
 {
-    const QString outside = MakeFolder("outside");
     const QString out = MakeFolder("install");
-    QFile victim(outside + "victim.txt");
-    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
-    victim.write("untouched");
-    victim.close();
-    ASSERT_TRUE(QFile::link(outside + "victim.txt", out + "link.txt"));
-    ASSERT_TRUE(QFile::link(outside, out + "dirlink"));
-    ASSERT_TRUE(QFile::link(outside, out + "linkparent"));
-
-    const QByteArray pkg = BuildPackageBytes({{"link.txt", {}, "evil"},
-                                              {"dirlink/victim.txt", {}, "evil"},
-                                              {"linkparent/sub/new.txt", {}, "evil"},
-                                              {"missing/deeper/file.txt", {}, "x"},
-                                              {"ok.txt", {}, "fine"}});
+    const QByteArray pkg = BuildPackageBytes({{"missing/deeper/file.txt", {}, "x"}, {"ok.txt", {}, "fine"}});
     const QString path = WriteTemp("p.pkg", pkg);
     CSelfExtractor sfx;
     ASSERT_EQ(sfx.ReadTable(path), SFX_SUCCESS);
     sfx.SetPackagePath(path);
-    Visit visit;
-    EXPECT_EQ(sfx.ExtractAll(out, &Record, &visit), SFX_CREATE_FAILED) << "a partial install is no success";
-    EXPECT_EQ(visit.names.size(), 5u) << "every entry is attempted and reported";
-    EXPECT_EQ(ReadAll(outside + "victim.txt"), "untouched");
-    EXPECT_TRUE(QFileInfo(out + "link.txt").isSymLink());
-    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"victim.txt"}) << "nothing is created through a linked folder";
+    ASSERT_EQ(sfx.ExtractAll(out, nullptr, nullptr), SFX_SUCCESS);
     EXPECT_EQ(ReadAll(out + "missing/deeper/file.txt"), "x");
     EXPECT_EQ(ReadAll(out + "ok.txt"), "fine");
+}
+
+// A link where a file or folder of the package goes: nothing is written through it,
+// and nothing else either (an update is all or nothing), with the link named.
+TEST(PackageExtraction, ALinkInTheWayInstallsNothingAndWritesNothingThroughIt)
+{
+    struct Case {
+        const char* linked;
+        const char* entry;
+    };
+    for (const Case c : {Case{"link.txt", "link.txt"}, Case{"dirlink", "dirlink/victim.txt"},
+                         Case{"linkparent", "linkparent/sub/new.txt"}}) {
+        SCOPED_TRACE(c.entry);
+        const QString outside = MakeFolder(QStringLiteral("outside-%1").arg(c.linked));
+        const QString out = MakeFolder(QStringLiteral("install-%1").arg(c.linked));
+        QFile victim(outside + "victim.txt");
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("untouched");
+        victim.close();
+        QFile old(out + "ok.txt");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const QString target = QString(c.linked) == "link.txt" ? outside + "victim.txt" : outside;
+        ASSERT_TRUE(QFile::link(target, out + c.linked));
+
+        // The link's entry lies in the middle of the order of writing.
+        const QByteArray pkg = BuildPackageBytes(
+            {{"ok.txt", {}, "fine"}, {c.entry, {}, "evil"}, {"missing/deeper/file.txt", {}, "x"}});
+        const QString path = WriteTemp("p.pkg", pkg);
+        CSelfExtractor sfx;
+        ASSERT_EQ(sfx.ReadTable(path), SFX_SUCCESS);
+        sfx.SetPackagePath(path);
+        QString cause;
+        EXPECT_FALSE(sfx.CheckTarget(out, &cause)) << "found before anything is closed or written";
+        EXPECT_TRUE(cause.contains(c.linked)) << cause.toStdString();
+
+        Visit visit;
+        EXPECT_EQ(sfx.ExtractAll(out, &Record, &visit), SFX_CREATE_FAILED);
+        EXPECT_TRUE(sfx.GetLastError().contains(c.linked)) << sfx.GetLastError().toStdString();
+        EXPECT_EQ(ReadAll(outside + "victim.txt"), "untouched");
+        EXPECT_TRUE(QFileInfo(out + c.linked).isSymLink());
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"victim.txt"}) << "nothing is created through a linked folder";
+        EXPECT_EQ(ReadAll(out + "ok.txt"), "old");
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({c.linked, "ok.txt"})) << "no new file, folder or hidden file is left";
+    }
+}
+
+// The disk fills while the files are written: every old file stays as it was, no
+// half-written or hidden file is left, and the cause is named.
+TEST(PackageExtraction, AFullDiskInstallsNothing)
+{
+    const QString out = testsupport::TempRoot() + "/small/";
+    SmallDisk disk(out, 64);
+    if (!disk.IsReady()) GTEST_SKIP() << "no small file system can be mounted here (needs root and a mount-capable machine)";
+    for (const char* name : {"a.txt", "c.txt"}) {
+        QFile f(out + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("old ") + name);
+    }
+    // Written last entry first: c.txt fits, big.bin fills the disk, a.txt would fit.
+    const QByteArray pkg = BuildPackageBytes(
+        {{"a.txt", {}, "new a"}, {"big.bin", {}, QByteArray(200 * 1024, 'b')}, {"c.txt", {}, "new c"}});
+    const QString path = WriteTemp("p.pkg", pkg);
+    CSelfExtractor sfx;
+    ASSERT_EQ(sfx.ReadTable(path), SFX_SUCCESS);
+    sfx.SetPackagePath(path);
+    QString cause;
+    EXPECT_FALSE(sfx.CheckTarget(out, &cause));
+    EXPECT_TRUE(cause.contains("not enough free space")) << cause.toStdString();
+
+    EXPECT_EQ(sfx.ExtractAll(out, nullptr, nullptr), SFX_CREATE_FAILED);
+    EXPECT_TRUE(sfx.GetLastError().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << sfx.GetLastError().toStdString();
+    EXPECT_EQ(ReadAll(out + "a.txt"), "old a.txt");
+    EXPECT_EQ(ReadAll(out + "c.txt"), "old c.txt");
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"a.txt", "c.txt"}));
 }
 
 TEST(PackageExtraction, PackageThatShrankAfterReadingStopsTheCopy)

@@ -1,5 +1,6 @@
 // The update dialog against a scripted loopback server: version check, download,
 // verification, closing the running program, installation and restart.
+#include "SmallDisk.h"
 #include "TestHttpServer.h"
 
 #include "platform/IniFile.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -141,6 +143,7 @@ protected:
     {
         UpdateOptions options;
         options.programFolder = prog;
+        options.packageDatabase = root + "dpkg/";
         options.arguments = args;
         options.checkDelayMs = 0;
         options.terminateGraceMs = 2000;
@@ -155,6 +158,13 @@ protected:
         return WaitUntil([&] { return dlg->StatusText() == text; }, timeoutMs);
     }
     bool WaitOffered() { return WaitStatus(IDS_NEW_VERSION) && dlg->UpdateButton()->isEnabled(); }
+    // A refusal: the Part's text, then its cause on the next line.
+    bool WaitStatusWithCause(UINT id, int timeoutMs = 5000)
+    {
+        const QString head = LumqUpdateString(id) + u'\n';
+        return WaitUntil([&] { return dlg->StatusText().startsWith(head) && dlg->StatusText().size() > head.size(); },
+                         timeoutMs);
+    }
 
     void ExpectNothingInstalled()
     {
@@ -190,8 +200,12 @@ TEST_F(Updater, ComparesOnlyTheVersionIds)
         EXPECT_EQ(dlg->UpdateButton()->isEnabled(), c.offered);
         EXPECT_EQ(dlg->IsUpdateOffered(), c.offered);
     }
-    // A version file without an id reads 0 and never offers an update.
-    server.Set("version.ini", {200, "[Version]\nversion=9.9\n[File]\nfile=x.pkg\n"});
+    // A signed version file without an id reads 0 and never offers an update.
+    package = BuildPackageBytes(files);
+    IniFile noId;
+    noId.FromText(QString::fromUtf8(SignedVersionFile(Info(0), package, root + "publisher.pem")));
+    noId.RemoveKey("Version", "version_id");
+    server.Set("version.ini", {200, noId.ToText().toUtf8()});
     WriteLocalVersion(0, server.BaseUrl());
     Open({});
     ASSERT_TRUE(WaitStatus(IDS_UP_TO_DATE));
@@ -207,7 +221,7 @@ TEST_F(Updater, UnreachableOrMissingVersionFileIsAConnectionFailure)
     for (const QString& url : {deadUrl, server.BaseUrl() + "nothing/", QStringLiteral("file:///etc/")}) {
         WriteLocalVersion(7, url);
         Open({});
-        ASSERT_TRUE(WaitStatus(IDS_CONNECT_FAILED)) << qPrintable(url);
+        ASSERT_TRUE(WaitStatusWithCause(IDS_CONNECT_FAILED)) << qPrintable(url) << qPrintable(dlg->StatusText());
         EXPECT_FALSE(dlg->UpdateButton()->isEnabled());
     }
 }
@@ -250,7 +264,11 @@ TEST_F(Updater, InstallsClosesTheRunningProgramKeepsModesRecordsTheVersionAndRes
     EXPECT_EQ(local.GetString("Url", "url"), server.BaseUrl());
     EXPECT_EQ(local.GetString("File", "file"), kPackage);
 
-    EXPECT_EQ(ReadAll(prog + "Update/" + kPackage), package);
+    // Downloads go to the user's cache; the program folder gets nothing but its version.
+    EXPECT_EQ(dlg->UpdateFolder(), testsupport::TempRoot() + "/cache/LumqUpdate/");
+    EXPECT_EQ(ReadAll(dlg->UpdateFolder() + kPackage), package);
+    EXPECT_EQ(QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"LumqUpdate.pub", "version.ini"}));
     EXPECT_EQ(dlg->Progress()->maximum(), 3);
     EXPECT_EQ(dlg->Progress()->value(), 3);
     const auto progress = spy.MessagesOf(WM_DOWNLOAD_PROGRESS);
@@ -277,7 +295,7 @@ TEST_F(Updater, WithoutAParameterUnpacksIntoItsOwnFolderAndOpensIt)
     ASSERT_TRUE(WaitOffered());
     dlg->UpdateButton()->click();
     ASSERT_TRUE(WaitStatus(QStringLiteral("3 ") + LumqUpdateString(IDS_EXTRACTED), 10000)) << qPrintable(dlg->StatusText());
-    const QString extract = prog + "Update/LumqExtract/";
+    const QString extract = testsupport::TempRoot() + "/cache/LumqUpdate/LumqExtract/";
     EXPECT_EQ(dlg->InstallFolder(), extract);
     EXPECT_EQ(ReadAll(extract + "Lumiqo"), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(ReadAll(extract + "data.txt"), "new data");
@@ -309,23 +327,25 @@ TEST_F(Updater, ResponseWithoutLengthStillInstallsWithoutPercentages)
     EXPECT_EQ(ReadAll(install + "data.txt"), "new data");
 }
 
-TEST_F(Updater, RefusedDownloadsAndForgedVersionFilesInstallNothing)
+TEST_F(Updater, RefusedDownloadsInstallNothingAndSayWhy)
 {
+    const QString damaged = LumqUpdateString(IDS_PACKAGE_DAMAGED);
+    package = BuildPackageBytes(files);
     struct Case {
         const char* what;
         std::function<void()> script;
-        bool packageRequested;
+        QString cause; // the end of the status line; empty: any cause
     };
     const Case cases[] = {
-        {"package missing (404)", [&] { server.Set(kPackage, {404, "gone"}); }, true},
-        {"redirect", [&] { server.Set(kPackage, {302, {}}); }, true},
+        {"package missing (404)", [&] { server.Set(kPackage, {404, "gone"}); }, "answered HTTP 404"},
+        {"redirect", [&] { server.Set(kPackage, {302, {}}); }, "answered HTTP 302"},
         {"truncated body",
          [&] {
              ScriptedResponse r{200, package};
              r.truncateAfter = package.size() / 2;
              server.Set(kPackage, r);
          },
-         true},
+         {}},
         {"truncated body without length",
          [&] {
              ScriptedResponse r{200, package};
@@ -333,57 +353,27 @@ TEST_F(Updater, RefusedDownloadsAndForgedVersionFilesInstallNothing)
              r.truncateAfter = package.size() - 1;
              server.Set(kPackage, r);
          },
-         true},
+         {}},
         {"announced length differs from the signed size",
          [&] {
              ScriptedResponse r{200, package + "xx"};
              server.Set(kPackage, r);
          },
-         true},
+         QStringLiteral("not the %1 expected").arg(package.size())},
         {"longer body than signed, without length",
          [&] {
              ScriptedResponse r{200, package + QByteArray(4096, 'x')};
              r.sendLength = false;
              server.Set(kPackage, r);
          },
-         true},
+         {}},
         {"tampered package",
          [&] {
              QByteArray tampered = package;
              tampered[0] = char(tampered[0] ^ 0x20);
              server.Set(kPackage, {200, tampered});
          },
-         true},
-        {"unsigned version file",
-         [&] {
-             IniFile ini;
-             ini.FromText(QString::fromUtf8(versionFile));
-             ini.RemoveSection("Signature");
-             server.Set("version.ini", {200, ini.ToText().toUtf8()});
-         },
-         false},
-        {"signed by another key",
-         [&] {
-             ASSERT_TRUE(GenerateEd25519KeyPair(root + "other.pem", root + "other.pub"));
-             server.Set("version.ini", {200, SignedVersionFile(Info(), package, root + "other.pem")});
-         },
-         false},
-        {"rollback: old signed version with its id raised",
-         [&] {
-             IniFile ini;
-             ini.FromText(QString::fromUtf8(SignedVersionFile(Info(6), package, root + "publisher.pem")));
-             ini.SetString("Version", "version_id", "9");
-             server.Set("version.ini", {200, ini.ToText().toUtf8()});
-         },
-         false},
-        {"hostile package file name",
-         [&] {
-             VersionInfo info = Info();
-             info.file = "../" + kPackage;
-             server.Set("version.ini", {200, SignedVersionFile(info, package, root + "publisher.pem")});
-         },
-         false},
-        {"no public key installed", [&] { QFile::remove(prog + "LumqUpdate.pub"); }, false},
+         damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,13 +384,181 @@ TEST_F(Updater, RefusedDownloadsAndForgedVersionFilesInstallNothing)
         Open({install + "Lumiqo"});
         ASSERT_TRUE(WaitOffered());
         dlg->UpdateButton()->click();
-        ASSERT_TRUE(WaitStatus(IDS_DOWNLOAD_FAILED)) << qPrintable(dlg->StatusText());
+        ASSERT_TRUE(WaitStatusWithCause(IDS_DOWNLOAD_FAILED)) << qPrintable(dlg->StatusText());
+        if (!c.cause.isEmpty()) {
+            EXPECT_TRUE(dlg->StatusText().endsWith(c.cause)) << qPrintable(dlg->StatusText());
+        }
         EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); }, 2000)) << "a retry is possible";
-        EXPECT_EQ(server.CountOf(kPackage) > requestsBefore, c.packageRequested);
-        EXPECT_FALSE(QFile::exists(prog + "Update/" + kPackage)) << "no refused package is kept";
+        EXPECT_GT(server.CountOf(kPackage), requestsBefore);
+        EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage)) << "no refused package is kept";
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "nothing is closed";
         ExpectNothingInstalled();
         testsupport::PumpEvents(20);
+    }
+}
+
+// What the user reads when no update can be offered: each refusal names its cause,
+// a version file that is not ours is never announced, and nothing is made in the
+// program folder.
+TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
+{
+    TestHttpServer closed;
+    ASSERT_TRUE(closed.Listen());
+    const QString deadUrl = closed.BaseUrl();
+    closed.Close();
+    const QString readOnly = root + "readonly/";
+    const QString notTrusted = LumqUpdateString(IDS_NOT_TRUSTED);
+    const QString damaged = LumqUpdateString(IDS_VERSION_FILE_DAMAGED);
+
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        QString program;  // the argument: the installed program
+        QString status;   // the whole status line, or ...
+        QString prefix;   // ... how it begins
+        bool asksServer;
+    };
+    const Case cases[] = {
+        {"program folder not writable", [] {}, readOnly + "Lumiqo", LumqUpdateString(IDS_FOLDER_READ_ONLY).arg(readOnly),
+         {}, false},
+        {"installed by the Debian package (also for root)",
+         [&] {
+             QDir().mkpath(root + "dpkg");
+             ASSERT_TRUE(WriteFile(root + "dpkg/lumiqo.list", ("/.\n/usr\n" + install + "Lumiqo\n").toUtf8()));
+         },
+         install + "Lumiqo",
+         "This copy of Lumiqo was installed by the package lumiqo: it is updated by the system's package manager.", {},
+         false},
+        {"no publisher key", [&] { QFile::remove(prog + "LumqUpdate.pub"); }, install + "Lumiqo",
+         LumqUpdateString(IDS_NO_PUBLISHER_KEY).arg(prog + "LumqUpdate.pub"), {}, false},
+        {"unsigned version file",
+         [&] {
+             IniFile ini;
+             ini.FromText(QString::fromUtf8(versionFile));
+             ini.RemoveSection("Signature");
+             server.Set("version.ini", {200, ini.ToText().toUtf8()});
+         },
+         install + "Lumiqo", notTrusted, {}, true},
+        {"signed by another key",
+         [&] {
+             ASSERT_TRUE(GenerateEd25519KeyPair(root + "other.pem", root + "other.pub"));
+             server.Set("version.ini", {200, SignedVersionFile(Info(), package, root + "other.pem")});
+         },
+         install + "Lumiqo", notTrusted, {}, true},
+        {"tampered: an old signed version with its id raised",
+         [&] {
+             IniFile ini;
+             ini.FromText(QString::fromUtf8(SignedVersionFile(Info(6), package, root + "publisher.pem")));
+             ini.SetString("Version", "version_id", "9");
+             server.Set("version.ini", {200, ini.ToText().toUtf8()});
+         },
+         install + "Lumiqo", notTrusted, {}, true},
+        {"garbage", [&] { server.Set("version.ini", {200, QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 18)}); },
+         install + "Lumiqo", damaged, {}, true},
+        {"an error page", [&] { server.Set("version.ini", {200, "<html><body>Service unavailable</body></html>"}); },
+         install + "Lumiqo", damaged, {}, true},
+        {"signed, but naming a package outside the server folder",
+         [&] {
+             VersionInfo info = Info();
+             info.file = "../" + kPackage;
+             server.Set("version.ini", {200, SignedVersionFile(info, package, root + "publisher.pem")});
+         },
+         install + "Lumiqo", damaged, {}, true},
+        {"server unreachable", [&] { WriteLocalVersion(7, deadUrl); }, install + "Lumiqo", {},
+         LumqUpdateString(IDS_CONNECT_FAILED) + "\n" + deadUrl + "version.ini: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+        QFile::remove(root + "dpkg/lumiqo.list");
+        WriteLocalVersion(7, server.BaseUrl());
+        Publish();
+        std::unique_ptr<SmallDisk> disk;
+        if (c.program.startsWith(readOnly)) {
+            QDir().mkpath(readOnly);
+            ASSERT_TRUE(WriteFile(readOnly + "Lumiqo", "installed", 0755));
+            disk = std::make_unique<SmallDisk>(readOnly, 0);
+            if (!disk->IsReady()) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": no read-only folder can be made here\n";
+                continue;
+            }
+        }
+        c.script();
+        const int checksBefore = server.CountOf("version.ini");
+        Open({c.program});
+        if (c.status.isEmpty()) {
+            ASSERT_TRUE(WaitUntil([&] { return dlg->StatusText().startsWith(c.prefix); })) << qPrintable(dlg->StatusText());
+            EXPECT_GT(dlg->StatusText().size(), c.prefix.size()) << "the reason follows";
+        } else {
+            ASSERT_TRUE(WaitStatus(c.status)) << qPrintable(dlg->StatusText());
+        }
+        testsupport::PumpEvents(100);
+        EXPECT_FALSE(dlg->UpdateButton()->isEnabled());
+        EXPECT_FALSE(dlg->IsUpdateOffered());
+        EXPECT_EQ(server.CountOf("version.ini") > checksBefore, c.asksServer && c.prefix.isEmpty());
+        EXPECT_EQ(server.CountOf(kPackage), 0);
+        const QStringList progFiles = QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_FALSE(progFiles.contains("Update")) << "nothing is made in the program folder";
+        dlg.reset();
+    }
+}
+
+// What the user reads when a downloaded, verified update cannot go in: found before
+// the running program is closed, nothing installed, the cause named.
+TEST_F(Updater, AnUpdateThatCannotGoInClosesNothingAndSaysWhy)
+{
+    ASSERT_TRUE(QFile::copy("/bin/sleep", root + "sleep"));
+    files.push_back({"big.bin", {}, QByteArray(200 * 1024, 'b')});
+    struct Case {
+        const char* what;
+        QString folder;
+        int diskKiB; // > 0: the folder is a file system of this size
+        QString cause;
+    };
+    const QString small = root + "small/";
+    const QString linked = root + "linked/";
+    const Case cases[] = {
+        {"the disk is too small", small, 64, "not enough free space in " + small},
+        {"a file of the package is a link", linked, 0, "data.txt is a link, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SmallDisk> disk;
+        if (c.diskKiB > 0) {
+            disk = std::make_unique<SmallDisk>(c.folder, c.diskKiB);
+            if (!disk->IsReady()) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": no small file system can be mounted here\n";
+                continue;
+            }
+        }
+        QDir().mkpath(c.folder);
+        ASSERT_TRUE(QFile::copy(root + "sleep", c.folder + "Lumiqo"));
+        ASSERT_TRUE(WriteFile(c.folder + "other.txt", "old other"));
+        if (c.diskKiB == 0) ASSERT_TRUE(QFile::link(root + "elsewhere.txt", c.folder + "data.txt"));
+        else ASSERT_TRUE(WriteFile(c.folder + "data.txt", "old data"));
+        QProcess program;
+        program.start(c.folder + "Lumiqo", {"60"});
+        ASSERT_TRUE(program.waitForStarted());
+
+        Publish();
+        Open({c.folder + "Lumiqo"});
+        ASSERT_TRUE(WaitOffered());
+        dlg->UpdateButton()->click();
+        const QString expected = LumqUpdateString(IDS_INTERNAL_ERROR) + u'\n' +
+                                 LumqUpdateString(IDS_NOTHING_INSTALLED).arg(QString());
+        ASSERT_TRUE(WaitUntil([&] { return dlg->StatusText().startsWith(expected.chopped(1)); }))
+            << qPrintable(dlg->StatusText());
+        EXPECT_TRUE(dlg->StatusText().contains(c.cause)) << qPrintable(dlg->StatusText());
+        testsupport::PumpEvents(200);
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "the user was not asked to close the program";
+        EXPECT_EQ(program.state(), QProcess::Running);
+        EXPECT_TRUE(dlg->UpdateButton()->isEnabled());
+        EXPECT_EQ(ReadAll(c.folder + "other.txt"), "old other");
+        EXPECT_FALSE(QFile::exists(c.folder + "skin"));
+        EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
+        dlg.reset();
+        program.kill();
+        program.waitForFinished(2000);
     }
 }
 
@@ -427,7 +585,7 @@ TEST_F(Updater, SignedPackageWithAHostileTableIsRefusedBeforeTheProgramIsClosed)
     EXPECT_EQ(running.state(), QProcess::Running);
     EXPECT_EQ(ReadAll(install + "data.txt"), "old data");
     EXPECT_FALSE(QFile::exists(root + "escaped.txt"));
-    EXPECT_FALSE(QFile::exists(prog + "Update/escaped.txt"));
+    EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + "escaped.txt"));
     EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
 }
 
@@ -471,7 +629,7 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; }, 3000)) << "the transfer was dropped";
     testsupport::PumpEvents(100);
     EXPECT_NE(dlg->StatusText(), LumqUpdateString(IDS_DOWNLOAD_OK));
-    EXPECT_FALSE(QFile::exists(prog + "Update/" + kPackage));
+    EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage));
     ExpectNothingInstalled();
 }
 
@@ -518,7 +676,9 @@ TEST(UpdaterApp, SecondInstanceEndsWithoutAWindow)
 TEST(UpdaterApp, DialogAndAboutBoxShowTheirTexts)
 {
     UpdateOptions options;
-    options.programFolder = testsupport::TempRoot();
+    options.programFolder = testsupport::TempRoot() + "/program/";
+    QDir().mkpath(options.programFolder);
+    ASSERT_TRUE(GenerateEd25519KeyPair(testsupport::TempRoot() + "/key.pem", options.programFolder + "LumqUpdate.pub"));
     options.checkDelayMs = 60000;
     CUpdateDlg dlg(options);
     EXPECT_EQ(dlg.windowTitle(), "LumqUpdate");
@@ -529,7 +689,9 @@ TEST(UpdaterApp, DialogAndAboutBoxShowTheirTexts)
     EXPECT_EQ(dlg.Progress()->maximum(), 100);
     ASSERT_EQ(dlg.actions().size(), 1);
     EXPECT_EQ(dlg.actions()[0]->text(), QStringLiteral("关于 LumqUpdate(&A)..."));
-    EXPECT_TRUE(QDir(options.programFolder + "/Update/LumqExtract").exists());
+    EXPECT_EQ(QDir(options.programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"LumqUpdate.pub"}) << "nothing is made before it is needed";
+    EXPECT_FALSE(QDir(DefaultWorkFolder()).exists());
     EXPECT_EQ(BuiltInServerUrl().right(1), "/");
 
     CAboutDlg about;

@@ -1,0 +1,9 @@
+// How the desktop knows the program's windows: the desktop entry they belong to (a
+// task bar groups them with their launcher and shows its icon) and their own icon.
+#pragma once
+
+#include <QString>
+
+// The desktop entry's name (the build's application id) and the window icon. Call
+// once, after the application object exists and before any window is shown.
+void SetUpDesktopIdentity();

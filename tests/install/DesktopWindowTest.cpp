@@ -1,0 +1,156 @@
+// The real Lumiqo on an X server of its own (Xvfb): its main window carries the class
+// the desktop entry's StartupWMClass names (a task bar groups it with its launcher)
+// and an icon. Skipped, saying so, where Xvfb is missing.
+#include "testsupport/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int FreeDisplay()
+{
+    for (int n = 141; n < 400; ++n) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return n;
+    }
+    return -1;
+}
+
+struct Stop {
+    QProcess& p;
+    ~Stop()
+    {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    }
+};
+
+// What an X client reads of the top-level windows.
+class XReader {
+public:
+    explicit XReader(const QByteArray& display)
+    {
+        m_c = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(m_c)) return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_icon = Atom("_NET_WM_ICON");
+    }
+    ~XReader()
+    {
+        if (m_c) xcb_disconnect(m_c);
+    }
+    bool IsOpen() const { return m_c && !xcb_connection_has_error(m_c); }
+
+    std::vector<xcb_window_t> TopLevels()
+    {
+        std::vector<xcb_window_t> out;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr), &free);
+        if (!tree) return out;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        out.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        return out;
+    }
+    QByteArray Property(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, property, type, 0, 1 << 20), nullptr), &free);
+        if (!reply) return {};
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+    }
+    QByteArray WmClass(xcb_window_t w) { return Property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING); }
+    QByteArray WmName(xcb_window_t w) { return Property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY); }
+    QByteArray Icon(xcb_window_t w) { return Property(w, m_icon, XCB_ATOM_CARDINAL); }
+
+private:
+    xcb_atom_t Atom(const char* name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_icon = XCB_ATOM_NONE;
+};
+
+QString DesktopEntryValue(const QString& key)
+{
+    QFile entry(QStringLiteral(LUMIQO_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly)) return QStringLiteral("<no desktop entry>");
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith(key.toUtf8() + '=')) return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
+    return {};
+}
+
+TEST(DesktopWindow, MainWindowHasTheEntrysWindowClassAndAnIcon)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to test on";
+    const int n = FreeDisplay();
+    ASSERT_GT(n, 0);
+    const QString display = QStringLiteral(":%1").arg(n);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1366x768x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb cannot be started";
+    Stop stopServer{server};
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000));
+
+    QTemporaryDir startedFrom;
+    QProcess lumiqo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    lumiqo.setProcessEnvironment(env);
+    lumiqo.setWorkingDirectory(startedFrom.path());
+    lumiqo.setProcessChannelMode(QProcess::ForwardedChannels);
+    lumiqo.start(QStringLiteral(LUMIQO_PROGRAM), {});
+    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    Stop stopLumiqo{lumiqo};
+
+    XReader x(display.toLocal8Bit());
+    ASSERT_TRUE(x.IsOpen());
+    xcb_window_t main = 0;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            // Qt's hidden client leader has the name too, but no class.
+            for (xcb_window_t w : x.TopLevels())
+                if (x.WmName(w) == "Lumiqo" && !x.WmClass(w).isEmpty()) main = w;
+            return main != 0 || lumiqo.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_NE(main, 0u) << "the main window appeared";
+
+    // WM_CLASS is the instance name, then the class, each ending in a zero byte.
+    const QList<QByteArray> wmClass = x.WmClass(main).split('\0');
+    ASSERT_GE(wmClass.size(), 2);
+    EXPECT_EQ(QString::fromUtf8(wmClass[1]), DesktopEntryValue(QStringLiteral("StartupWMClass")));
+    // _NET_WM_ICON: width, height, then the pixels, for each size.
+    const QByteArray icon = x.Icon(main);
+    ASSERT_GE(icon.size(), 12) << "the window has an icon";
+    const quint32* words = reinterpret_cast<const quint32*>(icon.constData());
+    EXPECT_GT(words[0], 0u);
+    EXPECT_GT(words[1], 0u);
+}
+
+} // namespace
