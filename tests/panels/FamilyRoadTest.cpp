@@ -53,6 +53,14 @@ CameraParameter Param() { return ReadParameter(); }
 CameraMgrParameter Mgr() { return ReadMgr(); }
 CameraInfo Info() { return ReadInfo(); }
 
+// The exposure read-out of a time as the user reads it: minutes, seconds,
+// milliseconds and the tenths of a millisecond left over (dropped, not rounded).
+QString Readout(std::int64_t us)
+{
+    return QString::asprintf("%02d:%02d:%03d.%d", int(us / 60000000), int(us / 1000000 % 60), int(us / 1000 % 1000),
+                             int(us % 1000 / 100));
+}
+
 // Mean grey of a picture, every fourth pixel of every fourth row.
 double MeanGrey(const QImage& picture)
 {
@@ -233,7 +241,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
             << "the thumb moved up from 30 ms";
         const std::int64_t clickedUs = SliderToMicroseconds(clicked, sdk, info.exposureUnit);
         EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(clickedUs)));
+        EXPECT_EQ(main->ExposureReadout()->text(), Readout(clickedUs));
         EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
 
         // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
@@ -250,7 +258,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         const std::int64_t draggedUs = SliderToMicroseconds(dragged, sdk, info.exposureUnit);
         EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
         EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
+        EXPECT_EQ(main->ExposureReadout()->text(), Readout(draggedUs));
     }
     Close();
 }
