@@ -3,8 +3,10 @@
 // resolution changes while recording, parameter teams across a restart and the
 // driver cameras' capture resolution. Each case says which camera it ran on.
 #include "CameraReads.h"
+#include "CaptionBar.h"
 #include "CaptureSavePanel.h"
 #include "ExposurePanel.h"
+#include "FluoModePanel.h"
 #include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
 #include "VideoConfigDlg.h"
@@ -13,6 +15,7 @@
 
 #include "platform/Settings.h"
 #include "skin/DurationEdit.h"
+#include "skin/DyeControls.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
@@ -327,6 +330,104 @@ TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
         const QString second = RunSession(c.camera.cameras, {});
         EXPECT_TRUE(second.contains(QStringLiteral("started with gain %1").arg(c.gain))) << second.toStdString();
     }
+}
+
+// The dye the user picked on the Fluorescence Mode panel, with Apply ticked, comes
+// back with its name, colour and Apply after the program is closed and started
+// again, and after a switch to another camera and back. Model 30 keeps its
+// settings under the key of unknown models; dyes from the start, the middle and
+// the end of the catalogue's order.
+TEST_F(FamilyRoadTest, TheChosenDyeComesBackAfterARestartAndACameraSwitch)
+{
+    const struct {
+        const char* name;
+        int nameIndex; // place in the catalogue's key order
+        const char* colour;
+    } dyes[] = {
+        {"1 5 IAEDANS", 0, "RGB(000,214,255)"},
+        {"Alexa 488", 30, "RGB(032,255,000)"},
+        {"DAPI", 105, "RGB(000,107,255)"},
+        {"TRITC", 315, "RGB(255,039,000)"},
+        {"YOYO-3", 328, nullptr},
+    };
+    const Camera both{"sensilo:30,sensilo:14", "Sensilo models 30 and 14"};
+    CFluoModePanel* fluo = nullptr;
+    const auto reopen = [&] {
+        MakeFrame();
+        Play();
+        fluo = dynamic_cast<CFluoModePanel*>(Page()->Panels().fluoMode.window);
+        ASSERT_NE(fluo, nullptr);
+    };
+    const auto chooseCamera = [&](int index) {
+        Panel()->OnPlay(); // Stop: the camera list is free
+        ASSERT_FALSE(Playing());
+        frame->CaptionBar()->CameraCombo()->SetCurSel(index);
+        SendMessage(frame->CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+        Play();
+        ASSERT_EQ(Info().modelId, index == 0 ? CAMERA_MODEL_30 : CAMERA_MODEL_14);
+    };
+    struct Seen {
+        QString name, colour;
+        bool apply;
+        FluorescenceDyeSetting library;
+    };
+    const auto seen = [&] {
+        return Seen{fluo->DyeList()->currentText(), fluo->ControlText(IDC_DYE_CURRENT_TEXT),
+                    qobject_cast<CSkinButton*>(fluo->GetDlgItem(CFluoModePanel::IDC_APPLY))->GetCheck() != 0,
+                    Mgr().dye};
+    };
+    for (const auto& dye : dyes) {
+        SCOPED_TRACE(dye.name);
+        std::printf("[ dye ] %s on %s\n", dye.name, both.cameras);
+        Open(both);
+        Play();
+        fluo = dynamic_cast<CFluoModePanel*>(Page()->Panels().fluoMode.window);
+        ASSERT_NE(fluo, nullptr);
+        ASSERT_EQ(Info().modelId, CAMERA_MODEL_30);
+        // Picked in the list, Apply ticked.
+        const int index = fluo->DyeList()->findText(QString::fromLatin1(dye.name));
+        ASSERT_EQ(index, dye.nameIndex);
+        fluo->DyeList()->SetCurSel(index);
+        SendMessage(fluo->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, IDC_DYE_LIST, 0);
+        if (!fluo->DyeSetting().applyDye) {
+            QWidget* apply = fluo->GetDlgItem(CFluoModePanel::IDC_APPLY);
+            QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        }
+        const Seen picked = seen();
+        ASSERT_EQ(picked.name, QString::fromLatin1(dye.name));
+        if (dye.colour) {
+            ASSERT_EQ(picked.colour, QString::fromLatin1(dye.colour));
+        }
+        ASSERT_TRUE(picked.apply);
+        ASSERT_EQ(picked.library.applyDye, 1);
+        ASSERT_EQ(picked.library.dyeNameIndex, dye.nameIndex);
+
+        const auto expectPicked = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Seen now = seen();
+            EXPECT_EQ(now.name, picked.name);
+            EXPECT_EQ(now.colour, picked.colour);
+            EXPECT_TRUE(now.apply) << "Apply is ticked";
+            EXPECT_EQ(now.library.applyDye, 1) << "the live picture is coloured";
+            EXPECT_EQ(now.library.dyeNameIndex, dye.nameIndex);
+            EXPECT_EQ(now.library.dyeRChannel, picked.library.dyeRChannel);
+            EXPECT_EQ(now.library.dyeGChannel, picked.library.dyeGChannel);
+            EXPECT_EQ(now.library.dyeBChannel, picked.library.dyeBChannel);
+        };
+
+        // The program closed and started again.
+        Close();
+        Attach(both);
+        reopen();
+        ASSERT_EQ(Info().modelId, CAMERA_MODEL_30);
+        expectPicked("after a restart");
+
+        // To the other camera and back.
+        chooseCamera(1);
+        chooseCamera(0);
+        expectPicked("after a camera switch");
+    }
+    Close();
 }
 
 TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordingEnds)
