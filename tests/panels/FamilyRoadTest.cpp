@@ -5,6 +5,7 @@
 #include "CameraReads.h"
 #include "CaptionBar.h"
 #include "CaptureSavePanel.h"
+#include "ColorControlPanel.h"
 #include "ExposurePanel.h"
 #include "FluoModePanel.h"
 #include "ParamTeamPanel.h"
@@ -29,6 +30,7 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -330,6 +332,63 @@ TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
         const QString second = RunSession(c.camera.cameras, {});
         EXPECT_TRUE(second.contains(QStringLiteral("started with gain %1").arg(c.gain))) << second.toStdString();
     }
+}
+
+// Mean red, green and blue of a picture, every fourth pixel of every fourth row.
+std::array<double, 3> MeanRgb(const QImage& picture)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    int n = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4, ++n) {
+            const QRgb p = picture.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    for (double& v : sum) v /= std::max(n, 1);
+    return sum;
+}
+
+// In a fresh installation every camera of a model, the one opened at start and a
+// second one of the same model, starts with the model's channel gains (97, 64 and
+// 59 for models 16 and 5: 1.52, 1.00, 0.92 on the Colour Control panel), and the
+// grey specimen looks grey.
+TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
+{
+    const struct {
+        Camera camera;
+        int cameras;
+    } cases[] = {{{"sensilo:5", "Sensilo model 5"}, 1}, {{"sensilo:16,sensilo:16", "Sensilo model 16, twice"}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ start colours ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        Open(c.camera);
+        CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        for (int camera = 0; camera < c.cameras; ++camera) {
+            SCOPED_TRACE(camera);
+            if (camera > 0) {
+                Panel()->OnPlay(); // Stop: the camera list is free
+                frame->CaptionBar()->CameraCombo()->SetCurSel(camera);
+                SendMessage(frame->CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO,
+                            0);
+            }
+            Play();
+            PumpEvents(20);
+            auto* colour = dynamic_cast<CColorControlPanel*>(Page()->Panels().colorControl.window);
+            ASSERT_NE(colour, nullptr);
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_RED_VALUE).trimmed(), QStringLiteral("1.52"));
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_GREEN_VALUE).trimmed(), QStringLiteral("1.00"));
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_BLUE_VALUE).trimmed(), QStringLiteral("0.92"));
+            MeanAfterFrames(3);
+            const std::array<double, 3> rgb = MeanRgb(Grab(Preview()->DrawSurface()));
+            std::printf("[ start colours ] camera %d: mean red %.0f green %.0f blue %.0f\n", camera + 1, rgb[0], rgb[1],
+                        rgb[2]);
+            EXPECT_NEAR(rgb[0], rgb[1], 12.0) << "red as green";
+            EXPECT_NEAR(rgb[2], rgb[1], 12.0) << "blue as green";
+        }
+    }
+    Close();
 }
 
 // The dye the user picked on the Fluorescence Mode panel, with Apply ticked, comes
