@@ -651,11 +651,16 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
             }
         }
     if (colour && s_.awbContinuous) {
+        // The balance is measured ahead of the display levels, as the sensor's
+        // gains act there: a level stretch of its own per channel would otherwise
+        // undo each gain step, and balance and levels would chase each other.
         double mean[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             std::uint64_t sum = 0;
             for (int i = 0; i < 256; ++i) sum += std::uint64_t(hist[k + 1][i]) * i;
-            mean[k] = std::max(1.0, double(sum) / double(total));
+            const int low = std::clamp(s.stretchLow[k], 0, 255), high = std::clamp(s.stretchHigh[k], 0, 255);
+            const double stretched = double(sum) / double(total);
+            mean[k] = std::max(1.0, low + stretched * std::max(1, high - low) / 255.0);
         }
         for (int k : {0, 2}) {
             const double ratio = std::clamp(mean[1] / mean[k], 0.8, 1.25);

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace testsupport;
@@ -386,6 +387,66 @@ TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
                         rgb[2]);
             EXPECT_NEAR(rgb[0], rgb[1], 12.0) << "red as green";
             EXPECT_NEAR(rgb[2], rgb[1], 12.0) << "blue as green";
+        }
+    }
+    Close();
+}
+
+// Models 33 and 34 balance their colours inside the camera while the live picture's
+// levels follow auto exposure. On a fresh start and after a restart the live
+// picture settles and stays (no flicker of colour or brightness), and the still F9
+// saves looks as the live picture does.
+TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
+{
+    for (const Camera& camera : {Camera{"sensilo:33", "Sensilo model 33 (HD)"}, Camera{"sensilo:34", "Sensilo model 34 (HD)"}}) {
+        SCOPED_TRACE(camera.family);
+        Open(camera);
+        CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        const QString folder = TempRoot() + QStringLiteral("/hd/") + QString::fromLatin1(camera.cameras).remove(u':') +
+                               QStringLiteral("/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* start : {"fresh start", "restart"}) {
+            SCOPED_TRACE(start);
+            if (std::strcmp(start, "restart") == 0) {
+                Close();
+                Attach(camera);
+                MakeFrame();
+            }
+            Play();
+            MeanAfterFrames(10);
+            // Ten readings over about four seconds.
+            std::array<double, 3> low{255, 255, 255}, high{0, 0, 0}, live{};
+            for (int i = 0; i < 10; ++i) {
+                PumpEvents(400);
+                live = MeanRgb(Grab(Preview()->DrawSurface()));
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], live[k]);
+                    high[k] = std::max(high[k], live[k]);
+                }
+            }
+            std::printf("[ hd start ] %s, %s: live red %.0f-%.0f green %.0f-%.0f blue %.0f-%.0f\n", camera.cameras, start,
+                        low[0], high[0], low[1], high[1], low[2], high[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_LE(high[k] - low[k], 8.0) << "channel " << k << " is steady";
+            EXPECT_LE((live[0] + live[1] + live[2]) / 3, 235.0) << "not blown out";
+
+            auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+            auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+            ASSERT_NE(fileSave, nullptr);
+            ASSERT_NE(preview, nullptr);
+            fileSave->FormatCombo()->SetCurSel(1); // .jpg
+            fileSave->OnFormatChange();
+            fileSave->PathEdit()->setText(folder);
+            const QString name = QString::fromLatin1(start).remove(u' ');
+            fileSave->FileNameEdit()->setText(name);
+            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+            QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+            const QString path = folder + name + QStringLiteral(".jpg");
+            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+            PumpEvents(50);
+            const std::array<double, 3> still = MeanRgb(QImage(path));
+            std::printf("[ hd start ] %s, %s: still red %.0f green %.0f blue %.0f\n", camera.cameras, start, still[0],
+                        still[1], still[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 12.0) << "channel " << k << " as live";
         }
     }
     Close();
