@@ -11,6 +11,7 @@
 #include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
 #include "VideoConfigDlg.h"
+#include "WhiteBalanceWizardDlg.h"
 #include "LiveRoadFixture.h"
 #include "skin/CollapsiblePanelDlg.h"
 
@@ -389,6 +390,27 @@ TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
             EXPECT_NEAR(rgb[2], rgb[1], 12.0) << "blue as green";
         }
     }
+    Close();
+}
+
+// A driver camera balances on frames of its own: the white balance wizard succeeds
+// even when the live picture was stopped while the wizard was open.
+TEST_F(FamilyRoadTest, WhiteBalanceWizardSucceedsOnADriverCameraAfterThePreviewStopped)
+{
+    Open({"usb:1", "driver type 1 (CMOS)"});
+    Play();
+    Panel()->OnWbWizard();
+    auto* wizard = qobject_cast<CWhiteBalanceWizardDlg*>(Panel()->Wizard());
+    ASSERT_NE(wizard, nullptr);
+    wizard->OnOK(); // defaults with auto exposure
+    wizard->OnOK(); // the microscope is ready
+    Panel()->OnPlay(); // Stop
+    ASSERT_FALSE(Playing());
+    wizard->OnOK();
+    EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
+    EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
+    wizard->OnOK();
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
     Close();
 }
 
