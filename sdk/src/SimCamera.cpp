@@ -637,13 +637,23 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
     // Feedback for the next frames: automatic levels and continuous white balance.
     std::lock_guard<std::mutex> lk(mu_);
     bool changed = false;
+    const std::uint64_t piledUp = total / 50;
     for (int k = 0; k < 3; ++k)
         if (s_.stretchAuto[k]) {
             // The levels found on the stretched picture, mapped back to input levels.
             const int low = s_.stretchLow[k], high = s_.stretchHigh[k];
             const int span = std::max(1, high - low);
-            const int nl = std::clamp(low + autoLow[k + 1] * span / 255, 0, 254);
-            const int nh = std::clamp(low + autoHigh[k + 1] * span / 255, nl + 1, 255);
+            // A level short of each end, so that pixels at the end levels themselves
+            // stay off the clipped ends.
+            int nl = std::clamp(low + autoLow[k + 1] * span / 255 - 1, 0, 254);
+            int nh = std::clamp(low + autoHigh[k + 1] * span / 255 + 1, nl + 1, 255);
+            // Pixels piled up at a clipped end lie beyond the window, by how much the
+            // stretched picture cannot tell: the window opens on that side, or a
+            // window the picture moved out of (a gain or exposure step) would close
+            // on one level and posterise the channel for good.
+            if (hist[k + 1][0] > piledUp) nl = std::max(0, low - span);
+            if (hist[k + 1][255] > piledUp) nh = std::min(255, high + span);
+            nh = std::max(nh, std::min(255, nl + 1));
             if (nl != low || nh != high) {
                 s_.stretchLow[k] = nl;
                 s_.stretchHigh[k] = nh;
