@@ -574,6 +574,47 @@ TEST_F(FamilyRoadTest, TheChosenDyeComesBackAfterARestartAndACameraSwitch)
     Close();
 }
 
+// Models 33 and 34 in a fresh installation, started as a program of their own, ended
+// and started again: each time the live picture is steady and not blown out, and
+// the still looks as the live picture does.
+TEST_F(FamilyRoadTest, HdModelsComeBackSteadyAfterTheProgramRestarts)
+{
+    for (const char* cameras : {"sensilo:33", "sensilo:34"}) {
+        SCOPED_TRACE(cameras);
+        CreateSettings()->remove(QStringLiteral("Camera"));
+        const QString folder = TempRoot() + QStringLiteral("/sessions/") + QString::fromLatin1(cameras).remove(u':');
+        for (const char* session : {"first", "second"}) {
+            SCOPED_TRACE(session);
+            const QString dir = folder + u'/' + QString::fromLatin1(session);
+            ASSERT_TRUE(QDir().mkpath(dir));
+            const QString out = RunSession(cameras, {QStringLiteral("live"), dir});
+            std::array<double, 3> low{255, 255, 255}, high{0, 0, 0}, live{}, still{-100, -100, -100};
+            int readings = 0;
+            for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+                const QStringList f = line.split(u' ');
+                if (f.size() != 4) continue;
+                std::array<double, 3> rgb{f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+                if (f[0] == QStringLiteral("still")) {
+                    still = rgb;
+                } else if (f[0] == QStringLiteral("live")) {
+                    ++readings;
+                    live = rgb;
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], rgb[k]);
+                        high[k] = std::max(high[k], rgb[k]);
+                    }
+                }
+            }
+            std::printf("[ hd restart ] %s, %s session: live red %.0f-%.0f green %.0f-%.0f blue %.0f-%.0f, still %.0f %.0f %.0f\n",
+                        cameras, session, low[0], high[0], low[1], high[1], low[2], high[2], still[0], still[1], still[2]);
+            ASSERT_EQ(readings, 10) << out.toStdString();
+            for (int k = 0; k < 3; ++k) EXPECT_LE(high[k] - low[k], 8.0) << "channel " << k << " is steady";
+            EXPECT_LE((live[0] + live[1] + live[2]) / 3, 235.0) << "not blown out";
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 16.0) << "channel " << k << " as live";
+        }
+    }
+}
+
 TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordingEnds)
 {
     for (const Camera& camera : {kEveryFamily[0], kEveryFamily[2]}) {
