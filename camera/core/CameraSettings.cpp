@@ -11,8 +11,11 @@
 
 namespace {
 
-// Number of dyes of the catalogue the dye indexes point into.
-constexpr int kDyeCount = 148;
+// Positions of the fluorescence panels' hue slider, which the dye colour index
+// names. The dye name index is a place in the whole catalogue's list of names,
+// which the library does not know: a panel's list leaves an index it does not
+// hold unselected.
+constexpr int kDyeHueCount = 148;
 
 bool IsModelCodeType18(int model)
 {
@@ -254,8 +257,8 @@ void CCameraSettingsStore::LoadCameraSettings(CameraManagerState& state, const C
         }
         FluorescenceDyeSetting& dye = mgr.dye;
         dye.applyDye = ReadBool(key, regkey::ApplyDye);
-        dye.dyeColorIndex = std::clamp(ReadInt(key, regkey::DyeColorIndex), 0, kDyeCount - 1);
-        dye.dyeNameIndex = std::clamp(ReadInt(key, regkey::DyeNameIndex), -1, kDyeCount - 1);
+        dye.dyeColorIndex = std::clamp(ReadInt(key, regkey::DyeColorIndex), 0, kDyeHueCount - 1);
+        dye.dyeNameIndex = std::max(ReadInt(key, regkey::DyeNameIndex), -1);
         dye.dyeEmWaveLen = std::clamp(ReadInt(key, regkey::DyeEmWaveLen), 0, 10000);
         dye.dyeExWaveLen = std::clamp(ReadInt(key, regkey::DyeExWaveLen), 0, 10000);
         dye.dyeRChannel = std::clamp(ReadInt(key, regkey::DyeRChannel), 0, 255);

@@ -99,8 +99,7 @@ int CCameraManager::SetAWBState(int on)
             result = WithProcessingFrame([&](BYTE* frame) { return d.CalcWhiteBalance(frame, nullptr); });
         }
     } else {
-        if (!PipelineReady())
-            return OSCU_ERROR;
+        // The driver balances on frames of its own: no stream needed.
         d.SetAWBState(on);
         if (!PollDevice([&](int* busy, int* ok) { return d.GetAWBStateResult(busy, ok); }))
             result = OSCU_ERROR;
@@ -205,7 +204,9 @@ int CCameraManager::SetContrastValue(int value)
 
 int CCameraManager::CalcFlatFielding()
 {
-    if (!m_device || !PipelineReady())
+    // The SDK computes on the newest frame, which only the running pipeline holds;
+    // the driver computes on frames of its own.
+    if (!m_device || (m_state.mgr.isSdkDevice && !PipelineReady()))
         return OSCU_ERROR;
     CCameraDevice& d = *m_device;
     bool ok = false;

@@ -123,6 +123,14 @@ int CCameraManager::ParameterInit()
         m_state.firstUseApplied = 1;
         if (model == CAMERA_MODEL_28 || model == CAMERA_MODEL_34)
             m_state.params.frameSpeed = 0;
+        // The channel gains start as the model's own (those black balance
+        // restores), not as the neutral 64 of a record no profile seeded: every
+        // camera of a model starts with the colours of the model.
+        if (m_state.savedInfo.sensorKind != SENSOR_KIND_HD) {
+            m_state.params.gainRed = m_state.params.defaultGainRed;
+            m_state.params.gainGreen = m_state.params.defaultGainGreen;
+            m_state.params.gainBlue = m_state.params.defaultGainBlue;
+        }
         if (model == CAMERA_MODEL_33)
             d.SetResolution(m_state.mgr.resPreview + 3);
         else

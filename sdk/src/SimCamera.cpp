@@ -637,13 +637,23 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
     // Feedback for the next frames: automatic levels and continuous white balance.
     std::lock_guard<std::mutex> lk(mu_);
     bool changed = false;
+    const std::uint64_t piledUp = total / 50;
     for (int k = 0; k < 3; ++k)
         if (s_.stretchAuto[k]) {
             // The levels found on the stretched picture, mapped back to input levels.
             const int low = s_.stretchLow[k], high = s_.stretchHigh[k];
             const int span = std::max(1, high - low);
-            const int nl = std::clamp(low + autoLow[k + 1] * span / 255, 0, 254);
-            const int nh = std::clamp(low + autoHigh[k + 1] * span / 255, nl + 1, 255);
+            // A level short of each end, so that pixels at the end levels themselves
+            // stay off the clipped ends.
+            int nl = std::clamp(low + autoLow[k + 1] * span / 255 - 1, 0, 254);
+            int nh = std::clamp(low + autoHigh[k + 1] * span / 255 + 1, nl + 1, 255);
+            // Pixels piled up at a clipped end lie beyond the window, by how much the
+            // stretched picture cannot tell: the window opens on that side, or a
+            // window the picture moved out of (a gain or exposure step) would close
+            // on one level and posterise the channel for good.
+            if (hist[k + 1][0] > piledUp) nl = std::max(0, low - span);
+            if (hist[k + 1][255] > piledUp) nh = std::min(255, high + span);
+            nh = std::max(nh, std::min(255, nl + 1));
             if (nl != low || nh != high) {
                 s_.stretchLow[k] = nl;
                 s_.stretchHigh[k] = nh;
@@ -651,11 +661,16 @@ int SimCamera::Decode(const std::uint8_t* raw, std::uint8_t* out)
             }
         }
     if (colour && s_.awbContinuous) {
+        // The balance is measured ahead of the display levels, as the sensor's
+        // gains act there: a level stretch of its own per channel would otherwise
+        // undo each gain step, and balance and levels would chase each other.
         double mean[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             std::uint64_t sum = 0;
             for (int i = 0; i < 256; ++i) sum += std::uint64_t(hist[k + 1][i]) * i;
-            mean[k] = std::max(1.0, double(sum) / double(total));
+            const int low = std::clamp(s.stretchLow[k], 0, 255), high = std::clamp(s.stretchHigh[k], 0, 255);
+            const double stretched = double(sum) / double(total);
+            mean[k] = std::max(1.0, low + stretched * std::max(1, high - low) / 255.0);
         }
         for (int k : {0, 2}) {
             const double ratio = std::clamp(mean[1] / mean[k], 0.8, 1.25);

@@ -254,6 +254,22 @@ TEST(CameraSettings, RoundTripAcrossManagers)
     EXPECT_EQ(rig.mgr->State().params.frameSpeed, 2);
 }
 
+TEST(CameraSettings, DyeNamesAllOverTheCatalogueComeBack)
+{
+    // Places in the catalogue's 329 names, beyond the hue slider's 148 too.
+    for (int index : {0, 105, 147, 148, 315, 328}) {
+        SCOPED_TRACE(index);
+        {
+            SettingsRig rig;
+            rig.mgr->State().mgr.dye.dyeNameIndex = index;
+            ASSERT_EQ(rig.mgr->SaveSettings(), OSCU_OK);
+            rig.mgr->MgrUninitialize();
+        }
+        SettingsRig rig;
+        EXPECT_EQ(rig.mgr->State().mgr.dye.dyeNameIndex, index);
+    }
+}
+
 TEST(CameraSettings, DriverLockAndLimitRules)
 {
     {

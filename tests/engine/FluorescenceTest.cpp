@@ -761,17 +761,18 @@ TEST(MergeHdr, PixelCases)
         EXPECT_EQ(out.at<cv::Vec3b>(1, 2), c.expected) << n;
     }
 
-    // The conversions one way and back, in the transform's order of terms.
+    // The conversions one way and back, worked out by hand for bytes 10, 20, 30:
+    // Y = 11.74 + 2.99 + 3.42, U = 13.08 - 7.25, V = 6.15 - 10.3 - 3; back
+    // 18.15 - 8.151 = 9.999, 18.15 - 2.2737 + 4.147 = 20.0233, 18.15 + 11.8349 = 29.9849,
+    // each with its fraction dropped.
     cv::Mat yuv, back;
     ASSERT_TRUE(CImageEngine::RgbToYuv(Bgr(1, 1, {10, 20, 30}), yuv));
     const cv::Vec3d v = yuv.at<cv::Vec3d>(0, 0);
-    EXPECT_DOUBLE_EQ(v[0], (20 * 0.587 + 10 * 0.299) + 30 * 0.114);
-    EXPECT_DOUBLE_EQ(v[1], 30 * 0.436 - (20 * 0.289 + 10 * 0.147));
-    EXPECT_DOUBLE_EQ(v[2], (10 * 0.615 - 20 * 0.515) - 30 * 0.1);
+    EXPECT_NEAR(v[0], 18.15, 1e-9);
+    EXPECT_NEAR(v[1], 5.83, 1e-9);
+    EXPECT_NEAR(v[2], -7.15, 1e-9);
     ASSERT_TRUE(CImageEngine::YuvToRgb(yuv, back));
-    EXPECT_EQ(back.at<cv::Vec3b>(0, 0), cv::Vec3b(static_cast<uchar>(v[2] * 1.14 + v[0]),
-                                                  static_cast<uchar>((v[0] - v[1] * 0.39) - v[2] * 0.58),
-                                                  static_cast<uchar>(v[1] * 2.03 + v[0])));
+    EXPECT_EQ(back.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 20, 29));
     EXPECT_FALSE(CImageEngine::RgbToYuv(cv::Mat(1, 1, CV_8UC1), yuv));
 }
 

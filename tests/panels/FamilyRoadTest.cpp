@@ -3,16 +3,21 @@
 // resolution changes while recording, parameter teams across a restart and the
 // driver cameras' capture resolution. Each case says which camera it ran on.
 #include "CameraReads.h"
+#include "CaptionBar.h"
 #include "CaptureSavePanel.h"
+#include "ColorControlPanel.h"
 #include "ExposurePanel.h"
+#include "FluoModePanel.h"
 #include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
 #include "VideoConfigDlg.h"
+#include "WhiteBalanceWizardDlg.h"
 #include "LiveRoadFixture.h"
 #include "skin/CollapsiblePanelDlg.h"
 
 #include "platform/Settings.h"
 #include "skin/DurationEdit.h"
+#include "skin/DyeControls.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
@@ -26,7 +31,9 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace testsupport;
@@ -52,6 +59,14 @@ const Camera kEveryFamily[] = {
 CameraParameter Param() { return ReadParameter(); }
 CameraMgrParameter Mgr() { return ReadMgr(); }
 CameraInfo Info() { return ReadInfo(); }
+
+// The exposure read-out of a time as the user reads it: minutes, seconds,
+// milliseconds and the tenths of a millisecond left over (dropped, not rounded).
+QString Readout(std::int64_t us)
+{
+    return QString::asprintf("%02d:%02d:%03d.%d", int(us / 60000000), int(us / 1000000 % 60), int(us / 1000 % 1000),
+                             int(us % 1000 / 100));
+}
 
 // Mean grey of a picture, every fourth pixel of every fourth row.
 double MeanGrey(const QImage& picture)
@@ -231,7 +246,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         EXPECT_GT(clicked, scale.ToPosition(30000)) << "the thumb moved up from 30 ms";
         const std::int64_t clickedUs = scale.ToMicroseconds(clicked);
         EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(clickedUs)));
+        EXPECT_EQ(main->ExposureReadout()->text(), Readout(clickedUs));
         EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
 
         // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
@@ -248,7 +263,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         const std::int64_t draggedUs = scale.ToMicroseconds(dragged);
         EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
         EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(draggedUs)));
+        EXPECT_EQ(main->ExposureReadout()->text(), Readout(draggedUs));
     }
     Close();
 }
@@ -435,6 +450,285 @@ TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
         ASSERT_FALSE(first.contains(QStringLiteral("started with gain %1").arg(c.gain))) << first.toStdString();
         const QString second = RunSession(c.camera.cameras, {});
         EXPECT_TRUE(second.contains(QStringLiteral("started with gain %1").arg(c.gain))) << second.toStdString();
+    }
+}
+
+// Mean red, green and blue of a picture, every fourth pixel of every fourth row.
+std::array<double, 3> MeanRgb(const QImage& picture)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    int n = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4, ++n) {
+            const QRgb p = picture.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    for (double& v : sum) v /= std::max(n, 1);
+    return sum;
+}
+
+// In a fresh installation every camera of a model, the one opened at start and a
+// second one of the same model, starts with the model's channel gains (97, 64 and
+// 59 for models 16 and 5: 1.52, 1.00, 0.92 on the Colour Control panel), and the
+// grey specimen looks grey.
+TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
+{
+    const struct {
+        Camera camera;
+        int cameras;
+    } cases[] = {{{"sensilo:5", "Sensilo model 5"}, 1}, {{"sensilo:16,sensilo:16", "Sensilo model 16, twice"}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        std::printf("[ start colours ] %s (%s)\n", c.camera.family, c.camera.cameras);
+        Open(c.camera);
+        CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        for (int camera = 0; camera < c.cameras; ++camera) {
+            SCOPED_TRACE(camera);
+            if (camera > 0) {
+                Panel()->OnPlay(); // Stop: the camera list is free
+                frame->CaptionBar()->CameraCombo()->SetCurSel(camera);
+                SendMessage(frame->CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO,
+                            0);
+            }
+            Play();
+            PumpEvents(20);
+            auto* colour = dynamic_cast<CColorControlPanel*>(Page()->Panels().colorControl.window);
+            ASSERT_NE(colour, nullptr);
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_RED_VALUE).trimmed(), QStringLiteral("1.52"));
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_GREEN_VALUE).trimmed(), QStringLiteral("1.00"));
+            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_BLUE_VALUE).trimmed(), QStringLiteral("0.92"));
+            MeanAfterFrames(3);
+            const std::array<double, 3> rgb = MeanRgb(Grab(Preview()->DrawSurface()));
+            std::printf("[ start colours ] camera %d: mean red %.0f green %.0f blue %.0f\n", camera + 1, rgb[0], rgb[1],
+                        rgb[2]);
+            EXPECT_NEAR(rgb[0], rgb[1], 12.0) << "red as green";
+            EXPECT_NEAR(rgb[2], rgb[1], 12.0) << "blue as green";
+        }
+        // The first camera chosen again: the library keeps the list's choice.
+        Close();
+        OscuChoiceCamera(0);
+    }
+}
+
+// A driver camera balances on frames of its own: the white balance wizard succeeds
+// even when the live picture was stopped while the wizard was open.
+TEST_F(FamilyRoadTest, WhiteBalanceWizardSucceedsOnADriverCameraAfterThePreviewStopped)
+{
+    Open({"usb:1", "driver type 1 (CMOS)"});
+    Play();
+    Panel()->OnWbWizard();
+    auto* wizard = qobject_cast<CWhiteBalanceWizardDlg*>(Panel()->Wizard());
+    ASSERT_NE(wizard, nullptr);
+    wizard->OnOK(); // defaults with auto exposure
+    wizard->OnOK(); // the microscope is ready
+    Panel()->OnPlay(); // Stop
+    ASSERT_FALSE(Playing());
+    wizard->OnOK();
+    EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
+    EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
+    wizard->OnOK();
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
+    Close();
+}
+
+// Models 33 and 34 balance their colours inside the camera while the live picture's
+// levels follow auto exposure. On a fresh start and after a restart the live
+// picture settles and stays (no flicker of colour or brightness), and the still F9
+// saves looks as the live picture does.
+TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
+{
+    for (const Camera& camera : {Camera{"sensilo:33", "Sensilo model 33 (HD)"}, Camera{"sensilo:34", "Sensilo model 34 (HD)"}}) {
+        SCOPED_TRACE(camera.family);
+        Open(camera);
+        CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        const QString folder = TempRoot() + QStringLiteral("/hd/") + QString::fromLatin1(camera.cameras).remove(u':') +
+                               QStringLiteral("/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* start : {"fresh start", "restart"}) {
+            SCOPED_TRACE(start);
+            if (std::strcmp(start, "restart") == 0) {
+                Close();
+                Attach(camera);
+                MakeFrame();
+            }
+            Play();
+            MeanAfterFrames(10);
+            // Ten readings over about four seconds.
+            std::array<double, 3> low{255, 255, 255}, high{0, 0, 0}, live{};
+            for (int i = 0; i < 10; ++i) {
+                PumpEvents(400);
+                live = MeanRgb(Grab(Preview()->DrawSurface()));
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], live[k]);
+                    high[k] = std::max(high[k], live[k]);
+                }
+            }
+            std::printf("[ hd start ] %s, %s: live red %.0f-%.0f green %.0f-%.0f blue %.0f-%.0f\n", camera.cameras, start,
+                        low[0], high[0], low[1], high[1], low[2], high[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_LE(high[k] - low[k], 8.0) << "channel " << k << " is steady";
+            EXPECT_LE((live[0] + live[1] + live[2]) / 3, 235.0) << "not blown out";
+
+            auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+            auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+            ASSERT_NE(fileSave, nullptr);
+            ASSERT_NE(preview, nullptr);
+            fileSave->FormatCombo()->SetCurSel(1); // .jpg
+            fileSave->OnFormatChange();
+            fileSave->PathEdit()->setText(folder);
+            const QString name = QString::fromLatin1(start).remove(u' ');
+            fileSave->FileNameEdit()->setText(name);
+            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+            QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+            const QString path = folder + name + QStringLiteral(".jpg");
+            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+            PumpEvents(50);
+            const std::array<double, 3> still = MeanRgb(QImage(path));
+            std::printf("[ hd start ] %s, %s: still red %.0f green %.0f blue %.0f\n", camera.cameras, start, still[0],
+                        still[1], still[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 16.0) << "channel " << k << " as live";
+        }
+    }
+    Close();
+}
+
+// The dye the user picked on the Fluorescence Mode panel, with Apply ticked, comes
+// back with its name, colour and Apply after the program is closed and started
+// again, and after a switch to another camera and back. Model 30 keeps its
+// settings under the key of unknown models; dyes from the start, the middle and
+// the end of the catalogue's order.
+TEST_F(FamilyRoadTest, TheChosenDyeComesBackAfterARestartAndACameraSwitch)
+{
+    const struct {
+        const char* name;
+        int nameIndex; // place in the catalogue's key order
+        const char* colour;
+    } dyes[] = {
+        {"1 5 IAEDANS", 0, "RGB(000,214,255)"},
+        {"Alexa 488", 30, "RGB(032,255,000)"},
+        {"DAPI", 105, "RGB(000,107,255)"},
+        {"TRITC", 315, "RGB(255,039,000)"},
+        {"YOYO-3", 328, nullptr},
+    };
+    const Camera both{"sensilo:30,sensilo:14", "Sensilo models 30 and 14"};
+    CFluoModePanel* fluo = nullptr;
+    const auto reopen = [&] {
+        MakeFrame();
+        Play();
+        fluo = dynamic_cast<CFluoModePanel*>(Page()->Panels().fluoMode.window);
+        ASSERT_NE(fluo, nullptr);
+    };
+    const auto chooseCamera = [&](int index) {
+        Panel()->OnPlay(); // Stop: the camera list is free
+        ASSERT_FALSE(Playing());
+        frame->CaptionBar()->CameraCombo()->SetCurSel(index);
+        SendMessage(frame->CaptionBar()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCaptionBar::IDC_CAMERA_COMBO, 0);
+        Play();
+        ASSERT_EQ(Info().modelId, index == 0 ? CAMERA_MODEL_30 : CAMERA_MODEL_14);
+    };
+    struct Seen {
+        QString name, colour;
+        bool apply;
+        FluorescenceDyeSetting library;
+    };
+    const auto seen = [&] {
+        return Seen{fluo->DyeList()->currentText(), fluo->ControlText(IDC_DYE_CURRENT_TEXT),
+                    qobject_cast<CSkinButton*>(fluo->GetDlgItem(CFluoModePanel::IDC_APPLY))->GetCheck() != 0,
+                    Mgr().dye};
+    };
+    for (const auto& dye : dyes) {
+        SCOPED_TRACE(dye.name);
+        std::printf("[ dye ] %s on %s\n", dye.name, both.cameras);
+        Open(both);
+        Play();
+        fluo = dynamic_cast<CFluoModePanel*>(Page()->Panels().fluoMode.window);
+        ASSERT_NE(fluo, nullptr);
+        ASSERT_EQ(Info().modelId, CAMERA_MODEL_30);
+        // Picked in the list, Apply ticked.
+        const int index = fluo->DyeList()->findText(QString::fromLatin1(dye.name));
+        ASSERT_EQ(index, dye.nameIndex);
+        fluo->DyeList()->SetCurSel(index);
+        SendMessage(fluo->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, IDC_DYE_LIST, 0);
+        if (!fluo->DyeSetting().applyDye) {
+            QWidget* apply = fluo->GetDlgItem(CFluoModePanel::IDC_APPLY);
+            QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        }
+        const Seen picked = seen();
+        ASSERT_EQ(picked.name, QString::fromLatin1(dye.name));
+        if (dye.colour) {
+            ASSERT_EQ(picked.colour, QString::fromLatin1(dye.colour));
+        }
+        ASSERT_TRUE(picked.apply);
+        ASSERT_EQ(picked.library.applyDye, 1);
+        ASSERT_EQ(picked.library.dyeNameIndex, dye.nameIndex);
+
+        const auto expectPicked = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Seen now = seen();
+            EXPECT_EQ(now.name, picked.name);
+            EXPECT_EQ(now.colour, picked.colour);
+            EXPECT_TRUE(now.apply) << "Apply is ticked";
+            EXPECT_EQ(now.library.applyDye, 1) << "the live picture is coloured";
+            EXPECT_EQ(now.library.dyeNameIndex, dye.nameIndex);
+            EXPECT_EQ(now.library.dyeRChannel, picked.library.dyeRChannel);
+            EXPECT_EQ(now.library.dyeGChannel, picked.library.dyeGChannel);
+            EXPECT_EQ(now.library.dyeBChannel, picked.library.dyeBChannel);
+        };
+
+        // The program closed and started again.
+        Close();
+        Attach(both);
+        reopen();
+        ASSERT_EQ(Info().modelId, CAMERA_MODEL_30);
+        expectPicked("after a restart");
+
+        // To the other camera and back.
+        chooseCamera(1);
+        chooseCamera(0);
+        expectPicked("after a camera switch");
+    }
+    Close();
+}
+
+// Models 33 and 34 in a fresh installation, started as a program of their own, ended
+// and started again: each time the live picture is steady and not blown out, and
+// the still looks as the live picture does.
+TEST_F(FamilyRoadTest, HdModelsComeBackSteadyAfterTheProgramRestarts)
+{
+    for (const char* cameras : {"sensilo:33", "sensilo:34"}) {
+        SCOPED_TRACE(cameras);
+        CreateSettings()->remove(QStringLiteral("Camera"));
+        const QString folder = TempRoot() + QStringLiteral("/sessions/") + QString::fromLatin1(cameras).remove(u':');
+        for (const char* session : {"first", "second"}) {
+            SCOPED_TRACE(session);
+            const QString dir = folder + u'/' + QString::fromLatin1(session);
+            ASSERT_TRUE(QDir().mkpath(dir));
+            const QString out = RunSession(cameras, {QStringLiteral("live"), dir});
+            std::array<double, 3> low{255, 255, 255}, high{0, 0, 0}, live{}, still{-100, -100, -100};
+            int readings = 0;
+            for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+                const QStringList f = line.split(u' ');
+                if (f.size() != 4) continue;
+                std::array<double, 3> rgb{f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+                if (f[0] == QStringLiteral("still")) {
+                    still = rgb;
+                } else if (f[0] == QStringLiteral("live")) {
+                    ++readings;
+                    live = rgb;
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], rgb[k]);
+                        high[k] = std::max(high[k], rgb[k]);
+                    }
+                }
+            }
+            std::printf("[ hd restart ] %s, %s session: live red %.0f-%.0f green %.0f-%.0f blue %.0f-%.0f, still %.0f %.0f %.0f\n",
+                        cameras, session, low[0], high[0], low[1], high[1], low[2], high[2], still[0], still[1], still[2]);
+            ASSERT_EQ(readings, 10) << out.toStdString();
+            for (int k = 0; k < 3; ++k) EXPECT_LE(high[k] - low[k], 8.0) << "channel " << k << " is steady";
+            EXPECT_LE((live[0] + live[1] + live[2]) / 3, 235.0) << "not blown out";
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 16.0) << "channel " << k << " as live";
+        }
     }
 }
 

@@ -291,13 +291,14 @@ TEST_F(LiveRoadTest, ExposureSliderSetsTheCameraAndTheReadout)
         OscuraSetAeState(0);
         panel->UpdateWhiteBalanceState();
     }
-    const int position = std::min(panel->ExposureSlider()->GetRangeMax(), 20);
-    panel->ExposureSlider()->SetPos(position);
-    panel->OnExposureSlider(position);
+    // The default camera counts its exposure in steps of 0.01 ms: step 5000 is 50 ms.
+    ASSERT_FLOAT_EQ(info.exposureUnit, 0.01f);
+    ASSERT_GE(panel->ExposureSlider()->GetRangeMax(), 5000);
+    panel->ExposureSlider()->SetPos(5000);
+    panel->OnExposureSlider(5000);
     OscuraGetCurParameter(&param);
-    const std::int64_t expected = SliderToMicroseconds(position, true, info.exposureUnit);
-    EXPECT_EQ(param.exposureTime, std::max<std::int64_t>(expected, 1));
-    EXPECT_EQ(panel->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(param.exposureTime)));
+    EXPECT_EQ(param.exposureTime, 50000);
+    EXPECT_EQ(panel->ExposureReadout()->text(), QStringLiteral("00:00:050.0"));
 }
 
 TEST_F(LiveRoadTest, CameraRemovalStopsThePreviewAndDeselects)

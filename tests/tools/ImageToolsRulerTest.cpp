@@ -130,22 +130,33 @@ TEST_F(RulerPropertiesTest, TheTransparentBoxAndDefault)
     EXPECT_EQ(Notices(), 3);
 }
 
-TEST_F(RulerPropertiesTest, EnterClosesLikeCloseAndKeepsTheColours)
+TEST_F(RulerPropertiesTest, EnterRunsDefaultAndEscCloses)
 {
     MakeFrame();
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        SCOPED_TRACE(key);
+    const struct {
+        Qt::Key key;
+        bool open;           // the dialog is still open after the key
+        COLORREF rulerColour; // Default's black, or the user's red kept
+    } cases[] = {
+        {Qt::Key_Return, true, RGB(0, 0, 0)},
+        {Qt::Key_Enter, true, RGB(0, 0, 0)},
+        {Qt::Key_Escape, false, RGB(200, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
         RulerStyle custom = Style();
         custom.pen.lopnColor = RGB(200, 0, 0);
+        custom.transparent = FALSE;
         Engine().SetRulerStyle(custom);
-        bool closed = false;
+        bool open = false;
         RunRuler([&](CRulerPropertiesDlg& dlg) {
-            dlg.DefaultButton()->setFocus();
-            QTest::keyClick(&dlg, key);
-            closed = !dlg.isVisible();
+            dlg.TransparentBox()->setFocus();
+            QTest::keyClick(&dlg, c.key);
+            open = dlg.isVisible();
         });
-        EXPECT_TRUE(closed);
-        EXPECT_EQ(Style().pen.lopnColor, RGB(200, 0, 0));
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(Style().pen.lopnColor, c.rulerColour);
+        EXPECT_EQ(Style().transparent != FALSE, c.open) << "Default makes the labels transparent";
     }
 }
 

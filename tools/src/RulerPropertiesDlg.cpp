@@ -10,7 +10,6 @@
 #include "platform/WindowRegistry.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,12 +68,8 @@ void CRulerPropertiesDlg::OnInitDialog()
     m_btnClose = new QPushButton(QStringLiteral("Close"), this);
     SetDlgCtrlID(m_btnClose, IDCANCEL);
     m_btnClose->setGeometry(MapDialogRect(68, 82, 50, 14));
-    // Enter must never press Default (it throws the colours away with no undo):
-    // neither button takes Enter, which closes the dialog like Close.
-    for (QPushButton* b : {m_btnDefault, m_btnClose}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    // Default is the dialog's default button: Enter presses it, Esc closes.
+    m_btnDefault->setDefault(true);
     connect(m_btnDefault, &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -145,14 +140,4 @@ void CRulerPropertiesDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) OnLButtonDblClk(event->position().toPoint());
     QDialog::mouseDoubleClickEvent(event);
-}
-
-void CRulerPropertiesDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        reject();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -145,6 +145,17 @@ protected:
         rgbBufferSize = 0;
     }
 
+    // The display buffer of Init: one of the size wanted is kept, as the display
+    // thread may be decoding into it when the stream is initialised again while
+    // it runs; false when memory ran out.
+    bool PrepareRgbBuffer()
+    {
+        const int size = SdkSize();
+        if (rgbBuffer && size > 0 && rgbBufferSize == std::size_t(size) * 3) return true;
+        ReleaseRgbBuffer();
+        return AllocateRgbBuffer();
+    }
+
     // Sizes the display buffer for three bytes per raw byte; false when memory ran out.
     bool AllocateRgbBuffer()
     {

@@ -118,10 +118,9 @@ int CPendricCamera::RegisterResolution(HWND comboBox, int forPreview)
 int CPendricCamera::Init(StatusCallback, int, HWND displayWnd, HWND, int)
 {
     GetExposureRange(&info, 0);
-    ReleaseRgbBuffer();
     pendric::HdSetDisplayHWND(displayWnd, Dev());
     pendric::HdSetHistogramState(1, Dev());
-    if (!AllocateRgbBuffer()) return -2;
+    if (!PrepareRgbBuffer()) return -2;
     return active ? 1 : 0;
 }
 

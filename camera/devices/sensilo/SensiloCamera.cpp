@@ -193,9 +193,8 @@ int CSensiloCamera::Init(StatusCallback, int, HWND, HWND, int)
         info.gainRedMin = info.gainGreenMin = info.gainBlueMin = lo;
         info.gainRedMax = info.gainGreenMax = info.gainBlueMax = hi;
     }
-    ReleaseRgbBuffer();
     sensilo::SetHistogramState(1, Dev());
-    if (!AllocateRgbBuffer()) return -2;
+    if (!PrepareRgbBuffer()) return -2;
     return active ? 1 : 0;
 }
 

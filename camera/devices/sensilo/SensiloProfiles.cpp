@@ -80,39 +80,35 @@ const Profile kProfiles[] = {
 };
 // clang-format on
 
-// Which ids carry which profile: the vendor and product pairs of the Sensilo
-// camera list's classification.
+// Which products carry which profile. Product 29 is not here: its profile depends
+// on the vendor.
 struct Selection {
-    std::uint16_t vendor, product;
+    std::uint16_t product;
     SensiloProfileId id;
 };
 const Selection kSelection[] = {
-    {USB_VID_FIRST, USB_PID_MODEL_16, P::A},
-    {USB_VID_FIRST, USB_PID_DRIVER_5, P::B},  {USB_VID_FIRST, USB_PID_MODEL_5, P::B},
-    {USB_VID_FIRST, USB_PID_MODEL_5B, P::B},  {USB_VID_SECOND, USB_PID_MODEL_5B, P::B},
-    {USB_VID_FIRST, USB_PID_MODEL_6, P::B},   {USB_VID_SECOND, USB_PID_MODEL_6, P::B},
-    {USB_VID_FIRST, USB_PID_DRIVER_3, P::C},  {USB_VID_FIRST, USB_PID_MODEL_3, P::C},
-    {USB_VID_FIRST, USB_PID_MODEL_4, P::C},   {USB_VID_SECOND, USB_PID_MODEL_4, P::C},
-    {USB_VID_FIRST, USB_PID_MODEL_23, P::D},
-    {USB_VID_FIRST, USB_PID_DRIVER_2, P::E},  {USB_VID_FIRST, USB_PID_MODEL_2, P::E},
-    {USB_VID_FIRST, USB_PID_MODEL_1, P::F},
-    {USB_VID_FIRST, USB_PID_MODEL_21, P::G},
-    {USB_VID_FIRST, USB_PID_MODEL_7, P::H},
-    {USB_VID_FIRST, USB_PID_MODEL_14, P::I},
-    {USB_VID_FIRST, USB_PID_MODEL_8, P::J},
-    {USB_VID_FIRST, USB_PID_MODEL_15, P::K},
-    {USB_VID_FIRST, USB_PID_MODEL_17, P::L},  {USB_VID_FIRST, USB_PID_MODEL_24, P::L},
-    {USB_VID_FIRST, USB_PID_MODEL_22, P::M},
-    {USB_VID_FIRST, USB_PID_MODEL_25, P::N},
-    {USB_VID_FIRST, USB_PID_MODEL_9, P::O},
-    {USB_VID_FIRST, USB_PID_MODEL_11, P::P},
-    {USB_VID_FIRST, USB_PID_MODEL_12, P::Q},
-    {USB_VID_FIRST, USB_PID_MODEL_13, P::R},
-    {USB_VID_THIRD, USB_PID_MODEL_28, P::T},  {USB_VID_THIRD, USB_PID_MODEL_34, P::T},
-    {USB_VID_THIRD, USB_PID_MODEL_29, P::U},
-    {USB_VID_THIRD, USB_PID_MODEL_33, P::V},
-    {USB_VID_SECOND, USB_PID_MODEL_30, P::W},
-    {USB_VID_SECOND, USB_PID_MODEL_32, P::X},
+    {USB_PID_MODEL_16, P::A},
+    {USB_PID_DRIVER_5, P::B}, {USB_PID_MODEL_5, P::B}, {USB_PID_MODEL_5B, P::B}, {USB_PID_MODEL_6, P::B},
+    {USB_PID_DRIVER_3, P::C}, {USB_PID_MODEL_3, P::C}, {USB_PID_MODEL_4, P::C},
+    {USB_PID_MODEL_23, P::D},
+    {USB_PID_DRIVER_2, P::E}, {USB_PID_MODEL_2, P::E},
+    {USB_PID_MODEL_1, P::F},
+    {USB_PID_MODEL_21, P::G},
+    {USB_PID_MODEL_7, P::H},
+    {USB_PID_MODEL_14, P::I},
+    {USB_PID_MODEL_8, P::J},
+    {USB_PID_MODEL_15, P::K},
+    {USB_PID_MODEL_17, P::L}, {USB_PID_MODEL_24, P::L},
+    {USB_PID_MODEL_22, P::M},
+    {USB_PID_MODEL_25, P::N},
+    {USB_PID_MODEL_9, P::O},
+    {USB_PID_MODEL_11, P::P},
+    {USB_PID_MODEL_12, P::Q},
+    {USB_PID_MODEL_13, P::R},
+    {USB_PID_MODEL_28, P::T}, {USB_PID_MODEL_34, P::T},
+    {USB_PID_MODEL_33, P::V},
+    {USB_PID_MODEL_30, P::W},
+    {USB_PID_MODEL_32, P::X},
 };
 
 void Set(std::int32_t& field, int value)
@@ -124,11 +120,10 @@ void Set(std::int32_t& field, int value)
 
 SensiloProfileId SelectSensiloProfile(std::int32_t vendorId, std::int32_t productId)
 {
+    if (productId == USB_PID_MODEL_29)
+        return vendorId == USB_VID_THIRD ? P::U : P::S;
     for (const Selection& s : kSelection)
-        if (s.vendor == vendorId && s.product == productId) return s.id;
-    // The one product whose profile depends on the vendor the other way round.
-    if (productId == USB_PID_MODEL_29 && vendorId != USB_VID_THIRD)
-        return P::S;
+        if (s.product == productId) return s.id;
     return P::None;
 }
 

@@ -1,5 +1,6 @@
 // Capability profiles of the Sensilo cameras, as data: what each model offers and
-// the values it starts with. A profile is chosen by USB vendor and product.
+// the values it starts with. A profile is chosen by USB product; the vendor
+// matters for one product only.
 #pragma once
 
 #include "CameraDevice.h"
@@ -12,8 +13,7 @@ enum class SensiloProfileId : char {
     M = 'M', N = 'N', O = 'O', P = 'P', Q = 'Q', R = 'R', S = 'S', T = 'T', U = 'U', V = 'V', W = 'W', X = 'X',
 };
 
-// The profile of a camera with these USB ids; None when the pair is not one the
-// Sensilo camera list classifies.
+// The profile of a camera with these USB ids; None for a product without one.
 SensiloProfileId SelectSensiloProfile(std::int32_t vendorId, std::int32_t productId);
 
 // Writes the profile into the device's info and param and appends its steps.

@@ -150,6 +150,34 @@ TEST_F(DriverEndToEnd, EachTypeStreamsChangesAndReportsItsErrors)
     }
 }
 
+TEST_F(DriverEndToEnd, WhiteBalanceAndFlatFieldWorkWithAndWithoutLiveVideo)
+{
+    ASSERT_TRUE(sdksim::SetCameras("usb:1"));
+    ASSERT_EQ(OscuReflashCamera(), OSCU_OK);
+    const auto balanceAndFlatField = [] {
+        EXPECT_EQ(OscuraSetAWBState(1), OSCU_OK);
+        EXPECT_EQ(OscuraCalcFlatFielding(), OSCU_OK);
+        CameraInfo info;
+        OscuraGetParameterInfo(&info, 1);
+        EXPECT_EQ(info.flatFieldReady, 1);
+    };
+    {
+        SCOPED_TRACE("before the stream opens");
+        balanceAndFlatField();
+    }
+    ASSERT_EQ(OscuraInit(1, surface.GetSafeHwnd(), surface.GetSafeHwnd(), 1), OSCU_OK);
+    ASSERT_TRUE(FramesArrive());
+    {
+        SCOPED_TRACE("while playing");
+        balanceAndFlatField();
+    }
+    ASSERT_EQ(OscuraUnInit(), OSCU_OK);
+    {
+        SCOPED_TRACE("after the stream closed");
+        balanceAndFlatField();
+    }
+}
+
 TEST_F(DriverEndToEnd, ACameraGoneBeforeOpeningIsRefused)
 {
     for (int type : {11, 1, 9}) {

@@ -72,13 +72,24 @@ TEST(SensiloProfiles, TablePerVendorAndProduct)
     }
 }
 
-TEST(SensiloProfiles, VendorMatters)
+TEST(SensiloProfiles, TheProductChoosesAndTheVendorOnlyForProduct29)
 {
-    EXPECT_EQ(SelectSensiloProfile(USB_VID_SECOND, USB_PID_MODEL_16), SensiloProfileId::None);
-    EXPECT_EQ(SelectSensiloProfile(USB_VID_FIRST, USB_PID_MODEL_28), SensiloProfileId::None);
-    EXPECT_EQ(SelectSensiloProfile(USB_VID_PENDRIC, USB_PID_MODEL_7), SensiloProfileId::None);
-    EXPECT_EQ(SelectSensiloProfile(USB_VID_FIRST, USB_PID_MODEL_29), SensiloProfileId::S);
-    EXPECT_EQ(SelectSensiloProfile(USB_VID_FIRST, 0x7777), SensiloProfileId::None);
+    const struct {
+        int vendor, product;
+        SensiloProfileId profile;
+    } cases[] = {
+        {USB_VID_SECOND, USB_PID_MODEL_16, SensiloProfileId::A},
+        {USB_VID_FIRST, USB_PID_MODEL_28, SensiloProfileId::T},
+        {USB_VID_PENDRIC, USB_PID_MODEL_7, SensiloProfileId::H},
+        {USB_VID_THIRD, USB_PID_MODEL_30, SensiloProfileId::W},
+        {USB_VID_FIRST, USB_PID_MODEL_29, SensiloProfileId::S},
+        {USB_VID_PENDRIC, USB_PID_MODEL_29, SensiloProfileId::S},
+        {USB_VID_THIRD, USB_PID_MODEL_29, SensiloProfileId::U},
+        {USB_VID_FIRST, 0x7777, SensiloProfileId::None},
+        {USB_VID_FIRST, USB_PID_DRIVER_1, SensiloProfileId::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectSensiloProfile(c.vendor, c.product), c.profile) << std::hex << c.vendor << ":" << c.product;
     CSensiloCamera d;
     EXPECT_FALSE(ApplySensiloProfile(SensiloProfileId::None, d));
 }
@@ -149,15 +160,22 @@ TEST_F(Binding, OpenEntryCopiesTheEntryAndAppliesItsProfileOnce)
     EXPECT_EQ(camera->gainSteps.size(), 9u);
 }
 
-TEST_F(Binding, UnknownIdsBindNoProfile)
+TEST_F(Binding, AnUnknownProductBindsNoProfileAndAKnownOneOfAnotherVendorItsOwn)
 {
     Bind("sensilo:0xA170:0x02FF", -1, SENSOR_KIND_NONE, USB_VID_FIRST, 0x02FF);
     EXPECT_EQ(kindReturned, SENSOR_KIND_NONE);
     EXPECT_EQ(camera->info.modelId, -1);
     EXPECT_EQ(camera->gainSteps.size(), 1u);
-    Bind("sensilo:16", 16, SENSOR_KIND_CMOS, USB_VID_SECOND, USB_PID_MODEL_16);   // right product, wrong vendor
+    EXPECT_EQ(camera->info.analogGainMax, 100);
+    // Product 16 of the second vendor, which the camera list does not classify:
+    // the entry is unknown, the capabilities are product 16's.
+    Bind("sensilo:0xA171:0x0210", -1, SENSOR_KIND_NONE, USB_VID_SECOND, USB_PID_MODEL_16);
     EXPECT_EQ(kindReturned, SENSOR_KIND_NONE);
-    EXPECT_EQ(camera->info.sensorKind, SENSOR_KIND_NONE);
+    EXPECT_EQ(camera->gainSteps.size(), 9u);
+    EXPECT_EQ(camera->info.analogGainMin, 1);
+    EXPECT_EQ(camera->info.analogGainMax, 214);
+    EXPECT_EQ(camera->info.exposureLimit, 3000);
+    EXPECT_EQ(camera->param.defaultGainRed, 97);
 }
 
 } // namespace

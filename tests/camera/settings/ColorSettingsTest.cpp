@@ -160,11 +160,12 @@ TEST(ColorSettings, WhiteBalanceSwitch)
          .result = OSCU_ERROR,
          .calls = {"SetAWBState 1", "GetAWBStateResult", "GetAWBStateResult", "GetAWBStateResult", "GetGain",
                    "GetColorTemperature"}},
-        {.name = "driver balance without a pipeline is refused",
+        {.name = "driver balance without a stream is started and polled all the same",
          .type = kColorDriver,
+         .arrange = [](SettingsRig& r) { r.d().awbBusyPolls = 1; },
          .act = [](CCameraManager& m) { return m.SetAWBState(1); },
-         .result = OSCU_ERROR,
-         .calls = {}},
+         .calls = {"SetAWBState 1", "GetAWBStateResult", "GetAWBStateResult", "GetGain", "GetColorTemperature"},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.sleeps, (std::vector<int>{10})); }},
     });
 }
 
@@ -319,7 +320,7 @@ TEST(ColorSettings, GammaSaturationContrast)
 TEST(ColorSettings, FlatField)
 {
     RunRows({
-        {.name = "without a pipeline it is refused",
+        {.name = "SDK camera without a pipeline is refused",
          .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
          .result = OSCU_ERROR,
          .calls = {}},
@@ -358,6 +359,16 @@ TEST(ColorSettings, FlatField)
          .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
          .calls = {"CalcFlatFielding", "GetCalcFlatFieldingState", "GetCalcFlatFieldingState"},
          .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 1); }},
+        {.name = "driver computation without a stream is started and polled all the same",
+         .type = kColorDriver,
+         .arrange = [](SettingsRig& r) { r.d().flatBusyPolls = 1; },
+         .act = [](CCameraManager& m) { return m.CalcFlatFielding(); },
+         .calls = {"CalcFlatFielding", "GetCalcFlatFieldingState", "GetCalcFlatFieldingState"},
+         .check =
+             [](SettingsRig& r) {
+                 EXPECT_EQ(r.m().State().params.flatFieldState, 1);
+                 EXPECT_EQ(r.m().State().savedInfo.flatFieldReady, 1);
+             }},
         {.name = "driver computation that never ends gives up",
          .type = kColorDriver,
          .arrange =
