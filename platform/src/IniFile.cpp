@@ -81,19 +81,25 @@ QString IniFile::ToText() const
     return out;
 }
 
-bool IniFile::Save(const QString& path) const
+bool IniFile::Save(const QString& path, QString* error) const
 {
-    if (path.isEmpty()) return false;
+    auto fail = [error](const QString& cause) {
+        if (error) *error = cause;
+        return false;
+    };
+    if (path.isEmpty()) return fail(QStringLiteral("No file name"));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
     const QByteArray bytes = ToText().toUtf8();
     // QSaveFile commits a file whose buffered write fell short (a full disk): the
     // flush must succeed before it may replace anything.
     if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString cause = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(cause);
     }
-    return f.commit();
+    if (!f.commit()) return fail(f.errorString());
+    return true;
 }
 
 int IniFile::FindSection(const QString& section) const

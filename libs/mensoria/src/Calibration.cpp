@@ -73,7 +73,7 @@ CalibrationStore LoadCalibration()
     return store;
 }
 
-bool SaveCalibration(const CalibrationStore& store)
+bool SaveCalibration(const CalibrationStore& store, QString* error)
 {
     IniFile ini;
     ini.SetString(kSection, QStringLiteral("PerPixel"), Number(store.perPixel));
@@ -86,7 +86,7 @@ bool SaveCalibration(const CalibrationStore& store)
         ini.SetString(kTableSection, QStringLiteral("PerPixel") + n, Number(store.table[i].perPixel));
         ini.SetString(kTableSection, QStringLiteral("Unit") + n, Stored(store.table[i].unit));
     }
-    return ini.Save(CalibrationPath());
+    return ini.Save(CalibrationPath(), error);
 }
 
 } // namespace mensoria

@@ -23,7 +23,8 @@ public:
     explicit IniFile(const QString& path); // loads it when it exists
 
     bool Load(const QString& path);        // false when the file cannot be read
-    bool Save(const QString& path) const;  // atomic replace; false on failure
+    // Atomic replace; false on failure, with the cause in *error when given.
+    bool Save(const QString& path, QString* error = nullptr) const;
     bool Save() const { return Save(m_path); }
     QString Path() const { return m_path; }
 
