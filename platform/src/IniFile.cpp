@@ -229,6 +229,18 @@ QStringList IniFile::KeyNames(const QString& section) const
     return out;
 }
 
+QHash<QString, QString> IniFile::SectionValues(const QString& section) const
+{
+    QHash<QString, QString> out;
+    const int sec = FindSection(section);
+    if (sec < 0) return out;
+    const int end = SectionEnd(sec);
+    QString k, v;
+    for (int i = sec + 1; i < end; ++i)
+        if (IsKeyLine(m_lines[i], &k, &v) && !out.contains(k.toLower())) out.insert(k.toLower(), v);
+    return out;
+}
+
 namespace {
 // The free functions read, change and rewrite whole files: serialise them.
 std::mutex g_profileMutex;

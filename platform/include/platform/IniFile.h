@@ -13,6 +13,7 @@
 
 #include "platform/PlatformExport.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -41,6 +42,10 @@ public:
 
     QStringList SectionNames() const;
     QStringList KeyNames(const QString& section) const;
+    // Every key of a section with its value, in one pass over the file: for readers
+    // of many keys, whose single look-ups would each scan the whole file. Keys are
+    // folded to lower case; the first of equal keys wins, as GetString reads.
+    QHash<QString, QString> SectionValues(const QString& section) const;
 
     // The file as it would be written.
     QString ToText() const;
