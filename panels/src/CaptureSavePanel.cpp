@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Texts of the checks made before a capture starts.
@@ -181,7 +183,7 @@ void CCaptureSavePanel::OnInitDialog()
     onClick(IDC_CONTINUOUS, &CCaptureSavePanel::OnContinuousCheck);
     onClick(IDC_USE_DIALOG, &CCaptureSavePanel::OnUseSaveDialog);
     onClick(IDC_USE_CONFIG, &CCaptureSavePanel::OnUseSaveConfig);
-    onClick(IDC_COMBINE, &CCaptureSavePanel::ReadControls);
+    onClick(IDC_COMBINE, &CCaptureSavePanel::OnCombineCheck);
     onClick(IDC_DENOISE, &CCaptureSavePanel::OnDenoiseCheck);
     onClick(IDC_BROWSE, &CCaptureSavePanel::OnBrowse);
     onClick(IDC_REC_CONFIG, &CCaptureSavePanel::OnRecConfig);
@@ -521,7 +523,11 @@ void CCaptureSavePanel::StartCapture()
         cfg.measure = dynamic_cast<CVexoMeasure*>(CImageEngine::GetInstance()->GetMeasure());
     cfg.notifyWnd = PageHwnd();
 
-    if (OscuraCapture(&cfg) != OSCU_OK) {
+    const int started = OscuraCapture(&cfg);
+    // The library got what applies to this capture; the panel keeps the user's choice,
+    // which a resolution change may have set aside for it.
+    cfg.combineMeasurement = m_bCombine ? 1 : 0;
+    if (started != OSCU_OK) {
         // A refusal the library did not report leaves nothing disabled.
         RestoreAfterRefusal();
         update();
@@ -569,11 +575,22 @@ void CCaptureSavePanel::StartVideo()
     cfg.fps = fresh.capture.fps;
     cfg.interval = fresh.capture.interval;
 
-    if (OscuraCapture(&cfg) == OSCU_OK) {
+    // A time-lapse series records one frame per picture of the series; Rec Config's
+    // stop is for plain recordings and stays as the user set it.
+    const bool lapse = cfg.isMode && cfg.isLapse;
+    CaptureConfig run = cfg;
+    if (lapse) {
+        run.aviFrame = static_cast<int>(std::min<std::uint32_t>(cfg.count, INT32_MAX));
+        run.isTimeRecord = 0;
+        run.isManual = 0;
+    }
+    if (OscuraCapture(&run) == OSCU_OK) {
+        // The library keeps the configuration it was handed; it keeps Rec Config's.
+        if (lapse) OscuraSetCapParameter(&cfg);
         SetVideoLook(true);
         m_btnVideo->setEnabled(true);
-        m_counter->setText(cfg.isTimeRecord || cfg.isManual ? QStringLiteral("0S")
-                                                            : QStringLiteral("0 / %1").arg(cfg.aviFrame));
+        m_counter->setText(run.isTimeRecord || run.isManual ? QStringLiteral("0S")
+                                                            : QStringLiteral("0 / %1").arg(run.aviFrame));
         m_counter->show();
     } else {
         RestoreAfterRefusal();
@@ -619,6 +636,13 @@ void CCaptureSavePanel::OnUseSaveConfig()
     m_mgrParam.capture.useSaveDialog = 0;
     ConfigToControls();
     UpdateConfigControls();
+}
+
+void CCaptureSavePanel::OnCombineCheck()
+{
+    // Kept in the configuration at once, so another dialog's OK shows it as chosen.
+    ReadControls();
+    m_mgrParam.capture.combineMeasurement = m_bCombine ? 1 : 0;
 }
 
 void CCaptureSavePanel::OnDenoiseCheck()
@@ -673,7 +697,6 @@ void CCaptureSavePanel::OnContinuousConfig()
     cfg.isMode = chosen.isMode;
     cfg.interval = chosen.interval;
     cfg.fps = chosen.fps;
-    cfg.aviFrame = chosen.aviFrame;
     ConfigToControls();
 }
 

@@ -75,6 +75,7 @@ public:
     void OnUseSaveDialog();
     void OnUseSaveConfig();
     void OnDenoiseCheck();
+    void OnCombineCheck();
     void OnBrowse();
     void OnRecConfig();
     void OnContinuousConfig();

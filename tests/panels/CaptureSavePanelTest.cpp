@@ -2,8 +2,12 @@
 // library, the series feeder, the hot keys, refusals and the checks of the target.
 #include "CaptureFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 using namespace testsupport;
 
@@ -375,6 +379,77 @@ TEST_F(CaptureTest, RecConfigTakesTheStopAndCodecAndKeepsTheSeriesTiming)
     EXPECT_EQ(panel->Config().isTimeRecord, 1);
     EXPECT_EQ(panel->Config().compress, 0x20424944u) << "DIB ";
     EXPECT_EQ(panel->Config().interval, 500);
+}
+
+// Runs act on the next modal dialog of type Dialog once it shows, then presses its OK.
+template <class Dialog>
+void WhenModalShows(std::function<void(Dialog&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+        for (auto* b : dialog->template findChildren<CSkinButton*>())
+            if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start();
+}
+
+// The user's choices on the panel survive the OK of the series and recording
+// dialogs, and the series dialog changes only what it shows: a time-lapse series
+// records its own count of frames while Rec Config keeps its stop.
+TEST_F(CaptureTest, ChoicesSurviveTheOkOfTheSeriesAndRecordingDialogs)
+{
+    auto& stored = fakeoscura::MgrParameter().capture;
+    stored.combineMeasurement = 1;
+    stored.aviFrame = 90;
+    stored.isTimeRecord = 0;
+    stored.isManual = 0;
+    stored.count = 3;
+    Build();
+    ASSERT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 1);
+    QTest::mouseClick(panel->Button(CCaptureSavePanel::IDC_COMBINE), Qt::LeftButton);
+    ASSERT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0);
+    Check(CCaptureSavePanel::IDC_CONTINUOUS, true);
+
+    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) { dlg.FrameCountEdit()->setText(QStringLiteral("5")); });
+    panel->OnContinuousConfig();
+    EXPECT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0) << "after the series dialog's OK";
+    EXPECT_EQ(panel->Config().count, 5u);
+    EXPECT_EQ(panel->Config().aviFrame, 90) << "Rec Config's stop";
+    ASSERT_FALSE(fakeoscura::StoredCaptureConfigs().empty());
+    EXPECT_EQ(fakeoscura::StoredCaptureConfigs().back().aviFrame, 90) << "stored by the series dialog";
+
+    WhenModalShows<CVideoConfigDlg>([](CVideoConfigDlg& dlg) {
+        EXPECT_EQ(dlg.StopEdit()->text(), QStringLiteral("90")) << "Rec Config shows its own stop";
+    });
+    panel->OnRecConfig();
+    EXPECT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0) << "after the recording dialog's OK";
+
+    panel->StartCapture();
+    ASSERT_EQ(fakeoscura::CountOf("OscuraCapture"), 1);
+    EXPECT_EQ(fakeoscura::CaptureConfigs().back().combineMeasurement, 0) << "nothing burnt into the series";
+    EXPECT_EQ(fakeoscura::CaptureConfigs().back().count, 5u);
+    panel->StopFeeder();
+    fakeoscura::MgrParameter().capturing = 0;
+
+    // The same series as a time-lapse video: its count of frames, Rec Config's stop kept.
+    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) {
+        QTest::mouseClick(dlg.UseRecordingCheck(), Qt::LeftButton);
+    });
+    panel->OnContinuousConfig();
+    panel->StartCapture();
+    PumpEvents();
+    ASSERT_EQ(fakeoscura::CountOf("OscuraCapture"), 2);
+    const CaptureConfig video = fakeoscura::CaptureConfigs().back();
+    EXPECT_EQ(video.captureType, CAPTURE_FILE_AVI);
+    EXPECT_EQ(video.aviFrame, 5) << "one frame per picture of the series";
+    EXPECT_EQ(video.isTimeRecord, 0);
+    EXPECT_EQ(panel->Config().aviFrame, 90);
 }
 
 } // namespace
