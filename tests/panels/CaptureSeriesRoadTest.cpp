@@ -6,14 +6,21 @@
 #include "CaptureSavePanel.h"
 #include "ContinuousShotDlg.h"
 #include "PreviewControlPanel.h"
+#include "VideoConfigDlg.h"
+
+#include "platform/Settings.h"
 
 #include "skin/DurationEdit.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QTimer>
 
 using namespace testsupport;
 
@@ -67,6 +74,34 @@ TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
     EXPECT_EQ(listed.mid(0, 3), expected);
     for (const QString& path : expected) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_FALSE(panels.captureProgress->isVisible());
+}
+
+// Rec Config's OK keeps the choice in the settings file at once, not only at a
+// clean exit: the file is read as a crash would leave it.
+TEST_F(LiveRoadTest, RecConfigChoicesAreInTheSettingsFileAtOnce)
+{
+    MakeFrame();
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(fileSave, nullptr);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dlg = qobject_cast<CVideoConfigDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(dlg->Button(CVideoConfigDlg::IDC_MANUAL), Qt::LeftButton);
+        for (auto* b : dlg->findChildren<CSkinButton*>())
+            if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start();
+    fileSave->OnRecConfig();
+    ASSERT_EQ(fileSave->Config().isManual, 1) << "the dialog took the choice";
+
+    QFile store(SettingsFilePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray text = store.readAll();
+    EXPECT_TRUE(text.contains("IsManual=1")) << text.toStdString();
 }
 
 } // namespace
