@@ -462,6 +462,30 @@ bool CCaptureSavePanel::IsPlainFileName(const QString& name)
            name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
+qint64 CCaptureSavePanel::PictureBytes(int type) const
+{
+    int width = 0, height = 0;
+    if (OscuraGetImageSize(&width, &height) != OSCU_OK || width <= 0 || height <= 0) return 0;
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    const qint64 pixels = qint64(width) * height;
+    const qint64 channels = info.isColor ? 3 : 1;
+    const qint64 sampleBytes = param.dataWide ? 2 : 1;
+    // What each writer puts on disk: BMP holds 8-bit samples in padded rows (a grey
+    // picture with its palette is smaller); TIFF keeps the camera's depth; RAW is the
+    // sensor's data, one sample per pixel from an SDK camera; JPEG is compressed,
+    // where a quarter of the samples is a generous size for a microscope picture
+    // (a write that still runs short names its cause).
+    switch (type) {
+    case CAPTURE_FILE_TIFF: return pixels * channels * sampleBytes + 4096;
+    case CAPTURE_FILE_RAW: return pixels * (FreshMgr().isSdkDevice ? 1 : channels) * sampleBytes;
+    case CAPTURE_FILE_JPEG: return pixels * channels / 4;
+    default: return 54 + 1024 + ((qint64(width) * 3 + 3) & ~qint64(3)) * height;
+    }
+}
+
 bool CCaptureSavePanel::CheckCaptureTarget(bool video)
 {
     // With the save dialog the user picks the file in it.
@@ -475,11 +499,7 @@ bool CCaptureSavePanel::CheckCaptureTarget(bool video)
         AfxMessageBox(LumiqoString(IDS_BAD_FOLDER).arg(m_strPath));
         return false;
     }
-    qint64 need = kRecordingRoom;
-    if (!video) {
-        int width = 0, height = 0;
-        need = OscuraGetImageSize(&width, &height) == OSCU_OK ? qint64(width) * height * 3 : 0;
-    }
+    const qint64 need = video ? kRecordingRoom : PictureBytes(TypeOfIndex(m_comboFormat->GetCurSel()));
     const qint64 room = m_freeSpace ? m_freeSpace(m_strPath) : -1;
     if (room >= 0 && room < need) {
         AfxMessageBox(LumiqoString(IDS_NO_ROOM).arg(m_strPath));

@@ -119,6 +119,8 @@ private:
     void CommitTypedNames();
     // The name and folder of a capture can take it; otherwise a message, FALSE.
     bool CheckCaptureTarget(bool video);
+    // Bytes a picture of the capture resolution takes in a format (CAPTURE_FILE_*).
+    qint64 PictureBytes(int type) const;
     void SetVideoLook(bool recording);
     void EnablePreviewCapture(bool enable);
     // Buttons back after a start the library did not take.

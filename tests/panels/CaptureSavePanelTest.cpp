@@ -255,7 +255,7 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
         bool video;
         bool starts;
     };
-    const qint64 picture = 640 * 480 * 3;
+    const qint64 picture = 640 * 480 * 3 / 4; // the JPEG of the fixture's colour camera
     const Case cases[] = {
         {QStringLiteral("a/b"), folder, freeBytes, false, false},
         {QStringLiteral(".."), folder, freeBytes, false, false},
@@ -272,7 +272,7 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
         {QStringLiteral("shot"), folder, CCaptureSavePanel::kRecordingRoom, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.name + QStringLiteral(" in ") + c.path).toStdString());
+        SCOPED_TRACE((c.name + QStringLiteral(" in ") + c.path + QStringLiteral(" room %1").arg(c.room)).toStdString());
         fakeoscura::MgrParameter().capturing = 0;
         preview->EnableCaptureButton(TRUE); // as after the previous capture's end
         testsupport::Ui().Clear();
@@ -296,6 +296,50 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
     panel->StartCapture();
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The room asked for before a picture is what its format writes at the camera's
+// depth: a 16-bit TIFF is refused where it would not fit, RAW and JPEG start where
+// they fit although a 24-bit picture would not.
+TEST_F(CaptureTest, TheRoomAskedForFollowsTheFormatAndDepth)
+{
+    struct Case {
+        const char* name;
+        int formatIndex; // .bmp .jpg .tif .raw
+        bool sdk, colour, wide;
+        qint64 bytes; // 640 x 480
+    };
+    const Case cases[] = {
+        {"BMP colour", 0, true, true, false, 54 + 1024 + 640 * 3 * 480},
+        {"BMP of 16-bit data", 0, true, true, true, 54 + 1024 + 640 * 3 * 480},
+        {"JPEG colour", 1, true, true, false, 640 * 480 * 3 / 4},
+        {"JPEG grey", 1, true, false, false, 640 * 480 / 4},
+        {"TIFF colour 16-bit", 2, true, true, true, 640 * 480 * 6 + 4096},
+        {"TIFF grey 8-bit", 2, true, false, false, 640 * 480 + 4096},
+        {"RAW of an SDK camera 16-bit", 3, true, true, true, 640 * 480 * 2},
+        {"RAW of a driver camera", 3, false, true, false, 640 * 480 * 3},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeoscura::MgrParameter().isSdkDevice = c.sdk ? 1 : 0;
+        fakeoscura::Info().isColor = c.colour ? 1 : 0;
+        fakeoscura::Parameter().dataWide = c.wide ? 1 : 0;
+        panel->FormatCombo()->SetCurSel(c.formatIndex);
+        panel->OnFormatChange();
+        for (const qint64 room : {c.bytes - 1, c.bytes}) {
+            fakeoscura::MgrParameter().capturing = 0;
+            preview->EnableCaptureButton(TRUE);
+            testsupport::Ui().Clear();
+            freeBytes = room;
+            const int before = fakeoscura::CountOf("OscuraCapture");
+            panel->StartCapture();
+            const bool fits = room == c.bytes;
+            EXPECT_EQ(fakeoscura::CountOf("OscuraCapture") - before, fits ? 1 : 0) << room;
+            EXPECT_EQ(testsupport::Ui().MessageTexts().size(), fits ? 0u : 1u) << room;
+            panel->StopFeeder();
+        }
+    }
 }
 
 TEST_F(CaptureTest, BrowseKeepsOneTrailingSeparator)
