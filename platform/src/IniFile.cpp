@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileWrites.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -93,7 +95,7 @@ bool IniFile::Save(const QString& path, QString* error) const
     const QByteArray bytes = ToText().toUtf8();
     // QSaveFile commits a file whose buffered write fell short (a full disk): the
     // flush must succeed before it may replace anything.
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (!WriteAll(f, bytes.constData(), bytes.size()) || !f.flush()) {
         const QString cause = f.errorString();
         f.cancelWriting();
         return fail(cause);

@@ -9,6 +9,7 @@
 #include "VideoConfigDlg.h"
 
 #include "platform/Settings.h"
+#include "testsupport/SmallTmpfs.h"
 
 #include "skin/DurationEdit.h"
 #include "skin/SkinButton.h"
@@ -102,6 +103,41 @@ TEST_F(LiveRoadTest, RecConfigChoicesAreInTheSettingsFileAtOnce)
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     const QByteArray text = store.readAll();
     EXPECT_TRUE(text.contains("IsManual=1")) << text.toStdString();
+}
+
+// A series on a full disk stops with a message that names the picture and why it
+// could not be saved.
+TEST_F(LiveRoadTest, ASeriesOnAFullDiskSaysWhyItStopped)
+{
+    const QString folder = TempRoot() + QStringLiteral("/full");
+    testsupport::SmallTmpfs disk(folder, 256);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    disk.Fill(24 * 1024);
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(fileSave, nullptr);
+    fileSave->SetFreeSpaceProbe([](const QString&) { return qint64(1) << 40; }); // past the check before the start
+    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
+        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
+        dlg.IntervalEntry()->SetValue(50);
+        dlg.OnOK();
+        return IDOK;
+    });
+    fileSave->OnContinuousConfig();
+    fileSave->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(1);
+    fileSave->OnContinuousCheck();
+    fileSave->FormatCombo()->SetCurSel(0); // .bmp
+    fileSave->OnFormatChange();
+    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
+    fileSave->PathEdit()->setText(folder + QLatin1Char('/'));
+    fileSave->StartCapture();
+    ASSERT_TRUE(WaitUntil([] { return !testsupport::Ui().MessageTexts().isEmpty(); }, 20000));
+    const QString shown = testsupport::Ui().MessageTexts().first();
+    EXPECT_TRUE(shown.contains(folder + QStringLiteral("/cells"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(qt_error_string(ENOSPC))) << shown.toStdString();
+    WaitUntil([&] { CameraMgrParameter m; OscuraGetMgrParameter(&m); return !m.capturing; }, 20000);
 }
 
 } // namespace
