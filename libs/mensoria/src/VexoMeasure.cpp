@@ -532,6 +532,7 @@ int CVexoMeasure::NewLayer(const QString& name)
     std::lock_guard<std::mutex> lock(m_lock);
     d->set.layers.push_back(MeasureLayer{name, true, {}});
     d->set.current = static_cast<int>(d->set.layers.size()) - 1;
+    d->CloseCount();
     return 1;
 }
 
@@ -568,6 +569,7 @@ void CVexoMeasure::SetCurrentLayer(int index)
         if (index < 0 || index >= static_cast<int>(d->set.layers.size())) return;
         d->set.current = index;
         d->set.layers[index].visible = true;
+        d->CloseCount(); // further points count on the new layer
         fx = d->Effects();
         d->Repaint(fx);
     }
