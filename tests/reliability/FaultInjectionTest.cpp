@@ -245,8 +245,7 @@ bool SaveRuler(COLORREF colour)
     e.engine->GetRulerStyle(style);
     style.pen.lopnColor = colour;
     e.engine->SetRulerStyle(style);
-    e.engine->SaveRulerSettings();
-    return true;
+    return e.engine->SaveRulerSettings();
 }
 
 bool Backup(const QString& folder, const QByteArray& dataContent, const QString& captureName)
@@ -316,12 +315,13 @@ const std::vector<Writer>& Writers()
              return a;
          },
          false},
-        // Saving the ruler settings reports nothing: only the file is checked.
+        // The ruler dialog tells the user; the engine reports the failure to it.
         {"RulerSettings", Place::ProgramFolder, [](const QString&) { return CImageEngine::RulerSettingsPath(); },
          [](const QString&) { return SaveRuler(RGB(1, 2, 3)); },
          [](const QString&) {
-             SaveRuler(RGB(200, 100, 50));
-             return Attempt{false, {}};
+             Attempt a;
+             a.reportedOk = SaveRuler(RGB(200, 100, 50));
+             return a;
          },
          false},
         {"SettingsBackup", Place::ProgramFolder, [](const QString& f) { return f + "backup/"; },
