@@ -18,9 +18,12 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinWidgets.h"
 
+#include "platform/FileWrites.h"
+#include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStorageInfo>
@@ -33,6 +36,7 @@ namespace {
 constexpr UINT IDS_BAD_FILE_NAME = 61850;
 constexpr UINT IDS_BAD_FOLDER = 61851;
 constexpr UINT IDS_NO_ROOM = 61852;
+constexpr UINT IDS_SETTINGS_NOT_SAVED = 61891;
 
 // Video button looks: idle and recording (normal, pressed, hover, disabled).
 constexpr UINT kVideoIdle[4] = {655, 652, 654, 653};
@@ -690,6 +694,18 @@ void CCaptureSavePanel::OnBrowse()
     m_mgrParam.capture.path = m_strPath;
 }
 
+void CCaptureSavePanel::ReportUnkeptSettings(int stored) const
+{
+    // While a capture runs the library refuses the configuration without writing
+    // anything; any other refusal is a settings file that could not be written.
+    if (stored == OSCU_OK || FreshMgr().capturing) return;
+    const QString path = SettingsFilePath();
+    const QString cause = WriteFailureCause(path, 64 * 1024);
+    QString text = LumiqoString(IDS_SETTINGS_NOT_SAVED).arg(QDir::toNativeSeparators(path));
+    if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 void CCaptureSavePanel::OnRecConfig()
 {
     CommitTypedNames();
@@ -703,6 +719,7 @@ void CCaptureSavePanel::OnRecConfig()
     cfg.compressId = chosen.compressId;
     cfg.compress = dlg.GetSelectedFourcc();
     ConfigToControls();
+    ReportUnkeptSettings(dlg.StoreResult());
 }
 
 void CCaptureSavePanel::OnContinuousConfig()
@@ -718,6 +735,7 @@ void CCaptureSavePanel::OnContinuousConfig()
     cfg.interval = chosen.interval;
     cfg.fps = chosen.fps;
     ConfigToControls();
+    ReportUnkeptSettings(dlg.StoreResult());
 }
 
 void CCaptureSavePanel::OnVideo()

@@ -121,6 +121,8 @@ private:
     bool CheckCaptureTarget(bool video);
     // Bytes a picture of the capture resolution takes in a format (CAPTURE_FILE_*).
     qint64 PictureBytes(int type) const;
+    // Tells the user when a dialog's OK could not be kept in the settings file.
+    void ReportUnkeptSettings(int stored) const;
     void SetVideoLook(bool recording);
     void EnablePreviewCapture(bool enable);
     // Buttons back after a start the library did not take.

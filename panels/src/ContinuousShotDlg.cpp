@@ -136,6 +136,6 @@ void CContinuousShotDlg::OnOK()
     // time-lapse series takes its count of frames when it starts.
     cfg.count = static_cast<std::uint32_t>(m_nFrameCount);
     cfg.fps = static_cast<std::int32_t>(m_nPlaySpeed);
-    OscuraSetCameraCaptureConfig(&cfg);
+    m_storeResult = OscuraSetCameraCaptureConfig(&cfg);
     CSkinDialog::OnOK();
 }

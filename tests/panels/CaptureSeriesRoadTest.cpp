@@ -9,6 +9,7 @@
 #include "VideoConfigDlg.h"
 
 #include "platform/Settings.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/SmallTmpfs.h"
 
 #include "skin/DurationEdit.h"
@@ -103,6 +104,51 @@ TEST_F(LiveRoadTest, RecConfigChoicesAreInTheSettingsFileAtOnce)
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     const QByteArray text = store.readAll();
     EXPECT_TRUE(text.contains("IsManual=1")) << text.toStdString();
+}
+
+// The OK of the recording and series dialogs on a full disk: the user hears that the
+// choice was not kept, and the settings file stays as it was.
+TEST_F(LiveRoadTest, DialogChoicesTheDiskCannotKeepAreReported)
+{
+    MakeFrame();
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(fileSave, nullptr);
+    fileSave->SetVideoConfigRunner([](CVideoConfigDlg& dlg) {
+        QTest::mouseClick(dlg.Button(CVideoConfigDlg::IDC_MANUAL), Qt::LeftButton);
+        dlg.OnOK();
+        return IDOK;
+    });
+    fileSave->OnRecConfig(); // a store to compare with
+    QFile store(SettingsFilePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+
+    fileSave->SetVideoConfigRunner([](CVideoConfigDlg& dlg) {
+        QTest::mouseClick(dlg.Button(CVideoConfigDlg::IDC_AUTO), Qt::LeftButton);
+        dlg.OnOK();
+        return IDOK;
+    });
+    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
+        dlg.FrameCountEdit()->setText(QStringLiteral("7"));
+        dlg.OnOK();
+        return IDOK;
+    });
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "Rec Config" : "series Config");
+        testsupport::Ui().Clear();
+        {
+            testsupport::FileSizeLimit full(16);
+            if (recording) fileSave->OnRecConfig();
+            else fileSave->OnContinuousConfig();
+        }
+        const QStringList messages = testsupport::Ui().MessageTexts();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(SettingsFilePath()))) << messages[0].toStdString();
+        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+        EXPECT_EQ(store.readAll(), before) << "the settings file stays whole";
+        store.close();
+    }
 }
 
 // A series on a full disk stops with a message that names the picture and why it
