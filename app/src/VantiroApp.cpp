@@ -15,11 +15,13 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/SettingsRepair.h"
 #include "platform/SingleInstance.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QShortcut>
@@ -59,6 +61,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     // 1. One Lumiqo per user.
     m_instance = std::make_unique<SingleInstanceLock>(QStringLiteral("Lumiqo"));
     if (!ClaimSingleInstance(*m_instance)) return FALSE;
+
+    // A settings file Qt cannot read would refuse every later write: it is set aside,
+    // the program starts from its defaults, and the user hears so this once.
+    const QString damaged = SetAsideDamagedSettings();
+    if (!damaged.isEmpty()) AfxMessageBox(LumiqoString(61890).arg(QDir::toNativeSeparators(damaged)), MB_OK | MB_ICONWARNING);
 
     // 3. The profile (the maker's key, application "Lumiqo") with the recent files.
     m_profile = CreateSettings();

@@ -4,11 +4,13 @@
 #include "ImageWriters.h"
 #include "ReplacingFile.h"
 
+#include "platform/FileWrites.h"
 #include "platform/UiServices.h"
 
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -223,7 +225,9 @@ int SaveJpegFrame(const char* path, const void* data, int width, int height, Sam
     case JpegResult::Failed:
         break;
     }
-    AfxMessageBox(QStringLiteral("Write Error"));
+    // The reason, where the folder can tell it, follows the text.
+    const QString cause = WriteFailureCause(QFile::decodeName(path), qint64(std::max(width, 0)) * std::max(height, 0) * 3);
+    AfxMessageBox(cause.isEmpty() ? QStringLiteral("Write Error") : QStringLiteral("Write Error\n") + cause);
     return 0;
 }
 

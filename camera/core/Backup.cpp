@@ -310,6 +310,10 @@ int CCameraSettingsStore::Restore(const QString* folder, CameraManagerState& sta
     if (exported.status() != QSettings::NoError)
         return OSCU_ERROR;
     const std::vector<std::pair<QString, QVariant>> keys = ProgramKeysOf(exported);
+    // Every backup holds the capture configuration: an export without one program
+    // key is damaged or foreign, and restoring "nothing" is no success.
+    if (keys.empty())
+        return OSCU_ERROR;
 
     bool ok = true;
     {

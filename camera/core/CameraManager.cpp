@@ -427,7 +427,11 @@ int CCameraManager::SetCameraCaptureConfig(const CaptureConfig* config)
     // The capture thread reads the configuration while it runs.
     if (m_capture.Running())
         return OSCU_ERROR;
-    return SetCapParameter(config);
+    if (SetCapParameter(config) != OSCU_OK)
+        return OSCU_ERROR;
+    // The user's choices of a dialog's OK are kept at once: a program that ends
+    // without closing must not lose them.
+    return m_settings.Save(m_state, m_device.get()) ? OSCU_OK : OSCU_ERROR;
 }
 
 int CCameraManager::SetCapParameter(const CaptureConfig* config)

@@ -100,8 +100,9 @@ int CCameraManager::SaveParamterTeam(int index)
     m_state.mgr.teamWbState[i] = m_state.params.awbState;
     m_state.mgr.teamAeState[i] = static_cast<std::uint8_t>(m_state.params.aeState);
     m_device->SaveParameter(m_state.params.currentTeam);
-    SaveSettings();
-    return OSCU_OK;
+    // The team list lives in the settings store: a team that could not be written
+    // there is gone after a restart, so the caller must not report it saved.
+    return SaveSettings();
 }
 
 int CCameraManager::ParameterInit()

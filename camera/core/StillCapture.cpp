@@ -9,6 +9,7 @@
 #include "CaptureNaming.h"
 #include "OscuraStrings.h"
 
+#include "platform/FileWrites.h"
 #include "platform/ThreadName.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
@@ -218,8 +219,15 @@ void CCameraManager::ReportCaptureFailure(const CaptureJob& job, const QString& 
 {
     // A picture abandoned because the capture was asked to stop did not fail: the
     // party that stopped it (often the close, with no window left) is not told.
-    if (m_capture.Running())
-        ShowMessageBox(LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name, AppTitle());
+    if (m_capture.Running()) {
+        // The writers cannot say why; the folder can (missing, write-protected, or
+        // with less room left than a large picture takes).
+        constexpr qint64 kLargePicture = 64ll * 1024 * 1024;
+        QString text = LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name;
+        const QString cause = WriteFailureCause(name, kLargePicture);
+        if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
+        ShowMessageBox(text, AppTitle());
+    }
     // An index no name answers: the caller leaves its capture state.
     Post(job.cfg.notifyWnd, WM_CAPTURE_SAVED, WPARAM(saved), LPARAM(CAPTURE_SAVED_LAST));
 }

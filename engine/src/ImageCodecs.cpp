@@ -5,6 +5,7 @@
 #include "engine/FileTypes.h"
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
+#include "platform/FileWrites.h"
 #include "platform/ThreadName.h"
 
 #include <Magick++.h>
@@ -388,7 +389,7 @@ bool WriteFileBytes(const QString& path, const char* data, qint64 size, QString*
         return Fail(error, QStringLiteral("Cannot create the file: %1").arg(file.errorString()));
     // QSaveFile commits a file whose buffered write fell short (a full disk): the
     // flush must succeed first.
-    if (file.write(data, size) != size || !file.flush() || !file.commit()) {
+    if (!WriteAll(file, data, size) || !file.flush() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return Fail(error, QStringLiteral("Cannot write the file: %1").arg(reason));

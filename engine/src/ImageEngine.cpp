@@ -234,16 +234,17 @@ void CImageEngine::LoadRulerSettings()
         static_cast<COLORREF>(GetPrivateProfileInt(section, QLatin1String(kRulerBackgroundKey), 0xFEFFFF, path));
 }
 
-void CImageEngine::SaveRulerSettings() const
+bool CImageEngine::SaveRulerSettings() const
 {
     const QString path = RulerSettingsPath();
     const QString section = QLatin1String(kRulerSection);
-    WritePrivateProfileString(section, QLatin1String(kRulerTransparentKey),
-                              QString::number(static_cast<int>(m_rulerStyle.transparent)), path);
-    WritePrivateProfileString(section, QLatin1String(kRulerColorKey),
-                              QString::number(static_cast<long>(m_rulerStyle.pen.lopnColor)), path);
-    WritePrivateProfileString(section, QLatin1String(kRulerBackgroundKey),
-                              QString::number(static_cast<long>(m_rulerStyle.brush.lbColor)), path);
+    bool ok = WritePrivateProfileString(section, QLatin1String(kRulerTransparentKey),
+                                        QString::number(static_cast<int>(m_rulerStyle.transparent)), path);
+    ok = WritePrivateProfileString(section, QLatin1String(kRulerColorKey),
+                                   QString::number(static_cast<long>(m_rulerStyle.pen.lopnColor)), path) && ok;
+    ok = WritePrivateProfileString(section, QLatin1String(kRulerBackgroundKey),
+                                   QString::number(static_cast<long>(m_rulerStyle.brush.lbColor)), path) && ok;
+    return ok;
 }
 
 // --- Stamp and burning ------------------------------------------------------------------

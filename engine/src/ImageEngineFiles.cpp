@@ -3,6 +3,7 @@
 
 #include "TiffHeader.h"
 
+#include "platform/FileWrites.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -46,6 +47,10 @@ BOOL CImageEngine::SaveByExtension(const LqImage& image, const QString& path)
     if (formatId == IMAGE_FORMAT_TIF && (image.GetBpp() > 8 || KeepsHighDepth(image, m_bitsPerPixel))) {
         if (SaveAsTiff(path, &image) == 1) return TRUE;
         m_lastSaveError = QStringLiteral("Cannot write the TIFF file.");
+        // libtiff keeps its reason to itself; the folder tells the usual ones.
+        const qint64 bytes = qint64(image.GetWidth()) * image.GetHeight() * 6;
+        const QString cause = WriteFailureCause(path, bytes);
+        if (!cause.isEmpty()) m_lastSaveError += QLatin1Char(' ') + cause;
         return FALSE;
     }
     if (image.Save(path, formatId)) return TRUE;

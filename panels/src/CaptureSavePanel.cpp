@@ -18,12 +18,17 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinWidgets.h"
 
+#include "platform/FileWrites.h"
+#include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UiServices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +36,7 @@ namespace {
 constexpr UINT IDS_BAD_FILE_NAME = 61850;
 constexpr UINT IDS_BAD_FOLDER = 61851;
 constexpr UINT IDS_NO_ROOM = 61852;
+constexpr UINT IDS_SETTINGS_NOT_SAVED = 61891;
 
 // Video button looks: idle and recording (normal, pressed, hover, disabled).
 constexpr UINT kVideoIdle[4] = {655, 652, 654, 653};
@@ -181,7 +187,7 @@ void CCaptureSavePanel::OnInitDialog()
     onClick(IDC_CONTINUOUS, &CCaptureSavePanel::OnContinuousCheck);
     onClick(IDC_USE_DIALOG, &CCaptureSavePanel::OnUseSaveDialog);
     onClick(IDC_USE_CONFIG, &CCaptureSavePanel::OnUseSaveConfig);
-    onClick(IDC_COMBINE, &CCaptureSavePanel::ReadControls);
+    onClick(IDC_COMBINE, &CCaptureSavePanel::OnCombineCheck);
     onClick(IDC_DENOISE, &CCaptureSavePanel::OnDenoiseCheck);
     onClick(IDC_BROWSE, &CCaptureSavePanel::OnBrowse);
     onClick(IDC_REC_CONFIG, &CCaptureSavePanel::OnRecConfig);
@@ -460,6 +466,30 @@ bool CCaptureSavePanel::IsPlainFileName(const QString& name)
            name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
+qint64 CCaptureSavePanel::PictureBytes(int type) const
+{
+    int width = 0, height = 0;
+    if (OscuraGetImageSize(&width, &height) != OSCU_OK || width <= 0 || height <= 0) return 0;
+    CameraParameter param;
+    OscuraGetCurParameter(&param);
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    const qint64 pixels = qint64(width) * height;
+    const qint64 channels = info.isColor ? 3 : 1;
+    const qint64 sampleBytes = param.dataWide ? 2 : 1;
+    // What each writer puts on disk: BMP holds 8-bit samples in padded rows (a grey
+    // picture with its palette is smaller); TIFF keeps the camera's depth; RAW is the
+    // sensor's data, one sample per pixel from an SDK camera; JPEG is compressed,
+    // where a quarter of the samples is a generous size for a microscope picture
+    // (a write that still runs short names its cause).
+    switch (type) {
+    case CAPTURE_FILE_TIFF: return pixels * channels * sampleBytes + 4096;
+    case CAPTURE_FILE_RAW: return pixels * (FreshMgr().isSdkDevice ? 1 : channels) * sampleBytes;
+    case CAPTURE_FILE_JPEG: return pixels * channels / 4;
+    default: return 54 + 1024 + ((qint64(width) * 3 + 3) & ~qint64(3)) * height;
+    }
+}
+
 bool CCaptureSavePanel::CheckCaptureTarget(bool video)
 {
     // With the save dialog the user picks the file in it.
@@ -473,11 +503,7 @@ bool CCaptureSavePanel::CheckCaptureTarget(bool video)
         AfxMessageBox(LumiqoString(IDS_BAD_FOLDER).arg(m_strPath));
         return false;
     }
-    qint64 need = kRecordingRoom;
-    if (!video) {
-        int width = 0, height = 0;
-        need = OscuraGetImageSize(&width, &height) == OSCU_OK ? qint64(width) * height * 3 : 0;
-    }
+    const qint64 need = video ? kRecordingRoom : PictureBytes(TypeOfIndex(m_comboFormat->GetCurSel()));
     const qint64 room = m_freeSpace ? m_freeSpace(m_strPath) : -1;
     if (room >= 0 && room < need) {
         AfxMessageBox(LumiqoString(IDS_NO_ROOM).arg(m_strPath));
@@ -521,7 +547,11 @@ void CCaptureSavePanel::StartCapture()
         cfg.measure = dynamic_cast<CVexoMeasure*>(CImageEngine::GetInstance()->GetMeasure());
     cfg.notifyWnd = PageHwnd();
 
-    if (OscuraCapture(&cfg) != OSCU_OK) {
+    const int started = OscuraCapture(&cfg);
+    // The library got what applies to this capture; the panel keeps the user's choice,
+    // which a resolution change may have set aside for it.
+    cfg.combineMeasurement = m_bCombine ? 1 : 0;
+    if (started != OSCU_OK) {
         // A refusal the library did not report leaves nothing disabled.
         RestoreAfterRefusal();
         update();
@@ -569,11 +599,22 @@ void CCaptureSavePanel::StartVideo()
     cfg.fps = fresh.capture.fps;
     cfg.interval = fresh.capture.interval;
 
-    if (OscuraCapture(&cfg) == OSCU_OK) {
+    // A time-lapse series records one frame per picture of the series; Rec Config's
+    // stop is for plain recordings and stays as the user set it.
+    const bool lapse = cfg.isMode && cfg.isLapse;
+    CaptureConfig run = cfg;
+    if (lapse) {
+        run.aviFrame = static_cast<int>(std::min<std::uint32_t>(cfg.count, INT32_MAX));
+        run.isTimeRecord = 0;
+        run.isManual = 0;
+    }
+    if (OscuraCapture(&run) == OSCU_OK) {
+        // The library keeps the configuration it was handed; it keeps Rec Config's.
+        if (lapse) OscuraSetCapParameter(&cfg);
         SetVideoLook(true);
         m_btnVideo->setEnabled(true);
-        m_counter->setText(cfg.isTimeRecord || cfg.isManual ? QStringLiteral("0S")
-                                                            : QStringLiteral("0 / %1").arg(cfg.aviFrame));
+        m_counter->setText(run.isTimeRecord || run.isManual ? QStringLiteral("0S")
+                                                            : QStringLiteral("0 / %1").arg(run.aviFrame));
         m_counter->show();
     } else {
         RestoreAfterRefusal();
@@ -621,6 +662,13 @@ void CCaptureSavePanel::OnUseSaveConfig()
     UpdateConfigControls();
 }
 
+void CCaptureSavePanel::OnCombineCheck()
+{
+    // Kept in the configuration at once, so another dialog's OK shows it as chosen.
+    ReadControls();
+    m_mgrParam.capture.combineMeasurement = m_bCombine ? 1 : 0;
+}
+
 void CCaptureSavePanel::OnDenoiseCheck()
 {
     ReadControls();
@@ -646,6 +694,18 @@ void CCaptureSavePanel::OnBrowse()
     m_mgrParam.capture.path = m_strPath;
 }
 
+void CCaptureSavePanel::ReportUnkeptSettings(int stored) const
+{
+    // While a capture runs the library refuses the configuration without writing
+    // anything; any other refusal is a settings file that could not be written.
+    if (stored == OSCU_OK || FreshMgr().capturing) return;
+    const QString path = SettingsFilePath();
+    const QString cause = WriteFailureCause(path, 64 * 1024);
+    QString text = LumiqoString(IDS_SETTINGS_NOT_SAVED).arg(QDir::toNativeSeparators(path));
+    if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 void CCaptureSavePanel::OnRecConfig()
 {
     CommitTypedNames();
@@ -659,6 +719,7 @@ void CCaptureSavePanel::OnRecConfig()
     cfg.compressId = chosen.compressId;
     cfg.compress = dlg.GetSelectedFourcc();
     ConfigToControls();
+    ReportUnkeptSettings(dlg.StoreResult());
 }
 
 void CCaptureSavePanel::OnContinuousConfig()
@@ -673,8 +734,8 @@ void CCaptureSavePanel::OnContinuousConfig()
     cfg.isMode = chosen.isMode;
     cfg.interval = chosen.interval;
     cfg.fps = chosen.fps;
-    cfg.aviFrame = chosen.aviFrame;
     ConfigToControls();
+    ReportUnkeptSettings(dlg.StoreResult());
 }
 
 void CCaptureSavePanel::OnVideo()

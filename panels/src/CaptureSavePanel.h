@@ -75,6 +75,7 @@ public:
     void OnUseSaveDialog();
     void OnUseSaveConfig();
     void OnDenoiseCheck();
+    void OnCombineCheck();
     void OnBrowse();
     void OnRecConfig();
     void OnContinuousConfig();
@@ -118,6 +119,10 @@ private:
     void CommitTypedNames();
     // The name and folder of a capture can take it; otherwise a message, FALSE.
     bool CheckCaptureTarget(bool video);
+    // Bytes a picture of the capture resolution takes in a format (CAPTURE_FILE_*).
+    qint64 PictureBytes(int type) const;
+    // Tells the user when a dialog's OK could not be kept in the settings file.
+    void ReportUnkeptSettings(int stored) const;
     void SetVideoLook(bool recording);
     void EnablePreviewCapture(bool enable);
     // Buttons back after a start the library did not take.

@@ -132,9 +132,10 @@ void CContinuousShotDlg::OnOK()
     CaptureConfig& cfg = m_mgrParam.capture;
     cfg.space = m_nInterval;
     cfg.interval = static_cast<std::int32_t>(m_nInterval);
+    // The number of pictures only: the recording stop belongs to Rec Config, and a
+    // time-lapse series takes its count of frames when it starts.
     cfg.count = static_cast<std::uint32_t>(m_nFrameCount);
-    cfg.aviFrame = m_nFrameCount;
     cfg.fps = static_cast<std::int32_t>(m_nPlaySpeed);
-    OscuraSetCameraCaptureConfig(&cfg);
+    m_storeResult = OscuraSetCameraCaptureConfig(&cfg);
     CSkinDialog::OnOK();
 }

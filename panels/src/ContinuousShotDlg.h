@@ -30,6 +30,8 @@ public:
     void OnOK() override;
 
     const CaptureConfig& Config() const { return m_mgrParam.capture; }
+    // What the camera library answered when OK handed it the configuration.
+    int StoreResult() const { return m_storeResult; }
     CDurationEdit* IntervalEntry() const { return m_interval; }
     CNumberEdit* FrameCountEdit() const { return m_editCount; }
     CNumberEdit* SpeedEdit() const { return m_editSpeed; }
@@ -40,6 +42,8 @@ private:
     void ReadControls();
 
     CameraMgrParameter m_mgrParam;
+
+    int m_storeResult = OSCU_OK;
     UINT m_nInterval = 1;
     int m_nFrameCount = 1;
     BOOL m_bUseRecording = FALSE;

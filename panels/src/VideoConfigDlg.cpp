@@ -236,7 +236,7 @@ void CVideoConfigDlg::OnOK()
     cfg.aviFrame = m_nStopValue;
     cfg.compress = GetSelectedFourcc();
     // fps, isMode and interval are the series dialog's: they stay as stored.
-    OscuraSetCameraCaptureConfig(&cfg);
+    m_storeResult = OscuraSetCameraCaptureConfig(&cfg);
     CSkinDialog::OnOK();
 }
 

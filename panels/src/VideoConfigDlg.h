@@ -54,6 +54,8 @@ public:
     void OnOK() override;
 
     const CaptureConfig& Config() const { return m_mgrParam.capture; }
+    // What the camera library answered when OK handed it the configuration.
+    int StoreResult() const { return m_storeResult; }
     int StopValue() const { return m_nStopValue; }
     BOOL IsCodecConfigurable() const { return m_bCodecConfigurable; }
     CSkinComboBox* CodecCombo() const { return m_comboCodec; }
@@ -70,6 +72,7 @@ private:
 
     VideoCodecSource m_codecSource;
     CameraMgrParameter m_mgrParam;
+    int m_storeResult = OSCU_OK;
     int m_nCodecIndex = 0;
     QStringList m_codecNames;
     std::vector<std::uint32_t> m_codecFourccs;

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileWrites.h"
 #include "platform/UiServices.h"
 
 #include <QDir>
@@ -109,22 +110,28 @@ QString IniFile::ToText() const
     return out;
 }
 
-bool IniFile::Save(const QString& path) const
+bool IniFile::Save(const QString& path, QString* error) const
 {
-    if (path.isEmpty()) return false;
+    auto fail = [error](const QString& cause) {
+        if (error) *error = cause;
+        return false;
+    };
+    if (path.isEmpty()) return fail(QStringLiteral("No file name"));
     // What was refused is the user's to look at, not to be replaced by what little
     // was set since.
-    if (m_refused && path == m_path) return false;
+    if (m_refused && path == m_path) return fail(QStringLiteral("The file was too large to read and is kept as it is"));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
     const QByteArray bytes = ToText().toUtf8();
     // QSaveFile commits a file whose buffered write fell short (a full disk): the
     // flush must succeed before it may replace anything.
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (!WriteAll(f, bytes.constData(), bytes.size()) || !f.flush()) {
+        const QString cause = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(cause);
     }
-    return f.commit();
+    if (!f.commit()) return fail(f.errorString());
+    return true;
 }
 
 int IniFile::FindSection(const QString& section) const
@@ -251,6 +258,18 @@ QStringList IniFile::KeyNames(const QString& section) const
     QString k;
     for (int i = sec + 1; i < end; ++i)
         if (IsKeyLine(m_lines[i], &k)) out << k;
+    return out;
+}
+
+QHash<QString, QString> IniFile::SectionValues(const QString& section) const
+{
+    QHash<QString, QString> out;
+    const int sec = FindSection(section);
+    if (sec < 0) return out;
+    const int end = SectionEnd(sec);
+    QString k, v;
+    for (int i = sec + 1; i < end; ++i)
+        if (IsKeyLine(m_lines[i], &k, &v) && !out.contains(k.toLower())) out.insert(k.toLower(), v);
     return out;
 }
 

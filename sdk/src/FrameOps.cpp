@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <csetjmp>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <jpeglib.h>
 #include <tiffio.h>
 
@@ -178,8 +181,18 @@ bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int 
     if (!ext) return false;
     // Written under a temporary name and renamed when complete: a failed write
     // (full disk, file size limit) never leaves a partial picture or harms an older one.
+    // The temporary name is hidden and short, so a program killed mid-write leaves
+    // nothing among the user's pictures (and a name at the length limit still fits).
     const std::string target = basePath + ext;
-    const std::string temp = target + ".part";
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    std::string temp = folder + "/.sdk-XXXXXX.part";
+    const int fd = ::mkstemps(temp.data(), 5);
+    if (fd < 0) return false;
+    ::close(fd);
+    // The picture gets the permissions of the file it replaces, or those of a new one.
+    struct stat old {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0644);
     bool ok = false;
     switch (format) {
     case SDK_FORMAT_RAW: ok = WriteRaw(frame, h, temp); break;
@@ -187,7 +200,7 @@ bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int 
     case SDK_FORMAT_JPEG: ok = WriteJpeg(frame, h, temp); break;
     default: ok = WriteBmp(frame, h, temp); break;
     }
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok && ::chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), target.c_str()) == 0) return true;
     std::remove(temp.c_str());
     return false;
 }

@@ -56,6 +56,36 @@ TEST_F(StartupTest, TheFirstRunCapturesIntoThePicturesFolderALaterRunKeepsTheCho
     }
 }
 
+// A settings file Qt cannot read would refuse every later write: the start sets it
+// aside, says so once, and the store takes writes again.
+TEST_F(StartupTest, ADamagedSettingsFileIsResetWithOneMessage)
+{
+    const QString path = SettingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ParamMgr]\nCount=5\nPath=/pictures/\n[Camera%2FMOD16]\nResLock=1\n[broken");
+    file.close();
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "next start");
+        testsupport::Ui().Clear();
+        CVantiroApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        const QStringList damaged = testsupport::Ui().MessageTexts().filter(QStringLiteral("damaged"));
+        EXPECT_EQ(damaged.size(), first ? 1 : 0) << testsupport::Ui().MessageTexts().join(u'|').toStdString();
+        if (first) {
+            EXPECT_TRUE(damaged.value(0).contains(path + QStringLiteral(".damaged")));
+            std::unique_ptr<QSettings> store = CreateSettings();
+            store->setValue(QStringLiteral("ParamMgr/Count"), 7);
+            store->sync();
+            EXPECT_EQ(store->status(), QSettings::NoError) << "the store takes writes again";
+        }
+        app.GetMainWnd()->close();
+        app.ExitInstance();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".damaged"))) << "the damaged file is kept";
+}
+
 TEST_F(StartupTest, WithoutCameraTheFrameIsShownFirstThenNoCamera)
 {
     FakeThumbnailBar thumbs;

@@ -116,12 +116,13 @@ TEST_F(CaptureDialogsTest, VideoOkStoresTheChoiceAndEscapeStoresNothing)
     EXPECT_EQ(cfg.fps, 40);
 }
 
-TEST_F(CaptureDialogsTest, SeriesOkWritesIntervalAndCountTwiceAndKeepsTypedValuesAcrossUseRecording)
+TEST_F(CaptureDialogsTest, SeriesOkWritesTheIntervalTwiceAndKeepsTypedValuesAcrossUseRecording)
 {
     Stored().space = 2000;
     Stored().count = 4;
     Stored().fps = 10;
     Stored().isMode = 0;
+    Stored().aviFrame = 77;
     CContinuousShotDlg dlg;
     EXPECT_FALSE(dlg.SpeedEdit()->isEnabled()) << "play speed only for a recording";
     dlg.IntervalEntry()->SetValue(3500);
@@ -140,7 +141,7 @@ TEST_F(CaptureDialogsTest, SeriesOkWritesIntervalAndCountTwiceAndKeepsTypedValue
     EXPECT_EQ(cfg.space, 3500u);
     EXPECT_EQ(cfg.interval, 3500);
     EXPECT_EQ(cfg.count, 12u);
-    EXPECT_EQ(cfg.aviFrame, 12);
+    EXPECT_EQ(cfg.aviFrame, 77) << "the recording stop is Rec Config's";
     EXPECT_EQ(cfg.isMode, 0);
     EXPECT_EQ(cfg.fps, 30) << "written even while disabled";
 }

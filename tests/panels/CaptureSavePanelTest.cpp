@@ -2,8 +2,12 @@
 // library, the series feeder, the hot keys, refusals and the checks of the target.
 #include "CaptureFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 using namespace testsupport;
 
@@ -251,7 +255,7 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
         bool video;
         bool starts;
     };
-    const qint64 picture = 640 * 480 * 3;
+    const qint64 picture = 640 * 480 * 3 / 4; // the JPEG of the fixture's colour camera
     const Case cases[] = {
         {QStringLiteral("a/b"), folder, freeBytes, false, false},
         {QStringLiteral(".."), folder, freeBytes, false, false},
@@ -268,7 +272,7 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
         {QStringLiteral("shot"), folder, CCaptureSavePanel::kRecordingRoom, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.name + QStringLiteral(" in ") + c.path).toStdString());
+        SCOPED_TRACE((c.name + QStringLiteral(" in ") + c.path + QStringLiteral(" room %1").arg(c.room)).toStdString());
         fakeoscura::MgrParameter().capturing = 0;
         preview->EnableCaptureButton(TRUE); // as after the previous capture's end
         testsupport::Ui().Clear();
@@ -292,6 +296,50 @@ TEST_F(CaptureTest, UnsafeNamesAndUnusableFoldersStartNothing)
     panel->StartCapture();
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The room asked for before a picture is what its format writes at the camera's
+// depth: a 16-bit TIFF is refused where it would not fit, RAW and JPEG start where
+// they fit although a 24-bit picture would not.
+TEST_F(CaptureTest, TheRoomAskedForFollowsTheFormatAndDepth)
+{
+    struct Case {
+        const char* name;
+        int formatIndex; // .bmp .jpg .tif .raw
+        bool sdk, colour, wide;
+        qint64 bytes; // 640 x 480
+    };
+    const Case cases[] = {
+        {"BMP colour", 0, true, true, false, 54 + 1024 + 640 * 3 * 480},
+        {"BMP of 16-bit data", 0, true, true, true, 54 + 1024 + 640 * 3 * 480},
+        {"JPEG colour", 1, true, true, false, 640 * 480 * 3 / 4},
+        {"JPEG grey", 1, true, false, false, 640 * 480 / 4},
+        {"TIFF colour 16-bit", 2, true, true, true, 640 * 480 * 6 + 4096},
+        {"TIFF grey 8-bit", 2, true, false, false, 640 * 480 + 4096},
+        {"RAW of an SDK camera 16-bit", 3, true, true, true, 640 * 480 * 2},
+        {"RAW of a driver camera", 3, false, true, false, 640 * 480 * 3},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeoscura::MgrParameter().isSdkDevice = c.sdk ? 1 : 0;
+        fakeoscura::Info().isColor = c.colour ? 1 : 0;
+        fakeoscura::Parameter().dataWide = c.wide ? 1 : 0;
+        panel->FormatCombo()->SetCurSel(c.formatIndex);
+        panel->OnFormatChange();
+        for (const qint64 room : {c.bytes - 1, c.bytes}) {
+            fakeoscura::MgrParameter().capturing = 0;
+            preview->EnableCaptureButton(TRUE);
+            testsupport::Ui().Clear();
+            freeBytes = room;
+            const int before = fakeoscura::CountOf("OscuraCapture");
+            panel->StartCapture();
+            const bool fits = room == c.bytes;
+            EXPECT_EQ(fakeoscura::CountOf("OscuraCapture") - before, fits ? 1 : 0) << room;
+            EXPECT_EQ(testsupport::Ui().MessageTexts().size(), fits ? 0u : 1u) << room;
+            panel->StopFeeder();
+        }
+    }
 }
 
 TEST_F(CaptureTest, BrowseKeepsOneTrailingSeparator)
@@ -375,6 +423,77 @@ TEST_F(CaptureTest, RecConfigTakesTheStopAndCodecAndKeepsTheSeriesTiming)
     EXPECT_EQ(panel->Config().isTimeRecord, 1);
     EXPECT_EQ(panel->Config().compress, 0x20424944u) << "DIB ";
     EXPECT_EQ(panel->Config().interval, 500);
+}
+
+// Runs act on the next modal dialog of type Dialog once it shows, then presses its OK.
+template <class Dialog>
+void WhenModalShows(std::function<void(Dialog&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+        for (auto* b : dialog->template findChildren<CSkinButton*>())
+            if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start();
+}
+
+// The user's choices on the panel survive the OK of the series and recording
+// dialogs, and the series dialog changes only what it shows: a time-lapse series
+// records its own count of frames while Rec Config keeps its stop.
+TEST_F(CaptureTest, ChoicesSurviveTheOkOfTheSeriesAndRecordingDialogs)
+{
+    auto& stored = fakeoscura::MgrParameter().capture;
+    stored.combineMeasurement = 1;
+    stored.aviFrame = 90;
+    stored.isTimeRecord = 0;
+    stored.isManual = 0;
+    stored.count = 3;
+    Build();
+    ASSERT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 1);
+    QTest::mouseClick(panel->Button(CCaptureSavePanel::IDC_COMBINE), Qt::LeftButton);
+    ASSERT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0);
+    Check(CCaptureSavePanel::IDC_CONTINUOUS, true);
+
+    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) { dlg.FrameCountEdit()->setText(QStringLiteral("5")); });
+    panel->OnContinuousConfig();
+    EXPECT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0) << "after the series dialog's OK";
+    EXPECT_EQ(panel->Config().count, 5u);
+    EXPECT_EQ(panel->Config().aviFrame, 90) << "Rec Config's stop";
+    ASSERT_FALSE(fakeoscura::StoredCaptureConfigs().empty());
+    EXPECT_EQ(fakeoscura::StoredCaptureConfigs().back().aviFrame, 90) << "stored by the series dialog";
+
+    WhenModalShows<CVideoConfigDlg>([](CVideoConfigDlg& dlg) {
+        EXPECT_EQ(dlg.StopEdit()->text(), QStringLiteral("90")) << "Rec Config shows its own stop";
+    });
+    panel->OnRecConfig();
+    EXPECT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0) << "after the recording dialog's OK";
+
+    panel->StartCapture();
+    ASSERT_EQ(fakeoscura::CountOf("OscuraCapture"), 1);
+    EXPECT_EQ(fakeoscura::CaptureConfigs().back().combineMeasurement, 0) << "nothing burnt into the series";
+    EXPECT_EQ(fakeoscura::CaptureConfigs().back().count, 5u);
+    panel->StopFeeder();
+    fakeoscura::MgrParameter().capturing = 0;
+
+    // The same series as a time-lapse video: its count of frames, Rec Config's stop kept.
+    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) {
+        QTest::mouseClick(dlg.UseRecordingCheck(), Qt::LeftButton);
+    });
+    panel->OnContinuousConfig();
+    panel->StartCapture();
+    PumpEvents();
+    ASSERT_EQ(fakeoscura::CountOf("OscuraCapture"), 2);
+    const CaptureConfig video = fakeoscura::CaptureConfigs().back();
+    EXPECT_EQ(video.captureType, CAPTURE_FILE_AVI);
+    EXPECT_EQ(video.aviFrame, 5) << "one frame per picture of the series";
+    EXPECT_EQ(video.isTimeRecord, 0);
+    EXPECT_EQ(panel->Config().aviFrame, 90);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ParamTeamPanel.h"
 
 #include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "testsupport/FileSizeLimit.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinFrameControls.h"
 
@@ -145,6 +147,56 @@ TEST_F(TeamRoadTest, RefusedBackupsAndRestoresSaySo)
     testsupport::Ui().Clear();
     team->OnBackup();
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+}
+
+// A team that could not be written to the settings store is gone after a restart:
+// the user hears so, and the store keeps what it held.
+TEST_F(TeamRoadTest, ATeamTheFullDiskCannotKeepIsReportedNotSaved)
+{
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CParamTeamPanel* team = Team();
+    ASSERT_NE(team, nullptr);
+    team->NameCombo()->lineEdit()->setText(QStringLiteral("Kept"));
+    team->OnSave();
+    ASSERT_EQ(LastMessage(), QStringLiteral("Save parameter successed!"));
+    QFile store(SettingsFilePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+    ASSERT_TRUE(before.contains("Kept"));
+
+    team->NameCombo()->lineEdit()->setText(QStringLiteral("Lost"));
+    {
+        testsupport::FileSizeLimit full(16);
+        team->OnSave();
+    }
+    EXPECT_EQ(LastMessage(), QStringLiteral("Save parameter failed!"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), before) << "the store is left whole";
+}
+
+// A backup whose settings export is not ours holds nothing to restore.
+TEST_F(TeamRoadTest, AGarbageSettingsExportIsNotASuccessfulRestore)
+{
+    MakeFrame();
+    CParamTeamPanel* team = Team();
+    ASSERT_NE(team, nullptr);
+    const QString backup = TempRoot() + QStringLiteral("/backup");
+    testsupport::Ui().QueueFolder(backup);
+    team->OnBackup();
+    ASSERT_EQ(LastMessage(), QStringLiteral("Parameter set backup successfully!"));
+    QFile exported(backup + QStringLiteral("/Lumiqo.settings"));
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 73 + 11) % 251 + 1));
+    exported.write(garbage);
+    exported.close();
+
+    testsupport::Ui().QueueFolder(backup);
+    team->OnRecover();
+    EXPECT_EQ(LastMessage(), QStringLiteral("Parameter set failure recovery!"));
 }
 
 TEST_F(TeamRoadTest, TheBrowserOpensInTheDesktopFolderOfTheProgram)

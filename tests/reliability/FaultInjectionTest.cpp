@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "testsupport/FileSizeLimit.h"
+#include "testsupport/SmallTmpfs.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -244,8 +245,7 @@ bool SaveRuler(COLORREF colour)
     e.engine->GetRulerStyle(style);
     style.pen.lopnColor = colour;
     e.engine->SetRulerStyle(style);
-    e.engine->SaveRulerSettings();
-    return true;
+    return e.engine->SaveRulerSettings();
 }
 
 bool Backup(const QString& folder, const QByteArray& dataContent, const QString& captureName)
@@ -315,12 +315,13 @@ const std::vector<Writer>& Writers()
              return a;
          },
          false},
-        // Saving the ruler settings reports nothing: only the file is checked.
+        // The ruler dialog tells the user; the engine reports the failure to it.
         {"RulerSettings", Place::ProgramFolder, [](const QString&) { return CImageEngine::RulerSettingsPath(); },
          [](const QString&) { return SaveRuler(RGB(1, 2, 3)); },
          [](const QString&) {
-             SaveRuler(RGB(200, 100, 50));
-             return Attempt{false, {}};
+             Attempt a;
+             a.reportedOk = SaveRuler(RGB(200, 100, 50));
+             return a;
          },
          false},
         {"SettingsBackup", Place::ProgramFolder, [](const QString& f) { return f + "backup/"; },
@@ -416,5 +417,57 @@ INSTANTIATE_TEST_SUITE_P(Writers, FaultTable, ::testing::ValuesIn(Cases()),
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     FaultName(std::get<1>(info.param));
                          });
+
+// On a disk that is really full every picture writer that tells the user names the
+// cause, never Qt's "Unknown error" of a write the disk cut short: pictures larger
+// than the room left, so the first part of each is written.
+TEST(FullDisk, PictureWritersNameTheCause)
+{
+    const QString mount = testsupport::TempRoot() + QStringLiteral("/full");
+    testsupport::SmallTmpfs disk(mount, 256);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    disk.Fill(24 * 1024);
+    const QString source = testsupport::TempRoot() + QStringLiteral("/source/large.png");
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    cv::Mat noise(300, 400, CV_8UC3);
+    cv::randu(noise, 0, 255);
+    ASSERT_TRUE(cv::imwrite(QFile::encodeName(source).toStdString(), noise));
+    const QString wide = testsupport::TempRoot() + QStringLiteral("/source/large16.tif");
+    cv::Mat samples(300, 400, CV_16UC1);
+    cv::randu(samples, 0, 65535);
+    ASSERT_TRUE(cv::imwrite(QFile::encodeName(wide).toStdString(), samples));
+    const std::vector<unsigned char> frame = Frame(400, 300, 7);
+
+    struct Case {
+        const char* name;
+        std::function<Attempt(const QString& target)> write;
+    };
+    const auto library = [&frame](unsigned type) {
+        return [&frame, type](const QString& t) {
+            Attempt a;
+            a.reportedOk = SaveImageFile(type, QFile::encodeName(t).constData(), frame.data(), 400, 300, 0) == 1;
+            return a;
+        };
+    };
+    const Case cases[] = {
+        {"SaveAs.bmp", [&](const QString& t) { return EngineSave(source, t + ".bmp"); }},
+        {"SaveAs.png", [&](const QString& t) { return EngineSave(source, t + ".png"); }},
+        {"SaveAs.jpg", [&](const QString& t) { return EngineSave(source, t + ".jpg"); }},
+        {"SaveAs.tif", [&](const QString& t) { return EngineSave(source, t + ".tif"); }},
+        {"SaveAs 16-bit.tif", [&](const QString& t) { return EngineSave(wide, t + ".tif"); }},
+        {"LibraryJpeg", [&](const QString& t) { return library(CAPTURE_FILE_JPEG)(t + ".jpg"); }},
+    };
+    const QString full = qt_error_string(ENOSPC);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Ui().Clear();
+        const Attempt a = c.write(mount + QStringLiteral("/picture"));
+        testsupport::PumpEvents();
+        EXPECT_FALSE(a.reportedOk);
+        const QString shown = a.message + testsupport::Ui().MessageTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(full)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Unknown error"))) << shown.toStdString();
+    }
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 // results, triggers, files.
 #include "SimTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -9,6 +10,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,6 +283,35 @@ TEST_F(Frames, SaveFileWritesEveryFormat)
         const QColor c = img.pixelColor(10, 0);
         EXPECT_NEAR(c.blue(), top[30], 12) << ext;
         EXPECT_NEAR(c.red(), top[32], 12) << ext;
+    }
+}
+
+// A program killed while the camera writes a picture leaves nothing the user sees
+// in the picture folder: the unfinished file has a hidden name. The child process
+// is ended by the file size limit's own signal in the middle of the file.
+TEST_F(Frames, AWriterKilledMidFileLeavesNoVisibleFile)
+{
+    Use("sensilo:5");
+    const char* dev = sensilo::DeviceName(0);
+    const auto dec = Decode(dev, Grab(dev));
+    const QString folder = testsupport::TempRoot() + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int format : {SDK_FORMAT_TIFF, SDK_FORMAT_BMP, SDK_FORMAT_RAW, SDK_FORMAT_JPEG}) {
+        SCOPED_TRACE(format);
+        const std::string base = (folder + QStringLiteral("/Lm4-3")).toStdString();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            sensilo::SaveFile(dec.data(), base.c_str(), format, dev);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not stopped mid-file";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList()) << "left in the user's folder";
     }
 }
 

@@ -7,7 +7,10 @@
 
 #include "app/ShellMessages.h"
 
+#include "testsupport/FileSizeLimit.h"
+
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 
 namespace imagetoolstest {
@@ -181,6 +184,39 @@ TEST_F(RulerPropertiesTest, TheColoursSurviveARestart)
     EXPECT_EQ(read.pen.lopnColor, RGB(1, 2, 3));
     EXPECT_EQ(read.brush.lbColor, RGB(4, 5, 6));
     EXPECT_EQ(read.transparent, transparent);
+}
+
+// Closing the dialog keeps the colours in the ruler settings file at once; when
+// the file cannot be written the user hears so and the old file stays.
+TEST_F(RulerPropertiesTest, ClosingKeepsTheColoursOrSaysWhyNot)
+{
+    MakeFrame();
+    const QString path = CImageEngine::RulerSettingsPath();
+    RunRuler([&](CRulerPropertiesDlg& dlg) {
+        testsupport::Ui().QueueColor(QColor(1, 2, 3));
+        QTest::mouseDClick(&dlg, Qt::LeftButton, Qt::NoModifier, dlg.RulerSwatch()->geometry().center());
+        dlg.reject();
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "written as the dialog closed";
+    const QByteArray kept = file.readAll();
+    file.close();
+    EXPECT_TRUE(kept.contains(QByteArray::number(qlonglong(RGB(1, 2, 3))))) << kept.toStdString();
+    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+
+    {
+        testsupport::FileSizeLimit full(16);
+        RunRuler([&](CRulerPropertiesDlg& dlg) {
+            testsupport::Ui().QueueColor(QColor(7, 8, 9));
+            QTest::mouseDClick(&dlg, Qt::LeftButton, Qt::NoModifier, dlg.RulerSwatch()->geometry().center());
+            dlg.reject();
+        });
+    }
+    const QStringList messages = testsupport::Ui().MessageTexts();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kept) << "the old file stays whole";
 }
 
 } // namespace

@@ -9,14 +9,20 @@
 #include "MeasurePalette.h"
 #include "VantiroView.h"
 
+#include "mensoria/MensoriaUi.h"
 #include "mensoria/VexoMeasure.h"
+#include "mensoria/WidgetMensoriaUi.h"
 
 #include "skin/ButtonListCtrl.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinFrameControls.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -251,6 +257,55 @@ TEST_F(MeasureLibraryRoadTest, TheScaleLineSitsAtThePicturesCornerAsInTheFile)
     const QRect inFile = marked(file, file.rect());
     ASSERT_FALSE(inFile.isEmpty());
     EXPECT_EQ(whole.translated(-onScreen.topLeft()), inFile) << "where the file has it";
+}
+
+// The count tool's points are kept with the other measurements from the first
+// click: the Measurements List shows them beside a line, and the layer file keeps
+// and brings them back, whether or not counting was ended with a double-click.
+TEST_F(MeasureLibraryRoadTest, CountedPointsAreKeptWithTheMeasurements)
+{
+    InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
+    ClickTab(TAB_IMAGE);
+    ASSERT_TRUE(OpenPicture());
+    ImagePage()->Panels().layerWindow = Layers();
+    Palette()->show();
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_LINE), Qt::LeftButton);
+    DragOnView(OnPicture(6, 24), OnPicture(58, 24));
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_COUNT), Qt::LeftButton);
+    for (const QPoint p : {OnPicture(10, 10), OnPicture(30, 12), OnPicture(50, 14)})
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, p);
+
+    // What the list window shows: its Type and Value columns.
+    QStringList listed;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, &listed] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("list")))
+            for (int r = 0; r < grid->rowCount(); ++r)
+                listed << grid->item(r, 1)->text() + u' ' + grid->item(r, 2)->text();
+        dialog->reject();
+    });
+    timer->start();
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_LIST), Qt::LeftButton);
+    EXPECT_EQ(listed.size(), 2) << listed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Count 3.0000"))) << listed.join(QStringLiteral(", ")).toStdString();
+
+    const QString path = testsupport::TempRoot() + QStringLiteral("/counted.txt");
+    Layers()->PathField()->setText(path);
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_SAVE), Qt::LeftButton);
+    ui->QueueMessageBoxAnswer(IDYES);
+    QTest::mouseClick(Palette()->Button(CMeasurePalette::IDC_CLEAR_ALL), Qt::LeftButton);
+    ASSERT_TRUE(dynamic_cast<CVexoMeasure*>(Eng().GetMeasure())->GetMeasureRows().empty());
+    QTest::mouseClick(Layers()->Button(CLayerManagerDlg::IDC_LOAD), Qt::LeftButton);
+    int counted = -1;
+    for (const MeasureRow& row : dynamic_cast<CVexoMeasure*>(Eng().GetMeasure())->GetMeasureRows())
+        if (row.item == MEASURE_ITEM_COUNT) counted = static_cast<int>(row.points.size());
+    EXPECT_EQ(counted, 3) << "the counted points came back from the layer file";
+    InstallMensoriaUi(nullptr);
 }
 
 } // namespace

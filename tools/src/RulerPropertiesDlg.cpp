@@ -6,10 +6,12 @@
 #include "skin/SkinCommon.h"
 #include "skin/SkinWidgets.h"
 
+#include "platform/FileWrites.h"
 #include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -140,4 +142,16 @@ void CRulerPropertiesDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) OnLButtonDblClk(event->position().toPoint());
     QDialog::mouseDoubleClickEvent(event);
+}
+
+void CRulerPropertiesDlg::done(int result)
+{
+    QDialog::done(result);
+    const CImageEngine* engine = CImageEngine::GetInstance();
+    if (engine->SaveRulerSettings()) return;
+    const QString path = CImageEngine::RulerSettingsPath();
+    const QString cause = WriteFailureCause(path, 4096);
+    AfxMessageBox(QStringLiteral("The ruler settings could not be saved to %1.%2")
+                      .arg(QDir::toNativeSeparators(path), cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
+                  MB_OK | MB_ICONWARNING);
 }

@@ -1,7 +1,8 @@
 // The "Ruler Properties" dialog opened by a double click on the image view's cross
 // ruler: the ruler colour, the label background colour and whether that background is
 // transparent, and Default. Each change goes to the engine's ruler style at once and
-// the live overlay is told to repaint; there is no OK and no undo.
+// the live overlay is told to repaint; there is no OK and no undo. Closing writes the
+// style to the ruler settings file.
 #pragma once
 
 #include "engine/ImageEngine.h"
@@ -46,6 +47,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Closing keeps the style in the ruler settings file at once (not only when the
+    // program ends), and says so when the file cannot be written.
+    void done(int result) override;
 
 private:
     void OnInitDialog();

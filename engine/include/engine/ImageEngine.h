@@ -188,7 +188,8 @@ public:
         if (out) *out = m_rulerStyle;
     }
     void LoadRulerSettings();
-    void SaveRulerSettings() const;
+    // False when the ruler settings file could not be written (the old one stays).
+    bool SaveRulerSettings() const;
     static QString RulerSettingsPath();
     void ShowRuler(BOOL show) { m_rulerVisible = show; }
     BOOL IsRulerVisible() const { return m_rulerVisible; }

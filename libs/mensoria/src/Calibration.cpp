@@ -61,19 +61,24 @@ CalibrationStore LoadCalibration()
     }
     const int decimals = ini.GetInt(kSection, QStringLiteral("Decimals"), store.decimals);
     if (decimals >= 0 && decimals <= kMaxDecimals) store.decimals = decimals;
+    // The table is read in one pass: a damaged file of megabytes must not be
+    // scanned again for each of its thousands of keys.
+    const QHash<QString, QString> table = ini.SectionValues(kTableSection);
     const int count = std::min(ini.GetInt(kTableSection, QStringLiteral("Count"), 0), kMaxTable);
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i);
         CalibrationEntry e;
-        e.name = ini.GetString(kTableSection, QStringLiteral("Name") + n);
-        e.perPixel = ReadNumber(ini, kTableSection, QStringLiteral("PerPixel") + n);
-        e.unit = ini.GetString(kTableSection, QStringLiteral("Unit") + n);
+        e.name = table.value(QStringLiteral("name") + n);
+        bool ok = false;
+        e.perPixel = table.value(QStringLiteral("perpixel") + n).toDouble(&ok);
+        if (!ok) e.perPixel = NAN;
+        e.unit = table.value(QStringLiteral("unit") + n);
         if (IsUsableCalibration(e.perPixel, e.unit)) store.table.push_back(e);
     }
     return store;
 }
 
-bool SaveCalibration(const CalibrationStore& store)
+bool SaveCalibration(const CalibrationStore& store, QString* error)
 {
     IniFile ini;
     ini.SetString(kSection, QStringLiteral("PerPixel"), Number(store.perPixel));
@@ -86,7 +91,7 @@ bool SaveCalibration(const CalibrationStore& store)
         ini.SetString(kTableSection, QStringLiteral("PerPixel") + n, Number(store.table[i].perPixel));
         ini.SetString(kTableSection, QStringLiteral("Unit") + n, Stored(store.table[i].unit));
     }
-    return ini.Save(CalibrationPath());
+    return ini.Save(CalibrationPath(), error);
 }
 
 } // namespace mensoria

@@ -22,7 +22,8 @@ constexpr int kMaxDecimals = 6;
 QString CalibrationPath();
 // The stored calibration; defaults for what is missing or unusable.
 CalibrationStore LoadCalibration();
-bool SaveCalibration(const CalibrationStore& store);
+// False when the file could not be written (the old one stays), the cause in *error.
+bool SaveCalibration(const CalibrationStore& store, QString* error = nullptr);
 // A length per pixel a label can use: positive, finite, not absurd.
 bool IsUsableCalibration(double perPixel, const QString& unit);
 

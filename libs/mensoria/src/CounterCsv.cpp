@@ -1,6 +1,8 @@
 // Writing the counter spreadsheet.
 #include "CounterCsv.h"
 
+#include "platform/FileWrites.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ bool WriteCounterCsv(const QString& path, const std::vector<QString>& names, con
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    if (!WriteAll(file, bytes.constData(), bytes.size()) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

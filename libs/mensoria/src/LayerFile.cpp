@@ -1,6 +1,7 @@
 // Reading and writing the layer file.
 #include "LayerFile.h"
 
+#include "platform/FileWrites.h"
 #include "platform/MeasureLibrary.h"
 
 #include <QFile>
@@ -208,7 +209,8 @@ bool SaveLayerFile(const QString& path, const LayerSet& set)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // A write the disk cut short must not be committed: the old file stays.
+    if (!WriteAll(file, bytes.constData(), bytes.size()) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -33,8 +33,18 @@ MeasureItem* MeasureState::Selected()
     return &items[selIndex];
 }
 
+MeasureItem* MeasureState::OpenCount()
+{
+    if (openCountLayer < 0 || openCountLayer >= static_cast<int>(set.layers.size())) return nullptr;
+    auto& items = set.layers[openCountLayer].items;
+    if (openCountIndex < 0 || openCountIndex >= static_cast<int>(items.size())) return nullptr;
+    MeasureItem& item = items[openCountIndex];
+    return item.kind == ItemKind::Count ? &item : nullptr;
+}
+
 void MeasureState::ClearSelection()
 {
+    CloseCount();
     selLayer = -1;
     selIndex = -1;
     drag = DragMode::None;
@@ -102,6 +112,7 @@ void MeasureState::ShowToolCursor(MeasureEffects& fx) const
 
 void MeasureState::SwitchTool(UINT command, MeasureEffects& fx)
 {
+    CloseCount();
     FinishPending(fx);
     tool = command;
     pressed = false;
@@ -204,8 +215,17 @@ void MeasureState::Down(QPointF p, MeasureEffects& fx)
         break;
     case InputStyle::OpenClicks:
         if (*kind == ItemKind::Count) {
-            if (!pending) pending = NewItem(*kind, {});
-            pending->points.push_back(p);
+            if (MeasureItem* open = OpenCount()) {
+                open->points.push_back(p);
+                open->Touch();
+            } else {
+                MeasureItem item = NewItem(*kind, {p});
+                item.Touch();
+                MeasureLayer& layer = DrawingLayer();
+                layer.items.push_back(std::move(item));
+                openCountLayer = set.current;
+                openCountIndex = static_cast<int>(layer.items.size()) - 1;
+            }
         } else if (!pending) {
             pending = NewItem(*kind, {p, p});
         } else {
@@ -321,6 +341,14 @@ void MeasureState::DoubleClick(QPointF p, MeasureEffects& fx)
     if (!kind || Info(*kind).style != InputStyle::OpenClicks) {
         // A quick second click of any other tool is a click.
         Down(p, fx);
+        return;
+    }
+    if (*kind == ItemKind::Count) {
+        // The first click of the double-click placed the last point: counting ends.
+        const bool counted = OpenCount() != nullptr;
+        CloseCount();
+        Repaint(fx);
+        if (counted && !keep) SwitchTool(MEASURE_CMD_SELECT, fx);
         return;
     }
     if (!pending) return;

@@ -46,6 +46,12 @@ struct MeasureState {
     bool pendingLineDone = false;
     bool pressed = false; // the button went down on this tool and is not up yet
 
+    // The count the count tool adds its points to: a finished item of the layers from
+    // its first point on, so it is listed, saved and burnt in like any other item.
+    // Closed by a double-click, a tool switch and every change of the layers.
+    int openCountLayer = -1;
+    int openCountIndex = -1;
+
     int selLayer = -1;
     int selIndex = -1;
     DragMode drag = DragMode::None;
@@ -66,7 +72,11 @@ struct MeasureState {
     // Every cached label is rebuilt at the next drawing.
     void RefreshLabels() { ++labelGeneration; }
     MeasureItem* Selected();
+    // Also closes the open count: the layers are about to change.
     void ClearSelection();
+    // The open count, or null when it is closed or no longer where it was.
+    MeasureItem* OpenCount();
+    void CloseCount() { openCountLayer = openCountIndex = -1; }
     // The current layer, made ("Background") when there is none.
     MeasureLayer& DrawingLayer();
     // Image pixels of a mouse point.

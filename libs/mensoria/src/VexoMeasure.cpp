@@ -7,6 +7,7 @@
 #include "MeasureDraw.h"
 #include "MeasureState.h"
 #include "mensoria/MensoriaUi.h"
+#include "platform/UiServices.h"
 #include "platform/WindowRegistry.h"
 
 #include <QFontMetricsF>
@@ -77,6 +78,16 @@ double ReferencePixels(MeasureState& s)
         for (auto item = layer->items.rbegin(); item != layer->items.rend(); ++item)
             if (item->kind == ItemKind::Line) return RawValue(*item);
     return 100.0;
+}
+
+// A calibration that could not be written still holds for this session; the user
+// must learn that it will be gone after a restart.
+void TellNotKept(const QString& cause)
+{
+    AfxMessageBox(QStringLiteral("The calibration could not be saved to %1: %2\n"
+                                 "It applies only until the program ends.")
+                      .arg(CalibrationPath(), cause),
+                  MB_OK | MB_ICONWARNING);
 }
 
 } // namespace
@@ -304,10 +315,14 @@ QString CVexoMeasure::GetFathomType()
 
 bool CVexoMeasure::SetCalibration(double perPixel, const QString& unit)
 {
+    return SetCalibrationKept(perPixel, unit, nullptr);
+}
+
+bool CVexoMeasure::SetCalibrationKept(double perPixel, const QString& unit, QString* cause)
+{
     const QString name = unit.trimmed();
     if (!IsUsableCalibration(perPixel, name)) return false;
     MeasureEffects fx;
-    CalibrationStore store;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         fx = d->Effects();
@@ -315,10 +330,19 @@ bool CVexoMeasure::SetCalibration(double perPixel, const QString& unit)
         d->calibration.unit = name;
         d->RefreshLabels();
         d->Repaint(fx);
-        store = d->calibration;
     }
     RunEffects(fx);
-    return SaveCalibration(store);
+    return KeepCalibration(cause);
+}
+
+bool CVexoMeasure::KeepCalibration(QString* cause)
+{
+    CalibrationStore store;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        store = d->calibration;
+    }
+    return SaveCalibration(store, cause);
 }
 
 std::vector<CalibrationEntry> CVexoMeasure::GetCalibrationTable() const
@@ -335,19 +359,22 @@ int CVexoMeasure::GetDecimals() const
 
 bool CVexoMeasure::SetDecimals(int decimals)
 {
+    return SetDecimalsKept(decimals, nullptr);
+}
+
+bool CVexoMeasure::SetDecimalsKept(int decimals, QString* cause)
+{
     if (decimals < 0 || decimals > kMaxDecimals) return false;
     MeasureEffects fx;
-    CalibrationStore store;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         fx = d->Effects();
         d->calibration.decimals = decimals;
         d->RefreshLabels();
         d->Repaint(fx);
-        store = d->calibration;
     }
     RunEffects(fx);
-    return SaveCalibration(store);
+    return KeepCalibration(cause);
 }
 
 int CVexoMeasure::RunCalibrate()
@@ -367,7 +394,8 @@ int CVexoMeasure::RunCalibrate()
     if (!(pixels > 0.0) || !std::isfinite(pixels)) return 0;
     const double perPixel = length / pixels;
     if (!IsUsableCalibration(perPixel, unit.trimmed())) return 0;
-    SetCalibration(perPixel, unit);
+    QString cause;
+    if (!SetCalibrationKept(perPixel, unit, &cause)) TellNotKept(cause);
     return 1;
 }
 
@@ -393,7 +421,6 @@ int CVexoMeasure::RunCalibrateTable()
         if (IsUsableCalibration(e.perPixel, e.unit)) kept.push_back(e);
     }
     MeasureEffects fx;
-    CalibrationStore store;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         fx = d->Effects();
@@ -404,10 +431,10 @@ int CVexoMeasure::RunCalibrateTable()
             d->RefreshLabels();
             d->Repaint(fx);
         }
-        store = d->calibration;
     }
     RunEffects(fx);
-    SaveCalibration(store);
+    QString cause;
+    if (!KeepCalibration(&cause)) TellNotKept(cause);
     return 1;
 }
 
@@ -417,7 +444,8 @@ int CVexoMeasure::RunDecimal()
     if (!ui) return 0;
     int decimals = GetDecimals();
     if (!ui->Decimal(decimals) || decimals < 0 || decimals > kMaxDecimals) return 0;
-    SetDecimals(decimals);
+    QString cause;
+    if (!SetDecimalsKept(decimals, &cause)) TellNotKept(cause);
     return 1;
 }
 
@@ -504,6 +532,7 @@ int CVexoMeasure::NewLayer(const QString& name)
     std::lock_guard<std::mutex> lock(m_lock);
     d->set.layers.push_back(MeasureLayer{name, true, {}});
     d->set.current = static_cast<int>(d->set.layers.size()) - 1;
+    d->CloseCount();
     return 1;
 }
 
@@ -540,6 +569,7 @@ void CVexoMeasure::SetCurrentLayer(int index)
         if (index < 0 || index >= static_cast<int>(d->set.layers.size())) return;
         d->set.current = index;
         d->set.layers[index].visible = true;
+        d->CloseCount(); // further points count on the new layer
         fx = d->Effects();
         d->Repaint(fx);
     }

@@ -15,6 +15,7 @@
 
 #include "platform/PlatformExport.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -30,7 +31,9 @@ public:
     explicit IniFile(const QString& path); // loads it when it exists
 
     bool Load(const QString& path);        // false when the file cannot be read or is refused
-    bool Save(const QString& path) const;  // atomic replace; false on failure or over a refused file
+    // Atomic replace; false on failure or over a refused file, with the cause in *error
+    // when given.
+    bool Save(const QString& path, QString* error = nullptr) const;
     bool Save() const { return Save(m_path); }
     QString Path() const { return m_path; }
 
@@ -47,6 +50,10 @@ public:
 
     QStringList SectionNames() const;
     QStringList KeyNames(const QString& section) const;
+    // Every key of a section with its value, in one pass over the file: for readers
+    // of many keys, whose single look-ups would each scan the whole file. Keys are
+    // folded to lower case; the first of equal keys wins, as GetString reads.
+    QHash<QString, QString> SectionValues(const QString& section) const;
 
     // The file as it would be written.
     QString ToText() const;

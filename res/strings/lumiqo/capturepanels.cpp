@@ -11,6 +11,7 @@ const StringEntry kStrings[] = {
     {61850, "The file name must be a plain name, without \"/\":\n%1"},
     {61851, "The folder does not exist or cannot be written:\n%1"},
     {61852, "There is not enough free space in the folder:\n%1"},
+    {61891, "The capture settings could not be saved to %1.\nThey apply until the program ends."},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
 } // namespace

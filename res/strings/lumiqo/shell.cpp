@@ -13,6 +13,9 @@ const StringEntry kStrings[] = {
     {61546, "Fluorescent synthesis is not complete!"},
     {61576, "https://korvane.example"}, // the maker's web page (About box)
     {61617, "This picture is edited. Do you want to save?"},
+    // Start-up: the settings file could not be read and was set aside.
+    {61890, "The settings file was damaged and could not be read. Lumiqo starts with its default settings.\n"
+            "The damaged file was kept as:\n%1"},
 };
 StringTableRegistrar g_registrar(StringDomain::Lumiqo, kStrings);
 } // namespace

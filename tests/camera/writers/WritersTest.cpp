@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QImage>
 
@@ -518,7 +519,8 @@ TEST(SaveImageFile, BadTargetsFailForEveryTypeAndLeaveNothing)
     const QStringList texts = testsupport::Ui().MessageTexts();
     const auto targets = static_cast<qsizetype>(BadTargets().size());
     EXPECT_EQ(texts.size(), targets * 2 * 2);
-    EXPECT_EQ(texts.count(QStringLiteral("Write Error")), targets * 2);
+    // "Write Error", with the reason on a second line where the folder tells it.
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Write Error(\\n.+)?$"))).size(), targets * 2);
     QStringList left = FolderEntries();
     left.removeAll(QStringLiteral("plain"));
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
@@ -533,7 +535,7 @@ TEST(SaveImageFile, JpegFailureIsShownAndReported)
     const QStringList texts = testsupport::Ui().MessageTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], QStringLiteral("JpegFile :\nCan't open %1\n").arg(QFile::decodeName(path)));
-    EXPECT_EQ(texts[1], QStringLiteral("Write Error"));
+    EXPECT_EQ(texts[1], QStringLiteral("Write Error\n") + qt_error_string(ENOENT)) << "the folder is missing";
 }
 
 TEST(SaveImageFile, UnwritableFolderAndProtectedFileFail)

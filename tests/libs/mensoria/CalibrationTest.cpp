@@ -3,10 +3,14 @@
 #include "MensoriaTestKit.h"
 #include "testsupport/TestSupport.h"
 
+#include "platform/Paths.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
 
 using namespace mensoriatest;
@@ -166,6 +170,44 @@ TEST(MensoriaCalibration, NoDialogFromAnotherThread)
     worker.join();
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(hook.ui->calls.empty());
+}
+
+// A damaged calibration file of some megabytes (a thousand table entries behind a
+// mass of broken lines) is read once at start: the program opens at once with the
+// entries it can use, first of each name winning as the reader always did. The
+// deadline only tells a frozen start from a working one (rescanning the file for
+// each of the 3,000 look-ups took over a minute).
+TEST(MensoriaCalibration, ADamagedMegabyteFileIsReadOnceAtStart)
+{
+    QByteArray text = "[Calibration]\r\nPerPixel=0.5\r\nUnit=\"um\"\r\n[Table]\r\nCount=1000\r\n";
+    const QByteArray junk = "\x01\x02 no key here\r\n";
+    while (text.size() < 4400 * 1024) text += junk;
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "Name" + n + "=\"Objective " + n + "\"\r\nperpixel" + n + "=" + QByteArray::number(i + 1) +
+                "\r\nUnit" + n + "=um\r\n";
+    }
+    text += "Name0=\"shadowed\"\r\n";
+    QFile file(GetDataFolder() + QStringLiteral("MensoriaCalibration.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    // A frozen start is left behind on its own thread rather than waited for.
+    using Result = std::pair<float, std::vector<CalibrationEntry>>;
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> made = promise->get_future();
+    std::thread([promise] {
+        CVexoMeasure m(nullptr);
+        promise->set_value({m.GetperPixelLength(), m.GetCalibrationTable()});
+    }).detach();
+    ASSERT_EQ(made.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the start froze";
+    const auto [perPixel, table] = made.get();
+    EXPECT_FLOAT_EQ(perPixel, 0.5f);
+    ASSERT_EQ(table.size(), 1000u);
+    EXPECT_EQ(table[0].name, QStringLiteral("Objective 0"));
+    EXPECT_DOUBLE_EQ(table[999].perPixel, 1000.0);
+    EXPECT_EQ(table[999].unit, QStringLiteral("um"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The five counting classes: choosing the class, the count notifications to the
 // counter window, the figures, and the CSV export read back.
 #include "MensoriaTestKit.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -196,6 +197,25 @@ TEST(MensoriaCounters, EmptyExportHasZeroShares)
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[1], (QStringList{QStringLiteral("Class 1"), QStringLiteral("0"), QStringLiteral("0.0")}));
     EXPECT_EQ(rows[6], (QStringList{QStringLiteral("Total"), QStringLiteral("0"), QStringLiteral("0.0")}));
+}
+
+// A spreadsheet the full disk cuts short is no export, and the one before stays.
+TEST(MensoriaCounters, AnExportTheFullDiskCutsShortIsAFailure)
+{
+    CVexoMeasure m(nullptr);
+    const QString path = testsupport::TempRoot() + QStringLiteral("/Result.csv");
+    ASSERT_EQ(m.ExportCompteursToExcel(path), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    m.SetCompteursName({QStringLiteral("A class name long enough to pass the size the disk allows")});
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(before.size()) + 8);
+        EXPECT_EQ(m.ExportCompteursToExcel(path), 0);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Measurement layers: the layer operations, the layer file's round trip with
 // names and texts that need escaping, and damaged files that must change nothing.
 #include "MensoriaTestKit.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -233,6 +234,23 @@ TEST(MensoriaLayers, AFailedSaveLeavesTheOldFile)
     EXPECT_NE(ReadBytes(path), first) << "replaced when complete";
     EXPECT_EQ(QDir(testsupport::TempRoot()).entryList(QDir::Files), QStringList{QStringLiteral("layers.txt")})
         << "no half-written file is left beside it";
+}
+
+// A layer file the full disk cuts short is not reported saved, and the one before
+// stays whole.
+TEST(MensoriaLayers, ASaveTheFullDiskCutsShortIsAFailure)
+{
+    CVexoMeasure m(nullptr);
+    m.NewLayer(QStringLiteral("Background"));
+    const QString path = TempFile(QStringLiteral("layers.txt"));
+    ASSERT_EQ(m.SaveLayersAndMsrs(path), 1);
+    const QByteArray before = ReadBytes(path);
+    m.NewLayer(QStringLiteral("A layer with a name long enough to pass the size the disk allows"));
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(before.size()) + 8);
+        EXPECT_EQ(m.SaveLayersAndMsrs(path), 0);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 // filled, OK or Cancel pressed.
 #include "MensoriaTestKit.h"
 #include "mensoria/WidgetMensoriaUi.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
+
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -153,6 +157,85 @@ TEST(MensoriaWidgets, CalibrateCommandRunsTheInstalledDialog)
     InstallMensoriaUi(nullptr);
     EXPECT_FLOAT_EQ(m.GetperPixelLength(), 0.25f);
     EXPECT_EQ(m.GetFathomType(), QStringLiteral("um"));
+}
+
+// A new calibration the full disk cannot keep: it holds for the session, the user
+// is told it will not outlive the program, and the file keeps the old one.
+TEST(MensoriaWidgets, ACalibrationTheDiskCannotKeepIsReported)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        std::function<void(QDialog&)> answer;
+        float perPixel;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"Calibrate", MEASURE_CMD_CALIBRATE,
+         [](QDialog& d) {
+             d.findChild<QDoubleSpinBox*>(QStringLiteral("pixels"))->setValue(100);
+             d.findChild<QDoubleSpinBox*>(QStringLiteral("length"))->setValue(50);
+             d.findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentText(QStringLiteral("um"));
+             Press(d, QDialogButtonBox::Ok);
+         },
+         0.5f, "um"},
+        {"CalibrateTable", MEASURE_CMD_CALIBRATE_TABLE,
+         [](QDialog& d) {
+             auto* grid = d.findChild<QTableWidget*>(QStringLiteral("table"));
+             grid->selectRow(0);
+             Press(d, QDialogButtonBox::Ok);
+         },
+         0.25f, "mm"},
+        {"Decimal", MEASURE_CMD_DECIMAL,
+         [](QDialog& d) {
+             d.findChild<QSpinBox*>(QStringLiteral("decimals"))->setValue(4);
+             Press(d, QDialogButtonBox::Ok);
+         },
+         2.0f, "nm"},
+    };
+    InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = GetDataFolder() + QStringLiteral("MensoriaCalibration.ini");
+        QFile::remove(path);
+        CVexoMeasure m(nullptr);
+        ASSERT_TRUE(m.SetCalibration(2.0, QStringLiteral("nm")));
+        // One table entry to choose.
+        {
+            WhenDialogShows([](QDialog& d) {
+                for (auto* b : d.findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Add")) b->click();
+                auto* grid = d.findChild<QTableWidget*>(QStringLiteral("table"));
+                grid->item(0, 0)->setText(QStringLiteral("40x"));
+                grid->item(0, 1)->setText(QStringLiteral("0.25"));
+                grid->item(0, 2)->setText(QStringLiteral("mm"));
+                grid->clearSelection();
+                Press(d, QDialogButtonBox::Ok);
+            });
+            ASSERT_EQ(m.MenuItemEvent(MEASURE_CMD_CALIBRATE_TABLE), 1);
+            ASSERT_FLOAT_EQ(m.GetperPixelLength(), 2.0f);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        testsupport::Ui().Clear();
+
+        WhenDialogShows(c.answer);
+        {
+            testsupport::FileSizeLimit full(16);
+            EXPECT_EQ(m.MenuItemEvent(c.command), 1);
+        }
+        EXPECT_FLOAT_EQ(m.GetperPixelLength(), c.perPixel) << "in force for the session";
+        EXPECT_EQ(m.GetFathomType(), QLatin1String(c.unit));
+        const QStringList messages = testsupport::Ui().MessageTexts();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the old file stays whole";
+        file.close();
+    }
+    InstallMensoriaUi(nullptr);
 }
 
 } // namespace

@@ -114,6 +114,12 @@ public:
 
 private:
     struct State;
+    // The setters above, with the cause of a failed write in *cause (left empty
+    // when the values themselves were refused).
+    bool SetCalibrationKept(double perPixel, const QString& unit, QString* cause);
+    bool SetDecimalsKept(int decimals, QString* cause);
+    // Writes the calibration as it stands now.
+    bool KeepCalibration(QString* cause);
     int RunCalibrate();
     int RunCalibrateTable();
     int RunDecimal();
