@@ -410,9 +410,10 @@ void CCameraControlPanel::FillResolutionLists()
     m_comboPreview->SetCurSel(mgr.resPreview);
     SelectCaptureEntry(m_comboCapture, mgr.resCapture);
     if (mgr.runState == RUN_STATE_PLAYING) {
+        // "Auto Exposure" names its own check box, which stays usable: only the
+        // manual exposure controls wait for it.
         const bool manual = !m_bAutoExposure && !mgr.longExposure && !mgr.aeLock;
-        for (int id : {IDC_EXPOSURE_LABEL, IDC_EXPOSURE, IDC_EXPOSURE_TIME, IDC_AUTO_EXPOSURE_LABEL})
-            EnableControl(id, manual);
+        for (int id : {IDC_EXPOSURE_LABEL, IDC_EXPOSURE, IDC_EXPOSURE_TIME}) EnableControl(id, manual);
     }
     ShowControl(IDC_LOCK_MARK_PREVIEW, m_bResLock);
     ShowControl(IDC_LOCK_MARK_CAPTURE, m_bResLock);

@@ -12,6 +12,7 @@
 #include "engine/ImageEngine.h"
 
 #include "platform/Paths.h"
+#include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinSlider.h"
@@ -21,6 +22,7 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QImageReader>
 
 using namespace testsupport;
@@ -299,6 +301,31 @@ TEST_F(LiveRoadTest, ExposureSliderSetsTheCameraAndTheReadout)
     OscuraGetCurParameter(&param);
     EXPECT_EQ(param.exposureTime, 50000);
     EXPECT_EQ(panel->ExposureReadout()->text(), QStringLiteral("00:00:050.0"));
+}
+
+// Ticking Auto Exposure greys the manual exposure controls, not the label of the
+// check box the user unticks it with.
+TEST_F(LiveRoadTest, AutoExposureLabelStaysUsableWithItsBox)
+{
+    MakeFrame();
+    CCameraControlPanel* panel = Panel();
+    panel->OnPlay();
+    ASSERT_TRUE(Playing());
+    auto* box = qobject_cast<CSkinButton*>(panel->GetDlgItem(CCameraControlPanel::IDC_AUTO_EXPOSURE));
+    QWidget* label = panel->GetDlgItem(CCameraControlPanel::IDC_AUTO_EXPOSURE_LABEL);
+    QWidget* exposure = panel->GetDlgItem(CCameraControlPanel::IDC_EXPOSURE);
+    ASSERT_TRUE(box && label && exposure);
+    for (const bool ticked : {true, false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        if ((box->GetCheck() != 0) != ticked) QTest::mouseClick(box, Qt::LeftButton);
+        PumpEvents(5);
+        CameraParameter param;
+        OscuraGetCurParameter(&param);
+        ASSERT_EQ(param.aeState != 0, ticked) << "the camera follows the box";
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_TRUE(label->isEnabled()) << "the label of a usable box";
+        EXPECT_EQ(exposure->isEnabled(), !ticked) << "the manual exposure waits for the box";
+    }
 }
 
 TEST_F(LiveRoadTest, CameraRemovalStopsThePreviewAndDeselects)
