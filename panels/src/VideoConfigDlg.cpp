@@ -106,8 +106,7 @@ void CVideoConfigDlg::OnInitDialog()
     m_bCodecConfigurable = FALSE;
 
     OscuraGetMgrParameter(&m_mgrParam);
-    const int stored = m_mgrParam.capture.compressId;
-    m_comboCodec->SetCurSel(stored > kept ? kept : stored);
+    m_comboCodec->SetCurSel(StoredCodecIndex());
     OnCodecChange();
     Button(IDC_CODEC_CONFIG)->setEnabled(m_bCodecConfigurable);
     InitFromManager();
@@ -135,6 +134,18 @@ int CVideoConfigDlg::EnumerateCodecs()
         m_codecEnumIndexes.push_back(i);
     }
     return static_cast<int>(m_codecNames.size());
+}
+
+int CVideoConfigDlg::StoredCodecIndex() const
+{
+    // The recorder goes by `compress` alone (0, the first-start value, and any FOURCC
+    // not offered record uncompressed), so the list shows that compressor; the stored
+    // index only tells apart entries with the same FOURCC.
+    const CaptureConfig& cfg = m_mgrParam.capture;
+    const int kept = static_cast<int>(m_codecFourccs.size());
+    if (cfg.compressId < kept && m_codecFourccs[cfg.compressId] == cfg.compress) return cfg.compressId;
+    const auto named = std::find(m_codecFourccs.begin(), m_codecFourccs.end(), cfg.compress);
+    return named != m_codecFourccs.end() ? static_cast<int>(named - m_codecFourccs.begin()) : kept;
 }
 
 void CVideoConfigDlg::OnCodecChange()

@@ -69,6 +69,8 @@ private:
     void OnInitDialog();
     void ReadControls();
     int StopMax() const;
+    // The list entry of the stored compressor; "No Compressor" when none is named.
+    int StoredCodecIndex() const;
 
     VideoCodecSource m_codecSource;
     CameraMgrParameter m_mgrParam;

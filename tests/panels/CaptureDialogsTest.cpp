@@ -41,7 +41,7 @@ TEST_F(CaptureDialogsTest, CompressorListIsTheSourceWithoutRepeatsThenNoCompress
     EXPECT_EQ(list->itemText(0), QStringLiteral("MPEG-4 V2"));
     EXPECT_EQ(list->itemText(1), QStringLiteral("Same"));
     EXPECT_EQ(list->itemText(2), QStringLiteral("No Compressor"));
-    EXPECT_EQ(list->GetCurSel(), 0) << "stored compressId 0";
+    EXPECT_EQ(list->GetCurSel(), 2) << "compressor 0, the first-start value, records uncompressed";
     EXPECT_FALSE(dlg.Button(CVideoConfigDlg::IDC_CODEC_CONFIG)->isEnabled()) << "no encoder dialog here";
 
     list->SetCurSel(1);
@@ -52,21 +52,27 @@ TEST_F(CaptureDialogsTest, CompressorListIsTheSourceWithoutRepeatsThenNoCompress
     EXPECT_EQ(dlg.GetSelectedFourcc(), Fourcc("DIB "));
 }
 
-TEST_F(CaptureDialogsTest, StoredChoicesAreShownClampedAndABigIndexMeansNoCompressor)
+TEST_F(CaptureDialogsTest, StoredChoicesAreShownClampedAndTheListShowsTheStoredCompressor)
 {
     struct Case {
-        int compressId, aviFrame, timeRecord;
+        int compressId;
+        std::uint32_t compress;
+        int aviFrame, timeRecord;
         int selected, shown;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, 1},
-        {2, 20000, 1, 2, 7200},
-        {200, 20000, 0, 2, 10000},
-        {0, -5, 0, 0, 10000}, // a negative limit read as unsigned
+        {1, Fourcc("XVID"), 0, 0, 1, 1},
+        {2, Fourcc("DIB "), 20000, 1, 2, 7200},
+        {200, 0, 20000, 0, 2, 10000},
+        {0, Fourcc("MP42"), -5, 0, 0, 10000}, // a negative limit read as unsigned
+        {0, 0, 10, 0, 2, 10},                 // the first start records uncompressed
+        {0, Fourcc("XVID"), 10, 0, 1, 10},    // an index from a longer list
+        {1, Fourcc("WMV3"), 10, 0, 2, 10},    // not offered: recorded uncompressed
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.compressId);
+        SCOPED_TRACE(testing::Message() << c.compressId << " " << std::hex << c.compress);
         Stored().compressId = std::uint8_t(c.compressId);
+        Stored().compress = c.compress;
         Stored().aviFrame = c.aviFrame;
         Stored().isTimeRecord = c.timeRecord;
         CVideoConfigDlg dlg(Codecs({{QStringLiteral("A"), Fourcc("MP42")}, {QStringLiteral("B"), Fourcc("XVID")}}));
@@ -97,6 +103,7 @@ TEST_F(CaptureDialogsTest, VideoOkStoresTheChoiceAndEscapeStoresNothing)
 {
     Stored().interval = 2500;
     Stored().fps = 40;
+    Stored().compress = Fourcc("XVID");
     {
         CVideoConfigDlg dlg(Codecs({{QStringLiteral("A"), Fourcc("XVID")}}));
         dlg.show();

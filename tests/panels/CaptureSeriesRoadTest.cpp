@@ -16,13 +16,19 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
+#include "skin/SkinMessages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
+#include <optional>
+#include <string>
 
 using namespace testsupport;
 
@@ -184,6 +190,119 @@ TEST_F(LiveRoadTest, ASeriesOnAFullDiskSaysWhyItStopped)
     EXPECT_TRUE(shown.contains(folder + QStringLiteral("/cells"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(qt_error_string(ENOSPC))) << shown.toStdString();
     WaitUntil([&] { CameraMgrParameter m; OscuraGetMgrParameter(&m); return !m.capturing; }, 20000);
+}
+
+
+// The stream handler an AVI file names in its video stream header: 0 for
+// uncompressed frames.
+std::uint32_t AviStreamHandler(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0xFFFFFFFFu;
+    const QByteArray head = file.read(1 << 16);
+    // The chunk id, its size, then the stream type and handler.
+    const qsizetype strh = head.indexOf("strh");
+    if (strh < 0 || strh + 16 > head.size() || head.mid(strh + 8, 4) != "vids") return 0xFFFFFFFFu;
+    std::uint32_t handler = 0;
+    std::memcpy(&handler, head.constData() + strh + 12, 4);
+    return handler;
+}
+
+// The FOURCC a compressor list text names ("MPEG-4 V2 (MP42)"), 0 for "No Compressor".
+std::optional<std::uint32_t> NamedFourcc(const QString& shown)
+{
+    if (shown == QStringLiteral("No Compressor")) return 0u;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(([ -~]{4})\\)$")).match(shown);
+    if (!m.hasMatch()) return std::nullopt;
+    const QByteArray c = m.captured(1).toLatin1();
+    return std::uint32_t(std::uint8_t(c[0])) | std::uint32_t(std::uint8_t(c[1])) << 8 |
+           std::uint32_t(std::uint8_t(c[2])) << 16 | std::uint32_t(std::uint8_t(c[3])) << 24;
+}
+
+// Rec Config shows the compressor a recording then writes: at a first start (the
+// dialog only looked at), and after the user picks each entry of its list.
+TEST_F(LiveRoadTest, RecConfigShowsTheCompressorTheRecordingWrites)
+{
+    QFile::remove(SettingsFilePath()); // a first start
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+    ASSERT_NE(fileSave, nullptr);
+    const QString folder = TempRoot() + QStringLiteral("/codecs/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSave->PathEdit()->setText(folder);
+    // The smallest preview keeps the uncompressed files small.
+    CSkinComboBox* resolutions = Panel()->PreviewCombo();
+    int smallest = resolutions->GetCurSel();
+    qint64 area = -1;
+    const QRegularExpression size(QStringLiteral("^(\\d+)\\*(\\d+)"));
+    for (int i = 0; i < resolutions->GetCount(); ++i) {
+        const QRegularExpressionMatch m = size.match(resolutions->itemText(i));
+        const qint64 a = m.hasMatch() ? m.captured(1).toLongLong() * m.captured(2).toLongLong() : -1;
+        if (a > 0 && (area < 0 || a < area)) area = a, smallest = i;
+    }
+    if (smallest != resolutions->GetCurSel()) {
+        resolutions->SetCurSel(smallest);
+        SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_PREVIEW_RES, 0);
+        PumpEvents(20);
+    }
+    ASSERT_TRUE(Playing());
+
+    int entries = 0;
+    for (int pick = -1; pick < std::max(entries, 1); ++pick) {
+        SCOPED_TRACE(pick < 0 ? std::string("first start") : "entry " + std::to_string(pick));
+        // The real dialog, modal, driven by keys and clicks as the user does.
+        QString shown;
+        int step = 0;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dlg = qobject_cast<CVideoConfigDlg*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible()) return;
+            CSkinComboBox* list = dlg->CodecCombo();
+            if (step == 0 && pick >= 0) {
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Home);
+                for (int i = 0; i < pick; ++i) QTest::keyClick(list, Qt::Key_Down);
+            } else if (step == 1) {
+                entries = list->count();
+                shown = list->currentText();
+                if (pick >= 0) {
+                    QTest::mouseClick(dlg->Button(CVideoConfigDlg::IDC_AUTO), Qt::LeftButton);
+                    dlg->StopEdit()->setText(QStringLiteral("2"));
+                }
+            } else if (step == 2) {
+                timer->stop();
+                timer->deleteLater();
+                // At the first start the user only looks (the stop stays at 10 frames).
+                if (pick < 0) QTest::keyClick(dlg, Qt::Key_Escape);
+                else QTest::mouseClick(dlg->Button(IDOK), Qt::LeftButton);
+            }
+            ++step;
+        });
+        timer->start();
+        fileSave->OnRecConfig();
+        ASSERT_EQ(step, 3) << "the dialog ran";
+        const std::optional<std::uint32_t> named = NamedFourcc(shown);
+        ASSERT_TRUE(named.has_value()) << shown.toStdString();
+
+        const QString name = QStringLiteral("clip%1").arg(pick + 1);
+        fileSave->FileNameEdit()->setText(name);
+        CSkinButton* video = fileSave->Button(CCaptureSavePanel::IDC_VIDEO);
+        QTest::mouseClick(video, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] {
+            CameraMgrParameter m;
+            OscuraGetMgrParameter(&m);
+            return !m.capturing && video->text() != QStringLiteral("   Stop");
+        }, 30000)) << "the recording stopped by itself";
+        PumpEvents(20);
+        const QStringList written = QDir(folder).entryList({name + QStringLiteral("*.avi")}, QDir::Files);
+        ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+        EXPECT_EQ(AviStreamHandler(folder + written.first()), *named)
+            << "shown \"" << shown.toStdString() << "\", written " << written.first().toStdString();
+    }
+    EXPECT_GT(entries, 1) << "compressors besides \"No Compressor\"";
 }
 
 } // namespace
