@@ -84,7 +84,8 @@ void CVideoConfigDlg::OnInitDialog()
     m_editStop->Create(WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(38, 99, 34, 13)), this, IDC_STOP_VALUE);
     m_editStop->SetBitmaps(294, 295);
     m_comboUnit = new CSkinComboBox(this);
-    m_comboUnit->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(75, 97, 37, 51)),
+    // Wide enough for "Frame" beside the drop button, still inside its group box.
+    m_comboUnit->Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, RECT::fromQRect(MapDialogRect(74, 97, 44, 51)),
                         this, IDC_UNIT);
     m_comboUnit->SetBitmaps(307, 304, 306, 305);
     auto* ok = button(IDOK, QStringLiteral("OK"), BS_PUSHBUTTON, 73, 126, 46, 12, 194, 196, 195, 197);

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace testsupport {
 
@@ -46,9 +47,13 @@ inline QString Describe(const QWidget* w, const QString& text, int has, int need
                                                                  where, QString::number(has), QString::number(needs));
 }
 
+// Skin combo boxes whose items may end in an ellipsis on their face: lists of names
+// longer than any width their window can give (their open list shows them whole).
+using MayElideFace = std::function<bool(const CSkinComboBox*)>;
+
 // Every text control under root (root included) whose text does not fit, or that
 // reaches outside its parent; empty when all fit.
-inline QStringList ClippedTextControls(const QWidget* root)
+inline QStringList ClippedTextControls(const QWidget* root, const MayElideFace& mayElide = {})
 {
     QStringList faults;
     QList<const QWidget*> all{root};
@@ -106,9 +111,10 @@ inline QStringList ClippedTextControls(const QWidget* root)
                 faults << Describe(w, text, left, needs) + QStringLiteral(" reaches outside its parent");
         }
     }
-    // Every item of a skin combo box, as its face draws the current one: an item
-    // that would fit left of the drop button in the parent's font is not cut to
-    // the combo's first characters (a longer one ends in an ellipsis).
+    // Every item of a skin combo box, as its face draws the current one: whole,
+    // left of the drop button in the parent's font. The face shortens an item in
+    // two ways, both clipping: to the combo's first characters, and with an
+    // ellipsis when wider than the room.
     for (const CSkinComboBox* combo : root->findChildren<const CSkinComboBox*>()) {
         if (combo->isHidden() || !combo->GetShowText()) continue;
         const QFont font = combo->parentWidget() ? combo->parentWidget()->font() : combo->font();
@@ -116,9 +122,11 @@ inline QStringList ClippedTextControls(const QWidget* root)
         for (int i = 0; i < combo->count(); ++i) {
             const QString item = combo->itemText(i);
             const int needs = WidestLine(font, item);
-            if (needs <= has && item.size() > combo->GetMaxTextChars())
+            if (item.size() > combo->GetMaxTextChars())
                 faults << Describe(combo, item, combo->GetMaxTextChars(), static_cast<int>(item.size())) +
-                              QStringLiteral(" characters: the item is cut although it fits");
+                              QStringLiteral(" characters: the face cuts the item");
+            else if (needs > has && !(mayElide && mayElide(combo)))
+                faults << Describe(combo, item, has, needs) + QStringLiteral(": the face ends the item in an ellipsis");
         }
     }
     // The spin and tick buttons of the duration entries too.
