@@ -292,13 +292,21 @@ protected:
     static std::vector<std::pair<int, int>> Thumbnails(const QImage& screen)
     {
         const QRect r = StripPictures();
+        // Pictures stand out from the strip's plain background, whatever their
+        // colours: a neutral specimen is as much a thumbnail as a tinted one. The
+        // strip's left margin is background.
+        const QRgb background = screen.pixel(r.left(), r.top());
+        const auto differs = [background](QRgb p) {
+            return std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                             std::abs(qBlue(p) - qBlue(background))}) > 30;
+        };
         std::vector<std::pair<int, int>> runs;
         int start = -1;
         for (int x = r.left(); x <= r.right() + 1; ++x) {
-            int colourful = 0;
+            int shown = 0;
             if (x <= r.right())
-                for (int y = r.top(); y <= r.bottom(); ++y) colourful += Colourful(screen.pixel(x, y)) ? 1 : 0;
-            const bool picture = colourful * 2 >= r.height();
+                for (int y = r.top(); y <= r.bottom(); ++y) shown += differs(screen.pixel(x, y)) ? 1 : 0;
+            const bool picture = shown * 2 >= r.height();
             if (picture && start < 0) start = x;
             if (!picture && start >= 0) {
                 if (x - start >= 40) runs.emplace_back(start, x - 1);

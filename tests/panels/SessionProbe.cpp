@@ -111,13 +111,16 @@ int LiveSession(const QString& folder)
     config.combineMeasurement = 0;
     config.notifyWnd = status.GetSafeHwnd();
     if (OscuraCapture(&config) != OSCU_OK) return 6;
-    for (int i = 0; i < 400; ++i) {
-        OscuraGetMgrParameter(&mgr);
-        if (!mgr.capturing) break;
-        Wait(50);
-    }
+    // The capture's thread may not have started when the first look comes: wait for
+    // the saved picture's name, not only for the capture flag to fall.
     QString name;
-    if (OscuraGetSaveImageFileName(&name, 0) != OSCU_OK) return 7;
+    bool saved = false;
+    for (int i = 0; i < 1200 && !saved; ++i) {
+        OscuraGetMgrParameter(&mgr);
+        saved = !mgr.capturing && OscuraGetSaveImageFileName(&name, 0) == OSCU_OK;
+        if (!saved) Wait(50);
+    }
+    if (!saved) return 7;
     const auto rgb = MeanRgb(QImage(name));
     std::printf("still %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     OscuraUnInit();
