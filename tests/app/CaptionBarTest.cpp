@@ -7,6 +7,7 @@
 #include "ManageView.h"
 #include "NullCaptureSave.h"
 #include "ShellFixture.h"
+#include "ZoomLabel.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellMessages.h"
@@ -233,7 +234,8 @@ TEST_F(CaptionBarTest, MaximisingWithACameraRefitsTheLiveWindowsAndShowsTheZoom)
     testsupport::PumpEvents(20);
     const float zoom = f.GetLivePreviewWnd()->GetZoom();
     EXPECT_LT(zoom, 1.0f) << "fitted to the window";
-    EXPECT_EQ(f.GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(zoom));
+    const float shown = ZoomOfLabel(f.GetLiveToolBarWnd()->ZoomText());
+    EXPECT_NEAR(f.GetLivePreviewWnd()->DrawSurface()->width(), 2592 * shown, 4) << "the label reads the drawn scale";
 }
 
 TEST_F(CaptionBarTest, MinimiseAndClose)
