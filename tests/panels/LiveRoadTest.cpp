@@ -201,6 +201,10 @@ TEST_F(LiveRoadTest, ChoosingAnotherCameraClearsTheOldCamerasPicture)
     ASSERT_NE(cameras->GetCurSel(), before);
     EXPECT_FALSE(RegionDiffersFrom(Grab(frame.get()), area, kBackground, 8))
         << "the old camera's picture stays on screen for the new camera";
+    // The choice is kept in the settings: the next tests start with the first camera.
+    QTest::keyClick(cameras, before == 0 ? Qt::Key_Up : Qt::Key_Down);
+    PumpEvents(20);
+    EXPECT_EQ(cameras->GetCurSel(), before);
 }
 
 TEST(PreviewControlPanel, RateReadOutIsTheLibrarysRate)
