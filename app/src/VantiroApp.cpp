@@ -33,6 +33,25 @@ QString RecentKey(int i)
     return QStringLiteral("File%1").arg(i + 1);
 }
 
+// The program ends with its main window: tool windows still open (Layer, a panel
+// torn off) must not keep an invisible process running with the camera stopped.
+class FrameEndWatcher : public QObject {
+public:
+    explicit FrameEndWatcher(CMainFrame* frame) : QObject(frame), m_frame(frame) { frame->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && event->type() == QEvent::Hide && m_frame->IsCloseFinished())
+            // exit, not quit: quit asks every window again and a tool window may refuse.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMainFrame* m_frame;
+};
+
 } // namespace
 
 CVantiroApp::CVantiroApp() = default;
@@ -94,10 +113,8 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     // SIGTERM closes Lumiqo exactly as its close box does, also while start-up waits
     // on a message box.
     CMainFrame* frame = m_frame.get();
-    m_terminate = std::make_unique<TerminationWatcher>([frame] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        frame->close();
-    });
+    m_terminate = std::make_unique<TerminationWatcher>([frame] { CloseForTermination(frame); });
+    new FrameEndWatcher(frame);
 
     // Ctrl+O opens a picture as the template's accelerator table did.
     auto* open = new QShortcut(QKeySequence::Open, m_frame.get());

@@ -80,6 +80,7 @@ constexpr int kFoldClosed = 225;
 constexpr int kCheckOff = 180;
 constexpr int kCheckOn = 179;
 constexpr int kPaletteLine = 485;
+constexpr int kPaletteLayer = 664;
 struct ToolButton {
     const char* name;
     int pictures[4];
@@ -755,7 +756,22 @@ TEST_F(Journey, Step09_PrintToAPdfFile)
     EXPECT_TRUE(WaitWindowGone(layout->id, kActMs));
 }
 
-TEST_F(Journey, Step10_TheCloseBoxEndsTheProgramWithStatusZero)
+TEST_F(Journey, Step10_TheLayerWindowOpensBesideThePalette)
+{
+    auto windows = ExtraWindows();
+    s_input->Click(At(232, 15)); // Measure
+    const auto palette = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(palette) << "Measure shows no measurement palette";
+    std::vector<QPoint> found;
+    Poll([&] { found = FindPicture(Screen(), SkinPicture(kPaletteLayer), palette->rect); return !found.empty(); }, kActMs);
+    ASSERT_FALSE(found.empty()) << "no Layer button on the palette";
+    windows = ExtraWindows();
+    s_input->Click(Centre(found.front(), kPaletteLayer));
+    ASSERT_TRUE(WaitForNewWindow(windows, kActMs)) << "Layer opens no window";
+    // Both stay open for the close.
+}
+
+TEST_F(Journey, Step11_TheCloseBoxEndsTheProgramWithStatusZeroWhateverToolWindowsAreOpen)
 {
     // The caption bar's close box sits 20 px wide at its right end.
     s_closing = true;
