@@ -306,8 +306,35 @@ BOOL CThumbnailBar::OpenPath(const QString& folder)
     return OpenFirstPicture();
 }
 
+void CThumbnailBar::FollowPicture(const QString& path)
+{
+    if (path.isEmpty()) return;
+    m_bOpenPending = false;
+    m_bFollowPending = false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir::cleanPath(m_list->GetFolder()) != QDir::cleanPath(folder)) {
+        m_progress->show();
+        m_list->SetFolder(folder, TRUE);
+        if (!m_list->WaitForListing(CThumbnailListCtrl::kListingWaitMs)) {
+            m_bFollowPending = true;
+            return;
+        }
+    }
+    const int index = m_list->Model()->Find(QDir::cleanPath(path));
+    if (index >= 0) {
+        if (CVantiroDoc* doc = Document()) doc->m_nFileIndex = index;
+        const int start = m_list->GetPageStart();
+        if (index < start || index >= start + m_list->GetColumns()) m_list->SetPageStart(index);
+    }
+    RefreshList();
+}
+
 void CThumbnailBar::ContinueOpenPath()
 {
+    if (m_bFollowPending) {
+        FollowPicture(Engine().GetImagePath());
+        return;
+    }
     if (!m_bOpenPending) return;
     m_bOpenPending = false;
     RefreshList();

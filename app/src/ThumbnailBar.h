@@ -67,6 +67,10 @@ public:
     void OnMouseMove();
     void OnMouseLeave();
     void OnCustomDraw(QPainter* painter, int item, const QRect& iconRect);
+    // A picture opened from outside the strip (named on the command line): the strip
+    // lists its folder, brings it into view and frames it, and the status line names
+    // it; a folder's first picture still to come is not opened over it.
+    void FollowPicture(const QString& path);
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -109,6 +113,8 @@ private:
     int m_nCurrentIndex = 0;
     // OpenPath's listing had not arrived in time: the first picture opens when it does.
     bool m_bOpenPending = false;
+    // FollowPicture's listing had not arrived in time: the picture is framed when it does.
+    bool m_bFollowPending = false;
 };
 
 // The bottom pane of the frame's right-hand splitter: hosts the strip, which fills it.

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "TerminationWatcher.h"
+#include "ThumbnailBar.h"
 #include "VantiroDoc.h"
 
 #include "app/ShellMessages.h"
@@ -147,7 +148,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     if (!pictureToOpen.isEmpty()) {
         const QString path = QFileInfo(pictureToOpen).absoluteFilePath();
         m_frame->GetManageView()->SelectTab(TAB_BROWSE);
-        if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
+        if (m_document->OnOpenDocument(path)) {
+            AddToRecentFileList(path);
+            // The strip and its status line follow the picture, not the folder's first.
+            if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
+        }
     }
 
     // Closed while start-up was still going on: nothing is left to run.
