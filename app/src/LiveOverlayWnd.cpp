@@ -370,8 +370,8 @@ void CLiveOverlayWnd::wheelEvent(QWheelEvent* event)
 bool CLiveOverlayWnd::eventFilter(QObject* watched, QEvent* event)
 {
     // See-through over the live picture in every state: a preview raised above the
-    // overlay (into and out of full screen) would hide every measurement. The owned
-    // pop-up stayed above its owner by itself; a sibling must follow.
+    // overlay (into and out of full screen) would hide every measurement. The two are
+    // siblings in the frame, so nothing but this keeps their order.
     if (watched == m_preview && event->type() == QEvent::ZOrderChange && IsBelowPreview()) raise();
     return CLiveInputWidget::eventFilter(watched, event);
 }

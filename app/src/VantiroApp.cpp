@@ -34,8 +34,9 @@ QString RecentKey(int i)
     return QStringLiteral("File%1").arg(i + 1);
 }
 
-// The program ends with its main window: tool windows still open (Layer, a panel
-// torn off) must not keep an invisible process running with the camera stopped.
+// The program ends with its main window: tool windows still open (the measurement
+// palette with its Layer window) must not keep a process running that shows nothing,
+// holds the single-instance lock and has shut the camera down.
 class FrameEndWatcher : public QObject {
 public:
     explicit FrameEndWatcher(CMainFrame* frame) : QObject(frame), m_frame(frame) { frame->installEventFilter(this); }
