@@ -315,17 +315,15 @@ void CThumbnailBar::FollowPicture(const QString& path)
     if (QDir::cleanPath(m_list->GetFolder()) != QDir::cleanPath(folder)) {
         m_progress->show();
         m_list->SetFolder(folder, TRUE);
-        if (!m_list->WaitForListing(CThumbnailListCtrl::kListingWaitMs)) {
-            m_bFollowPending = true;
-            return;
-        }
+    }
+    // A listing still on its way (a large or slow folder) frames the picture when in.
+    if (!m_list->WaitForListing(CThumbnailListCtrl::kListingWaitMs)) {
+        m_bFollowPending = true;
+        return;
     }
     const int index = m_list->Model()->Find(QDir::cleanPath(path));
-    if (index >= 0) {
+    if (index >= 0)
         if (CVantiroDoc* doc = Document()) doc->m_nFileIndex = index;
-        const int start = m_list->GetPageStart();
-        if (index < start || index >= start + m_list->GetColumns()) m_list->SetPageStart(index);
-    }
     RefreshList();
 }
 

@@ -68,8 +68,8 @@ public:
     void OnMouseLeave();
     void OnCustomDraw(QPainter* painter, int item, const QRect& iconRect);
     // A picture opened from outside the strip (named on the command line): the strip
-    // lists its folder, brings it into view and frames it, and the status line names
-    // it; a folder's first picture still to come is not opened over it.
+    // lists its folder and frames it, and the status line names it; a folder's first
+    // picture still to come is not opened over it.
     void FollowPicture(const QString& path);
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

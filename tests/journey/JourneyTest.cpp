@@ -137,6 +137,11 @@ const QStringList kStills = {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), Q
 
 // --- The journey -------------------------------------------------------------------
 
+// The step after the close, which starts the program again with a picture.
+constexpr char kStartAgainStep[] = "Step12_";
+// The frame around the current picture's thumbnail.
+constexpr QRgb kCurrentFrame = qRgb(213, 213, 213);
+
 class Journey : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -170,6 +175,9 @@ protected:
     void SetUp() override
     {
         if (!s_display) GTEST_SKIP() << "Journey skipped: " << s_skip.toStdString();
+        // The step that starts the program again does so itself.
+        if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).startsWith(kStartAgainStep))
+            return;
         ASSERT_TRUE(s_started) << "cannot start " << LUMIQO_PROGRAM;
         ASSERT_FALSE(s_ended) << "the program has ended; the steps after the close have nothing to drive";
         if (const auto status = s_program->ExitStatus(); status && !s_closing)
@@ -781,6 +789,64 @@ TEST_F(Journey, Step11_TheCloseBoxEndsTheProgramWithStatusZeroWhateverToolWindow
     s_ended = status.has_value();
     ASSERT_TRUE(status) << "the program still runs after its close box";
     EXPECT_EQ(*status, 0) << "see its output in " << s_log.toStdString();
+}
+
+// Started with a picture (as a file manager starts it): the strip frames that
+// picture, not the first of the folder. The oldest still is the rightmost thumbnail;
+// the newest entry, at the left, is the recording.
+TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
+{
+    ASSERT_TRUE(s_ended) << "the program of the steps before still runs";
+    QFileInfoList stills = QDir(CaptureFolder()).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")},
+                                                               QDir::Files, QDir::Time | QDir::Reversed);
+    ASSERT_GE(stills.size(), 2) << "the captures of the steps before are gone";
+    const QString oldest = stills.front().absoluteFilePath();
+
+    s_program = std::make_unique<ProgramRun>(s_root->path()); // the same home and pictures
+    s_log = QStringLiteral(JOURNEY_OUTPUT_DIR "/lumiqo-with-a-picture.log");
+    s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, {oldest});
+    ASSERT_TRUE(s_started);
+    s_ended = false;
+    s_closing = false;
+    s_frame = QRect();
+    ASSERT_TRUE(WaitForFrame()) << "no main window within " << kStartMs << " ms";
+
+    // Light frame pixels about a thumbnail's picture.
+    const auto framePixels = [](const QImage& screen, const std::pair<int, int>& thumb) {
+        const QRect strip = StripPictures();
+        const QRect around(thumb.first - 14, strip.top() - 24, thumb.second - thumb.first + 29, strip.height() + 48);
+        int n = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QRgb c = screen.pixel(x, y);
+                n += std::abs(qRed(c) - qRed(kCurrentFrame)) <= 8 && std::abs(qGreen(c) - qGreen(kCurrentFrame)) <= 8 &&
+                             std::abs(qBlue(c) - qBlue(kCurrentFrame)) <= 8
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    int onOldest = 0, onNewest = 0;
+    const bool framed = Poll(
+        [&] {
+            const QImage screen = Screen();
+            const auto thumbs = Thumbnails(screen);
+            if (thumbs.size() < 2) return false;
+            onOldest = framePixels(screen, thumbs.back());
+            onNewest = framePixels(screen, thumbs.front());
+            return onOldest >= 40 && onNewest < 10;
+        },
+        kActMs);
+    EXPECT_TRUE(framed) << "frame pixels about " << QFileInfo(oldest).fileName().toStdString() << ": " << onOldest
+                        << ", about the newest entry: " << onNewest;
+    if (!framed) Screen().save(QStringLiteral(JOURNEY_OUTPUT_DIR "/Step12_strip.png"));
+
+    s_closing = true;
+    s_input->Click(At(W() - 10, 17));
+    std::optional<int> status;
+    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, kStartMs);
+    s_ended = status.has_value();
+    EXPECT_TRUE(status) << "the program still runs after its close box";
 }
 
 } // namespace

@@ -18,7 +18,9 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    bool Start(const QString& program, const QString& display, const QString& logFile);
+    // arguments: the command line after the program's name (a picture to open).
+    bool Start(const QString& program, const QString& display, const QString& logFile,
+               const QStringList& arguments = {});
     // The exit status once the process ended (nullopt while it runs); a signal
     // death reads as 128 + signal number.
     std::optional<int> ExitStatus();
