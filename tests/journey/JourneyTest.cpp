@@ -81,6 +81,7 @@ constexpr int kCheckOff = 180;
 constexpr int kCheckOn = 179;
 constexpr int kPaletteLine = 485;
 constexpr int kPaletteLayer = 664;
+constexpr int kLiveCrop = 263;
 struct ToolButton {
     const char* name;
     int pictures[4];
@@ -137,8 +138,11 @@ const QStringList kStills = {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), Q
 
 // --- The journey -------------------------------------------------------------------
 
-// The step after the close, which starts the program again with a picture.
-constexpr char kStartAgainStep[] = "Step12_";
+// The steps after the close, which start the program again themselves.
+bool StartsTheProgramAgain(const QString& step)
+{
+    return step.startsWith(QLatin1String("Step12_")) || step.startsWith(QLatin1String("Step13_"));
+}
 // The frame around the current picture's thumbnail.
 constexpr QRgb kCurrentFrame = qRgb(213, 213, 213);
 
@@ -176,7 +180,7 @@ protected:
     {
         if (!s_display) GTEST_SKIP() << "Journey skipped: " << s_skip.toStdString();
         // The step that starts the program again does so itself.
-        if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).startsWith(kStartAgainStep))
+        if (StartsTheProgramAgain(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())))
             return;
         ASSERT_TRUE(s_started) << "cannot start " << LUMIQO_PROGRAM;
         ASSERT_FALSE(s_ended) << "the program has ended; the steps after the close have nothing to drive";
@@ -228,6 +232,21 @@ protected:
                 return !s_frame.isEmpty();
             },
             kStartMs);
+    }
+
+    // The program started again after the close, in the same home with the same
+    // pictures; true once its main window shows.
+    static bool StartAgain(const QString& logName, const QStringList& arguments)
+    {
+        if (!s_ended) return false;
+        s_program = std::make_unique<ProgramRun>(s_root->path());
+        s_log = QStringLiteral(JOURNEY_OUTPUT_DIR "/lumiqo-%1.log").arg(logName);
+        s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, arguments);
+        if (!s_started) return false;
+        s_ended = false;
+        s_closing = false;
+        s_frame = QRect();
+        return WaitForFrame();
     }
 
     // Frame coordinates to the screen's.
@@ -802,14 +821,7 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
     ASSERT_GE(stills.size(), 2) << "the captures of the steps before are gone";
     const QString oldest = stills.front().absoluteFilePath();
 
-    s_program = std::make_unique<ProgramRun>(s_root->path()); // the same home and pictures
-    s_log = QStringLiteral(JOURNEY_OUTPUT_DIR "/lumiqo-with-a-picture.log");
-    s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, {oldest});
-    ASSERT_TRUE(s_started);
-    s_ended = false;
-    s_closing = false;
-    s_frame = QRect();
-    ASSERT_TRUE(WaitForFrame()) << "no main window within " << kStartMs << " ms";
+    ASSERT_TRUE(StartAgain(QStringLiteral("with-a-picture"), {oldest}));
 
     // Light frame pixels about a thumbnail's picture.
     const auto framePixels = [](const QImage& screen, const std::pair<int, int>& thumb) {
@@ -847,6 +859,39 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
     Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, kStartMs);
     s_ended = status.has_value();
     EXPECT_TRUE(status) << "the program still runs after its close box";
+}
+
+// SIGTERM (the updater's way to close Lumiqo) ends the program at once also while the
+// screen-area overlay holds a selection: the live tool bar's Crop shows it over the
+// live picture.
+TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
+{
+    ASSERT_TRUE(StartAgain(QStringLiteral("area-and-sigterm"), {}));
+    const auto moving = [] {
+        const QImage before = Screen();
+        std::this_thread::sleep_for(300ms);
+        return ChangedShare(before, Screen(), ImageArea(), 12) > 0.01;
+    };
+    ASSERT_TRUE(Poll(moving, kActMs)) << "no live video to crop";
+    const auto windows = ExtraWindows();
+    // The live tool bar's Crop, the eighth of its eleven buttons in the tool column.
+    const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
+    std::vector<QPoint> crop;
+    Poll([&] { crop = FindPicture(Screen(), SkinPicture(kLiveCrop), column); return !crop.empty(); }, kActMs);
+    ASSERT_FALSE(crop.empty()) << "no Crop button on the live tool bar";
+    s_input->Click(Centre(crop.front(), kLiveCrop));
+    const auto overlay = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(overlay) << "Crop shows no area overlay";
+    s_input->Click(ImageArea().center()); // a selection of the overlay's first size
+    std::this_thread::sleep_for(500ms);
+
+    s_closing = true;
+    s_program->Terminate();
+    std::optional<int> status;
+    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, 15000);
+    s_ended = status.has_value();
+    ASSERT_TRUE(status) << "one SIGTERM left the program running";
+    EXPECT_EQ(*status, 0);
 }
 
 } // namespace

@@ -104,3 +104,8 @@ void ProgramRun::Kill()
     m_status = 128 + SIGKILL;
     m_pid = -1;
 }
+
+void ProgramRun::Terminate()
+{
+    if (!ExitStatus() && m_pid > 0) kill(m_pid, SIGTERM);
+}

@@ -27,6 +27,8 @@ public:
     bool IsRunning() { return !ExitStatus().has_value(); }
     // Kills the process if it still runs (the test's own clean-up).
     void Kill();
+    // Asks the process to end (SIGTERM), as the updater and the session do.
+    void Terminate();
 
     QString Home() const { return m_root + QStringLiteral("/home"); }
     QString Pictures() const { return Home() + QStringLiteral("/Pictures"); }
