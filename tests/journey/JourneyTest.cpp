@@ -867,12 +867,16 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
 TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
 {
     ASSERT_TRUE(StartAgain(QStringLiteral("area-and-sigterm"), {}));
-    const auto moving = [] {
-        const QImage before = Screen();
+    // Live video, as the first step sees it.
+    QImage before = Screen();
+    const auto moving = [&] {
         std::this_thread::sleep_for(300ms);
-        return ChangedShare(before, Screen(), ImageArea(), 12) > 0.01;
+        const QImage now = Screen();
+        const double moved = ChangedShare(before, now, ImageArea());
+        before = now;
+        return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
     };
-    ASSERT_TRUE(Poll(moving, kActMs)) << "no live video to crop";
+    ASSERT_TRUE(Poll(moving, kStartMs)) << "no live video to crop";
     const auto windows = ExtraWindows();
     // The live tool bar's Crop, the eighth of its eleven buttons in the tool column.
     const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
