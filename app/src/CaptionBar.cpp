@@ -1,6 +1,7 @@
 #include "CaptionBar.h"
 
 #include "DocumentOpener.h"
+#include "LivePreviewWnd.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 
@@ -339,6 +340,8 @@ LRESULT CCaptionBar::OnCameraSelChange(WPARAM wParam, LPARAM)
     if (static_cast<int>(wParam) != IDC_CAMERA_COMBO || PreviewRunning()) return 0;
     OscuChoiceCamera(m_combo->GetCurSel());
     if (!m_frame) return 0;
+    // The stopped picture was the old camera's: it must not pass for the new one's.
+    if (CLivePreviewWnd* preview = m_frame->GetLivePreviewWnd()) preview->DrawSurface()->ClearFrame();
     const ShellLinks& links = m_frame->Links();
     if (links.mainControl) {
         links.mainControl->UpdateControlStates();

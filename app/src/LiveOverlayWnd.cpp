@@ -136,6 +136,7 @@ void CLiveOverlayWnd::OnInitDialog()
 {
     // The window measured on during live video.
     Engine().SetOverlayWindow(GetSafeHwnd());
+    if (m_preview) m_preview->installEventFilter(this);
     ApplyInputMask();
     Invalidate();
 }
@@ -199,13 +200,21 @@ void CLiveOverlayWnd::GetScrollOffset(POINT* out) const
     if (out) *out = m_ptScroll;
 }
 
+float CLiveOverlayWnd::RangeZoom() const
+{
+    // The bars scroll the picture the preview draws: a range of the overlay's own
+    // ladder would show bars over a picture that fits and slide it off its place.
+    return m_preview ? m_preview->GetZoom() : m_fZoom;
+}
+
 void CLiveOverlayWnd::UpdateScrollForImage()
 {
     std::lock_guard<std::mutex> lock(m_zoomLock);
     int w = 0, h = 0;
     LiveImageSize(w, h);
-    const int width = ZoomedExtent(w, m_fZoom);
-    const int height = ZoomedExtent(h, m_fZoom);
+    const float zoom = RangeZoom();
+    const int width = ZoomedExtent(w, zoom);
+    const int height = ZoomedExtent(h, zoom);
     // Twice: the first may change the client area through the scroll bars.
     UpdateScrollRanges(width, height);
     UpdateScrollRanges(width, height);
@@ -217,8 +226,9 @@ void CLiveOverlayWnd::ApplyZoom()
         std::lock_guard<std::mutex> lock(m_zoomLock);
         RECT source{};
         OscuraGetShowRect(&source);
-        const int w = int(float(source.Width()) * m_fZoom);
-        const int h = int(float(source.Height()) * m_fZoom);
+        const float zoom = RangeZoom();
+        const int w = int(float(source.Width()) * zoom);
+        const int h = int(float(source.Height()) * zoom);
         UpdateScrollRanges(w, h);
         UpdateScrollRanges(w, h);
     }
@@ -355,6 +365,23 @@ void CLiveOverlayWnd::wheelEvent(QWheelEvent* event)
     if (m_preview)
         PostMessage(m_preview->GetSafeHwnd(), WM_VSCROLL, event->angleDelta().y() < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
     event->accept();
+}
+
+bool CLiveOverlayWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // See-through over the live picture in every state: a preview raised above the
+    // overlay (into and out of full screen) would hide every measurement. The two are
+    // siblings in the frame, so nothing but this keeps their order.
+    if (watched == m_preview && event->type() == QEvent::ZOrderChange && IsBelowPreview()) raise();
+    return CLiveInputWidget::eventFilter(watched, event);
+}
+
+bool CLiveOverlayWnd::IsBelowPreview() const
+{
+    const QWidget* parent = parentWidget();
+    if (!m_preview || !parent || m_preview->parentWidget() != parent) return false;
+    const QObjectList& siblings = parent->children(); // bottom to top
+    return siblings.indexOf(const_cast<CLiveOverlayWnd*>(this)) < siblings.indexOf(m_preview);
 }
 
 // --- Messages ----------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ public:
     void UpdateScrollForImage() override;
     void UpdateScrollRanges(int width, int height);
     float GetZoom() const { return m_fZoom; }
+    // Whether it lies below the live preview among the frame's children.
+    bool IsBelowPreview() const;
     void GetScrollNeeded(int* horizontal, int* vertical) const override;
     void GetScrollOffset(POINT* out) const override;
     POINT DrawOffset() const { return m_ptDraw; }
@@ -105,6 +107,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Keeps the overlay above the preview whenever the preview is restacked.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Esc leaves full screen as over the preview.
     void OnEscapeKey() override;
 
@@ -114,6 +118,8 @@ private:
     // False (and a repaint) while the camera does not preview.
     bool CanZoom();
     void ZoomTo(float zoom);
+    // The factor the scroll ranges are sized with: the live picture's.
+    float RangeZoom() const;
     void ApplyInputMask();
     // repaint: the old and the new drawn cells are shown again (not from a paint).
     void DrawCache(bool repaint);

@@ -532,12 +532,15 @@ void CLivePreviewWnd::ToggleFullScreen()
         if (caption && !caption->IsMaximized()) caption->OnMaximizeRestore();
         frame->SetFullScreen(frame->IsFullScreen() ? FALSE : TRUE);
     }
+    // On top, with the see-through overlay above it (the overlay keeps itself there).
     raise();
+    // One scale for the drawn picture, the label, the engine and the overlay's bars:
+    // the fitted zoom. Fitting the surface by whole divisors or to the source rectangle
+    // afterwards would draw it at another scale than the zoom says, cut off without a
+    // scroll bar.
     ZoomFit();
-    FitShowRectToWindow();
-    FitToWindow();
+    if (ILiveOverlayRole* overlay = Overlay()) overlay->ZoomFit();
     update();
-    // The fit changed the zoom either way: the tool bar's label says so, not the old one.
     if (frame && frame->Links().liveToolBar) frame->Links().liveToolBar->SetZoomText(m_fZoom);
 
     const bool fullScreen = frame && frame->IsFullScreen();

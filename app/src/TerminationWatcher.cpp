@@ -1,6 +1,9 @@
 #include "TerminationWatcher.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,4 +58,18 @@ void TerminationWatcher::OnActivated()
     while (::read(g_fds[1], buffer, sizeof buffer) > 0) {
     }
     if (m_onTerminate) m_onTerminate();
+}
+
+void CloseForTermination(QWidget* mainWindow)
+{
+    // Nested modal windows end from the top one down; a bound keeps a window that
+    // refuses to go from holding the close up.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == mainWindow) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
+        else modal->close();
+        if (modal->isVisible()) modal->hide();
+    }
+    if (mainWindow) mainWindow->close();
 }

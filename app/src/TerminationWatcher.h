@@ -4,6 +4,7 @@
 #include <functional>
 
 class QSocketNotifier;
+class QWidget;
 
 // Turns SIGTERM (and SIGINT) into a normal close on the GUI thread: the updater asks
 // a running Lumiqo to close this way, and it must close exactly as by its close box.
@@ -23,3 +24,8 @@ private:
     std::function<void()> m_onTerminate;
     QSocketNotifier* m_notifier = nullptr;
 };
+
+// The close a SIGTERM asks for: every modal window ends unanswered (a Cancel of its
+// own may only undo a step, as a selection overlay's clears its selection), then the
+// main window closes as by its close box.
+void CloseForTermination(QWidget* mainWindow);

@@ -330,8 +330,33 @@ BOOL CThumbnailBar::OpenFolder(const QString& folder, bool atStart)
     return OpenFirstPicture();
 }
 
+void CThumbnailBar::FollowPicture(const QString& path)
+{
+    if (path.isEmpty()) return;
+    m_bOpenPending = false;
+    m_bFollowPending = false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir::cleanPath(m_list->GetFolder()) != QDir::cleanPath(folder)) {
+        m_progress->show();
+        m_list->SetFolder(folder, TRUE);
+    }
+    // A listing still on its way (a large or slow folder) frames the picture when in.
+    if (!m_list->WaitForListing(CThumbnailListCtrl::kListingWaitMs)) {
+        m_bFollowPending = true;
+        return;
+    }
+    const int index = m_list->Model()->Find(QDir::cleanPath(path));
+    if (index >= 0)
+        if (CVantiroDoc* doc = Document()) doc->m_nFileIndex = index;
+    RefreshList();
+}
+
 void CThumbnailBar::ContinueOpenPath()
 {
+    if (m_bFollowPending) {
+        FollowPicture(Engine().GetImagePath());
+        return;
+    }
     if (!m_bOpenPending) return;
     m_bOpenPending = false;
     RefreshList();

@@ -76,6 +76,10 @@ public:
     void OnMouseMove();
     void OnMouseLeave();
     void OnCustomDraw(QPainter* painter, int item, const QRect& iconRect);
+    // A picture opened from outside the strip (named on the command line): the strip
+    // lists its folder and frames it, and the status line names it; a folder's first
+    // picture still to come is not opened over it.
+    void FollowPicture(const QString& path);
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -131,6 +135,8 @@ private:
     int m_nStartOpenSerial = -1; // the document's open serial when that decode began; GUI thread
     std::thread m_startDecoder;  // started and joined on the GUI thread
     std::atomic<bool> m_bClosing{false};
+    // FollowPicture's listing had not arrived in time: the picture is framed when it does.
+    bool m_bFollowPending = false;
 };
 
 // The bottom pane of the frame's right-hand splitter: hosts the strip, which fills it.

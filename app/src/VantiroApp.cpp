@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "TerminationWatcher.h"
+#include "ThumbnailBar.h"
 #include "VantiroDoc.h"
 
 #include "app/ShellMessages.h"
@@ -34,6 +35,26 @@ QString RecentKey(int i)
 {
     return QStringLiteral("File%1").arg(i + 1);
 }
+
+// The program ends with its main window: tool windows still open (the measurement
+// palette with its Layer window) must not keep a process running that shows nothing,
+// holds the single-instance lock and has shut the camera down.
+class FrameEndWatcher : public QObject {
+public:
+    explicit FrameEndWatcher(CMainFrame* frame) : QObject(frame), m_frame(frame) { frame->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && event->type() == QEvent::Hide && m_frame->IsCloseFinished())
+            // exit, not quit: quit asks every window again and a tool window may refuse.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMainFrame* m_frame;
+};
 
 } // namespace
 
@@ -101,10 +122,8 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     // SIGTERM closes Lumiqo exactly as its close box does, also while start-up waits
     // on a message box.
     CMainFrame* frame = m_frame.get();
-    m_terminate = std::make_unique<TerminationWatcher>([frame] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        frame->close();
-    });
+    m_terminate = std::make_unique<TerminationWatcher>([frame] { CloseForTermination(frame); });
+    new FrameEndWatcher(frame);
 
     // Ctrl+O opens a picture as the template's accelerator table did.
     auto* open = new QShortcut(QKeySequence::Open, m_frame.get());
@@ -137,7 +156,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     if (!pictureToOpen.isEmpty()) {
         const QString path = QFileInfo(pictureToOpen).absoluteFilePath();
         m_frame->GetManageView()->SelectTab(TAB_BROWSE);
-        if (m_document->OnOpenDocument(path)) AddToRecentFileList(path);
+        if (m_document->OnOpenDocument(path)) {
+            AddToRecentFileList(path);
+            // The strip and its status line follow the picture, not the folder's first.
+            if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
+        }
     }
 
     // Closed while start-up was still going on: nothing is left to run.

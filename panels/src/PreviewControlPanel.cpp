@@ -26,6 +26,11 @@ CPreviewControlPanel::~CPreviewControlPanel()
     DestroyWindowHandle();
 }
 
+QString CPreviewControlPanel::NoRateText()
+{
+    return QStringLiteral("fps");
+}
+
 void CPreviewControlPanel::OnInitDialog()
 {
     SetBackgroundFile(QStringLiteral("panel_small_bg.bmp"));
@@ -35,7 +40,7 @@ void CPreviewControlPanel::OnInitDialog()
         return l;
     };
     m_rateLabel = label(IDC_RATE_LABEL, QStringLiteral("frame rate"), MapDialogRect(29, 5, 34, 8), Qt::AlignLeft);
-    m_rate = label(IDC_RATE, QStringLiteral("fps"), MapDialogRect(65, 5, 36, 8), Qt::AlignLeft);
+    m_rate = label(IDC_RATE, NoRateText(), MapDialogRect(65, 5, 36, 8), Qt::AlignLeft);
     m_counter = label(IDC_COUNTER, QStringLiteral("0"), MapDialogRect(15, 46, 51, 8), Qt::AlignHCenter);
 
     m_btnCapture = new CSkinButton(this);
@@ -67,6 +72,8 @@ void CPreviewControlPanel::UpdateControlStates()
     m_btnCapture->setEnabled(running && !mgr.capturing);
     m_btnPlay->setEnabled(present);
     if (!(running && mgr.capturing)) ShowFrameRateLabels(TRUE);
+    // A stopped preview has no rate: the last one would read as if frames still came.
+    if (!running) m_rate->setText(NoRateText());
     if (!mgr.capturing) m_counter->hide();
     else m_counter->setVisible(mgr.capture.captureType != CAPTURE_FILE_AVI);
     update();
@@ -124,8 +131,13 @@ LRESULT CPreviewControlPanel::OnFrameRate(WPARAM wParam, LPARAM lParam)
 LRESULT CPreviewControlPanel::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_FRAME_RATE:
+    case WM_FRAME_RATE: {
+        // A rate posted just before Stop arrives after it: a stopped preview shows none.
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        if (mgr.runState != RUN_STATE_PLAYING) return 0;
         return OnFrameRate(wParam, lParam);
+    }
     case WM_FRAME_PROGRESS_START: {
         CameraParameter param;
         OscuraGetCurParameter(&param);

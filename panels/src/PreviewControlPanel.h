@@ -35,6 +35,8 @@ public:
     CSkinButton* PlayButton() const { return m_btnPlay; }
     CSkinButton* CaptureButton() const { return m_btnCapture; }
     QLabel* RateLabel() const { return m_rate; }
+    // What the rate read-out shows while no frames come.
+    static QString NoRateText();
     QLabel* CounterLabel() const { return m_counter; }
 
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

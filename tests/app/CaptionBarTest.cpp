@@ -8,6 +8,7 @@
 #include "NullCaptureSave.h"
 #include "ShellFixture.h"
 #include "XdgOpenStub.h"
+#include "ZoomLabel.h"
 
 #include "app/CapturePageHost.h"
 #include "app/ShellMessages.h"
@@ -234,7 +235,8 @@ TEST_F(CaptionBarTest, MaximisingWithACameraRefitsTheLiveWindowsAndShowsTheZoom)
     testsupport::PumpEvents(20);
     const float zoom = f.GetLivePreviewWnd()->GetZoom();
     EXPECT_LT(zoom, 1.0f) << "fitted to the window";
-    EXPECT_EQ(f.GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(zoom));
+    const float shown = ZoomOfLabel(f.GetLiveToolBarWnd()->ZoomText());
+    EXPECT_NEAR(f.GetLivePreviewWnd()->DrawSurface()->width(), 2592 * shown, 4) << "the label reads the drawn scale";
 }
 
 TEST_F(CaptionBarTest, MinimiseAndClose)

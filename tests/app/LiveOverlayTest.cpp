@@ -102,11 +102,14 @@ TEST_F(LiveOverlayFrameTest, TheFrameLinksTheOverlayAndTheEngineMeasuresOnIt)
     EXPECT_EQ(overlay->geometry(), preview->geometry()) << "exactly over the live preview";
 }
 
-TEST_F(LiveOverlayFrameTest, ScrollRangesForTheImageAtTheOverlaysZoom)
+// The bars scroll the picture the preview draws: their ranges are the image at the
+// preview's zoom, also where the overlay's own ladder has stepped elsewhere.
+TEST_F(LiveOverlayFrameTest, ScrollRangesForTheImageAtTheLivePicturesZoom)
 {
     fakeoscura::SetImageSize(1278, 960);
     Frame();
-    overlay->ZoomOut(); // 1.0 -> 0.75
+    preview->ZoomOut(); // 1.0 -> 0.75 in both, as the tool bar steps them
+    overlay->ZoomOut();
     ASSERT_FLOAT_EQ(overlay->GetZoom(), 0.75f);
     overlay->UpdateScrollForImage();
     int min = 0, max = 0, page = 0, pos = 0, track = 0;
@@ -120,6 +123,23 @@ TEST_F(LiveOverlayFrameTest, ScrollRangesForTheImageAtTheOverlaysZoom)
     EXPECT_EQ(h, 0) << "956 pixels fit the overlay";
     EXPECT_EQ(v, 1);
     EXPECT_TRUE(overlay->IsScrollBarShown(1));
+
+    // From 0.25 the preview steps in to 0.5, the overlay's own ladder to 0.75.
+    preview->ZoomOut();
+    preview->ZoomOut();
+    overlay->ZoomOut();
+    overlay->ZoomOut();
+    preview->ZoomIn();
+    overlay->ZoomIn();
+    ASSERT_FLOAT_EQ(preview->GetZoom(), 0.5f);
+    ASSERT_FLOAT_EQ(overlay->GetZoom(), 0.75f);
+    overlay->UpdateScrollForImage();
+    overlay->GetScrollInfo(0, min, max, page, pos, track);
+    EXPECT_EQ(max, 636 / 10 - 1) << "the picture is drawn 636 wide (639 rounded down to 4)";
+    overlay->GetScrollInfo(1, min, max, page, pos, track);
+    EXPECT_EQ(max, 480 / 10 - 1);
+    EXPECT_FALSE(overlay->IsScrollBarShown(0)) << "no bar over a picture that fits";
+    EXPECT_FALSE(overlay->IsScrollBarShown(1));
 }
 
 TEST_F(LiveOverlayFrameTest, APageLeftMovesBothWindowsAndKeepsTheImageViewInStep)

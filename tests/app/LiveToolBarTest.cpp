@@ -6,6 +6,7 @@
 #include "LivePreviewWnd.h"
 #include "LiveToolBar.h"
 #include "ShellFixture.h"
+#include "ZoomLabel.h"
 
 #include "app/CapturePageHost.h"
 
@@ -77,7 +78,8 @@ TEST_F(LiveToolBarTest, ZoomWhileStoppedOnlyShowsTheZoomAndHandsItToTheEngine)
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_IN), Qt::LeftButton);
     EXPECT_FLOAT_EQ(f.GetLivePreviewWnd()->GetZoom(), before);
     EXPECT_FLOAT_EQ(f.GetLiveOverlayWnd()->GetZoom(), 1.0f);
-    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(before));
+    EXPECT_FLOAT_EQ(before, 1.0f);
+    EXPECT_EQ(bar->ZoomText(), QStringLiteral("100.0%"));
     EXPECT_EQ(engine->CallsStartingWith("SetZoom"), QStringList{QStringLiteral("SetZoom %1").arg(before)});
 }
 
@@ -204,8 +206,8 @@ TEST_F(LiveToolBarPanelsTest, ComparisonSwitchesTheModeAndFitsThePaneWhileStoppe
     EXPECT_TRUE(f.IsComparisonMode());
     EXPECT_TRUE(bar->m_bComparison);
     EXPECT_EQ(pane.calls, (QStringList{"OpenSelectedListImage", "FitToWindow"}));
-    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(f.GetLivePreviewWnd()->GetZoom()))
-        << "the command ends with Zoom Fit, which shows the preview's zoom";
+    EXPECT_EQ(bar->ZoomText(), QStringLiteral("100.0%"))
+        << "the command ends with Zoom Fit, which shows the stopped preview's unchanged zoom";
     EXPECT_TRUE(f.ComparisonPane()->isVisible());
     // The frame's switch alone shows the pane's zoom while the preview is stopped.
     f.SetComparisonMode(FALSE);
@@ -261,7 +263,8 @@ TEST_F(LiveToolBarPanelsTest, EscLeavesFullScreenAndTheZoomLabelFollows)
     fakeoscura::MgrParameter().runState = RUN_STATE_PLAYING;
     fakeoscura::MgrParameter().cameraType = CAMERA_TYPE_SENSILO;
     fakeoscura::Info().modelId = CAMERA_MODEL_5;
-    fakeoscura::SetImageSize(2592, 1944);
+    // A picture whose fit by whole divisors (1/2) is not its fit in 5 % steps.
+    fakeoscura::SetImageSize(1280, 960);
     CMainFrame& f = Frame();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -285,7 +288,16 @@ TEST_F(LiveToolBarPanelsTest, EscLeavesFullScreenAndTheZoomLabelFollows)
     EXPECT_FALSE(f.IsFullScreen());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_NE(preview->GetZoom(), fullZoom) << "fitted to the smaller live area again";
-    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(preview->GetZoom()));
+    // The label reads the whole picture fitted into the live area in 5 % steps, the
+    // picture is drawn at that scale and the engine measures at it.
+    const QRect client = preview->ClientRect();
+    const double fit = std::min(client.width() / 1280.0, client.height() / 960.0);
+    const int percent = int(fit * 100) / 5 * 5;
+    const float shown = ZoomOfLabel(bar->ZoomText());
+    EXPECT_FLOAT_EQ(shown, percent / 100.0f) << bar->ZoomText().toStdString();
+    EXPECT_NEAR(preview->DrawSurface()->width(), 1280 * shown, 4);
+    EXPECT_NEAR(preview->DrawSurface()->height(), 960 * shown, 4);
+    EXPECT_FLOAT_EQ(engine->zoom, shown);
     EXPECT_FALSE(button->IsHover());
     EXPECT_FALSE(button->isDown());
 }

@@ -1,6 +1,8 @@
 #include "ManageView.h"
 #include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
+#include "ThumbnailBar.h"
+#include "ThumbnailListCtrl.h"
 #include "VantiroApp.h"
 
 #include "platform/Paths.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 namespace {
@@ -160,6 +163,47 @@ TEST_F(StartupTest, PictureOnTheCommandLineIsShownInBrowseModeAndRemembered)
     EXPECT_EQ(engine->opened.last(), picture);
     EXPECT_EQ(frame->m_strOpenedPath, picture);
     EXPECT_EQ(app.GetRecentFiles(), QStringList{picture});
+}
+
+// Started with a picture: the strip frames that picture and its status line names it,
+// not the first picture of the folder start-up listed; a picture elsewhere brings its
+// own folder into the strip.
+TEST_F(StartupTest, StartedWithAPictureTheStripAndItsStatusLineFollowIt)
+{
+    const QString pictures = testsupport::TempRoot() + QStringLiteral("/Pictures/");
+    const QString elsewhere = testsupport::TempRoot() + QStringLiteral("/Elsewhere/");
+    QDir().mkpath(pictures);
+    QDir().mkpath(elsewhere);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const QString& path : {pictures + "Lm.png", pictures + "Lm_1.png", elsewhere + "Cell.png", elsewhere + "Cell_2.png"})
+        ASSERT_TRUE(picture.save(path));
+    struct Row {
+        QString picture;
+        QString status;
+    } rows[] = {
+        {pictures + "Lm_1.png", QStringLiteral(" Current Picture:Lm_1.png")},
+        {pictures + "Lm.png", QStringLiteral(" Current Picture:Lm.png")},
+        {elsewhere + "Cell_2.png", QStringLiteral(" Current Picture:Cell_2.png")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.picture.toStdString());
+        fakeoscura::MgrParameter().capture.path = pictures; // a capture folder of the user's
+        CreateSettings()->setValue(QStringLiteral("ParamMgr/Path"), pictures);
+        engine->opened.clear();
+        CVantiroApp app;
+        ASSERT_TRUE(app.InitInstance({r.picture}));
+        CThumbnailBar* strip = app.GetMainWnd()->ThumbnailBar();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return strip->List()->GetCount() == 2; }, 5000))
+            << strip->List()->GetFolder().toStdString();
+        EXPECT_EQ(engine->opened.last(), r.picture);
+        EXPECT_EQ(strip->StatusText(), r.status);
+        const int framed = strip->GetPageItemIndex();
+        EXPECT_EQ(strip->List()->GetPathAt(framed), r.picture) << "the framed thumbnail";
+        EXPECT_EQ(strip->List()->GetHotItem(), framed - strip->List()->GetPageStart());
+        EXPECT_EQ(app.GetDocument()->m_nFileIndex, framed);
+    }
 }
 
 TEST_F(StartupTest, OpenCommandAsksForAPictureAndOpensItThroughTheDocument)

@@ -80,6 +80,8 @@ constexpr int kFoldClosed = 225;
 constexpr int kCheckOff = 180;
 constexpr int kCheckOn = 179;
 constexpr int kPaletteLine = 485;
+constexpr int kPaletteLayer = 664;
+constexpr int kLiveCrop = 263;
 struct ToolButton {
     const char* name;
     int pictures[4];
@@ -136,6 +138,14 @@ const QStringList kStills = {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), Q
 
 // --- The journey -------------------------------------------------------------------
 
+// The steps after the close, which start the program again themselves.
+bool StartsTheProgramAgain(const QString& step)
+{
+    return step.startsWith(QLatin1String("Step12_")) || step.startsWith(QLatin1String("Step13_"));
+}
+// The frame around the current picture's thumbnail.
+constexpr QRgb kCurrentFrame = qRgb(213, 213, 213);
+
 class Journey : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -169,6 +179,9 @@ protected:
     void SetUp() override
     {
         if (!s_display) GTEST_SKIP() << "Journey skipped: " << s_skip.toStdString();
+        // The step that starts the program again does so itself.
+        if (StartsTheProgramAgain(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+            return;
         ASSERT_TRUE(s_started) << "cannot start " << LUMIQO_PROGRAM;
         ASSERT_FALSE(s_ended) << "the program has ended; the steps after the close have nothing to drive";
         if (const auto status = s_program->ExitStatus(); status && !s_closing)
@@ -219,6 +232,21 @@ protected:
                 return !s_frame.isEmpty();
             },
             kStartMs);
+    }
+
+    // The program started again after the close, in the same home with the same
+    // pictures; true once its main window shows.
+    static bool StartAgain(const QString& logName, const QStringList& arguments)
+    {
+        if (!s_ended) return false;
+        s_program = std::make_unique<ProgramRun>(s_root->path());
+        s_log = QStringLiteral(JOURNEY_OUTPUT_DIR "/lumiqo-%1.log").arg(logName);
+        s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, arguments);
+        if (!s_started) return false;
+        s_ended = false;
+        s_closing = false;
+        s_frame = QRect();
+        return WaitForFrame();
     }
 
     // Frame coordinates to the screen's.
@@ -763,7 +791,22 @@ TEST_F(Journey, Step09_PrintToAPdfFile)
     EXPECT_TRUE(WaitWindowGone(layout->id, kActMs));
 }
 
-TEST_F(Journey, Step10_TheCloseBoxEndsTheProgramWithStatusZero)
+TEST_F(Journey, Step10_TheLayerWindowOpensBesideThePalette)
+{
+    auto windows = ExtraWindows();
+    s_input->Click(At(232, 15)); // Measure
+    const auto palette = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(palette) << "Measure shows no measurement palette";
+    std::vector<QPoint> found;
+    Poll([&] { found = FindPicture(Screen(), SkinPicture(kPaletteLayer), palette->rect); return !found.empty(); }, kActMs);
+    ASSERT_FALSE(found.empty()) << "no Layer button on the palette";
+    windows = ExtraWindows();
+    s_input->Click(Centre(found.front(), kPaletteLayer));
+    ASSERT_TRUE(WaitForNewWindow(windows, kActMs)) << "Layer opens no window";
+    // Both stay open for the close.
+}
+
+TEST_F(Journey, Step11_TheCloseBoxEndsTheProgramWithStatusZeroWhateverToolWindowsAreOpen)
 {
     // The caption bar's close box sits 20 px wide at its right end.
     s_closing = true;
@@ -773,6 +816,94 @@ TEST_F(Journey, Step10_TheCloseBoxEndsTheProgramWithStatusZero)
     s_ended = status.has_value();
     ASSERT_TRUE(status) << "the program still runs after its close box";
     EXPECT_EQ(*status, 0) << "see its output in " << s_log.toStdString();
+}
+
+// Started with a picture (as a file manager starts it): the strip frames that
+// picture, not the first of the folder. The oldest still is the rightmost thumbnail;
+// the newest entry, at the left, is the recording.
+TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
+{
+    ASSERT_TRUE(s_ended) << "the program of the steps before still runs";
+    QFileInfoList stills = QDir(CaptureFolder()).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")},
+                                                               QDir::Files, QDir::Time | QDir::Reversed);
+    ASSERT_GE(stills.size(), 2) << "the captures of the steps before are gone";
+    const QString oldest = stills.front().absoluteFilePath();
+
+    ASSERT_TRUE(StartAgain(QStringLiteral("with-a-picture"), {oldest}));
+
+    // Light frame pixels about a thumbnail's picture.
+    const auto framePixels = [](const QImage& screen, const std::pair<int, int>& thumb) {
+        const QRect strip = StripPictures();
+        const QRect around(thumb.first - 14, strip.top() - 24, thumb.second - thumb.first + 29, strip.height() + 48);
+        int n = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QRgb c = screen.pixel(x, y);
+                n += std::abs(qRed(c) - qRed(kCurrentFrame)) <= 8 && std::abs(qGreen(c) - qGreen(kCurrentFrame)) <= 8 &&
+                             std::abs(qBlue(c) - qBlue(kCurrentFrame)) <= 8
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    int onOldest = 0, onNewest = 0;
+    const bool framed = Poll(
+        [&] {
+            const QImage screen = Screen();
+            const auto thumbs = Thumbnails(screen);
+            if (thumbs.size() < 2) return false;
+            onOldest = framePixels(screen, thumbs.back());
+            onNewest = framePixels(screen, thumbs.front());
+            return onOldest >= 40 && onNewest < 10;
+        },
+        kActMs);
+    EXPECT_TRUE(framed) << "frame pixels about " << QFileInfo(oldest).fileName().toStdString() << ": " << onOldest
+                        << ", about the newest entry: " << onNewest;
+    if (!framed) Screen().save(QStringLiteral(JOURNEY_OUTPUT_DIR "/Step12_strip.png"));
+
+    s_closing = true;
+    s_input->Click(At(W() - 10, 17));
+    std::optional<int> status;
+    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, kStartMs);
+    s_ended = status.has_value();
+    EXPECT_TRUE(status) << "the program still runs after its close box";
+}
+
+// SIGTERM (the updater's way to close Lumiqo) ends the program at once also while the
+// screen-area overlay holds a selection: the live tool bar's Crop shows it over the
+// live picture.
+TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
+{
+    ASSERT_TRUE(StartAgain(QStringLiteral("area-and-sigterm"), {}));
+    // Live video, as the first step sees it.
+    QImage before = Screen();
+    const auto moving = [&] {
+        std::this_thread::sleep_for(300ms);
+        const QImage now = Screen();
+        const double moved = ChangedShare(before, now, ImageArea());
+        before = now;
+        return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
+    };
+    ASSERT_TRUE(Poll(moving, kStartMs)) << "no live video to crop";
+    const auto windows = ExtraWindows();
+    // The live tool bar's Crop, the eighth of its eleven buttons in the tool column.
+    const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
+    std::vector<QPoint> crop;
+    Poll([&] { crop = FindPicture(Screen(), SkinPicture(kLiveCrop), column); return !crop.empty(); }, kActMs);
+    ASSERT_FALSE(crop.empty()) << "no Crop button on the live tool bar";
+    s_input->Click(Centre(crop.front(), kLiveCrop));
+    const auto overlay = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(overlay) << "Crop shows no area overlay";
+    s_input->Click(ImageArea().center()); // a selection of the overlay's first size
+    std::this_thread::sleep_for(500ms);
+
+    s_closing = true;
+    s_program->Terminate();
+    std::optional<int> status;
+    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, 15000);
+    s_ended = status.has_value();
+    ASSERT_TRUE(status) << "one SIGTERM left the program running";
+    EXPECT_EQ(*status, 0);
 }
 
 } // namespace

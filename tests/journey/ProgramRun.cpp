@@ -36,7 +36,8 @@ ProgramRun::~ProgramRun()
     Kill();
 }
 
-bool ProgramRun::Start(const QString& program, const QString& display, const QString& logFile)
+bool ProgramRun::Start(const QString& program, const QString& display, const QString& logFile,
+                       const QStringList& arguments)
 {
     for (const char* sub : {"home", "config", "data", "cache", "runtime", "start"}) QDir().mkpath(m_root + u'/' + QLatin1String(sub));
     QFile::setPermissions(m_root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -70,8 +71,12 @@ bool ProgramRun::Start(const QString& program, const QString& display, const QSt
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     // The program is started from a folder of its own, as from a desktop's launcher.
     posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const int rc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    std::vector<std::string> args{path};
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) m_pid = -1;
     return rc == 0;
@@ -98,4 +103,9 @@ void ProgramRun::Kill()
     }
     m_status = 128 + SIGKILL;
     m_pid = -1;
+}
+
+void ProgramRun::Terminate()
+{
+    if (!ExitStatus() && m_pid > 0) kill(m_pid, SIGTERM);
 }

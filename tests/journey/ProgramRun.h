@@ -18,13 +18,17 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    bool Start(const QString& program, const QString& display, const QString& logFile);
+    // arguments: the command line after the program's name (a picture to open).
+    bool Start(const QString& program, const QString& display, const QString& logFile,
+               const QStringList& arguments = {});
     // The exit status once the process ended (nullopt while it runs); a signal
     // death reads as 128 + signal number.
     std::optional<int> ExitStatus();
     bool IsRunning() { return !ExitStatus().has_value(); }
     // Kills the process if it still runs (the test's own clean-up).
     void Kill();
+    // Asks the process to end (SIGTERM), as the updater and the session do.
+    void Terminate();
 
     QString Home() const { return m_root + QStringLiteral("/home"); }
     QString Pictures() const { return Home() + QStringLiteral("/Pictures"); }

@@ -75,7 +75,16 @@ QImage GrabScreen(Display* display)
     return image;
 }
 
-std::vector<ScreenWindow> VisibleWindows(Display* display)
+namespace {
+
+// A window may close between the tree query and the look at it: its BadWindow is
+// no failure of the test (Xlib's default handler ends the process).
+int IgnoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+std::vector<ScreenWindow> VisibleWindowsUnguarded(Display* display)
 {
     std::vector<ScreenWindow> out;
     Window root = 0, parent = 0;
@@ -89,6 +98,18 @@ std::vector<ScreenWindow> VisibleWindows(Display* display)
         out.push_back({children[i], WindowName(display, children[i]), QRect(a.x, a.y, a.width, a.height)});
     }
     if (children != nullptr) XFree(children);
+    return out;
+}
+
+} // namespace
+
+std::vector<ScreenWindow> VisibleWindows(Display* display)
+{
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(&IgnoreXErrors);
+    std::vector<ScreenWindow> out = VisibleWindowsUnguarded(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return out;
 }
 

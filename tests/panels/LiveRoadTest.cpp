@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QImageReader>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -155,6 +156,7 @@ TEST_F(LiveRoadTest, ThePlayButtonStartsAndStopsAndTheRateIsShown)
     EXPECT_TRUE(controls->isVisible());
     EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
     EXPECT_FALSE(controls->CaptureButton()->isEnabled());
+    EXPECT_EQ(controls->RateLabel()->text(), QStringLiteral("fps")) << "no rate before the first frame";
 
     controls->PlayButton()->click();
     ASSERT_TRUE(Playing());
@@ -169,6 +171,42 @@ TEST_F(LiveRoadTest, ThePlayButtonStartsAndStopsAndTheRateIsShown)
     EXPECT_FALSE(Playing());
     EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
     EXPECT_FALSE(controls->CaptureButton()->isEnabled());
+    // Rates still on their way when Stop was pressed arrive too.
+    PumpEvents(20);
+    QTest::qWait(1200);
+    EXPECT_EQ(controls->RateLabel()->text(), QStringLiteral("fps")) << "a stopped preview shows no rate";
+}
+
+// The stopped picture belongs to the camera that took it: choosing another camera
+// shows the empty background until that one plays.
+TEST_F(LiveRoadTest, ChoosingAnotherCameraClearsTheOldCamerasPicture)
+{
+    ASSERT_TRUE(sdksim::SetCameras("sensilo:5,sensilo:25"));
+    OscuReflashCamera();
+    MakeFrame();
+    CSkinComboBox* cameras = frame->CaptionBar()->CameraCombo();
+    ASSERT_EQ(cameras->GetCount(), 2);
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveDrawSurface* surface = Preview()->DrawSurface();
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000));
+    Panel()->OnPlay();
+    ASSERT_FALSE(Playing());
+    const QRect area(surface->mapTo(frame.get(), QPoint(0, 0)), surface->size());
+    ASSERT_FALSE(area.isEmpty());
+    ASSERT_TRUE(RegionDiffersFrom(Grab(frame.get()), area, kBackground, 8)) << "the stopped picture stays";
+
+    const int before = cameras->GetCurSel();
+    cameras->setFocus();
+    QTest::keyClick(cameras, before == 0 ? Qt::Key_Down : Qt::Key_Up); // the other camera, as a user picks it
+    PumpEvents(20);
+    ASSERT_NE(cameras->GetCurSel(), before);
+    EXPECT_FALSE(RegionDiffersFrom(Grab(frame.get()), area, kBackground, 8))
+        << "the old camera's picture stays on screen for the new camera";
+    // The choice is kept in the settings: the next tests start with the first camera.
+    QTest::keyClick(cameras, before == 0 ? Qt::Key_Up : Qt::Key_Down);
+    PumpEvents(20);
+    EXPECT_EQ(cameras->GetCurSel(), before);
 }
 
 TEST(PreviewControlPanel, RateReadOutIsTheLibrarysRate)

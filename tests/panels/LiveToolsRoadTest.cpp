@@ -12,8 +12,10 @@
 #include "CaptionBar.h"
 #include "CaptureSavePanel.h"
 #include "FocusMeterBar.h"
+#include "FullScreenExitWnd.h"
 #include "LiveOverlayWnd.h"
 #include "LiveToolBar.h"
+#include "ZoomLabel.h"
 
 #include "engine/ImageEngine.h"
 #include "engine/ViewGeometry.h"
@@ -22,6 +24,7 @@
 #include "skin/SkinEdit.h"
 #include "testsupport/NullMeasure.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -41,11 +44,17 @@ TEST_F(LiveRoadTest, TheToolBarZoomsFlipsAndGoesFullScreenOnLiveVideo)
     Panel()->OnPlay();
     ASSERT_TRUE(Playing());
     const float fit = Preview()->GetZoom();
-    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(fit)) << "Play shows the fitted zoom";
+    int w = 0, h = 0;
+    OscuraGetImageSize(&w, &h);
+    // The label reads the scale the picture is drawn at.
+    const auto drawnAtTheLabel = [&] {
+        return std::abs(Preview()->DrawSurface()->width() - w * ZoomOfLabel(bar->ZoomText())) <= 4;
+    };
+    EXPECT_TRUE(drawnAtTheLabel()) << "Play shows the fitted zoom: " << bar->ZoomText().toStdString();
 
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_IN), Qt::LeftButton);
     EXPECT_FLOAT_EQ(Preview()->GetZoom(), NextZoomIn(fit));
-    EXPECT_EQ(bar->ZoomText(), FormatZoomPercent(NextZoomIn(fit)));
+    EXPECT_TRUE(drawnAtTheLabel()) << bar->ZoomText().toStdString();
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ACTUAL_SIZE), Qt::LeftButton);
     EXPECT_FLOAT_EQ(Preview()->GetZoom(), 1.0f);
     EXPECT_FLOAT_EQ(frame->GetLiveOverlayWnd()->GetZoom(), 1.0f);
@@ -147,20 +156,32 @@ public:
     int IsLayerVisible(int) override { return 1; }
 };
 
-TEST_F(LiveRoadTest, AMeasurementDrawnOnTheOverlayTakesClicksAtTheScrollOffset)
+// The engine makes its measurement object once per process: the tests that draw
+// share it and switch it on while they run.
+SquareMeasure* DrawSquare(CMainFrame& frame)
 {
-    SquareMeasure* measure = nullptr;
-    const MeasureFactory previous = SetMeasureFactory([&measure](HWND) {
+    static SquareMeasure* measure = nullptr;
+    const MeasureFactory previous = SetMeasureFactory([](HWND) {
         auto m = std::make_unique<SquareMeasure>();
         measure = m.get();
         return std::unique_ptr<IVexoMeasure>(std::move(m));
     });
+    CImageEngine::GetInstance()->CreateMeasure(dynamic_cast<MessageReceiver*>(frame.ImageView())->GetSafeHwnd());
+    SetMeasureFactory(previous);
+    if (measure) {
+        measure->active = true;
+        measure->downs.clear();
+    }
+    return measure;
+}
+
+TEST_F(LiveRoadTest, AMeasurementDrawnOnTheOverlayTakesClicksAtTheScrollOffset)
+{
     MakeFrame();
     OverlayRoutingView view(frame.get());
     frame->Links().imageView = &view;
     doc->m_nViewMode = VIEW_MODE_MEASURE;
-    CImageEngine::GetInstance()->CreateMeasure(dynamic_cast<MessageReceiver*>(frame->ImageView())->GetSafeHwnd());
-    SetMeasureFactory(previous);
+    SquareMeasure* measure = DrawSquare(*frame);
     ASSERT_NE(measure, nullptr) << "the engine made its measurement object";
 
     Panel()->OnPlay(); // measures on the overlay over the measuring canvas
@@ -188,6 +209,145 @@ TEST_F(LiveRoadTest, AMeasurementDrawnOnTheOverlayTakesClicksAtTheScrollOffset)
 
     measure->active = false;
     frame->Links().imageView = nullptr;
+}
+
+// Full screen and back, by Esc on the window that has the keys or by the Exit button.
+void FullScreenAndBack(CMainFrame& frame, bool byEsc)
+{
+    CLiveToolBar* bar = frame.GetLiveToolBarWnd();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::mouseClick(bar->Button(CLiveToolBar::IDC_FULL_SCREEN), Qt::LeftButton);
+    PumpEvents(10);
+    ASSERT_TRUE(frame.IsFullScreen());
+    if (byEsc) {
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr) << "nothing has the keyboard in full screen";
+        QTest::keyClick(keys, Qt::Key_Escape);
+    } else {
+        frame.GetLivePreviewWnd()->ExitWnd()->ExitButton()->click();
+    }
+    PumpEvents(30);
+    ASSERT_FALSE(frame.IsFullScreen());
+}
+
+TEST_F(LiveRoadTest, TheLiveMeasurementsStayInSightThroughFullScreen)
+{
+    MakeFrame();
+    OverlayRoutingView view(frame.get());
+    frame->Links().imageView = &view;
+    doc->m_nViewMode = VIEW_MODE_MEASURE;
+    SquareMeasure* measure = DrawSquare(*frame);
+    ASSERT_NE(measure, nullptr);
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
+
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "left by Esc" : "left by Exit");
+        FullScreenAndBack(*frame, byEsc);
+        overlay->RebuildCache();
+        const RECT image = CImageEngine::GetInstance()->GetImageRect();
+        const QPoint square(image.left + 80 + 12, image.top + 40 + 12);
+        const QImage shot = Grab(frame.get());
+        EXPECT_EQ(PixelAt(shot, overlay->x() + square.x(), overlay->y() + square.y()), QColor(Qt::magenta))
+            << "the measurement shows over the live picture";
+        EXPECT_EQ(frame->childAt(overlay->mapTo(frame.get(), square)), overlay) << "and takes the mouse";
+    }
+    measure->active = false;
+    frame->Links().imageView = nullptr;
+}
+
+// After full screen the picture is drawn at the zoom the label shows (and the engine
+// measures at), whole or with the bars to reach the rest.
+TEST_F(LiveRoadTest, LeavingFullScreenDrawsThePictureAtTheZoomItShows)
+{
+    struct Row {
+        int frameWidth, frameHeight, resolution, pictureWidth, pictureHeight;
+        bool byEsc;
+    } rows[] = {
+        {1366, 768, 0, 2592, 1944, true}, // the screen of the report: 1097 x 563 for the picture
+        {1366, 768, 0, 2592, 1944, false},
+        {1280, 860, 1, 1296, 972, true},
+        {1024, 600, 2, 648, 486, false},
+        {1920, 1080, 0, 2592, 1944, true},
+    };
+    MakeFrame();
+    CLiveToolBar* bar = frame->GetLiveToolBarWnd();
+    CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.frameWidth << " x " << r.frameHeight << ", picture " << r.pictureWidth
+                                        << (r.byEsc ? ", Esc" : ", Exit"));
+        if (Playing()) Panel()->OnPlay();
+        frame->resize(r.frameWidth, r.frameHeight);
+        PumpEvents(10);
+        Panel()->PreviewCombo()->SetCurSel(r.resolution); // the user's choice in the list
+        Panel()->OnPreviewResolutionChanged();
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+        int w = 0, h = 0;
+        OscuraGetImageSize(&w, &h);
+        ASSERT_EQ(QSize(w, h), QSize(r.pictureWidth, r.pictureHeight));
+
+        FullScreenAndBack(*frame, r.byEsc);
+        const float zoom = ZoomOfLabel(bar->ZoomText());
+        const QRect surface = Preview()->DrawSurface()->geometry();
+        EXPECT_NEAR(surface.width(), r.pictureWidth * zoom, 4) << "drawn at the label's zoom";
+        EXPECT_NEAR(surface.height(), r.pictureHeight * zoom, 4);
+        EXPECT_NEAR(CImageEngine::GetInstance()->GetZoom(), zoom, 0.0006) << "measured at the label's zoom";
+        const QRect client = Preview()->ClientRect();
+        for (int bar : {0, 1}) {
+            const int extent = bar == 0 ? surface.width() : surface.height();
+            const int room = bar == 0 ? client.width() : client.height();
+            if (extent <= room) {
+                const int start = bar == 0 ? surface.left() : surface.top();
+                EXPECT_GE(start, 0) << "whole: " << bar;
+                EXPECT_LE(start + extent, room) << "whole: " << bar;
+            } else {
+                EXPECT_TRUE(overlay->IsScrollBarShown(bar)) << "the rest can be scrolled to: " << bar;
+            }
+        }
+    }
+}
+
+// The overlay's bars are the ones the user drags over the live picture: they show only
+// where the picture does not fit, and their ends are the picture's ends.
+TEST_F(LiveRoadTest, TheOverlaysBarsScrollThePictureAsItIsDrawn)
+{
+    MakeFrame(1366, 768);
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CLiveToolBar* bar = frame->GetLiveToolBarWnd();
+    CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
+    const int steps[] = {CLiveToolBar::IDC_ZOOM_FIT, CLiveToolBar::IDC_ZOOM_IN,  CLiveToolBar::IDC_ZOOM_IN,
+                         CLiveToolBar::IDC_ZOOM_OUT, CLiveToolBar::IDC_ZOOM_OUT, CLiveToolBar::IDC_ACTUAL_SIZE,
+                         CLiveToolBar::IDC_ZOOM_FIT};
+    int step = 0;
+    for (int id : steps) {
+        QTest::mouseClick(bar->Button(id), Qt::LeftButton);
+        PumpEvents(5);
+        SCOPED_TRACE(testing::Message() << "step " << step++ << ", zoom " << bar->ZoomText().toStdString());
+        const QRect client = overlay->ClientRect();
+        for (int b : {0, 1}) {
+            SCOPED_TRACE(b == 0 ? "horizontal" : "vertical");
+            QWidget* surface = Preview()->DrawSurface();
+            const int extent = b == 0 ? surface->width() : surface->height();
+            const int room = b == 0 ? client.width() : client.height();
+            const auto start = [&] { return b == 0 ? surface->x() : surface->y(); };
+            if (extent <= room) {
+                EXPECT_FALSE(overlay->IsScrollBarShown(b)) << "a bar over a picture that fits";
+                continue;
+            }
+            if (extent < room + CLiveOverlayWnd::kScrollStep) continue; // less than one step over
+            ASSERT_TRUE(overlay->IsScrollBarShown(b)) << "no bar over a picture larger than the window";
+            if (b == 0) overlay->OnHScroll(SB_RIGHT, 0);
+            else overlay->OnVScroll(SB_BOTTOM, 0);
+            EXPECT_NEAR(start() + extent, room, CLiveOverlayWnd::kScrollStep) << "the far end reaches the window's edge";
+            if (b == 0) overlay->OnHScroll(SB_LEFT, 0);
+            else overlay->OnVScroll(SB_TOP, 0);
+            EXPECT_EQ(start(), 0) << "and back to the near end";
+        }
+    }
 }
 
 class FakeUsbSource : public IUsbDeviceEventSource {
@@ -374,7 +534,8 @@ TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPrev
     };
     EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
         << "the window takes the screen and the live picture is fitted to it";
-    EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomText(), FormatZoomPercent(Preview()->GetZoom()));
+    EXPECT_NEAR(Preview()->DrawSurface()->width(), w * ZoomOfLabel(frame->GetLiveToolBarWnd()->ZoomText()), 4)
+        << "the label reads the scale the picture is drawn at";
 
     QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 5000));
