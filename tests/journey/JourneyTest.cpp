@@ -106,20 +106,6 @@ QImage SkinPicture(int id)
     return it->second;
 }
 
-// Pictures are coloured; the program's panes and empty views are grey.
-bool Colourful(QRgb c)
-{
-    return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) >= 16;
-}
-
-double ColourfulShare(const QImage& screen, const QRect& area)
-{
-    long n = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) n += Colourful(screen.pixel(x, y)) ? 1 : 0;
-    return static_cast<double>(n) / ((area.width() + 1) / 2 * ((area.height() + 1) / 2));
-}
-
 // The measuring line's red.
 bool MeasureRed(QRgb c)
 {
@@ -344,12 +330,13 @@ protected:
         return runs;
     }
 
-    // A still picture fills the image area: many colours, and no change in a while
-    // (the live picture changes with every frame).
+    // A still picture fills the image area: many colours (an empty view is one grey,
+    // whatever the specimen's own colours), and no change in a while (the live
+    // picture changes with every frame).
     static bool StillPictureShown()
     {
         const QImage a = Screen();
-        if (DistinctColours(a, ImageArea()) < 150 || ColourfulShare(a, ImageArea()) < 0.25) return false;
+        if (DistinctColours(a, ImageArea()) < 150) return false;
         std::this_thread::sleep_for(400ms);
         const QImage b = Screen();
         return ChangedShare(a, b, ImageArea(), 12) < 0.001;
@@ -819,8 +806,7 @@ TEST_F(Journey, Step11_TheCloseBoxEndsTheProgramWithStatusZeroWhateverToolWindow
 }
 
 // Started with a picture (as a file manager starts it): the strip frames that
-// picture, not the first of the folder. The oldest still is the rightmost thumbnail;
-// the newest entry, at the left, is the recording.
+// picture, not the first of the folder: here the oldest still, which is not the first.
 TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
 {
     ASSERT_TRUE(s_ended) << "the program of the steps before still runs";
@@ -831,34 +817,47 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
 
     ASSERT_TRUE(StartAgain(QStringLiteral("with-a-picture"), {oldest}));
 
-    // Light frame pixels about a thumbnail's picture.
+    // The frame's light edges in the narrow gaps left and right of a thumbnail's
+    // picture, where an unframed thumbnail has the strip's background (the picture's
+    // own light pixels are not counted).
     const auto framePixels = [](const QImage& screen, const std::pair<int, int>& thumb) {
         const QRect strip = StripPictures();
-        const QRect around(thumb.first - 14, strip.top() - 24, thumb.second - thumb.first + 29, strip.height() + 48);
         int n = 0;
-        for (int y = around.top(); y <= around.bottom(); ++y)
-            for (int x = around.left(); x <= around.right(); ++x) {
-                const QRgb c = screen.pixel(x, y);
-                n += std::abs(qRed(c) - qRed(kCurrentFrame)) <= 8 && std::abs(qGreen(c) - qGreen(kCurrentFrame)) <= 8 &&
-                             std::abs(qBlue(c) - qBlue(kCurrentFrame)) <= 8
-                         ? 1
-                         : 0;
-            }
+        for (int y = strip.top() - 24; y <= strip.bottom() + 24; ++y)
+            for (const int x0 : {thumb.first - 6, thumb.second + 1})
+                for (int x = x0; x < x0 + 6; ++x) {
+                    const QRgb c = screen.pixel(x, y);
+                    n += std::abs(qRed(c) - qRed(kCurrentFrame)) <= 8 &&
+                                 std::abs(qGreen(c) - qGreen(kCurrentFrame)) <= 8 &&
+                                 std::abs(qBlue(c) - qBlue(kCurrentFrame)) <= 8
+                             ? 1
+                             : 0;
+                }
         return n;
     };
-    int onOldest = 0, onNewest = 0;
+    // The strip lists the folder by name, capitals aside: the started picture's place.
+    const QStringList listed = QDir(CaptureFolder()).entryList(
+        {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp"), QStringLiteral("*.avi"),
+         QStringLiteral("*.raw"), QStringLiteral("*.png")},
+        QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const qsizetype place = listed.indexOf(QFileInfo(oldest).fileName());
+    ASSERT_GE(place, 0);
+    int onStarted = 0, onOthers = 0;
     const bool framed = Poll(
         [&] {
             const QImage screen = Screen();
             const auto thumbs = Thumbnails(screen);
-            if (thumbs.size() < 2) return false;
-            onOldest = framePixels(screen, thumbs.back());
-            onNewest = framePixels(screen, thumbs.front());
-            return onOldest >= 40 && onNewest < 10;
+            if (thumbs.size() != static_cast<size_t>(listed.size())) return false;
+            onStarted = framePixels(screen, thumbs[place]);
+            onOthers = 0;
+            for (size_t i = 0; i < thumbs.size(); ++i)
+                if (static_cast<qsizetype>(i) != place) onOthers += framePixels(screen, thumbs[i]);
+            return onStarted >= 40 && onOthers < 10;
         },
         kActMs);
-    EXPECT_TRUE(framed) << "frame pixels about " << QFileInfo(oldest).fileName().toStdString() << ": " << onOldest
-                        << ", about the newest entry: " << onNewest;
+    EXPECT_TRUE(framed) << "frame pixels about " << QFileInfo(oldest).fileName().toStdString() << " (entry " << place
+                        << " of " << listed.join(u' ').toStdString() << "): " << onStarted
+                        << ", about the others: " << onOthers;
     if (!framed) Screen().save(QStringLiteral(JOURNEY_OUTPUT_DIR "/Step12_strip.png"));
 
     s_closing = true;

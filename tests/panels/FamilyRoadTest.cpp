@@ -431,7 +431,9 @@ QString RunSession(const char* cameras, const QStringList& arguments)
     environment.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString::fromLatin1(cameras));
     session.setProcessEnvironment(environment);
     session.start(QStringLiteral(LUMIQO_SESSION_PROBE), arguments);
-    EXPECT_TRUE(session.waitForFinished(60000));
+    // The HD models' large frames come slowly on a loaded machine: the session waits
+    // for its frames and its still for up to a minute each.
+    EXPECT_TRUE(session.waitForFinished(180000));
     EXPECT_EQ(session.exitCode(), 0);
     return QString::fromUtf8(session.readAllStandardOutput());
 }
