@@ -46,9 +46,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_frame && event->type() == QEvent::Hide && m_frame->IsCloseFinished())
-            // exit, not quit: quit asks every window again and a tool window may refuse.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // Asked on the event loop, not here: the frame also hides while it is being
+        // destroyed, when it is no frame to ask any more (and this watcher, its child,
+        // goes with it, taking the queued question along).
+        if (watched == m_frame && event->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // exit, not quit: quit asks every window again and a tool window may refuse.
+                    if (m_frame->IsCloseFinished()) QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 

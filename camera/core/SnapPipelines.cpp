@@ -319,14 +319,17 @@ int CCameraManager::SnapAsync(const CaptureJob& job, const QString& base, int re
     // the picture it was asked for whatever happens now, so a Stop does not end this
     // wait: the picture is then complete and listed like any other (the live threads
     // run until this capture has ended).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000) +
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000) +
                        std::chrono::microseconds(3 * job.exposureUs);
     while (m_live.CapturePending() && m_live.Running() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_live.CapturePending())
         return 0;
-    // The device writes the file after the frame; give it a moment to land.
-    for (int i = 0; i < 500 && !WrittenSince(base, job.cfg.captureType, asked); ++i)
+    // The device writes the file after the frame. A large picture on a slow or busy
+    // disk takes seconds to land: a shorter wait reported a picture as not saved that
+    // then appeared in the folder.
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
+    while (!WrittenSince(base, job.cfg.captureType, asked) && std::chrono::steady_clock::now() < landed)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
 }

@@ -71,8 +71,9 @@ public:
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
             xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, property, type, 0, 1 << 20), nullptr), &free);
         if (!reply) return {};
+        // The value's length in bytes (not in items of the property's format).
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+                          xcb_get_property_value_length(reply.get()));
     }
     QByteArray WmClass(xcb_window_t w) { return Property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING); }
     QByteArray WmName(xcb_window_t w) { return Property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY); }

@@ -54,6 +54,11 @@ protected:
         ASSERT_NE(Panel(), nullptr);
         Panel()->OnPlay();
         ASSERT_TRUE(Playing());
+        // A user presses Capture over a live picture: the first frames are shown
+        // first (a loaded machine takes seconds to start a large sensor).
+        const long shown = Preview()->DrawSurface()->PresentedCount();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() >= shown + 3; }, 60000))
+            << "no live picture";
         ASSERT_NE(FileSave(), nullptr);
         ASSERT_NE(PreviewPanel(), nullptr);
         folder = TempRoot() + QStringLiteral("/stills-%1/").arg(QString::fromLatin1(cameras).remove(u':').remove(u','));
