@@ -8,6 +8,7 @@
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
+#include "testsupport/MeanRgb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,21 +55,6 @@ private:
     int m_presented = 0;
 };
 
-std::array<double, 3> MeanRgb(const QImage& picture)
-{
-    std::array<double, 3> sum{0, 0, 0};
-    int n = 0;
-    for (int y = 0; y < picture.height(); y += 4)
-        for (int x = 0; x < picture.width(); x += 4, ++n) {
-            const QRgb p = picture.pixel(x, y);
-            sum[0] += qRed(p);
-            sum[1] += qGreen(p);
-            sum[2] += qBlue(p);
-        }
-    for (double& v : sum) v /= std::max(n, 1);
-    return sum;
-}
-
 void Wait(int milliseconds)
 {
     QElapsedTimer t;
@@ -94,7 +80,7 @@ int LiveSession(const QString& folder)
     if (surface.Presented() < 40) return 5;
     for (int i = 0; i < 10; ++i) {
         Wait(400);
-        const auto rgb = MeanRgb(surface.Frame());
+        const auto rgb = testsupport::MeanRgb(surface.Frame());
         std::printf("live %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     }
     OscuraGetMgrParameter(&mgr);
@@ -121,7 +107,7 @@ int LiveSession(const QString& folder)
         if (!saved) Wait(50);
     }
     if (!saved) return 7;
-    const auto rgb = MeanRgb(QImage(name));
+    const auto rgb = testsupport::MeanRgb(QImage(name));
     std::printf("still %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     OscuraUnInit();
     return 0;
