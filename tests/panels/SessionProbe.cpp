@@ -9,6 +9,7 @@
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 #include "testsupport/MeanRgb.h"
+#include "testsupport/StillRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,18 +85,8 @@ int LiveSession(const QString& folder)
         std::printf("live %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     }
     OscuraGetMgrParameter(&mgr);
-    CaptureConfig config = mgr.capture;
-    config.useSaveDialog = 0;
-    config.path = folder;
-    config.fileName = QStringLiteral("still");
-    config.captureType = CAPTURE_FILE_BMP;
-    config.count = 1;
-    config.isLapse = 0;
-    config.isNum = 0;
-    config.isTimeStamp = 0;
-    config.allowGainTransfer = 0;
-    config.combineMeasurement = 0;
-    config.notifyWnd = status.GetSafeHwnd();
+    const CaptureConfig config =
+        testsupport::StillRequest(mgr.capture, folder, QStringLiteral("still"), CAPTURE_FILE_BMP, status.GetSafeHwnd());
     if (OscuraCapture(&config) != OSCU_OK) return 6;
     // The capture's thread may not have started when the first look comes: wait for
     // the saved picture's name, not only for the capture flag to fall.
