@@ -80,6 +80,18 @@ double MeanGrey(const QImage& picture)
     return n ? sum / n : 0.0;
 }
 
+// The user types digits into one field of a duration entry: a click, the field's
+// text selected and typed over, then Tab (leaving the field commits it).
+void TypeIntoField(CDurationEditUs* entry, int field, const char* digits)
+{
+    CNumberEdit* edit = entry->Field(field);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(digits));
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
 class FamilyRoadTest : public LiveRoadTest {
 protected:
     // The program with only this camera attached, its live preview started.
@@ -222,14 +234,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         CDurationEditUs* entry = exposure->Duration();
         ASSERT_TRUE(entry->isEnabled());
         for (int field : {0, 1}) ASSERT_EQ(entry->Field(field)->text(), QStringLiteral("0")) << "33 ms to start";
-        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) {
-            CNumberEdit* edit = entry->Field(field);
-            QTest::mouseClick(edit, Qt::LeftButton);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::fromLatin1(typed));
-            QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
-        }
+        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) TypeIntoField(entry, field, typed);
         PumpEvents(20);
         EXPECT_EQ(ExposureReaching(30000), 30000) << "the typed time reached the camera";
         EXPECT_EQ(entry->GetValue(), 30000u) << "the entry keeps it";
@@ -355,12 +360,7 @@ TEST_F(FamilyRoadTest, LongExposureEntryShowsTheTimeTheCameraGets)
     ASSERT_EQ(Mgr().longExposure, 1);
     CDurationEditUs* entry = exposure->Duration();
     const auto type = [&](int field, const char* digits) {
-        CNumberEdit* edit = entry->Field(field);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(digits));
-        QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        TypeIntoField(entry, field, digits);
         PumpEvents(10);
     };
     const auto update = [&] {
