@@ -456,7 +456,7 @@ void CCameraControlPanel::FollowAutoExposure()
 {
     const CameraMgrParameter mgr = ReadMgr();
     const CameraParameter param = ReadParameter();
-    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+    if (!AutoExposureLive(mgr, param)) {
         KillTimer(TIMER_AE_READOUT);
         return;
     }

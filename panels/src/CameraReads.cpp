@@ -23,6 +23,11 @@ CameraParameter ReadParameter()
     return param;
 }
 
+bool AutoExposureLive(const CameraMgrParameter& mgr, const CameraParameter& param)
+{
+    return mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING && param.aeState;
+}
+
 int DefaultAreaPicker(const RECT& bounds, RECT* selection)
 {
     CScreenAreaDlg dlg(nullptr);

@@ -12,6 +12,10 @@ CameraMgrParameter ReadMgr();
 CameraInfo ReadInfo();
 CameraParameter ReadParameter();
 
+// Whether auto exposure steers a live picture (a camera open and playing, auto
+// exposure on): then the panels follow the exposure it chooses.
+bool AutoExposureLive(const CameraMgrParameter& mgr, const CameraParameter& param);
+
 // A screen-area picker: runs modally over the bounds (screen coordinates) and
 // answers IDOK with the selection. The panels' tests replace it.
 using AreaPicker = std::function<int(const RECT& bounds, RECT* selection)>;

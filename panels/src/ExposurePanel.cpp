@@ -488,7 +488,7 @@ void CExposurePanel::RefreshFromCamera()
         EnableControl(IDC_EXTEND, longOk);
         EnableControl(IDC_UPDATE, longOk);
     }
-    if (param.aeState && mgr.cameraType != CAMERA_TYPE_NONE && mgr.runState == RUN_STATE_PLAYING)
+    if (AutoExposureLive(mgr, param))
         SetTimer(TIMER_AE_READOUT, kAeReadoutMs);
     else
         KillTimer(TIMER_AE_READOUT);
@@ -589,7 +589,7 @@ void CExposurePanel::FollowAutoExposure()
 {
     const CameraMgrParameter mgr = ReadMgr();
     const CameraParameter param = ReadParameter();
-    if (mgr.cameraType == CAMERA_TYPE_NONE || mgr.runState != RUN_STATE_PLAYING || !param.aeState) {
+    if (!AutoExposureLive(mgr, param)) {
         KillTimer(TIMER_AE_READOUT);
         return;
     }

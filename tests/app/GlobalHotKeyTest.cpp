@@ -3,13 +3,12 @@
 // focus and F9, sent through XTest as a keyboard would, still captures a picture
 // into the Pictures folder. Skipped, saying so, where Xvfb or xdotool is missing.
 #include "testsupport/TestSupport.h"
+#include "testsupport/XServer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,16 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A display number nobody uses on this machine.
-int FreeDisplay()
-{
-    for (int n = 91; n < 400; ++n) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    }
-    return -1;
-}
 
 // A client of the test's own: one mapped window that takes the keyboard focus.
 class FocusWindow {
@@ -75,50 +64,22 @@ int PicturesIn(const QString& folder)
 
 TEST(GlobalHotKey, F9CapturesWhileAnotherProgramHasTheFocus)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    testsupport::XServer server(91);
+    const testsupport::XServer::Start start = xdotool.isEmpty() ? testsupport::XServer::Start::NotInstalled
+                                                                : server.StartServer();
+    if (start == testsupport::XServer::Start::NotInstalled)
         GTEST_SKIP() << "Xvfb or xdotool is not installed (Debian packages xvfb, xdotool): no X server to test on";
-    const int n = FreeDisplay();
-    ASSERT_GT(n, 0);
-    const QString display = QStringLiteral(":%1").arg(n);
+    if (start == testsupport::XServer::Start::CannotStart) GTEST_SKIP() << "Xvfb cannot be started";
+    ASSERT_EQ(start, testsupport::XServer::Start::Up) << "the X server came up";
 
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb cannot be started";
-    struct Stop {
-        QProcess& p;
-        ~Stop()
-        {
-            if (p.state() == QProcess::NotRunning) return;
-            p.terminate();
-            if (!p.waitForFinished(5000)) {
-                p.kill();
-                p.waitForFinished(3000);
-            }
-        }
-    } stopServer{server};
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
-        << "the X server came up";
-
-    FocusWindow other(display.toLocal8Bit());
+    FocusWindow other(server.Display().toLocal8Bit());
     ASSERT_TRUE(other.IsOpen());
 
     const QString pictures = testsupport::HomeFolder() + QStringLiteral("/Pictures/");
-    QTemporaryDir startedFrom;
-    QProcess lumiqo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    lumiqo.setProcessEnvironment(env);
-    lumiqo.setWorkingDirectory(startedFrom.path());
-    lumiqo.setProcessChannelMode(QProcess::ForwardedChannels);
-    lumiqo.start(QStringLiteral(LUMIQO_PROGRAM), {});
-    ASSERT_TRUE(lumiqo.waitForStarted(10000));
-    Stop stopLumiqo{lumiqo};
+    ASSERT_TRUE(server.StartProgram(QStringLiteral(LUMIQO_PROGRAM)));
+    QProcess& lumiqo = server.Program();
+    const QProcessEnvironment env = server.Environment();
 
     // Live video starts at once; until it runs a key press captures nothing, so F9
     // is pressed again each second, each time with the other window focused.

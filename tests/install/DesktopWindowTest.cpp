@@ -2,11 +2,9 @@
 // the desktop entry's StartupWMClass names (a task bar groups it with its launcher)
 // and an icon. Skipped, saying so, where Xvfb is missing.
 #include "testsupport/TestSupport.h"
+#include "testsupport/XServer.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -17,28 +15,6 @@
 #include <vector>
 
 namespace {
-
-int FreeDisplay()
-{
-    for (int n = 141; n < 400; ++n) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    }
-    return -1;
-}
-
-struct Stop {
-    QProcess& p;
-    ~Stop()
-    {
-        if (p.state() == QProcess::NotRunning) return;
-        p.terminate();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(3000);
-        }
-    }
-};
 
 // What an X client reads of the top-level windows.
 class XReader {
@@ -103,33 +79,16 @@ QString DesktopEntryValue(const QString& key)
 
 TEST(DesktopWindow, MainWindowHasTheEntrysWindowClassAndAnIcon)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to test on";
-    const int n = FreeDisplay();
-    ASSERT_GT(n, 0);
-    const QString display = QStringLiteral(":%1").arg(n);
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb cannot be started";
-    Stop stopServer{server};
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000));
+    testsupport::XServer server(141);
+    const testsupport::XServer::Start start = server.StartServer();
+    if (start == testsupport::XServer::Start::NotInstalled)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to test on";
+    if (start == testsupport::XServer::Start::CannotStart) GTEST_SKIP() << "Xvfb cannot be started";
+    ASSERT_EQ(start, testsupport::XServer::Start::Up) << "the X server came up";
+    ASSERT_TRUE(server.StartProgram(QStringLiteral(LUMIQO_PROGRAM)));
+    QProcess& lumiqo = server.Program();
 
-    QTemporaryDir startedFrom;
-    QProcess lumiqo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LUMIQO_SIM_CAMERAS"), QString());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    lumiqo.setProcessEnvironment(env);
-    lumiqo.setWorkingDirectory(startedFrom.path());
-    lumiqo.setProcessChannelMode(QProcess::ForwardedChannels);
-    lumiqo.start(QStringLiteral(LUMIQO_PROGRAM), {});
-    ASSERT_TRUE(lumiqo.waitForStarted(10000));
-    Stop stopLumiqo{lumiqo};
-
-    XReader x(display.toLocal8Bit());
+    XReader x(server.Display().toLocal8Bit());
     ASSERT_TRUE(x.IsOpen());
     xcb_window_t main = 0;
     ASSERT_TRUE(testsupport::WaitUntil(

@@ -235,6 +235,24 @@ protected:
         return WaitForFrame();
     }
 
+    // The program's exit status once it ended within timeoutMs (none while it runs).
+    static std::optional<int> AwaitExit(int timeoutMs)
+    {
+        std::optional<int> status;
+        Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, timeoutMs);
+        s_ended = status.has_value();
+        return status;
+    }
+
+    // The user closes the program with the caption bar's close box, 20 px wide at
+    // its right end; its exit status as AwaitExit gives it.
+    static std::optional<int> CloseWithTheCloseBox()
+    {
+        s_closing = true;
+        s_input->Click(At(W() - 10, 17));
+        return AwaitExit(kStartMs);
+    }
+
     // Frame coordinates to the screen's.
     static QPoint At(int x, int y) { return s_frame.topLeft() + QPoint(x, y); }
     static QRect In(const QRect& r) { return r.translated(s_frame.topLeft()); }
@@ -795,12 +813,7 @@ TEST_F(Journey, Step10_TheLayerWindowOpensBesideThePalette)
 
 TEST_F(Journey, Step11_TheCloseBoxEndsTheProgramWithStatusZeroWhateverToolWindowsAreOpen)
 {
-    // The caption bar's close box sits 20 px wide at its right end.
-    s_closing = true;
-    s_input->Click(At(W() - 10, 17));
-    std::optional<int> status;
-    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, kStartMs);
-    s_ended = status.has_value();
+    const std::optional<int> status = CloseWithTheCloseBox();
     ASSERT_TRUE(status) << "the program still runs after its close box";
     EXPECT_EQ(*status, 0) << "see its output in " << s_log.toStdString();
 }
@@ -860,11 +873,7 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
                         << ", about the others: " << onOthers;
     if (!framed) Screen().save(QStringLiteral(JOURNEY_OUTPUT_DIR "/Step12_strip.png"));
 
-    s_closing = true;
-    s_input->Click(At(W() - 10, 17));
-    std::optional<int> status;
-    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, kStartMs);
-    s_ended = status.has_value();
+    const std::optional<int> status = CloseWithTheCloseBox();
     EXPECT_TRUE(status) << "the program still runs after its close box";
 }
 
@@ -898,9 +907,7 @@ TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
 
     s_closing = true;
     s_program->Terminate();
-    std::optional<int> status;
-    Poll([&] { status = s_program->ExitStatus(); return status.has_value(); }, 15000);
-    s_ended = status.has_value();
+    const std::optional<int> status = AwaitExit(15000);
     ASSERT_TRUE(status) << "one SIGTERM left the program running";
     EXPECT_EQ(*status, 0);
 }

@@ -1,6 +1,7 @@
 // The File Save panel over the scripted library: what a capture start hands the
 // library, the series feeder, the hot keys, refusals and the checks of the target.
 #include "CaptureFixture.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -427,20 +428,13 @@ TEST_F(CaptureTest, RecConfigTakesTheStopAndCodecAndKeepsTheSeriesTiming)
 
 // Runs act on the next modal dialog of type Dialog once it shows, then presses its OK.
 template <class Dialog>
-void WhenModalShows(std::function<void(Dialog&)> act)
+void ActThenOk(std::function<void(Dialog&)> act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-        for (auto* b : dialog->template findChildren<CSkinButton*>())
+    testsupport::WhenModalShows<Dialog>([act](Dialog& dialog) {
+        act(dialog);
+        for (auto* b : dialog.template findChildren<CSkinButton*>())
             if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
     });
-    timer->start();
 }
 
 // The user's choices on the panel survive the OK of the series and recording
@@ -460,7 +454,7 @@ TEST_F(CaptureTest, ChoicesSurviveTheOkOfTheSeriesAndRecordingDialogs)
     ASSERT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0);
     Check(CCaptureSavePanel::IDC_CONTINUOUS, true);
 
-    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) { dlg.FrameCountEdit()->setText(QStringLiteral("5")); });
+    ActThenOk<CContinuousShotDlg>([](CContinuousShotDlg& dlg) { dlg.FrameCountEdit()->setText(QStringLiteral("5")); });
     panel->OnContinuousConfig();
     EXPECT_EQ(panel->Button(CCaptureSavePanel::IDC_COMBINE)->GetCheck(), 0) << "after the series dialog's OK";
     EXPECT_EQ(panel->Config().count, 5u);
@@ -468,7 +462,7 @@ TEST_F(CaptureTest, ChoicesSurviveTheOkOfTheSeriesAndRecordingDialogs)
     ASSERT_FALSE(fakeoscura::StoredCaptureConfigs().empty());
     EXPECT_EQ(fakeoscura::StoredCaptureConfigs().back().aviFrame, 90) << "stored by the series dialog";
 
-    WhenModalShows<CVideoConfigDlg>([](CVideoConfigDlg& dlg) {
+    ActThenOk<CVideoConfigDlg>([](CVideoConfigDlg& dlg) {
         EXPECT_EQ(dlg.StopEdit()->text(), QStringLiteral("90")) << "Rec Config shows its own stop";
     });
     panel->OnRecConfig();
@@ -482,7 +476,7 @@ TEST_F(CaptureTest, ChoicesSurviveTheOkOfTheSeriesAndRecordingDialogs)
     fakeoscura::MgrParameter().capturing = 0;
 
     // The same series as a time-lapse video: its count of frames, Rec Config's stop kept.
-    WhenModalShows<CContinuousShotDlg>([](CContinuousShotDlg& dlg) {
+    ActThenOk<CContinuousShotDlg>([](CContinuousShotDlg& dlg) {
         QTest::mouseClick(dlg.UseRecordingCheck(), Qt::LeftButton);
     });
     panel->OnContinuousConfig();

@@ -35,6 +35,25 @@ using namespace testsupport;
 
 namespace {
 
+// The series the user sets up on the File Save panel: three pictures 50 ms apart,
+// named "cells", in the format at formatIndex of the combo box, into path.
+void ChooseSeriesOfThree(CCaptureSavePanel* fileSave, int formatIndex, const QString& path)
+{
+    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
+        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
+        dlg.IntervalEntry()->SetValue(50);
+        dlg.OnOK();
+        return IDOK;
+    });
+    fileSave->OnContinuousConfig();
+    fileSave->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(1);
+    fileSave->OnContinuousCheck();
+    fileSave->FormatCombo()->SetCurSel(formatIndex);
+    fileSave->OnFormatChange();
+    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
+    fileSave->PathEdit()->setText(path);
+}
+
 TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
 {
     MakeFrame();
@@ -47,19 +66,7 @@ TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
     const QString folder = TempRoot() + QStringLiteral("/series/");
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
-        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
-        dlg.IntervalEntry()->SetValue(50);
-        dlg.OnOK();
-        return IDOK;
-    });
-    fileSave->OnContinuousConfig();
-    fileSave->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(1);
-    fileSave->OnContinuousCheck();
-    fileSave->FormatCombo()->SetCurSel(1); // .jpg
-    fileSave->OnFormatChange();
-    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
-    fileSave->PathEdit()->setText(folder);
+    ChooseSeriesOfThree(fileSave, 1, folder); // .jpg
 
     fileSave->StartCapture();
     ASSERT_TRUE(fileSave->IsFeederRunning()) << "the library took the series";
@@ -171,19 +178,7 @@ TEST_F(LiveRoadTest, ASeriesOnAFullDiskSaysWhyItStopped)
     auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
     ASSERT_NE(fileSave, nullptr);
     fileSave->SetFreeSpaceProbe([](const QString&) { return qint64(1) << 40; }); // past the check before the start
-    fileSave->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
-        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
-        dlg.IntervalEntry()->SetValue(50);
-        dlg.OnOK();
-        return IDOK;
-    });
-    fileSave->OnContinuousConfig();
-    fileSave->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(1);
-    fileSave->OnContinuousCheck();
-    fileSave->FormatCombo()->SetCurSel(0); // .bmp
-    fileSave->OnFormatChange();
-    fileSave->FileNameEdit()->setText(QStringLiteral("cells"));
-    fileSave->PathEdit()->setText(folder + QLatin1Char('/'));
+    ChooseSeriesOfThree(fileSave, 0, folder + QLatin1Char('/')); // .bmp
     fileSave->StartCapture();
     ASSERT_TRUE(WaitUntil([] { return !testsupport::Ui().MessageTexts().isEmpty(); }, 20000));
     const QString shown = testsupport::Ui().MessageTexts().first();

@@ -16,6 +16,7 @@
 #include "skin/CollapsiblePanelDlg.h"
 
 #include "platform/Settings.h"
+#include "testsupport/MeanRgb.h"
 #include "skin/DurationEdit.h"
 #include "skin/DyeControls.h"
 #include "skin/SkinButton.h"
@@ -77,6 +78,18 @@ double MeanGrey(const QImage& picture)
     for (int y = 0; y < grey.height(); y += 4)
         for (int x = 0; x < grey.width(); x += 4, ++n) sum += qGray(grey.pixel(x, y));
     return n ? sum / n : 0.0;
+}
+
+// The user types digits into one field of a duration entry: a click, the field's
+// text selected and typed over, then Tab (leaving the field commits it).
+void TypeIntoField(CDurationEditUs* entry, int field, const char* digits)
+{
+    CNumberEdit* edit = entry->Field(field);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(digits));
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 class FamilyRoadTest : public LiveRoadTest {
@@ -221,14 +234,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         CDurationEditUs* entry = exposure->Duration();
         ASSERT_TRUE(entry->isEnabled());
         for (int field : {0, 1}) ASSERT_EQ(entry->Field(field)->text(), QStringLiteral("0")) << "33 ms to start";
-        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) {
-            CNumberEdit* edit = entry->Field(field);
-            QTest::mouseClick(edit, Qt::LeftButton);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::fromLatin1(typed));
-            QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
-        }
+        for (const auto& [field, typed] : {std::pair{3, "0"}, std::pair{2, "30"}}) TypeIntoField(entry, field, typed);
         PumpEvents(20);
         EXPECT_EQ(ExposureReaching(30000), 30000) << "the typed time reached the camera";
         EXPECT_EQ(entry->GetValue(), 30000u) << "the entry keeps it";
@@ -354,12 +360,7 @@ TEST_F(FamilyRoadTest, LongExposureEntryShowsTheTimeTheCameraGets)
     ASSERT_EQ(Mgr().longExposure, 1);
     CDurationEditUs* entry = exposure->Duration();
     const auto type = [&](int field, const char* digits) {
-        CNumberEdit* edit = entry->Field(field);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(digits));
-        QTest::keyClick(edit, Qt::Key_Tab); // leaving the field commits it
+        TypeIntoField(entry, field, digits);
         PumpEvents(10);
     };
     const auto update = [&] {
@@ -455,22 +456,6 @@ TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
     }
 }
 
-// Mean red, green and blue of a picture, every fourth pixel of every fourth row.
-std::array<double, 3> MeanRgb(const QImage& picture)
-{
-    std::array<double, 3> sum{0, 0, 0};
-    int n = 0;
-    for (int y = 0; y < picture.height(); y += 4)
-        for (int x = 0; x < picture.width(); x += 4, ++n) {
-            const QRgb p = picture.pixel(x, y);
-            sum[0] += qRed(p);
-            sum[1] += qGreen(p);
-            sum[2] += qBlue(p);
-        }
-    for (double& v : sum) v /= std::max(n, 1);
-    return sum;
-}
-
 // In a fresh installation every camera of a model, the one opened at start and a
 // second one of the same model, starts with the model's channel gains (97, 64 and
 // 59 for models 16 and 5: 1.52, 1.00, 0.92 on the Colour Control panel), and the
@@ -502,7 +487,7 @@ TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
             EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_GREEN_VALUE).trimmed(), QStringLiteral("1.00"));
             EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_BLUE_VALUE).trimmed(), QStringLiteral("0.92"));
             MeanAfterFrames(3);
-            const std::array<double, 3> rgb = MeanRgb(Grab(Preview()->DrawSurface()));
+            const std::array<double, 3> rgb = testsupport::MeanRgb(Grab(Preview()->DrawSurface()));
             std::printf("[ start colours ] camera %d: mean red %.0f green %.0f blue %.0f\n", camera + 1, rgb[0], rgb[1],
                         rgb[2]);
             EXPECT_NEAR(rgb[0], rgb[1], 12.0) << "red as green";
@@ -561,7 +546,7 @@ TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
             std::array<double, 3> low{255, 255, 255}, high{0, 0, 0}, live{};
             for (int i = 0; i < 10; ++i) {
                 PumpEvents(400);
-                live = MeanRgb(Grab(Preview()->DrawSurface()));
+                live = testsupport::MeanRgb(Grab(Preview()->DrawSurface()));
                 for (int k = 0; k < 3; ++k) {
                     low[k] = std::min(low[k], live[k]);
                     high[k] = std::max(high[k], live[k]);
@@ -586,7 +571,7 @@ TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
             const QString path = folder + name + QStringLiteral(".jpg");
             ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
             PumpEvents(50);
-            const std::array<double, 3> still = MeanRgb(QImage(path));
+            const std::array<double, 3> still = testsupport::MeanRgb(QImage(path));
             std::printf("[ hd start ] %s, %s: still red %.0f green %.0f blue %.0f\n", camera.cameras, start, still[0],
                         still[1], still[2]);
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 16.0) << "channel " << k << " as live";

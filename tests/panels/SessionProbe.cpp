@@ -8,6 +8,8 @@
 
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
+#include "testsupport/MeanRgb.h"
+#include "testsupport/StillRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,21 +56,6 @@ private:
     int m_presented = 0;
 };
 
-std::array<double, 3> MeanRgb(const QImage& picture)
-{
-    std::array<double, 3> sum{0, 0, 0};
-    int n = 0;
-    for (int y = 0; y < picture.height(); y += 4)
-        for (int x = 0; x < picture.width(); x += 4, ++n) {
-            const QRgb p = picture.pixel(x, y);
-            sum[0] += qRed(p);
-            sum[1] += qGreen(p);
-            sum[2] += qBlue(p);
-        }
-    for (double& v : sum) v /= std::max(n, 1);
-    return sum;
-}
-
 void Wait(int milliseconds)
 {
     QElapsedTimer t;
@@ -94,22 +81,12 @@ int LiveSession(const QString& folder)
     if (surface.Presented() < 40) return 5;
     for (int i = 0; i < 10; ++i) {
         Wait(400);
-        const auto rgb = MeanRgb(surface.Frame());
+        const auto rgb = testsupport::MeanRgb(surface.Frame());
         std::printf("live %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     }
     OscuraGetMgrParameter(&mgr);
-    CaptureConfig config = mgr.capture;
-    config.useSaveDialog = 0;
-    config.path = folder;
-    config.fileName = QStringLiteral("still");
-    config.captureType = CAPTURE_FILE_BMP;
-    config.count = 1;
-    config.isLapse = 0;
-    config.isNum = 0;
-    config.isTimeStamp = 0;
-    config.allowGainTransfer = 0;
-    config.combineMeasurement = 0;
-    config.notifyWnd = status.GetSafeHwnd();
+    const CaptureConfig config =
+        testsupport::StillRequest(mgr.capture, folder, QStringLiteral("still"), CAPTURE_FILE_BMP, status.GetSafeHwnd());
     if (OscuraCapture(&config) != OSCU_OK) return 6;
     // The capture's thread may not have started when the first look comes: wait for
     // the saved picture's name, not only for the capture flag to fall.
@@ -121,7 +98,7 @@ int LiveSession(const QString& folder)
         if (!saved) Wait(50);
     }
     if (!saved) return 7;
-    const auto rgb = MeanRgb(QImage(name));
+    const auto rgb = testsupport::MeanRgb(QImage(name));
     std::printf("still %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     OscuraUnInit();
     return 0;

@@ -37,6 +37,17 @@ bool Playing()
     return mgr.runState == RUN_STATE_PLAYING;
 }
 
+// The program's panels and tools installed afresh, nothing said yet, and the
+// decode of the capture folder's first picture held until the test lets it go.
+void PrepareStartWithTheFirstPictureHeld()
+{
+    ClearShellCreationHooks();
+    InstallLumiqoPanels();
+    InstallLumiqoTools();
+    testsupport::Ui().Clear();
+    CThumbnailBar::HoldStartPictureDecode(true);
+}
+
 TEST(StartPicture, AFirstPictureThatDoesNotOpenNeitherHoldsNorStopsTheStartAndIsExplainedWhenOpened)
 {
     sdksim::ResetAll();
@@ -53,12 +64,8 @@ TEST(StartPicture, AFirstPictureThatDoesNotOpenNeitherHoldsNorStopsTheStartAndIs
     ASSERT_TRUE(fine.save(folder + "c.png", "PNG"));
     CreateSettings()->setValue(settingskey::ParamMgr + QLatin1Char('/') + settingskey::CapturePath, folder);
 
-    ClearShellCreationHooks();
-    InstallLumiqoPanels();
-    InstallLumiqoTools();
-    testsupport::Ui().Clear();
     // The first picture's decode is held: the start must come through without it.
-    CThumbnailBar::HoldStartPictureDecode(true);
+    PrepareStartWithTheFirstPictureHeld();
     {
         CVantiroApp app;
         ASSERT_TRUE(app.InitInstance({}));
@@ -130,11 +137,7 @@ TEST(StartPicture, AFirstPictureDecodedAfterTheLiveViewStartedIsShownOnTheBrowse
     capture.path = folder;
     OscuraSetCameraCaptureConfig(&capture);
 
-    ClearShellCreationHooks();
-    InstallLumiqoPanels();
-    InstallLumiqoTools();
-    testsupport::Ui().Clear();
-    CThumbnailBar::HoldStartPictureDecode(true);
+    PrepareStartWithTheFirstPictureHeld();
     {
         CVantiroApp app;
         ASSERT_TRUE(app.InitInstance({}));

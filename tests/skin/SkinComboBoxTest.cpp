@@ -28,6 +28,16 @@ protected:
         spy->Clear();
     }
 
+    // A plain white face and no items: whatever is not white is the text's ink.
+    void UseWhiteFaceWithoutItems()
+    {
+        QImage white(129, 19, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        WriteArt(kNormal, white);
+        combo->SetBitmaps(kNormal, kPressed, kHover, kDisabled);
+        combo->clear();
+    }
+
     int Notifications()
     {
         testsupport::PumpEvents();
@@ -143,11 +153,7 @@ TEST_F(SkinComboBoxTest, DrawsOnlyTheLeadingCharacters)
 
 TEST_F(SkinComboBoxTest, ATextWiderThanTheFaceEndsBeforeTheDropButton)
 {
-    QImage white(129, 19, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    WriteArt(kNormal, white);
-    combo->SetBitmaps(kNormal, kPressed, kHover, kDisabled);
-    combo->clear();
+    UseWhiteFaceWithoutItems();
     combo->addItem(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
     combo->SetMaxTextChars(64);
     const QImage face = Grab(combo);
@@ -158,11 +164,7 @@ TEST_F(SkinComboBoxTest, ATextWiderThanTheFaceEndsBeforeTheDropButton)
 
 TEST_F(SkinComboBoxTest, TextPlacementLeftAtFourThreeOrCentred)
 {
-    QImage white(129, 19, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    WriteArt(kNormal, white);
-    combo->SetBitmaps(kNormal, kPressed, kHover, kDisabled);
-    combo->clear();
+    UseWhiteFaceWithoutItems();
     combo->addItem(QStringLiteral("Hi"));
     const QRect left = InkBox(Grab(combo), Qt::white, 60, QRect(0, 0, 129, 19));
     ASSERT_FALSE(left.isEmpty());

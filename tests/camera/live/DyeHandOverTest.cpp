@@ -5,9 +5,7 @@
 // a dye change does not wait for a frame being decoded). Run under
 // ThreadSanitizer it also shows that the setting changes hands without a race.
 #include "LiveRig.h"
-
-#include "CameraManager.h"
-#include "SensiloCamera.h"
+#include "SimSensiloManager.h"
 
 #include "sdk/SimControl.h"
 
@@ -73,16 +71,8 @@ TEST(DyeHandOver, DyeSetWhileFramesDecodeColoursTheNextFrame)
     ASSERT_TRUE(sdksim::SetCameras("sensilo:5"));
     sdksim::SetPacing(false);
     {
-        CCameraManager::Lists lists;
-        lists.sensilo = std::make_unique<CSensiloCameraList>();
-        lists.pendric = std::make_unique<CPendricCameraList>();
-        lists.third = std::make_unique<CSensiloCameraList2>();
-        CCameraManager m(std::move(lists), [](int) {
-            auto camera = std::make_unique<CSensiloCamera>();
-            camera->resumeSettleMs = 0;
-            return camera;
-        });
-        m.SetUsbScan([] { return CAMERA_TYPE_NONE; });
+        const std::unique_ptr<CCameraManager> manager = SimSensiloManager();
+        CCameraManager& m = *manager;
         ASSERT_EQ(m.ReflashCamera(), OSCU_OK);
         ASSERT_NE(m.Device(), nullptr);
         // A binned resolution keeps the frames small.

@@ -2,8 +2,7 @@
 // the Sensilo device reads its ranges again but keeps the buffer the display
 // thread is decoding into, and the frames keep coming. Run under ThreadSanitizer
 // it also shows that the re-initialisation and the decoding do not race.
-#include "CameraManager.h"
-#include "SensiloCamera.h"
+#include "SimSensiloManager.h"
 
 #include "sdk/SimControl.h"
 
@@ -32,18 +31,9 @@ TEST(LiveReInit, ReInitialisingWhileLiveVideoRunsLeavesTheDecodeBufferAlone)
     ASSERT_TRUE(sdksim::SetCameras("sensilo:5"));
     sdksim::SetPacing(false);
     {
-        CCameraManager::Lists lists;
-        lists.sensilo = std::make_unique<CSensiloCameraList>();
-        lists.pendric = std::make_unique<CPendricCameraList>();
-        lists.third = std::make_unique<CSensiloCameraList2>();
         ProbedSensilo* device = nullptr;
-        CCameraManager m(std::move(lists), [&device](int) {
-            auto camera = std::make_unique<ProbedSensilo>();
-            camera->resumeSettleMs = 0;
-            device = camera.get();
-            return camera;
-        });
-        m.SetUsbScan([] { return CAMERA_TYPE_NONE; });
+        const std::unique_ptr<CCameraManager> manager = SimSensiloManager(&device);
+        CCameraManager& m = *manager;
         ASSERT_EQ(m.ReflashCamera(), OSCU_OK);
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(m.SetResPreview(2), OSCU_OK);

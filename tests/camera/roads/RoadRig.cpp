@@ -1,5 +1,7 @@
 #include "RoadRig.h"
 
+#include "testsupport/StillRequest.h"
+
 namespace {
 
 // The library closes once, when the whole run ends.
@@ -61,19 +63,7 @@ CameraParameter LibraryRoad::Params()
 
 CaptureConfig LibraryRoad::Request(const QString& folder, const QString& name, int type)
 {
-    CaptureConfig c = Mgr().capture;
-    c.useSaveDialog = 0;
-    c.path = folder;
-    c.fileName = name;
-    c.captureType = std::uint8_t(type);
-    c.count = 1;
-    c.isLapse = 0;
-    c.isNum = 0;
-    c.isTimeStamp = 0;
-    c.allowGainTransfer = 0;
-    c.combineMeasurement = 0;
-    c.notifyWnd = parent.GetSafeHwnd();
-    return c;
+    return testsupport::StillRequest(Mgr().capture, folder, name, type, parent.GetSafeHwnd());
 }
 
 QStringList LibraryRoad::CaptureOne(const CaptureConfig& config)

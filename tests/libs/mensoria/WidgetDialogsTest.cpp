@@ -3,6 +3,7 @@
 #include "MensoriaTestKit.h"
 #include "mensoria/WidgetMensoriaUi.h"
 #include "testsupport/FileSizeLimit.h"
+#include "testsupport/ModalDialogs.h"
 #include "testsupport/TestSupport.h"
 
 #include "platform/Paths.h"
@@ -26,21 +27,6 @@ using namespace mensoriatest;
 
 namespace {
 
-// Runs act on the next modal dialog once it shows.
-void WhenDialogShows(std::function<void(QDialog&)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
-
 void Press(QDialog& dialog, QDialogButtonBox::StandardButton which)
 {
     auto* box = dialog.findChild<QDialogButtonBox*>();
@@ -52,7 +38,7 @@ void Press(QDialog& dialog, QDialogButtonBox::StandardButton which)
 TEST(MensoriaWidgets, CalibrateDialog)
 {
     WidgetMensoriaUi ui;
-    WhenDialogShows([](QDialog& d) {
+    testsupport::WhenModalShows([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Calibrate"));
         EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>(QStringLiteral("pixels"))->value(), 50.0);
         d.findChild<QDoubleSpinBox*>(QStringLiteral("length"))->setValue(12.5);
@@ -71,14 +57,14 @@ TEST(MensoriaWidgets, CalibrateDialog)
     EXPECT_DOUBLE_EQ(length, 12.5);
     EXPECT_EQ(unit, QStringLiteral("mm"));
 
-    WhenDialogShows([](QDialog& d) { Press(d, QDialogButtonBox::Cancel); });
+    testsupport::WhenModalShows([](QDialog& d) { Press(d, QDialogButtonBox::Cancel); });
     EXPECT_FALSE(ui.Calibrate(pixels, length, unit));
 }
 
 TEST(MensoriaWidgets, CalibrateTableDialog)
 {
     WidgetMensoriaUi ui;
-    WhenDialogShows([](QDialog& d) {
+    testsupport::WhenModalShows([](QDialog& d) {
         auto* grid = d.findChild<QTableWidget*>(QStringLiteral("table"));
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("10x"));
@@ -107,7 +93,7 @@ TEST(MensoriaWidgets, CalibrateTableDialog)
 TEST(MensoriaWidgets, DecimalListAndAnnotationDialogs)
 {
     WidgetMensoriaUi ui;
-    WhenDialogShows([](QDialog& d) {
+    testsupport::WhenModalShows([](QDialog& d) {
         d.findChild<QSpinBox*>(QStringLiteral("decimals"))->setValue(9); // clamped to 6
         Press(d, QDialogButtonBox::Ok);
     });
@@ -122,7 +108,7 @@ TEST(MensoriaWidgets, DecimalListAndAnnotationDialogs)
     row.unit = QStringLiteral("um");
     row.label = QStringLiteral("25.00 um");
     QString shown;
-    WhenDialogShows([&shown](QDialog& d) {
+    testsupport::WhenModalShows([&shown](QDialog& d) {
         auto* grid = d.findChild<QTableWidget*>(QStringLiteral("list"));
         shown = grid->item(0, 0)->text() + u'|' + grid->item(0, 1)->text() + u'|' + grid->item(0, 4)->text();
         Press(d, QDialogButtonBox::Close);
@@ -130,7 +116,7 @@ TEST(MensoriaWidgets, DecimalListAndAnnotationDialogs)
     ui.ShowMeasurementList({row});
     EXPECT_EQ(shown, QStringLiteral("Layer01|Line|25.00 um"));
 
-    WhenDialogShows([](QDialog& d) {
+    testsupport::WhenModalShows([](QDialog& d) {
         auto* input = qobject_cast<QInputDialog*>(&d);
         ASSERT_NE(input, nullptr);
         input->setTextValue(QStringLiteral("Nucleus"));
@@ -147,7 +133,7 @@ TEST(MensoriaWidgets, CalibrateCommandRunsTheInstalledDialog)
 {
     InstallMensoriaUi(std::make_shared<WidgetMensoriaUi>());
     CVexoMeasure m(nullptr);
-    WhenDialogShows([](QDialog& d) {
+    testsupport::WhenModalShows([](QDialog& d) {
         d.findChild<QDoubleSpinBox*>(QStringLiteral("pixels"))->setValue(200);
         d.findChild<QDoubleSpinBox*>(QStringLiteral("length"))->setValue(50);
         d.findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentText(QStringLiteral("um"));
@@ -202,7 +188,7 @@ TEST(MensoriaWidgets, ACalibrationTheDiskCannotKeepIsReported)
         ASSERT_TRUE(m.SetCalibration(2.0, QStringLiteral("nm")));
         // One table entry to choose.
         {
-            WhenDialogShows([](QDialog& d) {
+            testsupport::WhenModalShows([](QDialog& d) {
                 for (auto* b : d.findChildren<QPushButton*>())
                     if (b->text() == QStringLiteral("Add")) b->click();
                 auto* grid = d.findChild<QTableWidget*>(QStringLiteral("table"));
@@ -221,7 +207,7 @@ TEST(MensoriaWidgets, ACalibrationTheDiskCannotKeepIsReported)
         file.close();
         testsupport::Ui().Clear();
 
-        WhenDialogShows(c.answer);
+        testsupport::WhenModalShows(c.answer);
         {
             testsupport::FileSizeLimit full(16);
             EXPECT_EQ(m.MenuItemEvent(c.command), 1);
