@@ -26,12 +26,15 @@ const char kGifWarning[] = "The image will be saved as a true color GIF!\n"
                            "This is ok for VexoView, but not for many other programs.\n"
                            "For better compatibility, please use DecreaseBpp to 8 bits or less.";
 
-// An unedited picture from a 16-bit file whose samples the TIFF writer can keep.
+// An unedited picture from a 16-bit file whose samples the TIFF writer can keep. The
+// samples held decide grey or colour: a damaged header may count its samples
+// otherwise (a TIFF without its samples-per-pixel tag reads as grey), and the
+// picture's 16 bits must not be lost to that.
 bool KeepsHighDepth(const LqImage& image, int recordedBpp)
 {
     const cv::Mat& s = image.Source16();
-    if (s.empty()) return false;
-    return (recordedBpp == 48 && s.channels() == 3) || (recordedBpp == 16 && s.channels() == 1);
+    if (s.empty() || (recordedBpp != 16 && recordedBpp != 48)) return false;
+    return s.channels() == 1 || s.channels() == 3;
 }
 
 } // namespace
