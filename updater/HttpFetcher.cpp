@@ -35,6 +35,7 @@ void HttpFetcher::Start(const QUrl& url, const QString& targetPath, qint64 expec
     m_digest.clear();
     m_error.clear();
     m_url = url.toDisplayString();
+    m_timeoutMs = transferTimeoutMs;
     m_hash = std::make_unique<Sha256>();
 
     const bool usable = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
@@ -121,12 +122,18 @@ void HttpFetcher::OnReadyRead()
 void HttpFetcher::OnFinished()
 {
     if (!m_reply || !m_running) return;
-    OnReadyRead(); // whatever is still buffered
+    if (m_reply->isOpen()) OnReadyRead(); // whatever is still buffered
     if (!m_running) return;
     const QString netError = QStringLiteral("%1: %2").arg(m_url, m_reply->errorString());
     switch (m_reply->error()) {
     case QNetworkReply::NoError:
         break;
+    case QNetworkReply::OperationCanceledError:
+        // Our own stops never get here (Finish disconnects first): this is the
+        // transfer timeout, which Qt reports as "Operation canceled".
+        Finish(m_headersSeen ? ReadFailed : ConnectFailed,
+               QStringLiteral("%1: the server sent nothing for %2 s").arg(m_url).arg((m_timeoutMs + 999) / 1000));
+        return;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::NetworkSessionFailedError:

@@ -67,6 +67,7 @@ private:
     qint64 m_contentLength = -1;
     qint64 m_received = 0;
     int m_lastPercent = -1;
+    int m_timeoutMs = 0; // longest silence of the server
     bool m_headersSeen = false;
     bool m_running = false;
 };

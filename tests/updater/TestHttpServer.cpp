@@ -100,6 +100,10 @@ void TestHttpServer::Serve(QTcpSocket* socket, const QByteArray& rawPath)
 
     QByteArray body = r.body;
     if (r.truncateAfter >= 0) body.truncate(r.truncateAfter);
+    if (r.stallAfter >= 0) {
+        socket->write(body.left(r.stallAfter)); // and then silence until the client gives up
+        return;
+    }
     if (r.chunkSize <= 0) {
         socket->write(body);
         socket->disconnectFromHost();

@@ -16,6 +16,7 @@ struct ScriptedResponse {
     bool sendLength = true;        // false: no Content-Length, the body ends with the connection
     qint64 announcedLength = -1;   // Content-Length to announce instead of the body's size
     qint64 truncateAfter = -1;     // close the connection after this many body bytes
+    qint64 stallAfter = -1;        // send this many body bytes, then nothing, keeping the connection
     int chunkSize = 0;             // > 0: send the body in chunks ...
     int chunkDelayMs = 0;          // ... this far apart
 };
