@@ -51,9 +51,13 @@ VersionInfo ReadVersionFile(const QString& path, const QString& defaultUrl)
 
 QByteArray ManifestMessage(const VersionInfo& info)
 {
-    QByteArray m("LumqUpdate package v1\n");
+    // v2 signs the server address too: it is recorded in the local version file and
+    // asked at every later check, so an unsigned one would let a single altered answer
+    // move all of them to another server.
+    QByteArray m("LumqUpdate package v2\n");
     m += "version_id=" + QByteArray::number(info.versionId) + '\n';
     m += "version=" + info.version.toUtf8() + '\n';
+    m += "url=" + info.url.toUtf8() + '\n';
     m += "file=" + info.file.toUtf8() + '\n';
     m += "size=" + QByteArray::number(info.size) + '\n';
     m += "sha256=" + info.sha256 + '\n';

@@ -30,7 +30,8 @@ struct VersionInfo {
 VersionInfo ReadVersionFile(const QString& path, const QString& defaultUrl);
 VersionInfo ReadVersionInfo(const IniFile& ini, const QString& defaultUrl);
 
-// The bytes the publisher signs: version id, version, file name, size and digest.
+// The bytes the publisher signs: version id, version, server address, file name,
+// size and digest.
 QByteArray ManifestMessage(const VersionInfo& info);
 
 enum class ManifestCheck {

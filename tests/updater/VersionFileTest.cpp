@@ -58,6 +58,7 @@ TEST_F(SignedVersionFile, AnyChangedSignedValueBreaksTheSignature)
     const Case cases[] = {
         {"version id raised", "Version", "version_id", "9"},
         {"version text", "Version", "version", "2.0.0.1"},
+        {"server address", "Url", "url", "http://mirror.example/lumiqo/"},
         {"file name", "File", "file", "Other.pkg"},
         {"size", "File", "size", "1000"},
         {"digest", "File", "sha256", "0000000000000000000000000000000000000000000000000000000000000000"},
@@ -73,10 +74,8 @@ TEST_F(SignedVersionFile, AnyChangedSignedValueBreaksTheSignature)
         const VersionInfo read = ReadVersionInfo(ini, "http://default/");
         EXPECT_NE(VerifyManifest(read, root + "key.pub", 7), ManifestCheck::Ok) << c.what;
     }
-    // The url is where to look, not what is installed: moving the server keeps it valid.
-    IniFile moved(root + "version.ini");
-    moved.SetString("Url", "url", "http://mirror.example/lumiqo/");
-    EXPECT_EQ(VerifyManifest(ReadVersionInfo(moved, {}), root + "key.pub", 7), ManifestCheck::Ok);
+    // The file unchanged still verifies.
+    EXPECT_EQ(VerifyManifest(ReadVersionInfo(IniFile(root + "version.ini"), {}), root + "key.pub", 7), ManifestCheck::Ok);
 }
 
 TEST_F(SignedVersionFile, RefusesForeignKeysMissingKeysAndOldVersions)
