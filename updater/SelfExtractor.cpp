@@ -215,9 +215,12 @@ QByteArray HiddenName(const char* kind)
 }
 
 // Opens the entry's folder below the target without following links. With create,
-// missing folders are made and recorded (outermost first) in *created.
+// missing folders are made and recorded (outermost first) in *created. Without it, a
+// missing folder gives null with *error 0; *deepest (when given) then holds the
+// deepest folder that exists on the way and *depth the number of its components.
 std::shared_ptr<Fd> OpenEntryFolder(const QString& folder, const QStringList& parts, bool create,
-                                    std::vector<QByteArray>* created, int* error)
+                                    std::vector<QByteArray>* created, int* error,
+                                    std::shared_ptr<Fd>* deepest = nullptr, int* depth = nullptr)
 {
     auto dir = std::make_shared<Fd>(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir->valid()) {
@@ -239,17 +242,48 @@ std::shared_ptr<Fd> OpenEntryFolder(const QString& folder, const QStringList& pa
         auto next = std::make_shared<Fd>(::openat(dir->get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next->valid()) {
             *error = errno == ELOOP ? ENOTDIR : errno;
-            if (!create && errno == ENOENT) *error = 0; // a folder the update brings
+            if (!create && errno == ENOENT) { // a folder the update brings
+                *error = 0;
+                if (deepest) *deepest = dir;
+                if (depth) *depth = i;
+            }
             return nullptr;
         }
         dir = std::move(next);
     }
+    if (deepest) *deepest = dir;
+    if (depth) *depth = int(parts.size()) - 1;
     return dir;
 }
 
+// Whether a file can be made in the open folder: tried, not guessed from mode bits
+// (a read-only mount, access lists and root's rights all show only in the attempt).
+int ProbeWrite(int dir)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray probe = HiddenName(".probe");
+        const int fd = ::openat(dir, probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlinkat(dir, probe.constData(), 0);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// A program file the package adds: the program's own name, or contents that say so
+// (an ELF image or a script with its interpreter line).
+bool LooksExecutable(const QString& name, const QStringList& programNames, const QByteArray& head)
+{
+    if (programNames.contains(name)) return true;
+    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+}
+
 // Writes one entry beside its target under a hidden name.
-bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder, StagedFile* staged,
-               std::vector<QByteArray>* created, QString* error)
+bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder, const QStringList& programNames,
+               StagedFile* staged, std::vector<QByteArray>* created, QString* error)
 {
     QStringList parts;
     if (!SplitRelative(entry.name, &parts)) {
@@ -298,6 +332,7 @@ bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder
     int failure = 0;
     if (!package.seek(entry.offset)) failure = EIO;
     char buffer[SFX_COPY_CHUNK];
+    QByteArray head; // the first bytes, to know a program file
     qint64 remaining = entry.size;
     while (!failure && remaining > 0) {
         const qint64 chunk = std::min<qint64>(remaining, SFX_COPY_CHUNK);
@@ -306,9 +341,13 @@ bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder
             failure = EIO;
             break;
         }
+        if (head.size() < 4) head.append(buffer, qsizetype(std::min<qint64>(n, 4 - head.size())));
         if (!WriteAll(out.get(), buffer, n)) failure = errno;
         remaining -= n;
     }
+    // The format carries no modes: a replaced file keeps its own, a new program file
+    // must be able to run.
+    if (!existed && LooksExecutable(entry.name, programNames, head)) mode = 0777 & ~CurrentUmask();
     if (!failure && ::fchmod(out.get(), mode) != 0) failure = errno;
     if (!failure && ::fdatasync(out.get()) != 0) failure = errno;
     if (::close(out.release()) != 0 && !failure) failure = errno;
@@ -326,26 +365,54 @@ bool StageFile(QFile& package, const CPackageEntry& entry, const QString& folder
 
 } // namespace
 
-bool CSelfExtractor::CheckTarget(const QString& folder, QString* cause) const
+bool CheckFreeSpace(const QString& folder, qint64 needed, QString* cause)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        if (cause) *cause = Cause(folder, errno);
+        return false;
+    }
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    if (free >= needed) return true;
+    const QLocale c = QLocale::c();
+    if (cause)
+        *cause = QStringLiteral("not enough free space in %1: %2 needed, %3 free")
+                     .arg(folder, c.formattedDataSize(needed), c.formattedDataSize(free));
+    return false;
+}
+
+qint64 BlocksOf(qint64 bytes)
+{
+    return (bytes + 4095) / 4096 * 4096;
+}
+
+bool CSelfExtractor::CheckTarget(const QString& folder, QString* cause, qint64 reserve) const
 {
     auto fail = [cause](const QString& text) {
         if (cause) *cause = text;
         return false;
     };
     const QString target = EnsureTrailingBackslash(folder);
-    qint64 needed = 0;
+    qint64 needed = reserve;
+    QSet<QString> probed; // folders tried for writing, relative to the target
     for (uint32_t i = 0; i < m_count; ++i) {
         const CPackageEntry& entry = m_entries[i];
         QStringList parts;
         if (!SplitRelative(entry.name, &parts)) return fail(QStringLiteral("%1: not a plain name").arg(entry.name));
         // Whole blocks per file, rounded up.
-        needed += (qint64(entry.size) + 4095) / 4096 * 4096;
+        needed += BlocksOf(entry.size);
         int error = 0;
-        const std::shared_ptr<Fd> dir = OpenEntryFolder(target, parts, false, nullptr, &error);
-        if (!dir) {
-            if (error == 0) continue;
-            return fail(Cause(entry.name, error));
+        std::shared_ptr<Fd> deepest;
+        int depth = 0;
+        const std::shared_ptr<Fd> dir = OpenEntryFolder(target, parts, false, nullptr, &error, &deepest, &depth);
+        if (!dir && error != 0) return fail(Cause(entry.name, error));
+        // The folder that will get the file, or the one a new folder is made in.
+        const QString where = QStringList(parts.mid(0, depth)).join(u'/');
+        if (!probed.contains(where)) {
+            probed.insert(where);
+            if (const int denied = ProbeWrite(deepest->get())) return fail(Cause(entry.name, denied));
         }
+        if (!dir) continue;
         struct stat st {};
         if (::fstatat(dir->get(), QFile::encodeName(parts.last()).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(st.st_mode)) return fail(QStringLiteral("%1 is a link, not a file").arg(entry.name));
@@ -354,15 +421,7 @@ bool CSelfExtractor::CheckTarget(const QString& folder, QString* cause) const
             return fail(Cause(entry.name, errno));
         }
     }
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(target).constData(), &fs) != 0) return fail(Cause(target, errno));
-    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    if (free < needed) {
-        const QLocale c = QLocale::c();
-        return fail(QStringLiteral("not enough free space in %1: %2 needed, %3 free")
-                        .arg(target, c.formattedDataSize(needed), c.formattedDataSize(free)));
-    }
-    return true;
+    return CheckFreeSpace(target, needed, cause);
 }
 
 int CSelfExtractor::ExtractAll(const QString& folder, ExtractCallback callback, void* user)
@@ -398,7 +457,7 @@ int CSelfExtractor::ExtractAll(const QString& folder, ExtractCallback callback, 
     for (int i = int(m_count) - 1; i >= 0; --i) {
         StagedFile file;
         QString error;
-        if (!StageFile(package, m_entries[size_t(i)], target, &file, &created, &error)) {
+        if (!StageFile(package, m_entries[size_t(i)], target, m_programNames, &file, &created, &error)) {
             m_lastError = error;
             return undo();
         }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -67,9 +68,14 @@ public:
     // GetLastError() names the entry and the cause.
     int ExtractAll(const QString& folder, ExtractCallback callback, void* user);
     // Checks, before anything is closed or written, that the entries can go into
-    // folder: no entry's target or folder is a link or of the wrong kind, and the
-    // file system has room for all of them. False with *cause in plain words.
-    bool CheckTarget(const QString& folder, QString* cause) const;
+    // folder: no entry's target or folder is a link or of the wrong kind, a file can
+    // be made in every folder that gets one (or in which a new folder is made), and
+    // the file system has room for all of them and reserve bytes more (what is
+    // written there after them). False with *cause in plain words.
+    bool CheckTarget(const QString& folder, QString* cause, qint64 reserve = 0) const;
+    // Names (relative, '/' separated) of the program files: a new file of such a name
+    // is made executable, as is one whose contents are an ELF image or a script.
+    void SetProgramNames(const QStringList& names) { m_programNames = names; }
     QString GetLastError() const { return m_lastError; }
 
     static QString EnsureTrailingBackslash(const QString& folder);
@@ -85,4 +91,10 @@ private:
     uint32_t m_count = 0;
     uint32_t m_trailerLength = 0;
     QString m_lastError;
+    QStringList m_programNames;
 };
+
+// True when folder's file system has needed bytes free; else false with the cause.
+bool CheckFreeSpace(const QString& folder, qint64 needed, QString* cause);
+// Bytes a file of that size takes on disk, in whole blocks.
+qint64 BlocksOf(qint64 bytes);

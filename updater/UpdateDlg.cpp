@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #ifndef LUMQUPDATE_DEFAULT_URL
 #define LUMQUPDATE_DEFAULT_URL "http://update.invalid/lumiqo/"
 #endif
@@ -258,14 +260,15 @@ void CUpdateDlg::OnVersionChecked(int result)
     m_remote = ReadVersionFile(m_downloadedVersionFile, m_options.defaultUrl);
     m_remoteVersion = m_remote.version;
     m_remoteVersionId = m_remote.versionId;
-    // The package may only come from a web server; anything else keeps the address we have.
-    if (IsUsableServerUrl(m_remote.url)) m_serverUrl = m_remote.url;
     m_packageFileName = m_remote.file;
-    m_packageUrl = m_serverUrl + m_packageFileName;
     // Only a version file signed by our key is believed; what it offers is checked
     // before it is announced.
     switch (VerifyManifest(m_remote, m_publicKeyPath, m_localVersionId)) {
     case ManifestCheck::Ok:
+        // The signed address is where the package comes from and what is recorded;
+        // one that is no web server's keeps the address we have.
+        if (IsUsableServerUrl(m_remote.url)) m_serverUrl = m_remote.url;
+        m_packageUrl = m_serverUrl + m_packageFileName;
         m_updateOffered = true;
         SetStatus(LumqUpdateString(IDS_NEW_VERSION));
         EnableUpdate(true);
@@ -366,13 +369,41 @@ void CUpdateDlg::OnProgramClosed(bool allGone)
     StartExtraction();
 }
 
+IniFile CUpdateDlg::RecordedVersion() const
+{
+    IniFile ini(m_programFolder + QLatin1String(kVersionFileName));
+    ini.SetString(QStringLiteral("Version"), QStringLiteral("version"), m_remoteVersion);
+    ini.SetString(QStringLiteral("Version"), QStringLiteral("version_id"), QString::number(m_remoteVersionId));
+    ini.SetString(QStringLiteral("Url"), QStringLiteral("url"), m_serverUrl);
+    ini.SetString(QStringLiteral("File"), QStringLiteral("file"), m_packageFileName);
+    return ini;
+}
+
 bool CUpdateDlg::ExtractTargetReady()
 {
     QString cause;
-    if (!QDir().mkpath(m_installFolder))
-        cause = LumqUpdateString(IDS_CANNOT_WRITE).arg(m_installFolder);
-    else if (m_extractor.CheckTarget(m_installFolder, &cause))
-        return true;
+    // The version file is the last write: its new copy needs room beside the old one.
+    qint64 reserve = 0;
+    bool ready = true;
+    if (m_hasProgram) {
+        const qint64 versionBytes = BlocksOf(RecordedVersion().ToText().toUtf8().size());
+        struct stat programDisk {}, installDisk {};
+        const bool sameDisk = ::stat(QFile::encodeName(m_programFolder).constData(), &programDisk) == 0 &&
+                              ::stat(QFile::encodeName(m_installFolder).constData(), &installDisk) == 0 &&
+                              programDisk.st_dev == installDisk.st_dev;
+        if (sameDisk)
+            reserve = versionBytes;
+        else
+            ready = CheckFreeSpace(m_programFolder, versionBytes, &cause);
+    }
+    // New program files must be able to run.
+    m_extractor.SetProgramNames({m_hasProgram ? m_programFileName : QStringLiteral("Lumiqo")});
+    if (ready) {
+        if (!QDir().mkpath(m_installFolder))
+            cause = LumqUpdateString(IDS_CANNOT_WRITE).arg(m_installFolder);
+        else if (m_extractor.CheckTarget(m_installFolder, &cause, reserve))
+            return true;
+    }
     SetStatus(IDS_INTERNAL_ERROR, LumqUpdateString(IDS_NOTHING_INSTALLED).arg(cause));
     return false;
 }
@@ -412,24 +443,16 @@ void CUpdateDlg::OnExtractDone(int result)
     if (result == SFX_SUCCESS) {
         m_updateOffered = false;
         m_finished = true;
-        bool saved = true;
         // Only a real installation changes what is recorded as installed.
-        if (m_hasProgram) {
-            IniFile ini(m_programFolder + QLatin1String(kVersionFileName));
-            ini.SetString(QStringLiteral("Version"), QStringLiteral("version"), m_remoteVersion);
-            ini.SetString(QStringLiteral("Version"), QStringLiteral("version_id"), QString::number(m_remoteVersionId));
-            ini.SetString(QStringLiteral("Url"), QStringLiteral("url"), m_serverUrl);
-            ini.SetString(QStringLiteral("File"), QStringLiteral("file"), m_packageFileName);
-            const QString versionFile = m_programFolder + QLatin1String(kVersionFileName);
-            if (!ini.Save(versionFile)) saved = false;
-        }
+        const QString versionFile = m_programFolder + QLatin1String(kVersionFileName);
+        QString why;
+        const bool saved = !m_hasProgram || RecordedVersion().Save(versionFile, &why);
         m_updateButton->setText(QStringLiteral("Finish"));
         EnableUpdate(true);
         if (saved)
             SetStatus(QStringLiteral("%1 %2").arg(m_extractor.GetCount()).arg(LumqUpdateString(IDS_EXTRACTED)));
         else
-            SetStatus(IDS_INTERNAL_ERROR,
-                      LumqUpdateString(IDS_CANNOT_WRITE).arg(m_programFolder + QLatin1String(kVersionFileName)));
+            SetStatus(IDS_INTERNAL_ERROR, LumqUpdateString(IDS_VERSION_NOT_RECORDED).arg(versionFile, why));
     } else if (result == SFX_BAD_MARKER || result == SFX_NO_ENTRIES) {
         SetStatus(LumqUpdateString(IDS_NO_DATA));
         EnableUpdate(true); // the update is still offered: let the user try again

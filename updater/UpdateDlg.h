@@ -3,6 +3,7 @@
 // unpacks the package into the installation folder and restarts the program.
 #pragma once
 
+#include "platform/IniFile.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/WindowRegistry.h"
 #include "updater/SelfExtractor.h"
@@ -85,6 +86,8 @@ private:
     void SetStatus(const QString& text);
     void SetStatus(UINT id, const QString& cause);
     bool ExtractTargetReady();
+    // The local version file as it is written after a successful update.
+    IniFile RecordedVersion() const;
     void EnableUpdate(bool enable);
     void StopWork();
     void JoinExtraction();

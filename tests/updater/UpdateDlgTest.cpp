@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/StringTable.h"
+#include "platform/WindowRegistry.h"
 #include "testsupport/TestSupport.h"
 #include "updater/PackageBuilder.h"
 #include "updater/UpdateApp.h"
@@ -26,7 +27,11 @@
 #include <iostream>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,7 +164,7 @@ protected:
     }
     bool WaitOffered() { return WaitStatus(IDS_NEW_VERSION) && dlg->UpdateButton()->isEnabled(); }
     // A refusal: the Part's text, then its cause on the next line.
-    bool WaitStatusWithCause(UINT id, int timeoutMs = 5000)
+    bool WaitStatusWithCause(UINT id, int timeoutMs = 120000)
     {
         const QString head = LumqUpdateString(id) + u'\n';
         return WaitUntil([&] { return dlg->StatusText().startsWith(head) && dlg->StatusText().size() > head.size(); },
@@ -181,6 +186,7 @@ protected:
     QByteArray package, versionFile;
     std::unique_ptr<CUpdateDlg> dlg;
     QProcess running, elsewhere;
+    std::shared_ptr<SmallDisk> keep; // a disk a case mounted below its folder
 };
 
 TEST_F(Updater, ComparesOnlyTheVersionIds)
@@ -367,6 +373,13 @@ TEST_F(Updater, RefusedDownloadsInstallNothingAndSayWhy)
              server.Set(kPackage, r);
          },
          {}},
+        {"the server stops sending",
+         [&] {
+             ScriptedResponse r{200, package};
+             r.stallAfter = package.size() / 2;
+             server.Set(kPackage, r);
+         },
+         QStringLiteral("%1%2: the server sent nothing for 5 s").arg(server.BaseUrl(), kPackage)},
         {"tampered package",
          [&] {
              QByteArray tampered = package;
@@ -453,6 +466,14 @@ TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
              server.Set("version.ini", {200, ini.ToText().toUtf8()});
          },
          install + "Lumiqo", notTrusted, {}, true},
+        {"signed, but the server address altered on the way",
+         [&] {
+             IniFile ini;
+             ini.FromText(QString::fromUtf8(versionFile));
+             ini.SetString("Url", "url", "http://127.0.0.2:1/elsewhere/");
+             server.Set("version.ini", {200, ini.ToText().toUtf8()});
+         },
+         install + "Lumiqo", notTrusted, {}, true},
         {"garbage", [&] { server.Set("version.ini", {200, QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 18)}); },
          install + "Lumiqo", damaged, {}, true},
         {"an error page", [&] { server.Set("version.ini", {200, "<html><body>Service unavailable</body></html>"}); },
@@ -499,8 +520,17 @@ TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
         EXPECT_EQ(server.CountOf(kPackage), 0);
         const QStringList progFiles = QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_FALSE(progFiles.contains("Update")) << "nothing is made in the program folder";
+        EXPECT_EQ(IniFile(prog + "version.ini").GetString("Url", "url"), c.prefix.isEmpty() ? server.BaseUrl() : deadUrl)
+            << "the recorded server stays";
         dlg.reset();
     }
+}
+
+// Free bytes of the file system that holds folder.
+qint64 FreeBytes(const QString& folder)
+{
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : -1;
 }
 
 // What the user reads when a downloaded, verified update cannot go in: found before
@@ -508,21 +538,54 @@ TEST_F(Updater, EachRefusalBeforeAnOfferSaysItsCause)
 TEST_F(Updater, AnUpdateThatCannotGoInClosesNothingAndSaysWhy)
 {
     ASSERT_TRUE(QFile::copy("/bin/sleep", root + "sleep"));
-    files.push_back({"big.bin", {}, QByteArray(200 * 1024, 'b')});
+    const QString small = root + "small/";
+    const QString linked = root + "linked/";
+    const QString guarded = root + "guarded/";
+    const QString tight = root + "tight/";
     struct Case {
         const char* what;
         QString folder;
-        int diskKiB; // > 0: the folder is a file system of this size
+        int diskKiB;                  // > 0: the folder is a file system of this size
+        std::function<bool()> setup;  // after the folder's files are in; false: cannot be made here
         QString cause;
+        bool programFolderToo = false; // the updater's own folder (and version file) is this one
     };
-    const QString small = root + "small/";
-    const QString linked = root + "linked/";
     const Case cases[] = {
-        {"the disk is too small", small, 64, "not enough free space in " + small},
-        {"a file of the package is a link", linked, 0, "data.txt is a link, not a file"},
+        {"the disk is too small", small, 64,
+         [&] {
+             files.push_back({"big.bin", {}, QByteArray(200 * 1024, 'b')});
+             return true;
+         },
+         "not enough free space in " + small},
+        {"a file of the package is a link", linked, 0,
+         [&] {
+             QFile::remove(linked + "data.txt");
+             return QFile::link(root + "elsewhere.txt", linked + "data.txt");
+         },
+         "data.txt is a link, not a file"},
+        {"a sub-folder of the program folder cannot be written", guarded, 0,
+         [&] {
+             QDir().mkpath(guarded + "skin");
+             auto disk = std::make_shared<SmallDisk>(guarded + "skin", 0);
+             keep = disk;
+             return disk->IsReady();
+         },
+         ::geteuid() == 0 ? "skin/bg.bmp: Read-only file system" : "skin/bg.bmp: Permission denied"},
+        {"the files fit, the new version file does not", tight, 128,
+         [&] {
+             // The new files take exactly the room there is; the version file rewritten
+             // after them needs one block more.
+             const qint64 free = FreeBytes(tight);
+             const qint64 bigBlocks = free / 4096 - 3; // Lumiqo, data.txt and skin/bg.bmp take one each
+             if (bigBlocks <= 0) return false;
+             files.push_back({"big.bin", {}, QByteArray(bigBlocks * 4096, 'b')});
+             return true;
+         },
+         "not enough free space in " + tight, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        files = {{"Lumiqo", {}, "#!/bin/sh\nexit 0\n"}, {"data.txt", {}, "new data"}, {"skin/bg.bmp", {}, "BM new"}};
         std::unique_ptr<SmallDisk> disk;
         if (c.diskKiB > 0) {
             disk = std::make_unique<SmallDisk>(c.folder, c.diskKiB);
@@ -532,13 +595,26 @@ TEST_F(Updater, AnUpdateThatCannotGoInClosesNothingAndSaysWhy)
             }
         }
         QDir().mkpath(c.folder);
-        ASSERT_TRUE(QFile::copy(root + "sleep", c.folder + "Lumiqo"));
+        if (c.programFolderToo) {
+            prog = c.folder;
+            ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+            WriteLocalVersion(7, server.BaseUrl());
+            ASSERT_TRUE(WriteFile(c.folder + "Lumiqo", "old program", 0755)) << "small enough for the disk";
+        } else {
+            ASSERT_TRUE(QFile::copy(root + "sleep", c.folder + "Lumiqo"));
+        }
         ASSERT_TRUE(WriteFile(c.folder + "other.txt", "old other"));
-        if (c.diskKiB == 0) ASSERT_TRUE(QFile::link(root + "elsewhere.txt", c.folder + "data.txt"));
-        else ASSERT_TRUE(WriteFile(c.folder + "data.txt", "old data"));
+        ASSERT_TRUE(WriteFile(c.folder + "data.txt", "old data"));
+        if (!c.setup()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": cannot be made here\n";
+            keep.reset();
+            continue;
+        }
         QProcess program;
-        program.start(c.folder + "Lumiqo", {"60"});
-        ASSERT_TRUE(program.waitForStarted());
+        if (!c.programFolderToo) {
+            program.start(c.folder + "Lumiqo", {"60"});
+            ASSERT_TRUE(program.waitForStarted());
+        }
 
         Publish();
         Open({c.folder + "Lumiqo"});
@@ -546,20 +622,85 @@ TEST_F(Updater, AnUpdateThatCannotGoInClosesNothingAndSaysWhy)
         dlg->UpdateButton()->click();
         const QString expected = LumqUpdateString(IDS_INTERNAL_ERROR) + u'\n' +
                                  LumqUpdateString(IDS_NOTHING_INSTALLED).arg(QString());
-        ASSERT_TRUE(WaitUntil([&] { return dlg->StatusText().startsWith(expected.chopped(1)); }))
+        ASSERT_TRUE(WaitUntil([&] { return dlg->StatusText().startsWith(expected.chopped(1)); }, 120000))
             << qPrintable(dlg->StatusText());
         EXPECT_TRUE(dlg->StatusText().contains(c.cause)) << qPrintable(dlg->StatusText());
         testsupport::PumpEvents(200);
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "the user was not asked to close the program";
-        EXPECT_EQ(program.state(), QProcess::Running);
+        if (!c.programFolderToo) {
+            EXPECT_EQ(program.state(), QProcess::Running);
+        }
         EXPECT_TRUE(dlg->UpdateButton()->isEnabled());
         EXPECT_EQ(ReadAll(c.folder + "other.txt"), "old other");
-        EXPECT_FALSE(QFile::exists(c.folder + "skin"));
+        EXPECT_EQ(ReadAll(c.folder + "data.txt"), c.folder == linked ? QByteArray("<missing>") : QByteArray("old data"));
+        EXPECT_FALSE(QFile::exists(c.folder + "skin/bg.bmp"));
+        EXPECT_FALSE(QFile::exists(c.folder + "big.bin"));
         EXPECT_EQ(IniFile(prog + "version.ini").GetInt("Version", "version_id", -1), 7);
         dlg.reset();
+        keep.reset();
         program.kill();
         program.waitForFinished(2000);
     }
+}
+
+// The disk fills after the files are in: the version file is not rewritten, and the
+// status names it and the system's cause.
+TEST_F(Updater, AVersionFileThatCannotBeWrittenLastIsNamedWithItsCause)
+{
+    SmallDisk disk(prog, 128);
+    if (!disk.IsReady()) GTEST_SKIP() << "no small file system can be mounted here";
+    ASSERT_TRUE(GenerateEd25519KeyPair(root + "publisher.pem", prog + "LumqUpdate.pub"));
+    WriteLocalVersion(7, server.BaseUrl());
+    Publish();
+    Open({install + "Lumiqo"});
+    // Filled on the extraction thread once every file is in, before the dialog hears so.
+    const int observer = AddMessageObserver([this](HWND, UINT message, WPARAM, LPARAM, bool) {
+        if (message != WM_EXTRACT_DONE) return;
+        QFile filler(prog + "filler");
+        if (!filler.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    });
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    const bool shown = WaitStatusWithCause(IDS_INTERNAL_ERROR);
+    RemoveMessageObserver(observer);
+    ASSERT_TRUE(shown) << qPrintable(dlg->StatusText());
+    const QString versionFile = prog + "version.ini";
+    EXPECT_EQ(dlg->StatusText(), LumqUpdateString(IDS_INTERNAL_ERROR) + u'\n' +
+                                     LumqUpdateString(IDS_VERSION_NOT_RECORDED)
+                                         .arg(versionFile, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_EQ(ReadAll(install + "data.txt"), "new data") << "the files are in";
+    EXPECT_EQ(IniFile(versionFile).GetInt("Version", "version_id", -1), 7);
+    QFile::remove(prog + "filler");
+}
+
+// The format carries no modes: a replaced file keeps its own, a new program file can
+// run, a new data file cannot.
+TEST_F(Updater, NewProgramFilesAreExecutableReplacedFilesKeepTheirModes)
+{
+    ASSERT_TRUE(QFile::remove(install + "Lumiqo"));
+    const QByteArray elf = QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0');
+    files = {{"Lumiqo", {}, "BM not a script, named as the program"},
+             {"data.txt", {}, "new data"},
+             {"tools/helper", {}, elf},
+             {"tools/run.sh", {}, "#!/bin/sh\nexit 0\n"},
+             {"skin/bg.bmp", {}, "BM new"}};
+    Publish();
+    Open({install + "Lumiqo"});
+    ASSERT_TRUE(WaitOffered());
+    dlg->UpdateButton()->click();
+    ASSERT_TRUE(WaitStatus(QStringLiteral("5 ") + LumqUpdateString(IDS_EXTRACTED), 120000)) << qPrintable(dlg->StatusText());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct Case {
+        const char* name;
+        mode_t mode;
+    };
+    for (const Case c : {Case{"Lumiqo", 0777u & ~mask}, Case{"data.txt", 0640u}, Case{"tools/helper", 0777u & ~mask},
+                         Case{"tools/run.sh", 0777u & ~mask}, Case{"skin/bg.bmp", 0666u & ~mask}})
+        EXPECT_EQ(ModeOf(install + c.name), c.mode) << c.name;
 }
 
 TEST_F(Updater, SignedPackageWithAHostileTableIsRefusedBeforeTheProgramIsClosed)
@@ -697,6 +838,10 @@ TEST(UpdaterApp, DialogAndAboutBoxShowTheirTexts)
     CAboutDlg about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 LumqUpdate"));
     EXPECT_EQ(about.findChild<QLabel*>("version")->text(), QStringLiteral("LumqUpdate 1.0 版"));
+    // The manual says what this box shows.
+    const QString manual = QString::fromUtf8(ReadAll(QStringLiteral(LUMIQO_SOURCE_DIR "/doc/Lumiqo.md")));
+    EXPECT_TRUE(manual.simplified().contains("About box shows the updater's version instead, \"" +
+                                             about.findChild<QLabel*>("version")->text() + "\""));
     EXPECT_EQ(about.findChild<QPushButton*>("button1")->text(), QStringLiteral("确定"));
 }
 

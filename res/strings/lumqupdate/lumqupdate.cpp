@@ -27,6 +27,7 @@ const StringEntry kUpdaterStrings[] = {
     {126, "The running program could not be closed."},
     {127, "The folder %1 cannot be written."},
     {128, "This copy of Lumiqo was installed by the package %1: it is updated by the system's package manager."},
+    {129, "The new files are installed, but the installed version could not be recorded in %1: %2. The update may be offered again."},
 };
 
 const StringTableRegistrar kRegistrar(StringDomain::LumqUpdate, kUpdaterStrings);
