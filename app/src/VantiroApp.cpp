@@ -2,6 +2,7 @@
 
 #include "AboutBoxDlg.h"
 #include "CaptionBar.h"
+#include "InstanceHandOver.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "TerminationWatcher.h"
@@ -70,26 +71,52 @@ CVantiroApp::CVantiroApp() = default;
 
 CVantiroApp::~CVantiroApp()
 {
-    // The watcher and the frame go before the document they use.
+    // The hand-over, the watcher and the frame go before the document they use.
+    m_handOver.reset();
     m_terminate.reset();
     m_frame.reset();
 }
 
-BOOL CVantiroApp::ClaimSingleInstance(SingleInstanceLock& lock)
+BOOL CVantiroApp::ClaimSingleInstance(SingleInstanceLock& lock, const QString& picture)
 {
     if (lock.TryLock()) return TRUE;
     if (lock.OwnerPid() == 0) return TRUE; // no lock could be made: run all the same
+    // "Open with Lumiqo": the running window shows the picture; this start ends quietly.
+    if (!picture.isEmpty() &&
+        InstanceHandOver::Send(InstanceHandOver::SocketPathBeside(lock.LockFilePath()),
+                               QFileInfo(picture).absoluteFilePath(), kHandOverTimeoutMs))
+        return FALSE;
     AfxMessageBox(61476, MB_OK);
     return FALSE;
+}
+
+void CVantiroApp::OpenPictureFromShell(const QString& picture)
+{
+    if (!m_frame || !m_document || m_frame->IsCloseFinished()) return;
+    const QString path = QFileInfo(picture).absoluteFilePath();
+    m_frame->GetManageView()->SelectTab(TAB_BROWSE);
+    if (m_document->OnOpenDocument(path)) {
+        AddToRecentFileList(path);
+        // The strip and its status line follow the picture, not the folder's first.
+        if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
+    }
 }
 
 BOOL CVantiroApp::InitInstance(const QStringList& arguments)
 {
     SetAppTitle(LumiqoString(57344));
 
-    // 1. One Lumiqo per user.
+    QString pictureToOpen;
+    for (const QString& arg : arguments) {
+        if (!arg.startsWith(u'-')) {
+            pictureToOpen = arg;
+            break;
+        }
+    }
+
+    // 1. One Lumiqo per user; a second start with a picture hands it to the first.
     m_instance = std::make_unique<SingleInstanceLock>(QStringLiteral("Lumiqo"));
-    if (!ClaimSingleInstance(*m_instance)) return FALSE;
+    if (!ClaimSingleInstance(*m_instance, pictureToOpen)) return FALSE;
 
     // A settings file Qt cannot read would refuse every later write: it is set aside,
     // the program starts from its defaults, and the user hears so this once.
@@ -110,13 +137,6 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     }
 
     // 4, 5. The document and the frame with its whole window tree.
-    QString pictureToOpen;
-    for (const QString& arg : arguments) {
-        if (!arg.startsWith(u'-')) {
-            pictureToOpen = arg;
-            break;
-        }
-    }
     m_document = std::make_unique<CVantiroDoc>();
     m_frame = std::make_unique<CMainFrame>(m_document.get());
     m_document->SetFrame(m_frame.get());
@@ -141,6 +161,18 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
 
+    // Pictures of later starts ("Open with Lumiqo") come to this window once it stands.
+    if (m_instance->IsLocked()) {
+        m_handOver = std::make_unique<InstanceHandOver>([this](const QString& path) {
+            if (!m_frame) return;
+            if (m_frame->isMinimized()) m_frame->showMaximized();
+            m_frame->raise();
+            m_frame->activateWindow();
+            OpenPictureFromShell(path);
+        });
+        m_handOver->Listen(InstanceHandOver::SocketPathBeside(m_instance->LockFilePath()));
+    }
+
     // 7. The manager state.
     CameraMgrParameter mgr;
     OscuraGetMgrParameter(&mgr);
@@ -161,15 +193,7 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
 
     // A picture named on the command line: shown in the Browse mode once the frame
     // stands.
-    if (!pictureToOpen.isEmpty()) {
-        const QString path = QFileInfo(pictureToOpen).absoluteFilePath();
-        m_frame->GetManageView()->SelectTab(TAB_BROWSE);
-        if (m_document->OnOpenDocument(path)) {
-            AddToRecentFileList(path);
-            // The strip and its status line follow the picture, not the folder's first.
-            if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
-        }
-    }
+    if (!pictureToOpen.isEmpty()) OpenPictureFromShell(pictureToOpen);
 
     // Closed while start-up was still going on: nothing is left to run.
     if (m_frame->IsCloseFinished()) return FALSE;

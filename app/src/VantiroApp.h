@@ -10,6 +10,7 @@
 
 class CMainFrame;
 class CVantiroDoc;
+class InstanceHandOver;
 class SingleInstanceLock;
 class TerminationWatcher;
 
@@ -39,9 +40,16 @@ public:
     QStringList GetRecentFiles() const;
     void AddToRecentFileList(const QString& path);
 
-    // Claims the per-user "Lumiqo" lock. FALSE (after telling the user) when another
-    // Lumiqo holds it; a lock that cannot be made at all does not stop start-up.
-    static BOOL ClaimSingleInstance(SingleInstanceLock& lock);
+    // Claims the per-user "Lumiqo" lock. FALSE when another Lumiqo holds it: a start
+    // with a picture hands it to that one (quietly), any other start tells the user. A
+    // lock that cannot be made at all does not stop start-up.
+    static BOOL ClaimSingleInstance(SingleInstanceLock& lock, const QString& picture = QString());
+    // A picture from the command line, this start's or a later one's: shown in the
+    // Browse mode, remembered, followed by the strip.
+    void OpenPictureFromShell(const QString& picture);
+
+    // How long a second start waits for the running one to take its picture.
+    static constexpr int kHandOverTimeoutMs = 10000;
 
 private:
     std::unique_ptr<SingleInstanceLock> m_instance;
@@ -49,4 +57,5 @@ private:
     std::unique_ptr<CVantiroDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<TerminationWatcher> m_terminate;
+    std::unique_ptr<InstanceHandOver> m_handOver; // the socket later starts hand their picture to
 };

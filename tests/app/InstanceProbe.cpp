@@ -2,7 +2,7 @@
 // that need a process of its own: it runs the start-up, prints what the user was
 // told and whether the start went on (exit code 0 started, 3 refused). With "--run"
 // it then runs until closed (prints "ready" first) and reports the library
-// shutdown calls.
+// shutdown calls. Other arguments are the program's own (a picture to open).
 #include "FakeOscura.h"
 #include "VantiroApp.h"
 
@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     BOOL started = FALSE;
     {
         CVantiroApp lumiqo;
-        started = lumiqo.InitInstance({});
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        arguments.removeAll(QStringLiteral("--run"));
+        started = lumiqo.InitInstance(arguments);
         if (started && run) {
             std::printf("ready\n");
             std::fflush(stdout);

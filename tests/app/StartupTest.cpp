@@ -1,3 +1,4 @@
+#include "InstanceHandOver.h"
 #include "ManageView.h"
 #include "skin/SkinFrameControls.h"
 #include "ShellFixture.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocalSocket>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -247,6 +251,114 @@ TEST(SingleInstance, ASecondStartIsRefusedAndTheFirstGoesOn)
     EXPECT_TRUE(out.contains("message: Lumiqo is running!")) << out.toStdString();
     EXPECT_FALSE(out.contains("No Camera!")) << "the refused start ends before anything else";
     EXPECT_TRUE(first.IsLocked());
+}
+
+// "Open with Lumiqo" while Lumiqo runs: a second start with a picture hands it to the
+// running window, which shows it as a start with that picture does; a second start
+// without one, or with a path that is no file, is told "Lumiqo is running!".
+TEST_F(StartupTest, ASecondStartHandsItsPictureToTheRunningWindow)
+{
+    const QString picture = testsupport::TempRoot() + "/Open With/cell 1.png";
+    QDir().mkpath(testsupport::TempRoot() + "/Open With");
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.GetMainWnd();
+    ASSERT_NE(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_BROWSE);
+    struct Row {
+        const char* what;
+        QStringList arguments;
+        QString workingFolder;
+        bool handedOver;
+    } rows[] = {
+        {"no picture", {}, {}, false},
+        {"a picture that does not exist", {testsupport::TempRoot() + "/missing.png"}, {}, false},
+        {"a picture by its full path", {picture}, {}, true},
+        {"a picture relative to the second start's folder", {"cell 1.png"}, testsupport::TempRoot() + "/Open With", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        engine->opened.clear();
+        QProcess second;
+        if (!r.workingFolder.isEmpty()) second.setWorkingDirectory(r.workingFolder);
+        second.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), r.arguments);
+        // The running instance answers on its event loop.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 120000));
+        const QString out = QString::fromUtf8(second.readAllStandardOutput());
+        EXPECT_EQ(second.exitCode(), 3) << out.toStdString();
+        EXPECT_EQ(out.contains("message: Lumiqo is running!"), !r.handedOver) << out.toStdString();
+        EXPECT_FALSE(out.contains("No Camera!")) << "the second start ends before anything else";
+        if (r.handedOver) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !engine->opened.isEmpty(); }, 60000));
+            EXPECT_EQ(engine->opened.last(), picture);
+            EXPECT_EQ(frame->GetManageView()->TabCtrl()->GetCurSel(), TAB_BROWSE);
+            EXPECT_EQ(frame->m_strOpenedPath, picture);
+            EXPECT_EQ(app.GetRecentFiles().value(0), picture);
+        } else {
+            testsupport::PumpEvents(200);
+            EXPECT_TRUE(engine->opened.isEmpty());
+        }
+    }
+}
+
+// What reaches the running window's socket is checked: only a well-formed absolute
+// path of an existing file is opened; anything else is refused and the window goes on.
+TEST_F(StartupTest, TheRunningWindowOpensOnlyAWellFormedPathOfAFile)
+{
+    const QString picture = testsupport::TempRoot() + "/slide.png";
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    CVantiroApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    SingleInstanceLock probe(QStringLiteral("Lumiqo"));
+    const QString socketPath = InstanceHandOver::SocketPathBeside(probe.LockFilePath());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "the socket is the user's only";
+
+    auto message = [](const QByteArray& path) { return "LUMIQO-OPEN " + QByteArray::number(path.size()) + '\n' + path; };
+    const QByteArray good = picture.toUtf8();
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QByteArray answer;
+    } rows[] = {
+        {"another program's greeting", "GET / HTTP/1.1\r\n\r\n", "no\n"},
+        {"a relative path", message("slide.png"), "no\n"},
+        {"a folder", message(testsupport::TempRoot().toUtf8()), "no\n"},
+        {"a control character", message(good + "\n"), "no\n"},
+        {"not UTF-8", message(good.chopped(4) + "\xff.png"), "no\n"},
+        {"a length that lies", "LUMIQO-OPEN 3\n" + good, "no\n"},
+        {"a length above any path", "LUMIQO-OPEN 99999999\n" + good, "no\n"},
+        {"a header without end", QByteArray(4096, 'L'), "no\n"},
+        {"the picture", message(good), "ok\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        engine->opened.clear();
+        QLocalSocket client;
+        client.connectToServer(socketPath);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }, 30000));
+        client.write(r.bytes);
+        QByteArray answer;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            answer += client.readAll();
+            return answer.contains('\n') || client.state() == QLocalSocket::UnconnectedState;
+        }, 30000));
+        answer += client.readAll();
+        EXPECT_EQ(answer, r.answer);
+        testsupport::PumpEvents(100);
+        if (r.answer == "ok\n") {
+            ASSERT_FALSE(engine->opened.isEmpty());
+            EXPECT_EQ(engine->opened.last(), picture);
+        } else {
+            EXPECT_TRUE(engine->opened.isEmpty()) << engine->opened.join(u',').toStdString();
+        }
+    }
 }
 
 TEST(SingleInstance, StartsWhenNoOtherLumiqoRuns)
