@@ -1,15 +1,19 @@
 // The real Lumiqo on an X server of its own (Xvfb): its main window carries the class
 // the desktop entry's StartupWMClass names (a task bar groups it with its launcher)
-// and an icon. Skipped, saying so, where Xvfb is missing.
+// and the icon the build ships. Skipped, saying so, where Xvfb is missing.
 #include "testsupport/TestSupport.h"
 #include "testsupport/XServer.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -105,12 +109,40 @@ TEST(DesktopWindow, MainWindowHasTheEntrysWindowClassAndAnIcon)
     const QList<QByteArray> wmClass = x.WmClass(main).split('\0');
     ASSERT_GE(wmClass.size(), 2);
     EXPECT_EQ(QString::fromUtf8(wmClass[1]), DesktopEntryValue(QStringLiteral("StartupWMClass")));
-    // _NET_WM_ICON: width, height, then the pixels, for each size.
+    // _NET_WM_ICON: width, height, then the pixels (ARGB), for each size. Each is the
+    // shipped icon of that size, pixel for pixel; 48x48 is among them.
     const QByteArray icon = x.Icon(main);
     ASSERT_GE(icon.size(), 12) << "the window has an icon";
     const quint32* words = reinterpret_cast<const quint32*>(icon.constData());
-    EXPECT_GT(words[0], 0u);
-    EXPECT_GT(words[1], 0u);
+    const qsizetype count = icon.size() / 4;
+    QStringList sizes;
+    for (qsizetype at = 0; at + 2 <= count;) {
+        const int width = int(words[at]);
+        const int height = int(words[at + 1]);
+        ASSERT_TRUE(width > 0 && height > 0 && at + 2 + qsizetype(width) * height <= count) << width << "x" << height;
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+        sizes << size;
+        const QString shippedPath = QStringLiteral(LUMIQO_ICON_DIR "/%1/apps/" LUMIQO_APP_ID ".png").arg(size);
+        const QImage shipped = QImage(shippedPath).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shipped.isNull()) << "no shipped icon of the window's size " << size.toStdString();
+        ASSERT_EQ(shipped.size(), QSize(width, height));
+        int differing = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int px = 0; px < width; ++px) {
+                const QColor shown = QColor::fromRgba(words[at + 2 + qsizetype(y) * width + px]);
+                const QColor expected = shipped.pixelColor(px, y);
+                const int tolerance = 2; // premultiplied on the way
+                if (std::abs(shown.alpha() - expected.alpha()) > tolerance ||
+                    (expected.alpha() > 16 && (std::abs(shown.red() - expected.red()) > tolerance ||
+                                               std::abs(shown.green() - expected.green()) > tolerance ||
+                                               std::abs(shown.blue() - expected.blue()) > tolerance)))
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << size.toStdString() << " differs from " << shippedPath.toStdString();
+        at += 2 + qsizetype(width) * height;
+    }
+    EXPECT_TRUE(sizes.contains(QStringLiteral("48x48"))) << sizes.join(u' ').toStdString();
 }
 
 } // namespace
