@@ -1,7 +1,7 @@
 # make run   - install what is missing, build, start Lumiqo with the default simulated camera
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (figures only, never a failure)
-# make install - build and install into PREFIX (default /usr/local)
+# make install - build as make package does (no tests) and install into PREFIX (default /usr/local)
 # make package - build the Debian package (build-package/lumiqo_<version>_amd64.deb)
 # make tsan  - build the threaded tests with clang and ThreadSanitizer (build-tsan/) and run them
 # make soak  - build and run the soak run for SOAK_SECONDS (default 600)
@@ -122,16 +122,12 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
-PREFIX ?= /usr/local
-
-install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-
-# The package is built in a tree of its own, without the tests and benchmarks (a
-# third of the steps), with Debian's build flags and all of its hardening.
+# The package and an installation are built in a tree of their own, without the tests
+# and benchmarks (a third of the steps), with Debian's build flags and all of its
+# hardening.
 PACKAGE_DIR ?= build-package
 PACKAGE_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-package: deps
+define build-release
 	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLUMIQO_BUILD_TESTS=OFF -DLUMIQO_BUILD_BENCH=OFF \
 	  -DCMAKE_C_FLAGS="$$($(PACKAGE_FLAGS) CPPFLAGS) $$($(PACKAGE_FLAGS) CFLAGS)" \
@@ -139,6 +135,16 @@ package: deps
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" \
 	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" >/dev/null
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+endef
+
+PREFIX ?= /usr/local
+
+install: deps
+	$(build-release)
+	cmake --install $(PACKAGE_DIR) --prefix $(PREFIX)
+
+package: deps
+	$(build-release)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 
 bench: build

@@ -1,14 +1,14 @@
 # Installing Lumiqo: the program folder (the program, the updater and its version
 # file, the camera library with the stand-ins it links, the skin and the manual) is
 # <prefix>/lib/lumiqo, which GetAppPath() resolves to through the links in
-# <prefix>/bin; the skin and the manual are kept in <prefix>/share/lumiqo with links in the program folder; the desktop
-# entry, the icons and the AppStream data go where desktops look for them, the udev
-# rule for the cameras where udev does, the copyright, changelog and manual pages
-# where Debian's tools look.
+# <prefix>/bin. The skin and the manual are real folders and files there: the
+# updater replaces them in place and follows no link out of the program folder. The
+# desktop entry, the icons and the AppStream data go where desktops look for them,
+# the udev rule for the cameras where udev does, the copyright, changelog and manual
+# pages where Debian's tools look.
 include(GNUInstallDirs)
 
 set(LUMIQO_INSTALL_APPDIR lib/lumiqo)
-set(LUMIQO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/lumiqo)
 set(LUMIQO_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/lumiqo)
 set(LUMIQO_PACKAGE_SOURCE ${PROJECT_SOURCE_DIR}/res/package)
 set(LUMIQO_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package)
@@ -65,8 +65,18 @@ install(FILES ${LUMIQO_PACKAGE_SOURCE}/copyright ${LUMIQO_PACKAGE_FILES}/changel
         DESTINATION ${LUMIQO_INSTALL_DOCDIR})
 install(FILES ${LUMIQO_PACKAGE_FILES}/Lumiqo.1.gz ${LUMIQO_PACKAGE_FILES}/LumqUpdate.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY ${LUMIQO_SKIN_DIR}/ DESTINATION ${LUMIQO_INSTALL_DATADIR}/skin)
-install(FILES ${LUMIQO_MANUAL_PDF} DESTINATION ${LUMIQO_INSTALL_DATADIR})
+# Earlier installations linked the skin and the manual into share/lumiqo: those links
+# give way to the real folder and file (and installing through them would write there).
+install(CODE [[
+    foreach(name IN ITEMS skin Lumiqo.pdf)
+        set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/lumiqo/${name}")
+        if(IS_SYMLINK "${path}")
+            file(REMOVE "${path}")
+        endif()
+    endforeach()
+]])
+install(DIRECTORY ${LUMIQO_SKIN_DIR}/ DESTINATION ${LUMIQO_INSTALL_APPDIR}/skin)
+install(FILES ${LUMIQO_MANUAL_PDF} DESTINATION ${LUMIQO_INSTALL_APPDIR})
 if(LUMQUPDATE_PUBLIC_KEY)
     install(FILES ${LUMIQO_BIN_DIR}/LumqUpdate.pub DESTINATION ${LUMIQO_INSTALL_APPDIR})
 endif()
@@ -83,9 +93,7 @@ install(CODE [[
     file(MAKE_DIRECTORY "${root}/bin")
     foreach(link IN ITEMS
             "bin/Lumiqo|../lib/lumiqo/Lumiqo"
-            "bin/LumqUpdate|../lib/lumiqo/LumqUpdate"
-            "lib/lumiqo/skin|../../share/lumiqo/skin"
-            "lib/lumiqo/Lumiqo.pdf|../../share/lumiqo/Lumiqo.pdf")
+            "bin/LumqUpdate|../lib/lumiqo/LumqUpdate")
         string(REPLACE "|" ";" parts "${link}")
         list(GET parts 0 name)
         list(GET parts 1 target)
@@ -116,8 +124,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Our own libraries live in the program folder; dpkg-shlibdeps finds them in the build.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LUMIQO_BIN_DIR})
-# Fonts are loaded by name, not linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-image-formats-plugins")
+# Fonts are loaded by name, not linked: Liberation Sans stands in for the dialogs'
+# Arial; DejaVu Sans is the proportional face fontconfig gives the message boxes' and
+# every other default text (with Liberation alone, "sans-serif" is Liberation Mono).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-image-formats-plugins")
 # Help and videos open with the desktop's programs, through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-wqy-microhei, evince | pdf-viewer")
