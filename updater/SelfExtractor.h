@@ -5,9 +5,10 @@
 // in bounds, every range inside the payload, plain relative names that are unique.
 // An update is all or nothing: every file is first written beside its target under
 // a hidden name, never through a symbolic link, keeping the replaced file's
-// permission bits; only when all of them are written are they renamed over their
-// targets, and a failed rename puts the replaced files back. Folders a new version
-// brings are created (and removed again when nothing is installed).
+// permission bits (a new program file is made executable); only when all of them are
+// written are they renamed over their targets, and a failed rename puts the replaced
+// files back. Folders a new version brings are created (and removed again when
+// nothing is installed).
 #pragma once
 
 #include <QByteArray>
