@@ -137,4 +137,6 @@ configure_file(${LUMIQO_PACKAGE_SOURCE}/postinst.in ${LUMIQO_PACKAGE_FILES}/post
 configure_file(${LUMIQO_PACKAGE_SOURCE}/postrm ${LUMIQO_PACKAGE_FILES}/postrm COPYONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LUMIQO_PACKAGE_FILES}/postinst ${LUMIQO_PACKAGE_FILES}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# Installed-Size as dpkg counts it (CPack counts the links in bin/ as whole programs).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/LumiqoDebInstalledSize.cmake)
 include(CPack)

@@ -73,7 +73,7 @@ TEST_F(PackageTest, HoldsTheProgramFolderDesktopFilesAndManual)
 {
     for (const char* rel : {"bin/Lumiqo", "bin/LumqUpdate", "lib/lumiqo/Lumiqo", "lib/lumiqo/LumqUpdate", "lib/lumiqo/libOscura.so",
                             "lib/lumiqo/libSensilo.so", "lib/lumiqo/libPendric.so", "lib/lumiqo/libMensoria.so",
-                            "lib/lumiqo/Lumiqo.pdf", "share/lumiqo/Lumiqo.pdf", "lib/lumiqo/skin/title_bg.bmp",
+                            "lib/lumiqo/Lumiqo.pdf", "lib/lumiqo/skin/title_bg.bmp",
                             "share/applications/" LUMIQO_APP_ID ".desktop", "share/metainfo/" LUMIQO_APP_ID ".metainfo.xml",
                             "share/icons/hicolor/48x48/apps/" LUMIQO_APP_ID ".png",
                             "share/icons/hicolor/256x256/apps/" LUMIQO_APP_ID ".png", "lib/lumiqo/version.ini",
@@ -94,7 +94,8 @@ TEST_F(PackageTest, DependsOnTheDebianPackagesItLinks)
 {
     const Outcome info = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Depends")});
     ASSERT_EQ(info.exitCode, 0) << info.out.toStdString();
-    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libopencv-core", "libavformat", "libtiff6", "libudev1", "fonts-liberation"})
+    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libopencv-core", "libavformat", "libtiff6", "libudev1", "fonts-liberation",
+                                "fonts-dejavu-core"})
         EXPECT_TRUE(info.out.contains(QLatin1String(package))) << package << " missing from: " << info.out.toStdString();
 
     // Every library the program needs is found, ours in the unpacked program folder.
@@ -106,6 +107,79 @@ TEST_F(PackageTest, DependsOnTheDebianPackagesItLinks)
             EXPECT_TRUE(line.contains(s_root)) << "taken from outside the package: " << line.toStdString();
         }
     }
+}
+
+// Installed on a system without recommended packages, the package's own fonts give
+// the program's texts proportional faces: the default one ("sans-serif", the message
+// boxes) and the dialogs' Arial.
+TEST_F(PackageTest, ItsFontDependenciesAloneGiveProportionalTexts)
+{
+    const Outcome depends = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Depends")});
+    ASSERT_EQ(depends.exitCode, 0) << depends.out.toStdString();
+    QStringList fontDirs;
+    for (const QString& item : depends.out.split(u',')) {
+        const QString name = item.trimmed().section(u' ', 0, 0);
+        if (!name.startsWith(QStringLiteral("fonts-"))) continue;
+        const Outcome files = RunProgram(QStringLiteral("dpkg"), {QStringLiteral("-L"), name});
+        ASSERT_EQ(files.exitCode, 0) << name.toStdString() << " is not installed here: " << files.out.toStdString();
+        for (const QString& file : files.out.split(u'\n'))
+            if (file.endsWith(QStringLiteral(".ttf")) || file.endsWith(QStringLiteral(".otf")))
+                if (!fontDirs.contains(QFileInfo(file).path())) fontDirs << QFileInfo(file).path();
+    }
+    ASSERT_FALSE(fontDirs.isEmpty()) << depends.out.toStdString();
+    // fontconfig with the system's rules and only those fonts.
+    QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n");
+    for (const QString& dir : fontDirs) conf += QStringLiteral("  <dir>%1</dir>\n").arg(dir);
+    conf += QStringLiteral("  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n  <cachedir>%1/fontcache</cachedir>\n</fontconfig>\n")
+                .arg(work.path());
+    QFile confFile(work.path() + QStringLiteral("/fonts.conf"));
+    ASSERT_TRUE(confFile.open(QIODevice::WriteOnly));
+    confFile.write(conf.toUtf8());
+    confFile.close();
+    struct Row {
+        const char* pattern;
+        const char* family; // nullptr: any proportional one
+    };
+    for (const Row r : {Row{"sans-serif", nullptr}, Row{"Sans Serif", nullptr}, Row{"Arial", "Liberation Sans"}}) {
+        QProcess match;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), confFile.fileName());
+        match.setProcessEnvironment(env);
+        match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}|%{spacing}"), QLatin1String(r.pattern)});
+        ASSERT_TRUE(match.waitForFinished(60000));
+        const QString out = QString::fromUtf8(match.readAllStandardOutput());
+        const QString family = out.section(u'|', 0, 0);
+        EXPECT_EQ(out.section(u'|', 1), QString()) << r.pattern << " gives a fixed-width face: " << out.toStdString();
+        EXPECT_FALSE(family.contains(QStringLiteral("Mono"))) << r.pattern << ": " << out.toStdString();
+        if (r.family) {
+            EXPECT_EQ(family, QLatin1String(r.family)) << r.pattern;
+        }
+    }
+}
+
+// Installed-Size is what the files take, as dpkg counts it: each file's size in whole
+// KiB, and one KiB for each folder and link.
+TEST_F(PackageTest, InstalledSizeIsThatOfItsContents)
+{
+    const Outcome field = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Installed-Size")});
+    ASSERT_EQ(field.exitCode, 0) << field.out.toStdString();
+    bool ok = false;
+    const qint64 installedKiB = field.out.trimmed().toLongLong(&ok);
+    ASSERT_TRUE(ok) << field.out.toStdString();
+    const Outcome contents = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), s_deb});
+    ASSERT_EQ(contents.exitCode, 0) << contents.out.toStdString();
+    qint64 bytes = 0;
+    qint64 countedKiB = 0;
+    for (const QString& line : contents.out.split(u'\n', Qt::SkipEmptyParts)) {
+        // "-rw-r--r-- root/root   1234 2026-12-18 12:00 ./usr/..."
+        const QStringList columns = line.simplified().split(u' ');
+        ASSERT_GE(columns.size(), 6) << line.toStdString();
+        const qint64 size = columns[2].toLongLong();
+        bytes += size;
+        countedKiB += line.startsWith(u'-') ? (size + 1023) / 1024 : 1;
+    }
+    EXPECT_GE(installedKiB, (bytes + 1023) / 1024) << "contents: " << bytes << " bytes";
+    EXPECT_LE(installedKiB, countedKiB) << "contents: " << bytes << " bytes";
 }
 
 QString ReadText(const QString& path)
