@@ -116,8 +116,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Our own libraries live in the program folder; dpkg-shlibdeps finds them in the build.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LUMIQO_BIN_DIR})
-# Fonts are loaded by name, not linked.
+# Fonts are loaded by name, not linked; OpenCV's picture codecs are opened at the
+# first picture (libs/cvcodecs), so dpkg-shlibdeps does not see them either.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-image-formats-plugins")
+if(LUMIQO_OPENED_PACKAGES)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${LUMIQO_OPENED_PACKAGES}")
+endif()
 # Help and videos open with the desktop's programs, through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-wqy-microhei, evince | pdf-viewer")
