@@ -69,6 +69,11 @@ struct LockCase {
     bool cleared;
 };
 
+void PrintTo(const LockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SettingsLockStart : public ::testing::TestWithParam<LockCase> {};
 
 TEST_P(SettingsLockStart, TheStartAndTheExitTakeBoundedTimeAndALockThatStaysIsNamedOnce)

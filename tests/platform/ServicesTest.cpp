@@ -98,6 +98,11 @@ struct SettingsLockCase {
     bool cleared;
 };
 
+void PrintTo(const SettingsLockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SettingsLock : public ::testing::TestWithParam<SettingsLockCase> {};
 
 TEST_P(SettingsLock, ALockLeftByAnotherComputerIsClearedOneThatCannotBeStaysAndIsNamedOnce)

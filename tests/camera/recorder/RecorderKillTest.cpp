@@ -20,6 +20,11 @@ struct KillCase {
     int frames; // in the file when the program dies
 };
 
+void PrintTo(const KillCase& c, std::ostream* out)
+{
+    *out << c.fourcc << ", " << c.frames << " frames";
+}
+
 class RecordingKilled : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(RecordingKilled, LeavesNoVideoWithoutFramesAndKeepsTheFramesIn)
