@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "sdk/SimControl.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Watchdog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,45 +24,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace {
 
-// Ends the test process with a report when `what` has not finished after the
-// ceiling: the GUI thread is stuck then and cannot report by itself.
-class Watchdog {
-public:
-    Watchdog(std::string what, std::chrono::seconds ceiling)
-        : m_thread([this, what = std::move(what), ceiling] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, ceiling, [this] { return m_finished; })) return;
-              std::fprintf(stderr, "FAILED: %s did not finish within %lld s\n", what.c_str(),
-                           static_cast<long long>(ceiling.count()));
-              std::fflush(stderr);
-              _exit(1);
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false; // guarded by m_mutex
-    std::thread m_thread;
-};
 
 struct LockCase {
     const char* name;
@@ -106,7 +71,7 @@ TEST_P(SettingsLockStart, TheStartAndTheExitTakeBoundedTimeAndALockThatStaysIsNa
     InstallLumiqoTools();
     testsupport::Ui().Clear();
     {
-        Watchdog watch(std::string("the start and the exit with ") + c.name + " as the settings lock", std::chrono::minutes(2));
+        testsupport::Watchdog watch(std::string("the start and the exit with ") + c.name + " as the settings lock", std::chrono::minutes(2));
         CVantiroApp app;
         ASSERT_TRUE(app.InitInstance({}));
         testsupport::PumpEvents(50);
