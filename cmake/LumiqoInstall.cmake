@@ -127,7 +127,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LUMIQO_BIN_DIR})
 # Fonts are loaded by name, not linked: Liberation Sans stands in for the dialogs'
 # Arial; DejaVu Sans is the proportional face fontconfig gives the message boxes' and
 # every other default text (with Liberation alone, "sans-serif" is Liberation Mono).
+# OpenCV's picture codecs are opened at the first picture (libs/cvcodecs), so
+# dpkg-shlibdeps does not see them either.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-image-formats-plugins")
+if(LUMIQO_OPENED_PACKAGES)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${LUMIQO_OPENED_PACKAGES}")
+endif()
 # Help and videos open with the desktop's programs, through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-wqy-microhei, evince | pdf-viewer")

@@ -6,6 +6,9 @@
 // the grab thread) is measured apart in this process at the default camera's size
 // and given as a share of one core at the shown rate; it is part of the total.
 // Targets: at most 50 % of one core in total, at most 160 MB resident.
+// Measured on Xvfb, 30 s after the start (`xvfb-run -a ProgramCpuBench 2 24`): 170 MB
+// resident while OpenCV's picture codecs (and GDAL, GDCM, poppler... with them) were
+// loaded at the start, 142 MB with them opened at the first picture (libs/cvcodecs).
 //
 //   ProgramCpuBench [runs (3)] [seconds (20)] [path of Lumiqo]
 #include "BenchKit.h"

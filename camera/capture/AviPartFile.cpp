@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace oscura_avi {
@@ -86,6 +88,7 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
     m_nextPts = m_frames = 0;
     m_error = 0;
     m_headerWritten = false;
+    m_named = false;
     if (width <= 0 || height <= 0 || path.isEmpty()) return AVERROR(EINVAL);
 
     int num = 1;
@@ -155,12 +158,8 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
         if (m_rawBuffer == nullptr) return Fail(AVERROR(ENOMEM));
     }
 
-    const QByteArray name = QFile::encodeName(path);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    do {
-        m_fd = ::open(name.constData(), flags, 0666);
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) return Fail(AVERROR(errno));
+    m_exclusive = exclusive;
+    if ((result = CreateFile()) < 0) return Fail(result);
 
     rlimit limit{};
     m_sizeLimit = (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
@@ -179,17 +178,81 @@ int AviPartFile::Open(const QString& path, const AviCodec& codec, int width, int
     }
     if (result == 0) {
         m_format->pb = m_io;
-        result = Reserve(IndexBytes(1));
+        // Only the room the header and a one-frame index take: the reserve in steps
+        // starts with the first frame, so a recording that ends before one (a
+        // killed program) leaves no megabytes of nothing behind.
+        result = Reserve(IndexBytes(1), false);
     }
     if (result == 0 && (result = avformat_write_header(m_format, nullptr)) >= 0) {
         m_headerWritten = true;
-        result = 0;
+        avio_flush(m_io);
+        result = m_io->error;
     }
     if (result < 0) {
+        const bool created = m_named;
         Release();
-        QFile::remove(path);
+        if (created) QFile::remove(path);
         return result;
     }
+    return 0;
+}
+
+// Where the folder's file system allows it the file is made without a name and
+// gets its name once it holds a frame (or when it is finished): a recording killed
+// before its first frame leaves nothing. Elsewhere the file is made under its
+// name, its header written at once, so what such a kill leaves is a small file
+// that players read as an empty video.
+int AviPartFile::CreateFile()
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    // What naming would refuse later is refused now, as a file made by name is.
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) == 0) {
+        if (m_exclusive) return AVERROR(EEXIST);
+        if (S_ISDIR(existing.st_mode)) return AVERROR(EISDIR);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    do {
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd >= 0) {
+        m_named = false;
+        return 0;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (m_exclusive ? O_EXCL : O_TRUNC);
+    do {
+        m_fd = ::open(name.constData(), flags, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) return AVERROR(errno);
+    m_named = true;
+    return 0;
+}
+
+// Gives the unnamed file its name: a part takes a free name only, the first file
+// replaces what the caller chose to replace, in one step.
+int AviPartFile::Name()
+{
+    if (m_named) return 0;
+    const QByteArray self = QByteArray("/proc/self/fd/") + QByteArray::number(m_fd);
+    const QByteArray name = QFile::encodeName(m_path);
+    if (m_exclusive) {
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return AVERROR(errno);
+    } else {
+        const QFileInfo target(m_path);
+        const QByteArray staging =
+            QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                              QStringLiteral(".%1.recording").arg(::getpid()));
+        ::unlink(staging.constData());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, staging.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return AVERROR(errno);
+        if (::rename(staging.constData(), name.constData()) != 0) {
+            const int error = errno;
+            ::unlink(staging.constData());
+            return AVERROR(error);
+        }
+    }
+    m_named = true;
     return 0;
 }
 
@@ -289,6 +352,12 @@ int AviPartFile::Mux(AVPacket* packet)
     if (result == 0) result = av_write_frame(m_format, packet);
     if (result < 0) return NoteError(result);
     ++m_frames;
+    if (!m_named) {
+        // The file takes its name with its first frame on disk.
+        avio_flush(m_io);
+        result = m_io->error < 0 ? m_io->error : Name();
+        if (result < 0) return NoteError(result);
+    }
     return 0;
 }
 
@@ -308,17 +377,22 @@ int AviPartFile::Finish()
     avio_flush(m_io);
     if (result == 0 && m_io->error < 0) result = m_io->error;
     if (m_fd >= 0 && ::ftruncate(m_fd, m_end) != 0 && result == 0) result = AVERROR(errno);
+    // Finished before a frame: the empty recording still gets its name.
+    if (m_fd >= 0 && !m_named && m_headerWritten) {
+        const int named = Name();
+        if (result == 0) result = named;
+    }
     if (m_fd >= 0 && ::close(m_fd) != 0 && result == 0) result = AVERROR(errno);
     m_fd = -1;
     Release();
     return result;
 }
 
-int AviPartFile::Reserve(std::int64_t end)
+int AviPartFile::Reserve(std::int64_t end, bool inSteps)
 {
     if (end <= m_allocated) return 0;
     if (m_sizeLimit >= 0 && end > m_sizeLimit) return AVERROR(EFBIG);
-    std::int64_t target = std::max(end, m_allocated + kReserveStep);
+    std::int64_t target = inSteps ? std::max(end, m_allocated + kReserveStep) : end;
     if (m_sizeLimit >= 0) target = std::min(target, m_sizeLimit);
     int result = 0;
     do {

@@ -47,6 +47,8 @@ public:
     // Sets up the encoder, then creates the file and writes its header. exclusive:
     // an existing file is left as it is and the result is AVERROR(EEXIST); otherwise
     // it is replaced. 0 or a negative AVERROR code; on failure no file is left behind.
+    // The file appears under its name with its first frame (or when finished), where
+    // the file system allows files without a name; elsewhere at once, header written.
     int Open(const QString& path, const AviCodec& codec, int width, int height, int rate, bool exclusive);
 
     // One frame of bottom-up BGR rows, width x 3 bytes each, no padding. 0 or a
@@ -67,8 +69,12 @@ private:
     // A frame of the encoder's format that the encoder no longer holds.
     AVFrame* FreeInput();
     int Mux(AVPacket* packet);
-    // Makes sure the file has `end` bytes allocated on disk.
-    int Reserve(std::int64_t end);
+    // Makes sure the file has `end` bytes allocated on disk, in steps unless told.
+    int Reserve(std::int64_t end, bool inSteps = true);
+    // Makes the file: unnamed where the file system allows, else under m_path.
+    int CreateFile();
+    // Gives an unnamed file its name m_path.
+    int Name();
     void Release();
     int Fail(int error);
     // Keeps the first error.
@@ -97,6 +103,8 @@ private:
     bool m_headerWritten = false;
 
     int m_fd = -1;
+    bool m_exclusive = false; // a part: takes a free name only
+    bool m_named = false;     // the file is under m_path (made so, or named since)
     std::int64_t m_position = 0;  // where the muxer writes next
     std::int64_t m_end = 0;       // bytes written so far: the file's final size
     std::int64_t m_allocated = 0; // bytes allocated on disk (the file's size while open)

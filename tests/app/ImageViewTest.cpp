@@ -10,6 +10,7 @@
 
 #include "skin/SkinButton.h"
 #include "skin/SkinMenu.h"
+#include "testsupport/Watchdog.h"
 
 #include <QTest>
 #include <QTimer>
@@ -17,8 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace imageviewtest {
@@ -26,36 +26,6 @@ namespace {
 
 const QColor kBackground(189, 189, 189);
 
-// Ends the test binary when a step that must finish hangs (a deadlock would
-// otherwise only show as the test run's time-out).
-class Watchdog {
-public:
-    explicit Watchdog(const char* what, int seconds = 20)
-        : m_thread([this, what, seconds] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
-                  std::fprintf(stderr, "hung: %s\n", what);
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 TEST_F(ImageViewTest, PictureOpenedThroughTheDocumentShowsCentred)
 {
@@ -336,7 +306,7 @@ TEST_F(ImageViewTest, CloseDuringASlowRenderEnds)
     }
     cv.notify_all();
     {
-        Watchdog watchdog("closing the frame during a render");
+        testsupport::Watchdog watchdog("closing the frame during a render");
         frame->close();
     }
     holder.join();

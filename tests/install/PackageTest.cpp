@@ -94,8 +94,8 @@ TEST_F(PackageTest, DependsOnTheDebianPackagesItLinks)
 {
     const Outcome info = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), s_deb, QStringLiteral("Depends")});
     ASSERT_EQ(info.exitCode, 0) << info.out.toStdString();
-    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libopencv-core", "libavformat", "libtiff6", "libudev1", "fonts-liberation",
-                                "fonts-dejavu-core"})
+    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libopencv-core", "libopencv-imgcodecs", "libavformat",
+                                "libtiff6", "libudev1", "fonts-liberation", "fonts-dejavu-core"})
         EXPECT_TRUE(info.out.contains(QLatin1String(package))) << package << " missing from: " << info.out.toStdString();
 
     // Every library the program needs is found, ours in the unpacked program folder.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include <sys/wait.h>
+#include <utime.h>
 #include <unistd.h>
 
 namespace {
@@ -82,76 +84,148 @@ TEST(Settings, OneIniFilePerUserUnderTheMakersName)
     EXPECT_TRUE(QFile::exists(path));
 }
 
-// A lock file of the settings left by another computer (a home folder on the
-// network): its process cannot be asked about, yet no write holds the lock for
-// seconds. Opening the settings clears it, so no later write waits on it; a lock of
-// a live process of this computer stays.
-TEST(Settings, ALockLeftByAnotherComputerIsClearedALiveOneOfThisComputerStays)
+// The settings lock as the first opening of the session finds it. One left by
+// another computer (a home folder on the network) cannot be asked about, yet no
+// write holds the lock for seconds: it is cleared, so no later write waits on it. A
+// lock nobody removes (a live process of this computer that never lets go, a folder
+// of that name) stays, is named to the user once, and writes go on without waiting
+// on it. The lock is judged once: one made later is not waited for at an opening.
+struct SettingsLockCase {
+    const char* name;
+    bool folder;          // a folder in the lock's place
+    bool live;            // of a live process of this computer
+    int ageSeconds;
+    bool cleared;
+};
+
+void PrintTo(const SettingsLockCase& c, std::ostream* out)
 {
-    const QString lockPath = SettingsFilePath() + ".lock";
-    QDir().mkpath(QFileInfo(lockPath).absolutePath());
-    const struct {
-        const char* name;
-        QByteArray content;
-        int ageSeconds;
-        bool cleared;
-    } locks[] = {
-        {"another computer's, 5 s old", "4242\nLumiqo\nlab-pc-7\n", 5, true},
-        {"another computer's, just made", "4242\nLumiqo\nlab-pc-7\n", 0, true},
-        {"a live process here", QByteArray::number(qint64(getpid())) + "\nLumiqo\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0,
-         false},
-    };
-    for (const auto& l : locks) {
-        SCOPED_TRACE(l.name);
-        {
-            QFile lock(lockPath);
-            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-            lock.write(l.content);
-            lock.close();
-            const QDateTime when = QDateTime::currentDateTime().addSecs(-l.ageSeconds);
-            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(lock.setFileTime(when, QFileDevice::FileModificationTime));
-        }
-        auto settings = CreateSettings();
-        EXPECT_EQ(QFile::exists(lockPath), !l.cleared);
-        if (l.cleared) {
-            settings->setValue("ParamMgr/CaptureType", 3);
-            settings->sync();
-            EXPECT_EQ(settings->status(), QSettings::NoError);
-        }
-        QFile::remove(lockPath);
-    }
+    *out << c.name;
 }
 
+class SettingsLock : public ::testing::TestWithParam<SettingsLockCase> {};
+
+TEST_P(SettingsLock, ALockLeftByAnotherComputerIsClearedOneThatCannotBeStaysAndIsNamedOnce)
+{
+    const SettingsLockCase& l = GetParam();
+    const QString path = SettingsFilePath();
+    const QString lockPath = path + ".lock";
+    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    {
+        QFile ini(path);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[ParamMgr]\nCount=4\n");
+    }
+    // A live process of this computer that holds the lock and never lets go: this one.
+    QLockFile held(lockPath);
+    if (l.live) {
+        ASSERT_TRUE(held.tryLock());
+    } else if (l.folder) {
+        ASSERT_TRUE(QDir().mkpath(lockPath + "/inside"));
+        const time_t when = time(nullptr) - l.ageSeconds;
+        const utimbuf times{when, when};
+        ASSERT_EQ(utime(QFile::encodeName(lockPath).constData(), &times), 0);
+    } else {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\nLumiqo\nlab-pc-7\n");
+        lock.close();
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-l.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    testsupport::Ui().Clear();
+    auto settings = CreateSettings();
+    EXPECT_EQ(QFileInfo::exists(lockPath), !l.cleared);
+    EXPECT_EQ(settings->value("ParamMgr/Count").toInt(), 4) << "the file is read";
+    settings->setValue("ParamMgr/CaptureType", 3);
+    settings->sync();
+    EXPECT_EQ(settings->status(), QSettings::NoError);
+    settings.reset();
+    QSettings direct(path, QSettings::IniFormat);
+    EXPECT_EQ(direct.value("ParamMgr/CaptureType").toInt(), 3) << "the write reached the file itself";
+    EXPECT_EQ(direct.value("ParamMgr/Count").toInt(), 4);
+
+    testsupport::PumpEvents(10); // told after the call, from the event loop
+    const QStringList told = testsupport::Ui().MessageTexts();
+    if (l.cleared) {
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        // Judged once: a lock made now is no longer looked at when opening.
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\nLumiqo\nlab-pc-7\n");
+        lock.close();
+        CreateSettings();
+        EXPECT_TRUE(QFileInfo::exists(lockPath)) << "not cleared at a later opening";
+    } else {
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told[0].contains(lockPath)) << told[0].toStdString();
+        auto again = CreateSettings();
+        again->setValue("ParamMgr/CaptureType", 5);
+        again->sync();
+        EXPECT_EQ(again->status(), QSettings::NoError);
+        again.reset();
+        testsupport::PumpEvents(10);
+        EXPECT_EQ(testsupport::Ui().MessageTexts().size(), 1) << "named once";
+        EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("ParamMgr/CaptureType").toInt(), 5);
+    }
+    if (l.live) held.unlock();
+    if (l.folder) QDir(lockPath).removeRecursively();
+    QFile::remove(lockPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, SettingsLock,
+                         ::testing::Values(SettingsLockCase{"another computer's, 5 s old", false, false, 5, true},
+                                           SettingsLockCase{"another computer's, just made", false, false, 0, true},
+                                           SettingsLockCase{"a live process here", false, true, 0, false},
+                                           SettingsLockCase{"a folder", true, false, 0, false},
+                                           SettingsLockCase{"a folder an hour old", true, false, 3600, false}),
+                         [](const auto& info) {
+                             QString n = QString::fromLatin1(info.param.name);
+                             for (QChar& c : n)
+                                 if (!c.isLetterOrNumber()) c = u'_';
+                             return n.toStdString();
+                         });
+
 // A settings file of megabytes is not the program's: it is set aside with a message
-// naming it, and the defaults are used; a usual one is read.
+// naming it, and the defaults are used; a usual one is read. Just past the cap, and
+// the 7.8 MB of junk keys that took 11 s and 382 MB to start with.
 TEST(Settings, AnAbsurdlyLargeSettingsFileIsSetAsideWithAMessage)
 {
     const QString path = SettingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[ParamMgr]\nCaptureType=5\n[Junk]\n");
-        const QByteArray line = "k=" + QByteArray(1000, 'x') + "\n";
-        while (f.size() <= kMaxSettingsFileBytes) f.write(line);
-    }
-    testsupport::Ui().Clear();
-    auto settings = CreateSettings();
-    EXPECT_FALSE(settings->contains("ParamMgr/CaptureType")) << "the absurd file is not read";
-    testsupport::PumpEvents(10); // told after the call, from the event loop
-    const QStringList told = testsupport::Ui().MessageTexts();
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(path) && told[0].contains("Lumiqo.ini.too-large")) << told[0].toStdString();
-    EXPECT_TRUE(QFile::exists(path + ".too-large")) << "kept for the user";
+    const struct {
+        const char* name;
+        qint64 bytes;
+        QByteArray line;
+    } files[] = {
+        {"just past the cap", kMaxSettingsFileBytes + 1, "k=" + QByteArray(1000, 'x') + "\n"},
+        {"7.8 MB of junk keys", 7800000, "junk%1=0123456789abcdef\n"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[ParamMgr]\nCaptureType=5\n[Junk]\n");
+            for (int n = 0; f.size() < file.bytes; ++n) f.write(QString::fromLatin1(file.line).arg(n).toLatin1());
+        }
+        testsupport::Ui().Clear();
+        auto settings = CreateSettings();
+        EXPECT_FALSE(settings->contains("ParamMgr/CaptureType")) << "the absurd file is not read";
+        testsupport::PumpEvents(10); // told after the call, from the event loop
+        const QStringList told = testsupport::Ui().MessageTexts();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(path) && told[0].contains("Lumiqo.ini.too-large")) << told[0].toStdString();
+        EXPECT_TRUE(QFile::exists(path + ".too-large")) << "kept for the user";
 
-    settings->setValue("ParamMgr/CaptureType", 6);
-    settings.reset();
-    testsupport::Ui().Clear();
-    EXPECT_EQ(CreateSettings()->value("ParamMgr/CaptureType").toInt(), 6);
-    testsupport::PumpEvents(10);
-    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
-    QFile::remove(path + ".too-large");
+        settings->setValue("ParamMgr/CaptureType", 6);
+        settings.reset();
+        testsupport::Ui().Clear();
+        EXPECT_EQ(CreateSettings()->value("ParamMgr/CaptureType").toInt(), 6);
+        testsupport::PumpEvents(10);
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
+        QFile::remove(path + ".too-large");
+    }
 }
 
 TEST(Paths, DataAndCaptureFoldersFollowTheUsersFolders)

@@ -20,10 +20,12 @@
 #include <QStringList>
 #include <vector>
 
-// The program's settings files hold kilobytes (Lumiqo.ini with every camera's teams
-// some tens of them). One of megabytes is not the program's: parsing it would take
-// a gigabyte and half a minute at every start and close.
-constexpr qint64 kMaxSettingsFileBytes = qint64(8) << 20;
+// The program's settings files hold kilobytes: Lumiqo.ini is under 3 KB in use, and
+// with every camera model's group, each with 20 teams of long names, and a long
+// capture folder 230 KB. The cap leaves that room four times over; a larger file is
+// not the program's, and parsing megabytes of it costs seconds and hundreds of MB at
+// every start and close.
+constexpr qint64 kMaxSettingsFileBytes = qint64(1) << 20;
 
 class LUMIQO_PLATFORM_EXPORT IniFile {
 public:

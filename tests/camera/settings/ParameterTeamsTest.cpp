@@ -2,7 +2,11 @@
 #include "RecordingDevice.h"
 #include "RegistryKey.h"
 
+#include "platform/IniFile.h"
 #include "platform/Settings.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -239,3 +243,47 @@ TEST(ParameterTeams, FactoryDefaults)
 }
 
 } // namespace
+
+// The settings file's size cap is set from what the program writes: every camera
+// group the library can write, each with its full list of 20 teams under names of 64
+// characters (the team list shows 18 to 25) that take 3 bytes each in the file, and
+// a capture folder of 1024 such characters. The program's other keys (window state,
+// recent files) add a few kilobytes. The cap leaves that largest file room to
+// spare four times over, and a file of megabytes is past it.
+TEST(ParameterTeams, TheLargestSettingsFileTheLibraryWritesLeavesTheCapFourfoldRoom)
+{
+    SettingsRig rig;
+    CCameraManager& m = rig.m();
+    CameraMgrParameter& mgr = m.State().mgr;
+    mgr.capture.path = QString(1024, QChar(0x8DEF)) + u'/';
+    const struct {
+        int type;
+        std::vector<int> models;
+    } cameras[] = {
+        {CAMERA_TYPE_DRIVER_1, {0}}, {CAMERA_TYPE_DRIVER_2, {0}}, {CAMERA_TYPE_DRIVER_3, {0}}, {CAMERA_TYPE_DRIVER_5, {0}},
+        {CAMERA_TYPE_DRIVER_7, {0}}, {CAMERA_TYPE_DRIVER_8, {0}}, {CAMERA_TYPE_DRIVER_9, {0}}, {CAMERA_TYPE_DRIVER_10, {0}},
+        {CAMERA_TYPE_DRIVER_11, {0}}, {CAMERA_TYPE_DRIVER_12, {0}}, {CAMERA_TYPE_DRIVER_13, {0}},
+        {CAMERA_TYPE_DRIVER_20, {0}},
+        {CAMERA_TYPE_SENSILO, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 27, 28, 32, 33, 34,
+                               99 /* an unknown model */}},
+    };
+    QSet<QString> groups;
+    for (const auto& camera : cameras) {
+        for (const int model : camera.models) {
+            mgr.cameraType = camera.type;
+            m.State().savedInfo.modelId = model;
+            mgr.teamCount = PARAM_TEAM_MAX;
+            for (int i = 0; i < PARAM_TEAM_MAX; ++i)
+                mgr.teamNames[static_cast<std::size_t>(i)] = QString(64, QChar(0x4E00 + i));
+            ASSERT_EQ(m.SaveSettings(), OSCU_OK);
+        }
+    }
+    std::unique_ptr<QSettings> store = CreateSettings();
+    store->beginGroup(QStringLiteral("Camera"));
+    const int cameraGroups = static_cast<int>(store->childGroups().size());
+    store->endGroup();
+    EXPECT_EQ(cameraGroups, 39) << "12 driver types, 26 models and the unknown one";
+    const qint64 largest = QFileInfo(SettingsFilePath()).size();
+    EXPECT_LE(4 * largest, kMaxSettingsFileBytes) << largest << " bytes";
+    EXPECT_LT(kMaxSettingsFileBytes, qint64(2) << 20);
+}
