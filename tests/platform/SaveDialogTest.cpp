@@ -1,7 +1,9 @@
 // The program's save dialogs as the user meets them: the real Qt file dialog of the
 // widget services, driven offscreen (filter chosen in its list, name typed, Save
-// pressed), with the real callers behind it: the image Save As, the capture's save
-// dialog and its AVI.
+// pressed), and a desktop's own dialog as Qt hands its answer on (the bare name
+// typed, or that name with the filter's extension, never a question asked), with
+// the real callers behind them: the image Save As, the capture's save dialog and its
+// AVI.
 #include "CaptureNaming.h"
 
 #include "engine/ImageEngine.h"
@@ -68,6 +70,27 @@ bool SaveAs(const QString& folder)
     return engine->SaveAsDialog(chosen, TRUE) != FALSE;
 }
 
+// A desktop's own save dialog (GTK's, KDE's, a portal's) as the program sees it: the
+// user's filter and the name as the dialog returns it. It checked only that name for
+// an existing file, so it asked nothing.
+class DesktopDialog : public RecordingUiServices {
+public:
+    DesktopDialog(QString filterStart, QString returned) : m_filterStart(std::move(filterStart)), m_returned(std::move(returned)) {}
+
+    QString GetSaveFileName(FileDialogRequest& request) override
+    {
+        RecordingUiServices::GetSaveFileName(request);
+        const QStringList filters = request.filter.split(QStringLiteral(";;"));
+        for (int i = 0; i < filters.size(); ++i)
+            if (filters[i].startsWith(m_filterStart)) request.filterIndex = i;
+        return m_returned;
+    }
+
+private:
+    QString m_filterStart;
+    QString m_returned;
+};
+
 // The still capture's File Save with "Use File Save Dialog", into folder.
 bool CaptureSave(const QString& folder)
 {
@@ -114,6 +137,72 @@ TEST(SaveDialogs, ReplacingAnExistingFileAsksAndNoWritesNothing)
                   QStringList{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QLatin1String(r.existing))});
         EXPECT_EQ(ReadFile(existing), before) << "the file is as it was";
         EXPECT_EQ(Listing(folder), listed) << "nothing else was written";
+    }
+}
+
+// Whatever the desktop's dialog checked, the program asks once about the file it
+// will write, with No as the button Enter presses, and No writes nothing.
+TEST(SaveDialogs, ADesktopDialogsAnswerForAnExistingFileIsAskedAboutOnce)
+{
+    struct Row {
+        const char* what;
+        std::function<bool(const QString& folder)> save;
+        const char* filter;
+        const char* returned; // by the desktop's dialog, in the folder
+        const char* existing;
+    } rows[] = {
+        {"Save As, bare name", SaveAs, "JPG files", "other", "other.jpg"},
+        {"Save As, completed by Qt", SaveAs, "JPG files", "other.jpg", "other.jpg"},
+        {"Save As, dotted name", SaveAs, "JPG files", "cells_12.05", "cells_12.05.jpg"},
+        {"capture, bare name", CaptureSave, "TIFF Files", "picture", "picture.tif"},
+        {"capture, completed by Qt", CaptureSave, "TIFF Files", "picture.tif", "picture.tif"},
+        {"capture AVI, bare name", CaptureSave, "AVI Files", "clip", "clip.avi"},
+        {"capture AVI, completed by Qt", CaptureSave, "AVI Files", "clip.avi", "clip.avi"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString folder = MakeFolder(QString::fromLatin1(r.what).replace(' ', '_').remove(','));
+        const QString existing = folder + QLatin1Char('/') + QLatin1String(r.existing);
+        const QByteArray before("the user's earlier file, not a picture");
+        WriteFile(existing, before);
+        PutPicture(folder);
+        const QStringList listed = Listing(folder);
+
+        auto owned = std::make_unique<DesktopDialog>(QLatin1String(r.filter), folder + QLatin1Char('/') + QLatin1String(r.returned));
+        DesktopDialog* desktop = owned.get();
+        InstallUiServices(std::move(owned));
+        desktop->QueueMessageBoxAnswer(IDNO);
+        EXPECT_FALSE(r.save(folder)) << "No is a cancel";
+        const auto asked = desktop->CallsOf(QStringLiteral("MessageBox"));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QLatin1String(r.existing)));
+        EXPECT_EQ(asked[0].type & 0xF0Fu, MB_YESNO | MB_DEFBUTTON2) << "Yes/No with No pressed by Enter";
+        EXPECT_EQ(ReadFile(existing), before) << "the file is as it was";
+        EXPECT_EQ(Listing(folder), listed) << "nothing else was written";
+    }
+}
+
+// A dotted tail that names no picture type is part of the name: the filter's
+// extension follows it, in either dialog.
+TEST(SaveDialogs, ADottedNameGetsTheFiltersExtension)
+{
+    const QString qtFolder = MakeFolder("qt");
+    PutPicture(qtFolder);
+    {
+        UseRealDialogs();
+        UserAtTheDialogs user(QStringLiteral("JPG files"), QStringLiteral("cells_12.05"));
+        EXPECT_TRUE(SaveAs(qtFolder));
+        EXPECT_TRUE(user.questions.isEmpty()) << user.questions.join(u'|').toStdString();
+    }
+    const QString desktopFolder = MakeFolder("desktop");
+    PutPicture(desktopFolder);
+    InstallUiServices(std::make_unique<DesktopDialog>(QStringLiteral("JPG files"), desktopFolder + QStringLiteral("/cells_12.05")));
+    EXPECT_TRUE(SaveAs(desktopFolder));
+    for (const QString& folder : {qtFolder, desktopFolder}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(Listing(folder), (QStringList{QStringLiteral("cells_12.05.jpg"), QStringLiteral("opened.png")}));
+        LqImage written;
+        EXPECT_TRUE(written.Load(folder + QStringLiteral("/cells_12.05.jpg"), IMAGE_FORMAT_JPG)) << "a JPEG under that name";
     }
 }
 
