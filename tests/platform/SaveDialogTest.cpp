@@ -104,60 +104,33 @@ bool CaptureSave(const QString& folder)
 
 } // namespace
 
-// A name typed without its extension, or with it in other letters, names a file the
-// save writes under the filter's extension: the question is about that file, and No
-// leaves it as it was and the caller as cancelled.
-TEST(SaveDialogs, ReplacingAnExistingFileAsksAndNoWritesNothing)
+// Whatever dialog the desktop supplies, the program asks once about the file it will
+// write, with No as the button Enter presses, and No leaves the file as it was and
+// the caller as cancelled. Qt's own dialog: a name typed without its extension, or
+// with it in other letters. A desktop's own dialog: the bare name typed, or that
+// name with the filter's extension as Qt completes it; it checked only that name.
+TEST(SaveDialogs, ReplacingAnExistingFileAsksOnceWhateverTheDialogAndNoWritesNothing)
 {
+    enum Dialog { Qts, Desktops };
     struct Row {
         const char* what;
+        Dialog dialog;
         std::function<bool(const QString& folder)> save;
         const char* filter; // start of the filter's text in the dialog's list
-        const char* typed;
+        const char* name;   // typed into Qt's dialog, or returned by the desktop's
         const char* existing;
     } rows[] = {
-        {"Save As", SaveAs, "JPG files", "other", "other.jpg"},
-        {"capture", CaptureSave, "TIFF Files", "picture", "picture.tif"},
-        {"capture AVI", CaptureSave, "AVI Files", "clip", "clip.avi"},
-        {"capture, extension in capitals", CaptureSave, "JPEG Files", "picture.JPG", "picture.jpg"},
-    };
-    UseRealDialogs();
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        const QString folder = MakeFolder(QString::fromLatin1(r.what).replace(' ', '_').remove(','));
-        const QString existing = folder + QLatin1Char('/') + QLatin1String(r.existing);
-        const QByteArray before("the user's earlier file, not a picture");
-        WriteFile(existing, before);
-        PutPicture(folder);
-        const QStringList listed = Listing(folder);
-
-        UserAtTheDialogs user(QLatin1String(r.filter), QLatin1String(r.typed));
-        EXPECT_FALSE(r.save(folder)) << "No is a cancel";
-        EXPECT_EQ(user.questions,
-                  QStringList{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QLatin1String(r.existing))});
-        EXPECT_EQ(ReadFile(existing), before) << "the file is as it was";
-        EXPECT_EQ(Listing(folder), listed) << "nothing else was written";
-    }
-}
-
-// Whatever the desktop's dialog checked, the program asks once about the file it
-// will write, with No as the button Enter presses, and No writes nothing.
-TEST(SaveDialogs, ADesktopDialogsAnswerForAnExistingFileIsAskedAboutOnce)
-{
-    struct Row {
-        const char* what;
-        std::function<bool(const QString& folder)> save;
-        const char* filter;
-        const char* returned; // by the desktop's dialog, in the folder
-        const char* existing;
-    } rows[] = {
-        {"Save As, bare name", SaveAs, "JPG files", "other", "other.jpg"},
-        {"Save As, completed by Qt", SaveAs, "JPG files", "other.jpg", "other.jpg"},
-        {"Save As, dotted name", SaveAs, "JPG files", "cells_12.05", "cells_12.05.jpg"},
-        {"capture, bare name", CaptureSave, "TIFF Files", "picture", "picture.tif"},
-        {"capture, completed by Qt", CaptureSave, "TIFF Files", "picture.tif", "picture.tif"},
-        {"capture AVI, bare name", CaptureSave, "AVI Files", "clip", "clip.avi"},
-        {"capture AVI, completed by Qt", CaptureSave, "AVI Files", "clip.avi", "clip.avi"},
+        {"Qt, Save As", Qts, SaveAs, "JPG files", "other", "other.jpg"},
+        {"Qt, capture", Qts, CaptureSave, "TIFF Files", "picture", "picture.tif"},
+        {"Qt, capture AVI", Qts, CaptureSave, "AVI Files", "clip", "clip.avi"},
+        {"Qt, capture, extension in capitals", Qts, CaptureSave, "JPEG Files", "picture.JPG", "picture.jpg"},
+        {"desktop, Save As, bare name", Desktops, SaveAs, "JPG files", "other", "other.jpg"},
+        {"desktop, Save As, completed by Qt", Desktops, SaveAs, "JPG files", "other.jpg", "other.jpg"},
+        {"desktop, Save As, dotted name", Desktops, SaveAs, "JPG files", "cells_12.05", "cells_12.05.jpg"},
+        {"desktop, capture, bare name", Desktops, CaptureSave, "TIFF Files", "picture", "picture.tif"},
+        {"desktop, capture, completed by Qt", Desktops, CaptureSave, "TIFF Files", "picture.tif", "picture.tif"},
+        {"desktop, capture AVI, bare name", Desktops, CaptureSave, "AVI Files", "clip", "clip.avi"},
+        {"desktop, capture AVI, completed by Qt", Desktops, CaptureSave, "AVI Files", "clip.avi", "clip.avi"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -167,16 +140,24 @@ TEST(SaveDialogs, ADesktopDialogsAnswerForAnExistingFileIsAskedAboutOnce)
         WriteFile(existing, before);
         PutPicture(folder);
         const QStringList listed = Listing(folder);
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QLatin1String(r.existing));
 
-        auto owned = std::make_unique<DesktopDialog>(QLatin1String(r.filter), folder + QLatin1Char('/') + QLatin1String(r.returned));
-        DesktopDialog* desktop = owned.get();
-        InstallUiServices(std::move(owned));
-        desktop->QueueMessageBoxAnswer(IDNO);
-        EXPECT_FALSE(r.save(folder)) << "No is a cancel";
-        const auto asked = desktop->CallsOf(QStringLiteral("MessageBox"));
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QLatin1String(r.existing)));
-        EXPECT_EQ(asked[0].type & 0xF0Fu, MB_YESNO | MB_DEFBUTTON2) << "Yes/No with No pressed by Enter";
+        if (r.dialog == Qts) {
+            UseRealDialogs();
+            UserAtTheDialogs user(QLatin1String(r.filter), QLatin1String(r.name));
+            EXPECT_FALSE(r.save(folder)) << "No is a cancel";
+            EXPECT_EQ(user.questions, QStringList{question});
+        } else {
+            auto owned = std::make_unique<DesktopDialog>(QLatin1String(r.filter), folder + QLatin1Char('/') + QLatin1String(r.name));
+            DesktopDialog* desktop = owned.get();
+            InstallUiServices(std::move(owned));
+            desktop->QueueMessageBoxAnswer(IDNO);
+            EXPECT_FALSE(r.save(folder)) << "No is a cancel";
+            const auto asked = desktop->CallsOf(QStringLiteral("MessageBox"));
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, question);
+            EXPECT_EQ(asked[0].type & 0xF0Fu, MB_YESNO | MB_DEFBUTTON2) << "Yes/No with No pressed by Enter";
+        }
         EXPECT_EQ(ReadFile(existing), before) << "the file is as it was";
         EXPECT_EQ(Listing(folder), listed) << "nothing else was written";
     }

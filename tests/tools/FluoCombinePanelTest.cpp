@@ -171,6 +171,21 @@ protected:
         EXPECT_TRUE(Engine().HasImage());
         EXPECT_EQ(ShownPath(), pictures[2]);
     }
+    // The frame with its own thumbnail strip on folder, the Image tab shown, once the
+    // panel has the strip's `count` pictures and their thumbnails are drawn.
+    CThumbnailBar* RealStripOn(const QString& folder, int count)
+    {
+        MakeFrame(/*fakeStrip=*/false);
+        frame->GetManageView()->SelectTab(TAB_IMAGE);
+        auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
+        EXPECT_NE(bar, nullptr);
+        if (!bar) return nullptr;
+        EXPECT_TRUE(bar->OpenPath(folder));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Panel()->PictureList().size() == count; }))
+            << "the strip tells the panel its list changed";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
+        return bar;
+    }
     QString ShownPath() const
     {
         ImageFileInfo info;
@@ -580,16 +595,9 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     const QString folder = testsupport::TempRoot() + "/strip/";
     WriteCv("strip/a.png", 24, 18, 100, 0, 0);
     WriteCv("strip/b.png", 24, 18, 0, 60, 0);
-    MakeFrame(/*fakeStrip=*/false);
-    frame->GetManageView()->SelectTab(TAB_IMAGE);
+    CThumbnailBar* bar = RealStripOn(folder, 2);
+    ASSERT_TRUE(bar && !HasFailure());
     CFluoCombinePanel& panel = *Panel();
-    auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
-    ASSERT_NE(bar, nullptr);
-
-    ASSERT_TRUE(bar->OpenPath(folder));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 2; }))
-        << "the strip tells the panel its list changed";
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
     const QString first = bar->List()->GetPathAt(0);
     const QString second = bar->List()->GetPathAt(1);
 
@@ -620,14 +628,9 @@ TEST_F(FluoCombinePanelTest, StartOpensThePickedPictureAfterPicturesWentFirstInT
     const QString folder = testsupport::TempRoot() + "/picked/";
     WriteCv("picked/b.png", 24, 18, 0, 60, 0);
     const QString chosen = WriteCv("picked/c.png", 24, 18, 0, 0, 140);
-    MakeFrame(/*fakeStrip=*/false);
-    frame->GetManageView()->SelectTab(TAB_IMAGE);
+    CThumbnailBar* bar = RealStripOn(folder, 2);
+    ASSERT_TRUE(bar && !HasFailure());
     CFluoCombinePanel& panel = *Panel();
-    auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->OpenPath(folder));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 2; }));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
     ASSERT_EQ(bar->List()->GetPathAt(1), chosen);
 
     // The user opens c.png from the strip: the image view shows it.
