@@ -273,8 +273,8 @@ void CImageToolBar::OpenInDocument(const QString& path)
 void CImageToolBar::OnDelete()
 {
     if (!m_engine->HasImage()) return;
-    if (ShowMessageBox(LumiqoString(IDS_DELETE_IMAGE), LumiqoString(IDS_ATTENTION), MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    if (ShowMessageBox(LumiqoString(IDS_DELETE_IMAGE), LumiqoString(IDS_ATTENTION),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     CancelCrop();
     ImageFileInfo info;

@@ -655,7 +655,8 @@ void CThumbnailBar::OnRightClick(int item, const QPoint& globalPos)
 
 void CThumbnailBar::OnDelete()
 {
-    if (ShowMessageBox(LumiqoString(61478), LumiqoString(61477), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (ShowMessageBox(LumiqoString(61478), LumiqoString(61477), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
 
     ShellEngine& engine = Engine();
     const QString current = engine.GetImagePath();

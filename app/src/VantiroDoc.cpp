@@ -61,7 +61,7 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
     if (opened && engine.GetNotifyOnOpen()) {
         if (frame) {
             frame->m_strOpenedPath = path;
-            PostMessage(frame->Links().combinePanelWnd, WM_COMBINE_SELECT_IMAGE, static_cast<WPARAM>(m_nFileIndex), 0);
+            PostMessage(frame->Links().combinePanelWnd, WM_COMBINE_SELECT_IMAGE, static_cast<WPARAM>(StripIndexOf(path)), 0);
         }
     }
     ResetViewAfterOpen();
@@ -72,6 +72,17 @@ BOOL CVantiroDoc::OnOpenDocument(const QString& path, OpenSource source)
         AfxMessageBox(QStringLiteral("Cannot open %1\n%2").arg(QDir::toNativeSeparators(path), engine.GetLastOpenError()),
                       MB_OK | MB_ICONERROR);
     return opened;
+}
+
+int CVantiroDoc::StripIndexOf(const QString& path) const
+{
+    QStringList strip;
+    if (m_frame)
+        if (IThumbnailListRole* list = m_frame->Links().thumbnailList) list->GetFileList(strip);
+    const QString wanted = QDir::cleanPath(path);
+    for (qsizetype i = 0; i < strip.size(); ++i)
+        if (QDir::cleanPath(strip.at(i)) == wanted) return static_cast<int>(i);
+    return m_nFileIndex;
 }
 
 void CVantiroDoc::RememberOpened(const QString& path)

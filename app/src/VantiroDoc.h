@@ -50,6 +50,9 @@ private:
     // user picks, Cancel drops the edits; the open goes on either way.
     void OfferToSaveEdited();
     void ResetViewAfterOpen();
+    // The strip's place of a picture as the strip lists it now (m_nFileIndex, set
+    // when a thumbnail was picked, lags behind the program's own opens).
+    int StripIndexOf(const QString& path) const;
 
     CMainFrame* m_frame = nullptr;
     int m_nOpenSerial = 0;

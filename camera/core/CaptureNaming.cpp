@@ -52,8 +52,9 @@ bool FromSaveDialog(QString& out, CaptureConfig& cfg)
     if (name.endsWith(ext, Qt::CaseInsensitive))
         name = name.left(name.size() - ext.size());
     name += ext;
-    // The dialog asked about the name typed, not this one: a No is a cancel.
-    if (!ConfirmReplaceCompleted(chosen, name, request.caption))
+    // The question is about the file written, whatever the dialog checked: a No is a
+    // cancel.
+    if (!ConfirmReplace(name, request.caption))
         return false;
     cfg.captureType = std::uint8_t(type);
     out = name;

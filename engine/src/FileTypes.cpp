@@ -178,13 +178,14 @@ BOOL PromptForFileName(QString& fileName, const QString& initialFolder, int /*ti
 
     const int chosenType = GetTypeFromIndex(request.filterIndex, forOpen);
     fileName = chosen;
-    // A save name typed without extension gets the chosen filter's (as the default
-    // extension of the Windows dialog did).
-    if (!forOpen && FindExtension(fileName).isEmpty()) {
+    // A save name typed without an image extension gets the chosen filter's (as the
+    // default extension of the Windows dialog did): a dotted tail that names no
+    // picture type ("cells_12.05") is part of the name.
+    if (!forOpen && FindType(FindExtension(fileName).toLower()) == IMAGE_FORMAT_UNKNOWN) {
         const QString ext = DefaultExtension(chosenType);
         if (!ext.isEmpty()) fileName += QLatin1Char('.') + ext;
     }
-    if (!forOpen && !ConfirmReplaceCompleted(chosen, fileName, request.caption)) {
+    if (!forOpen && !ConfirmReplace(fileName, request.caption)) {
         fileName = chosen;
         return FALSE;
     }

@@ -12,7 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
@@ -96,7 +96,12 @@ BOOL CImageEngine::SaveWithOverlays(const QString& path)
         if (!m_current) return FALSE;
         bpp = m_current->GetBpp();
     }
-    if (ext.isEmpty() || formatId == IMAGE_FORMAT_UNKNOWN) return FALSE;
+    if (ext.isEmpty() || formatId == IMAGE_FORMAT_UNKNOWN) {
+        // A save that writes nothing says why.
+        m_lastSaveError = QStringLiteral("Unknown file format.");
+        ShowMessageBox(m_lastSaveError, AppTitle(), MB_OK);
+        return FALSE;
+    }
     // The depth that will be saved is the one after burning: burned overlays make a
     // colour picture. The box is shown before the lock is taken.
     if (WillBurnOverlays()) bpp = 24;
@@ -232,17 +237,19 @@ void CImageEngine::SetImagePath(const QString& path)
 int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
 {
     if (!image || !image->IsValid()) return 0;
-    // Written beside the target and renamed over it: a failed write (a full disk)
-    // never leaves a damaged picture under the name; a write-protected one stays.
-    // The writer's own message when its output cannot be opened.
+    // Written as the other formats are, through QSaveFile: into an unnamed file in the
+    // target's folder that takes the name only when whole, so a failed write (a full
+    // disk) never leaves a damaged picture under the name, and a killed program leaves
+    // no hidden copy behind. The TIFF writer reaches that file by its descriptor's
+    // name. A write-protected target stays; the writer's own message when its output
+    // cannot be opened.
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.lumiqo-save-XXXXXX.tif"));
-    if ((target.exists() && !target.isWritable()) || !temp.open()) {
+    QSaveFile file(path);
+    if ((target.exists() && !target.isWritable()) || !file.open(QIODevice::WriteOnly)) {
         std::fputs("Cannot open file for output.\n", stderr);
         return 0;
     }
-    temp.close();
-    const QString work = temp.fileName();
+    const QString work = QStringLiteral("/proc/self/fd/%1").arg(file.handle());
     const int w = image->GetWidth();
     const int h = image->GetHeight();
     int result = -1;
@@ -296,14 +303,14 @@ int CImageEngine::SaveAsTiff(const QString& path, const LqImage* image)
     } catch (const std::exception&) {
         return 0; // out of memory for the working copy
     }
-    if (result != tiffwriter::kWriteOk) return 0;
+    if (result != tiffwriter::kWriteOk) {
+        file.cancelWriting();
+        return 0;
+    }
     // The picture keeps the permissions of the file it replaces, or gets the usual ones.
-    QFile::setPermissions(work, target.exists() ? QFile::permissions(path)
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                      QFile::ReadOther);
-    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) return 0;
-    temp.setAutoRemove(false);
-    return 1;
+    file.setPermissions(target.exists() ? QFile::permissions(path)
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return file.commit() ? 1 : 0;
 }
 
 int CImageEngine::WriteTiff8(const QString& path, int width, int height, int photometric, int bitsPerPixel,

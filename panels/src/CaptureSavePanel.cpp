@@ -627,8 +627,8 @@ void CCaptureSavePanel::StartVideo()
 void CCaptureSavePanel::OnFormatChange()
 {
     ReadControls();
-    CaptureConfig& cfg = m_mgrParam.capture;
-    cfg.captureType = cfg.pictureType = static_cast<std::uint8_t>(TypeOfIndex(m_comboFormat->GetCurSel()));
+    const auto type = static_cast<std::uint8_t>(TypeOfIndex(m_comboFormat->GetCurSel()));
+    StoreChoice([type](CaptureConfig& c) { c.captureType = c.pictureType = type; });
     UpdateConfigControls();
 }
 
@@ -649,7 +649,7 @@ void CCaptureSavePanel::OnContinuousCheck()
 void CCaptureSavePanel::OnUseSaveDialog()
 {
     CommitTypedNames();
-    m_mgrParam.capture.useSaveDialog = 1;
+    StoreChoice([](CaptureConfig& c) { c.useSaveDialog = 1; });
     ConfigToControls();
     UpdateConfigControls();
 }
@@ -657,7 +657,7 @@ void CCaptureSavePanel::OnUseSaveDialog()
 void CCaptureSavePanel::OnUseSaveConfig()
 {
     CommitTypedNames();
-    m_mgrParam.capture.useSaveDialog = 0;
+    StoreChoice([](CaptureConfig& c) { c.useSaveDialog = 0; });
     ConfigToControls();
     UpdateConfigControls();
 }
@@ -666,7 +666,8 @@ void CCaptureSavePanel::OnCombineCheck()
 {
     // Kept in the configuration at once, so another dialog's OK shows it as chosen.
     ReadControls();
-    m_mgrParam.capture.combineMeasurement = m_bCombine ? 1 : 0;
+    const std::int32_t combine = m_bCombine ? 1 : 0;
+    StoreChoice([combine](CaptureConfig& c) { c.combineMeasurement = combine; });
 }
 
 void CCaptureSavePanel::OnDenoiseCheck()
@@ -704,6 +705,16 @@ void CCaptureSavePanel::ReportUnkeptSettings(int stored) const
     QString text = LumiqoString(IDS_SETTINGS_NOT_SAVED).arg(QDir::toNativeSeparators(path));
     if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
     AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+void CCaptureSavePanel::StoreChoice(const std::function<void(CaptureConfig&)>& choose)
+{
+    // Kept when made, as the dialogs' OK keeps theirs: the panel's copy reaches the
+    // library only with a capture, and a program closed before that would lose it.
+    choose(m_mgrParam.capture);
+    CaptureConfig stored = FreshMgr().capture;
+    choose(stored);
+    ReportUnkeptSettings(OscuraSetCameraCaptureConfig(&stored));
 }
 
 void CCaptureSavePanel::OnRecConfig()

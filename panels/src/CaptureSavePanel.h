@@ -123,6 +123,9 @@ private:
     qint64 PictureBytes(int type) const;
     // Tells the user when a dialog's OK could not be kept in the settings file.
     void ReportUnkeptSettings(int stored) const;
+    // Applies a choice of the panel to its configuration and keeps it in the
+    // settings at once, on the library's current configuration.
+    void StoreChoice(const std::function<void(CaptureConfig&)>& choose);
     void SetVideoLook(bool recording);
     void EnablePreviewCapture(bool enable);
     // Buttons back after a start the library did not take.

@@ -220,12 +220,12 @@ int AfxMessageBox(const QString& text, UINT type)
     return ShowMessageBox(text, AppTitle(), type);
 }
 
-bool ConfirmReplaceCompleted(const QString& chosen, const QString& completed, const QString& caption)
+bool ConfirmReplace(const QString& path, const QString& caption)
 {
-    // The dialog asked about the name it returned; a name changed after it did not.
-    if (completed == chosen || !QFileInfo::exists(completed)) return true;
-    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(completed).fileName());
-    return ShowMessageBox(text, caption.isEmpty() ? AppTitle() : caption, MB_YESNO | MB_ICONWARNING) == IDYES;
+    if (!QFileInfo::exists(path)) return true;
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+    return ShowMessageBox(text, caption.isEmpty() ? AppTitle() : caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 QString AppTitle()

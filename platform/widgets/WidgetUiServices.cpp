@@ -46,12 +46,19 @@ int WidgetUiServices::MessageBox(const QString& text, const QString& caption, UI
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
+    // The buttons in Win32's order, which the default-button flag counts in.
+    QList<QMessageBox::StandardButton> buttons;
     switch (type & 0x0F) {
-    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case MB_OKCANCEL: buttons = {QMessageBox::Ok, QMessageBox::Cancel}; break;
+    case MB_YESNOCANCEL: buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
+    case MB_YESNO: buttons = {QMessageBox::Yes, QMessageBox::No}; break;
+    default: buttons = {QMessageBox::Ok}; break;
     }
+    QMessageBox::StandardButtons all;
+    for (QMessageBox::StandardButton b : buttons) all |= b;
+    box.setStandardButtons(all);
+    const qsizetype defaultIndex = (type & 0xF00) == MB_DEFBUTTON3 ? 2 : (type & 0xF00) == MB_DEFBUTTON2 ? 1 : 0;
+    box.setDefaultButton(buttons.value(defaultIndex, buttons.front()));
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
@@ -76,9 +83,9 @@ QString WidgetUiServices::RunFileDialog(FileDialogRequest& request, bool open)
     if (request.filterIndex >= 0 && request.filterIndex < filters.size()) dialog.selectNameFilter(filters[request.filterIndex]);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (!open) {
-        // The dialog completes a typed name with the chosen filter's extension before
-        // it checks for an existing file, so the question is about the file written.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        // No question here: a desktop's own dialog would ask about the bare name typed,
+        // not the completed one written; the caller asks about that (ConfirmReplace).
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         dialog.setDefaultSuffix(SuffixOf(request, filters, dialog.selectedNameFilter()));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, &filters](const QString& f) {
             dialog.setDefaultSuffix(SuffixOf(request, filters, f));

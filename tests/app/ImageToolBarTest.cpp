@@ -309,7 +309,7 @@ TEST_F(ImageToolBarTest, DeleteAsksTrashesAndMovesOn)
         ASSERT_GE(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Do you want to delete the image?");
         EXPECT_EQ(boxes[0].caption, "Attention");
-        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << "Enter keeps the picture";
         EXPECT_EQ(QFile::exists(first), !r.deleted);
         EXPECT_EQ(QFile::exists(note), !r.deleted) << "the note goes only with the file";
         EXPECT_EQ(thumbs.files.contains(first), !r.deleted);

@@ -376,6 +376,7 @@ TEST_F(ThumbnailBarTest, DeleteOfThreeIncludingTheCurrentOpensTheFirstLeft)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Do you want to delete the image?");
     EXPECT_EQ(asked[0].caption, "Attention");
+    EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << "Enter keeps the pictures";
     QStringList trashed;
     for (const auto& call : testsupport::Ui().CallsOf("MoveToTrash")) trashed << QFileInfo(call.text).fileName();
     EXPECT_EQ(trashed, QStringList({"c.png", "b.png", "a.png"}));

@@ -136,6 +136,23 @@ TEST_F(ManualTest, MainWindowShotsShowEveryPixelAtOneHundredPercent)
 // the usual permissions. A Lumiqo the user has open holds its lock in the user's
 // shared runtime folder; the shots must not meet it (they used to wait for ever on
 // an invisible "already running" message, and the build with them).
+// What the manual says a backup holds is what Backup writes: the program's settings
+// and the data folder's own files; the teams stay in the camera, and a recovered team
+// name on a camera without that team loads that camera's defaults.
+TEST(ManualText, TheBackupSectionSaysTheTeamsStayInTheCamera)
+{
+    QFile source(QStringLiteral(LUMIQO_MANUAL_SOURCE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = Flat(QString::fromUtf8(source.readAll()));
+    const qsizetype start = text.indexOf(QStringLiteral("## Parameter teams and backups"));
+    ASSERT_GE(start, 0);
+    const QString section = text.mid(start, text.indexOf(QStringLiteral("## "), start + 3) - start);
+    EXPECT_FALSE(section.contains(QStringLiteral("teams of the connected camera"))) << "Backup writes no team";
+    for (const char* said : {"data folder", "It does not hold the teams themselves, which stay in the camera",
+                             "loads that camera's defaults"})
+        EXPECT_TRUE(section.contains(QLatin1String(said))) << said;
+}
+
 TEST(ManualShots, AreTakenWhileTheUserHasLumiqoOpen)
 {
     QTemporaryDir home;

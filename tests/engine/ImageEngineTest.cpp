@@ -14,10 +14,14 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -542,6 +546,43 @@ TEST(ImageEngine, UnwritableTiffPathFails)
     EXPECT_NE(err.find("Cannot open file for output.\n"), std::string::npos);
 }
 
+// A program killed while it saves a TIFF leaves no hidden copy beside the pictures:
+// each save is whole under its name or not there at all. Three kills, each in the
+// middle of a run of saves.
+TEST(ImageEngine, AKilledTiffSaveLeavesNothingBesideThePictures)
+{
+    const QString folder = Temp("killed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto engine = NewEngine();
+    const cv::Mat pixels = ColourRamp(2400, 1800);
+    ASSERT_TRUE(engine->OpenImage(SavePicture(pixels, "big.png", IMAGE_FORMAT_PNG), TRUE));
+    for (int run = 0; run < 3; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) engine->SaveImageAs(QStringLiteral("%1/pic-%2-%3.tif").arg(folder).arg(run).arg(n));
+            _exit(0);
+        }
+        // Killed once two saves are whole: the third is on its way.
+        const QString second = QStringLiteral("%1/pic-%2-1.tif").arg(folder).arg(run);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!QFileInfo::exists(second) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(QFileInfo::exists(second)) << "the saves did not come within three minutes";
+    }
+    const QRegularExpression saved(QStringLiteral("^pic-[0-2]-[0-9]+\\.tif$"));
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(saved.match(name).hasMatch()) << "left beside the pictures";
+        LqImage back;
+        ASSERT_TRUE(back.Load(folder + "/" + name, IMAGE_FORMAT_TIF)) << "not a whole picture";
+        EXPECT_EQ(cv::norm(back.Pixels(), pixels, cv::NORM_INF), 0.0);
+    }
+}
+
 TEST(ImageEngine, GifWarningOnlyForColourPictures)
 {
     auto engine = NewEngine();
@@ -644,7 +685,14 @@ TEST(ImageEngine, FailedSaveWithOverlaysShowsTheError)
     EXPECT_FALSE(engine->SaveWithOverlays(Temp("no/dir/out.png")));
     ASSERT_EQ(testsupport::Ui().MessageTexts().size(), 1);
     EXPECT_FALSE(testsupport::Ui().MessageTexts()[0].isEmpty());
-    EXPECT_FALSE(engine->SaveWithOverlays(Temp("out.nothing")));
+    // A name whose extension names no picture format writes nothing and says so.
+    for (const char* name : {"out.nothing", "cells_12.05", "no-extension"}) {
+        SCOPED_TRACE(name);
+        testsupport::Ui().Clear();
+        EXPECT_FALSE(engine->SaveWithOverlays(Temp(name)));
+        EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList{"Unknown file format."});
+        EXPECT_FALSE(QFile::exists(Temp(name)));
+    }
     EXPECT_TRUE(engine->HasImage());
 }
 

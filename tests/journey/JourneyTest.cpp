@@ -127,7 +127,8 @@ const QStringList kStills = {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), Q
 // The steps after the close, which start the program again themselves.
 bool StartsTheProgramAgain(const QString& step)
 {
-    return step.startsWith(QLatin1String("Step12_")) || step.startsWith(QLatin1String("Step13_"));
+    return step.startsWith(QLatin1String("Step12_")) || step.startsWith(QLatin1String("Step13_")) ||
+           step.startsWith(QLatin1String("Step14_"));
 }
 // The frame around the current picture's thumbnail.
 constexpr QRgb kCurrentFrame = qRgb(213, 213, 213);
@@ -222,12 +223,12 @@ protected:
 
     // The program started again after the close, in the same home with the same
     // pictures; true once its main window shows.
-    static bool StartAgain(const QString& logName, const QStringList& arguments)
+    static bool StartAgain(const QString& logName, const QStringList& arguments, const QString& platformTheme = {})
     {
         if (!s_ended) return false;
         s_program = std::make_unique<ProgramRun>(s_root->path());
         s_log = QStringLiteral(JOURNEY_OUTPUT_DIR "/lumiqo-%1.log").arg(logName);
-        s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, arguments);
+        s_started = s_program->Start(QStringLiteral(LUMIQO_PROGRAM), s_display->Name(), s_log, arguments, platformTheme);
         if (!s_started) return false;
         s_ended = false;
         s_closing = false;
@@ -910,6 +911,65 @@ TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
     const std::optional<int> status = AwaitExit(15000);
     ASSERT_TRUE(status) << "one SIGTERM left the program running";
     EXPECT_EQ(*status, 0);
+}
+
+// On a GNOME desktop Qt hands Save As to GTK's own file chooser, which checks the
+// bare name typed for an existing file before Qt adds the filter's extension. The
+// program asks itself about the file it will write: "other" typed while other.tif
+// exists brings one question, Enter answers No, and other.tif stays as it was.
+TEST_F(Journey, Step14_TheDesktopsOwnSaveDialogDoesNotReplaceAFileUnasked)
+{
+    QFileInfoList tiffs = QDir(CaptureFolder()).entryInfoList({QStringLiteral("*.tif")}, QDir::Files, QDir::Time | QDir::Reversed);
+    ASSERT_FALSE(tiffs.isEmpty()) << "the captures of the steps before are gone";
+    const QString picture = tiffs.front().absoluteFilePath();
+    const QString other = QFileInfo(picture).absolutePath() + QStringLiteral("/other.tif");
+    ASSERT_TRUE(QFile::copy(picture, other));
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(other);
+    const QStringList listed = QDir(CaptureFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    ASSERT_TRUE(StartAgain(QStringLiteral("gtk-save-as"), {picture}, QStringLiteral("gtk3")));
+    ASSERT_TRUE(Poll(StillPictureShown, kStartMs)) << "the started picture is not shown";
+    const ToolButton& saveAs = kToolButtons[13];
+    ASSERT_STREQ(saveAs.name, "Save As");
+    const QRect column = In(QRect(W() - kToolColumnWidth - 30, kCaptionHeight, kToolColumnWidth + 30, H() - kCaptionHeight - kStripHeight))
+                             .intersected(QRect(QPoint(0, 0), kScreen));
+    std::optional<QPoint> button;
+    Poll(
+        [&] {
+            const QImage screen = Screen();
+            for (int p : saveAs.pictures)
+                if (const auto found = FindPicture(screen, SkinPicture(p), column); !found.empty()) button = Centre(found.front(), p);
+            return button.has_value();
+        },
+        kActMs);
+    ASSERT_TRUE(button) << "no Save As button on the image tool bar";
+
+    auto windows = ExtraWindows();
+    s_input->Click(*button);
+    const auto chooser = WaitForNewWindow(windows, kStartMs);
+    ASSERT_TRUE(chooser) << "Save As opens no file dialog";
+    // GTK's chooser starts with its name field holding the picture's name.
+    s_input->MoveTo(chooser->rect.center());
+    s_input->Key(XK_a, {XK_Control_L});
+    s_input->Type(QStringLiteral("other"));
+    windows = ExtraWindows();
+    s_input->Key(XK_Return);
+    ASSERT_TRUE(WaitWindowGone(chooser->id, kActMs)) << "the file dialog did not take the name";
+    const auto question = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(question) << "other.tif was replaced without a question";
+    s_input->MoveTo(question->rect.center());
+    s_input->Key(XK_Return); // the default: No
+    EXPECT_TRUE(WaitWindowGone(question->id, kActMs)) << "Enter does not answer the question";
+    // Whatever a late save would write has had time to come.
+    EXPECT_FALSE(Poll([&] { return bytesOf(other) != before; }, 3000)) << "other.tif was replaced after No";
+    EXPECT_EQ(QDir(CaptureFolder()).entryList(QDir::Files | QDir::Hidden), listed) << "No wrote something";
+
+    const std::optional<int> status = CloseWithTheCloseBox();
+    EXPECT_TRUE(status) << "the program still runs after its close box";
 }
 
 } // namespace

@@ -21,7 +21,7 @@ bool Overridden(const std::string& entry)
 {
     static const char* const kNames[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
                                          "XDG_RUNTIME_DIR=", "XDG_CONFIG_DIRS=", "DISPLAY=", "WAYLAND_DISPLAY=",
-                                         "QT_QPA_PLATFORM=", "LUMIQO_SIM_CAMERAS="};
+                                         "QT_QPA_PLATFORM=", "QT_QPA_PLATFORMTHEME=", "GSETTINGS_BACKEND=", "LUMIQO_SIM_CAMERAS="};
     for (const char* name : kNames)
         if (entry.rfind(name, 0) == 0) return true;
     return false;
@@ -37,7 +37,7 @@ ProgramRun::~ProgramRun()
 }
 
 bool ProgramRun::Start(const QString& program, const QString& display, const QString& logFile,
-                       const QStringList& arguments)
+                       const QStringList& arguments, const QString& platformTheme)
 {
     for (const char* sub : {"home", "config", "data", "cache", "runtime", "start"}) QDir().mkpath(m_root + u'/' + QLatin1String(sub));
     QFile::setPermissions(m_root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -55,6 +55,11 @@ bool ProgramRun::Start(const QString& program, const QString& display, const QSt
     set("XDG_RUNTIME_DIR", m_root + QStringLiteral("/runtime"));
     set("DISPLAY", display);
     set("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    if (!platformTheme.isEmpty()) {
+        set("QT_QPA_PLATFORMTHEME", platformTheme);
+        // GTK's dialogs keep their settings in memory: no session bus here.
+        set("GSETTINGS_BACKEND", QStringLiteral("memory"));
+    }
     // Empty: the default simulated camera.
     set("LUMIQO_SIM_CAMERAS", QString());
     std::vector<char*> envp;

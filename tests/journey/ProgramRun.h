@@ -18,9 +18,11 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    // arguments: the command line after the program's name (a picture to open).
+    // arguments: the command line after the program's name (a picture to open);
+    // platformTheme: the desktop's Qt platform theme ("gtk3" as GNOME sets it), none
+    // when empty.
     bool Start(const QString& program, const QString& display, const QString& logFile,
-               const QStringList& arguments = {});
+               const QStringList& arguments = {}, const QString& platformTheme = {});
     // The exit status once the process ended (nullopt while it runs); a signal
     // death reads as 128 + signal number.
     std::optional<int> ExitStatus();

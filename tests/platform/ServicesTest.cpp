@@ -10,6 +10,7 @@
 #include "platform/WidgetUiServices.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QKeyEvent>
 #include <QLockFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <gtest/gtest.h>
@@ -249,6 +253,41 @@ TEST(WidgetUiServices, ADialogWithoutAFolderStartsAtThePicturesFolder)
     EXPECT_EQ(ui.StartFolder(QString(), QString()), pictures);
     EXPECT_EQ(ui.StartFolder("/data/pics/", "picture.jpg"), "/data/pics/");
     EXPECT_EQ(ui.StartFolder(QString(), "/data/pics/picture.jpg"), QString()) << "the name's own folder";
+}
+
+// Enter presses the button the caller named as the default, counted as Win32 counts
+// them; without one, the first. A replace or delete question names the one that
+// keeps the file.
+TEST(WidgetUiServices, EnterPressesTheDefaultButtonTheCallerNamed)
+{
+    struct Row {
+        const char* what;
+        UINT type;
+        int answer;
+    } rows[] = {
+        {"Yes/No", MB_YESNO, IDYES},
+        {"Yes/No, second", MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {"OK/Cancel, second", MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {"Yes/No/Cancel, second", MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+        {"Yes/No/Cancel, third", MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {"Yes/No with an icon, second", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, IDNO},
+    };
+    WidgetUiServices ui;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QStringList seen;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            user.stop();
+            seen << box->text();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        user.start(20);
+        EXPECT_EQ(ui.MessageBox(QStringLiteral("picture.tif already exists.\nDo you want to replace it?"), "Lumiqo", r.type), r.answer);
+        EXPECT_EQ(seen.size(), 1) << "the box was shown once";
+    }
 }
 
 TEST(SingleInstance, SecondHolderIsRefusedAndADeadOwnersLockIsTakenOver)

@@ -151,7 +151,7 @@ protected:
         // The document hands picked thumbnails to the panel instead of showing them.
         for (int pick = 1; pick < 5; ++pick) {
             PickThumbnail(pick);
-            EXPECT_EQ(panel.ChosenPicture(), pick);
+            EXPECT_EQ(panel.ChosenPicture(), pictures[pick]);
             EXPECT_EQ(panel.CurrentSlot(), std::min(pick + 1, 3));
         }
         for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(panel.IsLoaded(slot)) << slot;
@@ -170,6 +170,21 @@ protected:
         PickThumbnail(2);
         EXPECT_TRUE(Engine().HasImage());
         EXPECT_EQ(ShownPath(), pictures[2]);
+    }
+    // The frame with its own thumbnail strip on folder, the Image tab shown, once the
+    // panel has the strip's `count` pictures and their thumbnails are drawn.
+    CThumbnailBar* RealStripOn(const QString& folder, int count)
+    {
+        MakeFrame(/*fakeStrip=*/false);
+        frame->GetManageView()->SelectTab(TAB_IMAGE);
+        auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
+        EXPECT_NE(bar, nullptr);
+        if (!bar) return nullptr;
+        EXPECT_TRUE(bar->OpenPath(folder));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Panel()->PictureList().size() == count; }))
+            << "the strip tells the panel its list changed";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
+        return bar;
     }
     QString ShownPath() const
     {
@@ -580,16 +595,9 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     const QString folder = testsupport::TempRoot() + "/strip/";
     WriteCv("strip/a.png", 24, 18, 100, 0, 0);
     WriteCv("strip/b.png", 24, 18, 0, 60, 0);
-    MakeFrame(/*fakeStrip=*/false);
-    frame->GetManageView()->SelectTab(TAB_IMAGE);
+    CThumbnailBar* bar = RealStripOn(folder, 2);
+    ASSERT_TRUE(bar && !HasFailure());
     CFluoCombinePanel& panel = *Panel();
-    auto* bar = dynamic_cast<CThumbnailBar*>(frame->Links().thumbnailBar);
-    ASSERT_NE(bar, nullptr);
-
-    ASSERT_TRUE(bar->OpenPath(folder));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 2; }))
-        << "the strip tells the panel its list changed";
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bar->List()->PendingThumbnails() == 0; }));
     const QString first = bar->List()->GetPathAt(0);
     const QString second = bar->List()->GetPathAt(1);
 
@@ -611,6 +619,36 @@ TEST_F(FluoCombinePanelTest, PicturesFromTheRealStripCombineIntoAPictureShownFir
     ExpectIdle("combined");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 3; }));
     EXPECT_EQ(panel.PictureList().value(0), out);
+}
+
+// The picture the user picked is the one Start opens, whatever pictures came first
+// in the strip since (a Save As, a capture, a fusion put theirs there).
+TEST_F(FluoCombinePanelTest, StartOpensThePickedPictureAfterPicturesWentFirstInTheStrip)
+{
+    const QString folder = testsupport::TempRoot() + "/picked/";
+    WriteCv("picked/b.png", 24, 18, 0, 60, 0);
+    const QString chosen = WriteCv("picked/c.png", 24, 18, 0, 0, 140);
+    CThumbnailBar* bar = RealStripOn(folder, 2);
+    ASSERT_TRUE(bar && !HasFailure());
+    CFluoCombinePanel& panel = *Panel();
+    ASSERT_EQ(bar->List()->GetPathAt(1), chosen);
+
+    // The user opens c.png from the strip: the image view shows it.
+    QTest::mouseClick(bar->List()->viewport(), Qt::LeftButton, {}, bar->List()->GetPictureRect(1).center());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShownPath() == chosen; })) << ShownPath().toStdString();
+    PumpEvents(5);
+
+    // Two pictures go first in the strip, as saved pictures do.
+    for (const char* name : {"picked/a1.png", "picked/a2.png"}) {
+        frame->Links().thumbnailList->AddFile(WriteCv(name, 24, 18, 200, 0, 0), TRUE);
+        bar->RefreshList();
+    }
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.PictureList().size() == 4; }));
+    ASSERT_NE(panel.PictureList().indexOf(chosen), 1) << "the picked picture moved in the strip";
+
+    Click(CFluoCombinePanel::IDC_START);
+    ASSERT_TRUE(panel.IsLoaded(0));
+    EXPECT_EQ(SlotPixel(0), QColor(0, 0, 140)) << "the first pane shows c.png";
 }
 
 TEST(FluoCombineNames, UniqueNamesCountOnFromTheFileNamesExtension)

@@ -201,6 +201,24 @@ TEST_F(MeasureCounterTest, ExportSendsTheNamesAndWritesOnlyWhenConfirmed)
     EXPECT_TRUE(measure->Logged(QStringLiteral("Export ") + GetDefaultCaptureFolder() + QStringLiteral("counts.csv")));
     EXPECT_TRUE(ui->CallsOf(QStringLiteral("MessageBox")).empty());
 
+    // An existing file, whatever the dialog checked: one question, and No writes
+    // nothing.
+    {
+        QFile existing(GetDefaultCaptureFolder() + QStringLiteral("counts.csv"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    for (const QString& returned : {QStringLiteral("counts"), GetDefaultCaptureFolder() + QStringLiteral("counts.csv")}) {
+        SCOPED_TRACE(returned.toStdString());
+        ui->Clear();
+        ui->QueueFileName(returned);
+        ui->QueueMessageBoxAnswer(IDNO);
+        measure->log.clear();
+        Click(CCellCounterPanel::IDC_EXPORT);
+        EXPECT_EQ(ui->MessageTexts(), QStringList{QStringLiteral("counts.csv already exists.\nDo you want to replace it?")});
+        EXPECT_FALSE(measure->LoggedStartingWith(QStringLiteral("Export")));
+    }
+    ui->Clear();
+
     // A failed write is reported.
     measure->exportResult = 0;
     ui->QueueFileName(testsupport::TempRoot() + QStringLiteral("/Result.csv"));

@@ -257,8 +257,9 @@ TEST_F(MeasureLayersTest, BrowseFillsThePath)
 }
 
 // Browse names the layer file in the real dialog: a new name may be typed (it gets
-// ".txt"), and an existing file is named only after the question.
-TEST_F(MeasureLayersTest, BrowseNamesANewFileAndAsksBeforeAnExistingOne)
+// ".txt"), and an existing file is picked without a question about replacing it,
+// typed with or without its extension (Browse writes nothing; Load reads it).
+TEST_F(MeasureLayersTest, BrowseNamesANewFileAndPicksAnExistingOneWithoutAsking)
 {
     CLayerManagerDlg& d = Layers();
     std::unique_ptr<UiServices> recording = InstallUiServices(std::make_unique<WidgetUiServices>());
@@ -272,18 +273,18 @@ TEST_F(MeasureLayersTest, BrowseNamesANewFileAndAsksBeforeAnExistingOne)
     const QString before = QStringLiteral("/before/layers.txt");
     struct Row {
         const char* typed;
-        QStringList questions;
         QString path; // in the field afterwards
     } rows[] = {
-        {"new-layers", {}, folder + QStringLiteral("/new-layers.txt")},
-        {"kept", {QStringLiteral("kept.txt already exists.\nDo you want to replace it?")}, before},
+        {"new-layers", folder + QStringLiteral("/new-layers.txt")},
+        {"kept", folder + QStringLiteral("/kept.txt")},
+        {"kept.txt", folder + QStringLiteral("/kept.txt")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
         d.PathField()->setText(before);
         testsupport::UserAtTheDialogs user(QStringLiteral("TXT Files"), folder + QLatin1Char('/') + QLatin1String(r.typed));
         Click(CLayerManagerDlg::IDC_BROWSE);
-        EXPECT_EQ(user.questions, r.questions);
+        EXPECT_EQ(user.questions, QStringList()) << "Browse asks nothing";
         EXPECT_EQ(d.LayerFilePath(), r.path);
     }
     QFile kept(folder + QStringLiteral("/kept.txt"));

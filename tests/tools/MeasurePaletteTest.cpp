@@ -204,7 +204,7 @@ TEST_F(MeasurePaletteTest, ClearAllOnlyOnYes)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure to delete all measurements?"));
         EXPECT_EQ(boxes[0].caption, QStringLiteral("Attention"));
-        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << "Enter keeps the measurements";
         const bool yes = answer == IDYES;
         EXPECT_EQ(measure->Logged(QStringLiteral("DeleteAllUnit")), yes);
         EXPECT_EQ(layers.calls, yes ? QStringList{QStringLiteral("RefreshLayerList")} : QStringList{});

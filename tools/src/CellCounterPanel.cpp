@@ -182,7 +182,7 @@ BOOL CCellCounterPanel::PromptExportFile(QString& path)
     // A bare name goes to the Pictures folder, never the working directory.
     if (QDir::isRelativePath(chosen)) chosen = GetDefaultCaptureFolder() + chosen;
     path = QDir::cleanPath(chosen);
-    return ConfirmReplaceCompleted(QDir::cleanPath(answered), path, request.caption) ? TRUE : FALSE;
+    return ConfirmReplace(path, request.caption) ? TRUE : FALSE;
 }
 
 void CCellCounterPanel::OnExport()

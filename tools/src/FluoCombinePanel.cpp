@@ -326,11 +326,11 @@ void CFluoCombinePanel::RepaintPane(int slot)
 
 BOOL CFluoCombinePanel::OpenIntoSlot(int slot)
 {
-    // The chosen position may be stale: the list was refilled with fewer pictures.
-    if (m_nChosen < 0 || m_nChosen >= m_pictures.size()) return FALSE;
+    // The chosen picture may have left the strip since (deleted, renamed).
+    const QString path = m_bPicked ? m_chosenPath : m_pictures.value(0);
+    if (path.isEmpty() || !m_pictures.contains(path)) return FALSE;
     IImagePaneRole* pane = PaneOf(slot);
     if (!pane) return FALSE;
-    const QString path = m_pictures.at(m_nChosen);
     // The pane's engine drops its picture before it decodes the next one: a slot that
     // holds a (perhaps tinted and shifted) picture keeps it unless the new one reads.
     if (m_bLoaded[slot] && !DecodesAsPicture(path)) return FALSE;
@@ -373,7 +373,14 @@ LRESULT CFluoCombinePanel::OnOpenIntoSlot(WPARAM, LPARAM)
 
 LRESULT CFluoCombinePanel::OnSelectImage(WPARAM wParam, LPARAM)
 {
-    m_nChosen = static_cast<int>(wParam);
+    // The document names the pick by its place in the strip as it is now: the place
+    // is turned into the picture at once.
+    QStringList strip;
+    if (m_frame)
+        if (IThumbnailListRole* list = m_frame->Links().thumbnailList) list->GetFileList(strip);
+    const qsizetype index = static_cast<qsizetype>(wParam);
+    m_chosenPath = index >= 0 && index < strip.size() ? strip.at(index) : QString();
+    m_bPicked = true;
     return 0;
 }
 

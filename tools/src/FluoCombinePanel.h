@@ -107,7 +107,9 @@ public:
 
     // State, read by tests.
     int CurrentSlot() const { return m_nCurSlot; }
-    int ChosenPicture() const { return m_nChosen; }
+    // The picture a pick named (its path); empty before any pick and after one past
+    // the strip's end.
+    QString ChosenPicture() const { return m_chosenPath; }
     BOOL IsStarted() const { return m_bStarted; }
     BOOL IsLoaded(int slot) const { return m_bLoaded[slot]; }
     BOOL IsColored(int slot) const { return m_bColored[slot]; }
@@ -142,7 +144,10 @@ private:
     IShellFrame* m_frame;
 
     BYTE m_nCurSlot = 0;
-    int m_nChosen = 0;
+    // Kept by path, not by the strip's position: pictures inserted before it later (a
+    // Save As, a capture, a fusion) must not change which one Start opens.
+    QString m_chosenPath;
+    bool m_bPicked = false; // before any pick Start opens the strip's first picture
     BOOL m_bStarted = FALSE;
     BOOL m_bLoaded[kSlotCount] = {};
     BOOL m_bColored[kSlotCount] = {};

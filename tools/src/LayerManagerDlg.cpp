@@ -245,14 +245,12 @@ void CLayerManagerDlg::OnRename()
 void CLayerManagerDlg::OnBrowse()
 {
     // Names the layer file for Save as well as Load: a new name may be typed, and an
-    // existing file is replaced only after the question.
+    // existing one is only picked, so nothing asks about replacing it.
     FileDialogRequest request;
     request.filter = QStringLiteral("TXT Files(*.txt)");
-    const QString chosen = Ui().GetSaveFileName(request);
-    if (chosen.isEmpty()) return;
-    QString path = chosen;
+    QString path = Ui().GetSaveFileName(request);
+    if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
-    if (!ConfirmReplaceCompleted(chosen, path, request.caption)) return;
     m_editPath->setText(QDir::toNativeSeparators(path));
 }
 

@@ -320,7 +320,8 @@ void CMeasurePalette::OnLayer()
 void CMeasurePalette::OnClearAll()
 {
     // Only an explicit Yes deletes every measurement.
-    if (ShowMessageBox(LumiqoString(61577), LumiqoString(61477), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (ShowMessageBox(LumiqoString(61577), LumiqoString(61477), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
     CImageEngine& engine = Eng();
     engine.ClearMeasurements();
     SyncToolButtons();

@@ -28,7 +28,7 @@ struct FileDialogRequest {
     int filterIndex = 0; // in/out: chosen filter (0-based)
     // Save dialogs: the extension (without the dot) a name typed without one gets,
     // per filter; a filter without one here takes its first pattern's. The dialog
-    // asks before replacing the name so completed.
+    // does not ask about replacing a file: the caller does (ConfirmReplace).
     QStringList defaultSuffixes;
 };
 
@@ -112,13 +112,14 @@ LUMIQO_PLATFORM_EXPORT void ShowMessageBoxLater(const QString& text, const QStri
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(UINT stringId, UINT type = MB_OK, StringDomain domain = StringDomain::Lumiqo);
 LUMIQO_PLATFORM_EXPORT int AfxMessageBox(const QString& text, UINT type = MB_OK);
 
-// After a save dialog whose name the caller completed (an extension added or its
-// letter case changed): when the completed name is not the one the dialog answered
-// and names an existing file, asks "<name> already exists. Do you want to replace
-// it?". True when the name may be written (the user said Yes, or nothing is
-// replaced); false leaves the file alone, as a cancelled dialog does.
-LUMIQO_PLATFORM_EXPORT bool ConfirmReplaceCompleted(const QString& chosen, const QString& completed,
-                                                   const QString& caption);
+// Before a file named in a save dialog is written: when `path` (the name the caller
+// will write, completed as it completes it) names an existing file, asks "<name>
+// already exists. Do you want to replace it?" with No as the default. The save
+// dialogs never ask themselves, since a desktop's own dialog checks the bare name
+// it returns, before Qt or the caller adds the extension. True when the name may be
+// written (the user said Yes, or nothing is replaced); false leaves the file alone,
+// as a cancelled dialog does.
+LUMIQO_PLATFORM_EXPORT bool ConfirmReplace(const QString& path, const QString& caption);
 
 // The application title, caption of every message box.
 LUMIQO_PLATFORM_EXPORT QString AppTitle();
