@@ -380,6 +380,7 @@ private:
     CStillCaptureState m_capture;
     std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
     QString m_currentFileName;    // caller's thread only
+    QString m_snapCause;          // capture thread only: why the picture failed, as its device said it
     std::function<QDateTime()> m_captureClock; // set while no capture runs
     std::function<void(int)> m_capturePacing;  // set while no capture runs
     std::mutex m_transferLock;

@@ -310,28 +310,29 @@ bool WrittenSince(const QString& base, int type, const QDateTime& asked)
 
 int CCameraManager::SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched)
 {
-    const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
     m_live.ArmCaptureHandshake(switched, job.resPreview);
     if (m_device->CaptureFile(base, job.cfg.captureType, resolution) != 1)
         return 0;
-    // The display thread clears the flag once the frame went through the decode;
-    // an unplugged camera delivers none, so the wait is bounded. The device writes
-    // the picture it was asked for whatever happens now, so a Stop does not end this
-    // wait: the picture is then complete and listed like any other (the live threads
-    // run until this capture has ended).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000) +
-                       std::chrono::microseconds(3 * job.exposureUs);
-    while (m_live.CapturePending() && m_live.Running() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m_live.CapturePending())
-        return 0;
-    // The device writes the file after the frame. A large picture on a slow or busy
-    // disk takes seconds to land: a shorter wait reported a picture as not saved that
-    // then appeared in the folder.
-    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
-    while (!WrittenSince(base, job.cfg.captureType, asked) && std::chrono::steady_clock::now() < landed)
+    // The device takes the next frame of the stream and writes it in its own time:
+    // seconds on a slow card or a busy disk, longer on a machine that stalls. The
+    // picture is complete when the device says so and failed only when it says that,
+    // never by a clock here. A Stop does not end the wait: the device writes the
+    // picture it was asked for, which is then listed like any other (the live threads
+    // run until this capture has ended). An unplugged camera reports its failure; a
+    // stream that ended before the frame came through leaves nothing to wait for.
+    for (;;) {
+        QString cause;
+        const int state = m_device->CaptureFileState(&cause);
+        if (state == 1)
+            return 1;
+        if (state != 2) {
+            m_snapCause = cause;
+            return 0;
+        }
+        if (!m_live.Running() && m_live.CapturePending())
+            return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
+    }
 }
 
 namespace {

@@ -202,6 +202,7 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
     const QFileInfo before(name);
     const bool existed = before.exists();
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-kFileClockSlackMs);
+    m_snapCause.clear();
     const int ok = job.sdk ? SnapStillSdk(job, name) : SnapStill(job, name);
     if (ok != 1) {
         // Stopped mid-picture (the program closing, a series ended): whatever this
@@ -220,11 +221,11 @@ void CCameraManager::ReportCaptureFailure(const CaptureJob& job, const QString& 
     // A picture abandoned because the capture was asked to stop did not fail: the
     // party that stopped it (often the close, with no window left) is not told.
     if (m_capture.Running()) {
-        // The writers cannot say why; the folder can (missing, write-protected, or
-        // with less room left than a large picture takes).
+        // The device's own word on why; else the folder's (missing, write-protected,
+        // or with less room left than a large picture takes).
         constexpr qint64 kLargePicture = 64ll * 1024 * 1024;
         QString text = LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name;
-        const QString cause = WriteFailureCause(name, kLargePicture);
+        const QString cause = m_snapCause.isEmpty() ? WriteFailureCause(name, kLargePicture) : m_snapCause;
         if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
         ShowMessageBox(text, AppTitle());
     }

@@ -282,6 +282,17 @@ int SaveImage(Family f, const char* fn, const char* basePath, std::uint8_t resol
     return cam->SaveImage(basePath, resolutionIndex);
 }
 
+int GetSaveImageState(Family f, const char* fn, int* error, const char* dev)
+{
+    if (error) *error = 0;
+    // The camera of a name is gone once unplugged: its still can no longer come.
+    SDK_CAMERA(SDK_ERR_NO_DEVICE, dev);
+    int e = 0;
+    const int r = cam->SaveImageState(&e);
+    if (error) *error = e;
+    return r;
+}
+
 int SaveFile(Family f, const char* fn, const std::uint8_t* frame, const char* basePath, int format, const char* dev)
 {
     SDK_CAMERA(SDK_ERR_NO_DEVICE, dev, NameOrEmpty(basePath), format);
