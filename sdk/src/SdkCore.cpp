@@ -1,5 +1,8 @@
 #include "SdkCore.h"
 
+#include <chrono>
+#include <thread>
+
 #include "FrameOps.h"
 #include "Registry.h"
 
@@ -297,6 +300,7 @@ int SaveFile(Family f, const char* fn, const std::uint8_t* frame, const char* ba
 {
     SDK_CAMERA(SDK_ERR_NO_DEVICE, dev, NameOrEmpty(basePath), format);
     if (!frame || !basePath) return SDK_ERR_ARGUMENT;
+    if (const int ms = StillWriteMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return cam->SaveFrame(frame, basePath, format);
 }
 

@@ -19,15 +19,6 @@ constexpr int kNoiseTableSize = 8192;
 constexpr int kMaxWaitMs = 180;
 constexpr float kReferenceExposureMs = 33.f;
 
-// LUMIQO_SIM_STILL_WRITE_MS: how long the device takes to write a still (0: at once).
-int StillWriteMs()
-{
-    const char* v = std::getenv("LUMIQO_SIM_STILL_WRITE_MS");
-    if (!v || !*v) return 0;
-    char* end = nullptr;
-    const long ms = std::strtol(v, &end, 10);
-    return end && *end == '\0' ? int(std::clamp(ms, 0L, 3600000L)) : 0;
-}
 
 // Approximately normal noise with a standard deviation of 256, fixed for the process.
 const std::vector<std::int16_t>& BaseNoise()

@@ -215,6 +215,8 @@ private:
 // Reads the steady clock in microseconds (pacing) and the injectable clock in
 // milliseconds (cooling).
 std::int64_t SteadyMicros();
+// LUMIQO_SIM_STILL_WRITE_MS: how long the device takes to write a still (0: at once).
+int StillWriteMs();
 std::int64_t NowMs();
 bool PacingEnabled();
 
