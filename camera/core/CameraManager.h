@@ -331,6 +331,9 @@ private:
     void SdkCaptureThreadProc(CaptureJob job);
     void RunSeries(CaptureJob& job, bool driver, bool* aborted, int* saved);
     bool TakeNamed(const CaptureJob& job, const QString& name);
+    // The capture thread goes on with its picture: the capture runs, or its single
+    // picture is being finished after a Stop.
+    bool PictureWanted() const { return m_capture.Running() || m_finishPicture; }
     void ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved);
     // The capture thread's own pause and restart of the live threads: they write
     // nothing of the manager's record. False when the capture was asked to stop
@@ -381,6 +384,9 @@ private:
     std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
     QString m_currentFileName;    // caller's thread only
     QString m_snapCause;          // capture thread only: why the picture failed, as its device said it
+    // Capture thread only: the single picture asked for is finished even when Stop
+    // comes meanwhile (a series ends at the Stop).
+    bool m_finishPicture = false;
     std::function<QDateTime()> m_captureClock; // set while no capture runs
     std::function<void(int)> m_capturePacing;  // set while no capture runs
     std::mutex m_transferLock;

@@ -62,7 +62,7 @@ int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<boo
                              std::chrono::milliseconds atLeast)
 {
     const auto until = std::chrono::steady_clock::now() + atLeast;
-    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && m_capture.Running(); ++i) {
+    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && PictureWanted(); ++i) {
         const int r = m_device->GrabFrame(buffer);
         m_live.DisarmTrigger();
         if (!Delivered(r))

@@ -141,10 +141,11 @@ void CCameraManager::JoinCaptureThread()
 bool CCameraManager::PauseForCapture(const CaptureJob& job)
 {
     // The caller may hold the control lock while it waits for this capture to end:
-    // try, and give up once the capture is asked to stop.
+    // try, and give up once the capture is asked to stop (a single picture is
+    // finished: the caller's wait ends in time and it lets go of the lock).
     std::unique_lock<std::recursive_mutex> control;
     while (!(control = m_live.TryControl()).owns_lock()) {
-        if (!m_capture.Running())
+        if (!PictureWanted())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -173,7 +174,7 @@ bool CCameraManager::ResumeAfterCapture(const CaptureJob& job)
 {
     std::unique_lock<std::recursive_mutex> control;
     while (!(control = m_live.TryControl()).owns_lock()) {
-        if (!m_capture.Running())
+        if (!PictureWanted())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -205,10 +206,10 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
     m_snapCause.clear();
     const int ok = job.sdk ? SnapStillSdk(job, name) : SnapStill(job, name);
     if (ok != 1) {
-        // Stopped mid-picture (the program closing, a series ended): whatever this
-        // picture put under its name is incomplete; an older picture there is kept.
+        // Stopped mid-picture (a series ended): whatever this picture put under its
+        // name is incomplete; an older picture there is kept.
         const QFileInfo after(name);
-        if (!m_capture.Running() && after.exists() && (!existed || after.lastModified() >= asked))
+        if (!PictureWanted() && after.exists() && (!existed || after.lastModified() >= asked))
             QFile::remove(name);
         return false;
     }
@@ -218,9 +219,10 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
 
 void CCameraManager::ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved)
 {
-    // A picture abandoned because the capture was asked to stop did not fail: the
-    // party that stopped it (often the close, with no window left) is not told.
-    if (m_capture.Running()) {
+    // A picture of a series abandoned because the capture was asked to stop did not
+    // fail: the party that stopped it is not told. A single picture is finished
+    // through a Stop, so its failure is one.
+    if (PictureWanted()) {
         // The device's own word on why; else the folder's (missing, write-protected,
         // or with less room left than a large picture takes).
         constexpr qint64 kLargePicture = 64ll * 1024 * 1024;
@@ -292,6 +294,7 @@ void CCameraManager::RunSeries(CaptureJob& job, bool driver, bool* aborted, int*
 
 void CCameraManager::CaptureThreadProc(CaptureJob job)
 {
+    m_finishPicture = SingleShot(job.cfg);
     if (m_live.Running() && m_device) {
         CCameraDevice& device = *m_device;
         m_capture.ClearNames();
@@ -317,11 +320,13 @@ void CCameraManager::CaptureThreadProc(CaptureJob job)
             ResumeAfterCapture(job);
         device.SetAeState(ae);
     }
+    m_finishPicture = false;
     m_capture.End();
 }
 
 void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
 {
+    m_finishPicture = SingleShot(job.cfg);
     if (m_live.Running() && m_device) {
         CCameraDevice& device = *m_device;
         m_capture.ClearNames();
@@ -349,6 +354,7 @@ void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
             device.SetAeState(ae);
         EndGainTransfer();
     }
+    m_finishPicture = false;
     m_capture.End();
 }
 
