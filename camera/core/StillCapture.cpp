@@ -206,10 +206,10 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
     m_snapCause.clear();
     const int ok = job.sdk ? SnapStillSdk(job, name) : SnapStill(job, name);
     if (ok != 1) {
-        // Stopped mid-picture (a series ended): whatever this picture put under its
-        // name is incomplete; an older picture there is kept.
+        // Failed after a Stop (the program closing, a series ended): whatever this
+        // picture put under its name is incomplete; an older picture there is kept.
         const QFileInfo after(name);
-        if (!PictureWanted() && after.exists() && (!existed || after.lastModified() >= asked))
+        if (!m_capture.Running() && after.exists() && (!existed || after.lastModified() >= asked))
             QFile::remove(name);
         return false;
     }
