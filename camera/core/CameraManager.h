@@ -355,6 +355,8 @@ private:
     int AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip);
     // The device writes an SDK frame; 1 when the file is there and newer than the call.
     int SaveSdkFile(BYTE* frame, const QString& base, int type);
+    // The device's SaveFile; on failure the device's cause is kept for the message.
+    int DeviceSaveFile(BYTE* frame, const QString& base, int type);
     // Decodes an SDK frame (convert 1 with the overlays burned in when the capture
     // combines the measurement), resizes it by num/den when they differ and saves it;
     // a resize that cannot be done writes the unresized frame when keepUnresized.

@@ -387,7 +387,7 @@ int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, i
                 out = nullptr;
             }
         }
-        if (out && m_device->SaveFile(out, base, job.cfg.captureType) == 1)
+        if (out && DeviceSaveFile(out, base, job.cfg.captureType) == 1)
             written = WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
     }
     ResumeAfterCapture(job);
@@ -415,7 +415,7 @@ int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
             !snapframes::CropSdkFrame(r.left, r.top, rw, rh, b.decoded.data(), crop.data(), false))
             return 0;
     }
-    return m_device->SaveFile(crop.data(), base, job.cfg.captureType) == 1 &&
+    return DeviceSaveFile(crop.data(), base, job.cfg.captureType) == 1 &&
            WrittenSince(base, job.cfg.captureType, asked);
 }
 
@@ -431,10 +431,18 @@ int CCameraManager::AverageSdk(BYTE* grab, BYTE* average, const std::function<bo
                                      std::size_t(h.width) * h.height * h.samplesPerPixel, h.bitsPerSample > 8, false);
 }
 
+int CCameraManager::DeviceSaveFile(BYTE* frame, const QString& base, int type)
+{
+    const int r = m_device->SaveFile(frame, base, type);
+    if (r != 1)
+        m_device->CaptureFileState(&m_snapCause);
+    return r;
+}
+
 int CCameraManager::SaveSdkFile(BYTE* frame, const QString& base, int type)
 {
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
-    return frame && m_device->SaveFile(frame, base, type) == 1 && WrittenSince(base, type, asked) ? 1 : 0;
+    return frame && DeviceSaveFile(frame, base, type) == 1 && WrittenSince(base, type, asked) ? 1 : 0;
 }
 
 int CCameraManager::SaveDecodedSdk(const CaptureJob& job, const QString& base, BYTE* frame, std::vector<BYTE>& decoded,
@@ -535,7 +543,7 @@ int CCameraManager::SnapBinningSwitch(const CaptureJob& job, const QString& base
             out = m_device->Decode(b.grab.data(), b.decoded.data(), fh.width, fh.height, 0, f) >= 1 ? b.decoded.data()
                                                                                                   : nullptr;
         }
-        if (out && m_device->SaveFile(out, base, job.cfg.captureType) == 1)
+        if (out && DeviceSaveFile(out, base, job.cfg.captureType) == 1)
             written = WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
     }
     m_device->SetExposureTime(e0);

@@ -1,5 +1,6 @@
 #include "SdkCore.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -301,7 +302,10 @@ int SaveFile(Family f, const char* fn, const std::uint8_t* frame, const char* ba
     SDK_CAMERA(SDK_ERR_NO_DEVICE, dev, NameOrEmpty(basePath), format);
     if (!frame || !basePath) return SDK_ERR_ARGUMENT;
     if (const int ms = StillWriteMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return cam->SaveFrame(frame, basePath, format);
+    errno = 0;
+    const int r = cam->SaveFrame(frame, basePath, format);
+    cam->NoteSaveFile(r, errno);
+    return r;
 }
 
 int ResizeImage(Family, const char* fn, const std::uint8_t* src, std::uint8_t* dst, int width, int height)

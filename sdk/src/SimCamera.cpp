@@ -447,6 +447,14 @@ void SimCamera::FinishSave(int result, int error)
     saveError_ = result == SDK_OK ? 0 : error;
 }
 
+void SimCamera::NoteSaveFile(int result, int error)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (saveState_ == SDK_SAVE_PENDING) return;
+    saveState_ = result == SDK_OK ? SDK_OK : SDK_ERR_FAILED;
+    saveError_ = result == SDK_OK ? 0 : error;
+}
+
 int SimCamera::SaveImageState(int* error)
 {
     std::lock_guard<std::mutex> lk(mu_);

@@ -96,6 +96,8 @@ public:
     // The outcome of the last SaveImage (SDK_SAVE_PENDING, SDK_OK, SDK_ERR_FAILED
     // with the system's error number in *error); a final outcome is told once.
     int SaveImageState(int* error);
+    // A SaveFile's outcome becomes the state told next (a pending SaveImage keeps its own).
+    void NoteSaveFile(int result, int error);
     int Guide(int mode, int step);
     void RestartExposure();
 

@@ -93,8 +93,9 @@ int SaveImage(const char* basePath, std::uint8_t resolutionIndex, const char* de
 // The outcome of the last SaveImage: SDK_SAVE_PENDING until its frame is taken and
 // written, then SDK_OK (the file is complete) or SDK_ERR_FAILED with the system's
 // error number of the failed write in *error (0 when there is none, e.g. no picture
-// was asked for); SDK_ERR_NO_DEVICE once the camera is unplugged. A final outcome
-// is told once; asked again, the answer is SDK_ERR_FAILED.
+// was asked for); SDK_ERR_NO_DEVICE once the camera is unplugged. Without a pending
+// SaveImage, the outcome of the last SaveFile. A final outcome is told once; asked
+// again, the answer is SDK_ERR_FAILED.
 int GetSaveImageState(int* error, const char* dev);
 // Saves a raw or decoded frame to basePath + extension.
 int SaveFile(const std::uint8_t* frame, const char* basePath, int format, const char* dev);

@@ -339,28 +339,37 @@ TEST(SimulatedCapture, APictureTheDeviceWritesForFifteenSecondsIsListed)
 }
 
 // A write the device fails (here the file may not grow past a few kilobytes, as on
-// a full disk) is reported when the device reports it, with the device's cause.
+// a full disk) is reported when the device reports it, with the device's cause: the
+// picture the device takes itself, and a frame it is handed to write (the measurement
+// burned in).
 TEST(SimulatedCapture, AWriteTheDeviceFailsIsReportedWithItsCause)
 {
-    SimRig rig;
-    ASSERT_TRUE(rig.Open());
-    QTemporaryDir dir;
-    RecordingUiServices* ui = &testsupport::Ui();
-    ui->Clear();
-    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 1);
-    {
-        testsupport::FileSizeLimit full(4096);
-        ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-        ASSERT_TRUE(rig.WaitDone());
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed ? "a frame handed to the device" : "the device's own capture");
+        SimRig rig;
+        ASSERT_TRUE(rig.Open());
+        QTemporaryDir dir;
+        RecordingUiServices* ui = &testsupport::Ui();
+        ui->Clear();
+        CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 1);
+        c.combineMeasurement = handed ? 1 : 0;
+        QElapsedTimer took;
+        took.start();
+        {
+            testsupport::FileSizeLimit full(4096);
+            ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+            ASSERT_TRUE(rig.WaitDone());
+        }
+        EXPECT_TRUE(rig.Names().isEmpty());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 60000)) << "no message";
+        std::printf("[ failed write ] told after %lld ms\n", static_cast<long long>(took.elapsed()));
+        ASSERT_EQ(ui->MessageTexts().size(), 1) << ui->MessageTexts().join(u'|').toStdString();
+        const QString said = ui->MessageTexts().first();
+        EXPECT_TRUE(said.contains(dir.path() + "/IMG.bmp")) << said.toStdString();
+        // "File too large": the system's words for the write the limit stopped.
+        EXPECT_TRUE(said.contains(qt_error_string(EFBIG))) << said.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing partial is left";
     }
-    EXPECT_TRUE(rig.Names().isEmpty());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 60000)) << "no message";
-    ASSERT_EQ(ui->MessageTexts().size(), 1) << ui->MessageTexts().join(u'|').toStdString();
-    const QString said = ui->MessageTexts().first();
-    EXPECT_TRUE(said.contains(dir.path() + "/IMG.bmp")) << said.toStdString();
-    // "File too large": the system's words for the write the limit stopped.
-    EXPECT_TRUE(said.contains(qt_error_string(EFBIG))) << said.toStdString();
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing partial is left";
 }
 
 // The child side of the stalled-machine test below: one TIFF at a 2 s exposure with
