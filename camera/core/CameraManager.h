@@ -384,6 +384,9 @@ private:
     CParameterTeamList m_teams{m_state};
     CStillCaptureState m_capture;
     std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
+    // Atomic: set by Capture, cleared by the capture thread when its work is done (a
+    // single picture outlives the capturing flag when a Stop came).
+    std::atomic<bool> m_captureThreadBusy{false};
     QString m_currentFileName;    // caller's thread only
     QString m_snapCause;          // capture thread only: why the picture failed, as its device said it
     // Capture thread only: the single picture asked for is finished even when Stop

@@ -105,6 +105,7 @@ int CCameraManager::Capture(const CaptureConfig* config)
         m_device->info.hasExtraResolution && m_device->info.resolutionCount > 0)
         job.doubleResIndex = m_device->info.resolutionCount;
 
+    m_captureThreadBusy = true;
     try {
         if (job.sdk) {
             int filter = 0;
@@ -122,6 +123,7 @@ int CCameraManager::Capture(const CaptureConfig* config)
             });
         }
     } catch (const std::system_error&) {
+        m_captureThreadBusy = false;
         m_capture.End();
         if (cfg.notifyWnd)
             SendMessage(cfg.notifyWnd, WM_CAPTURE_SAVED, 0, LPARAM(CAPTURE_SAVED_REFUSED));
@@ -322,6 +324,7 @@ void CCameraManager::CaptureThreadProc(CaptureJob job)
     }
     m_finishPicture = false;
     m_capture.End();
+    m_captureThreadBusy = false;
 }
 
 void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
@@ -356,6 +359,7 @@ void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
     }
     m_finishPicture = false;
     m_capture.End();
+    m_captureThreadBusy = false;
 }
 
 // --- gain-to-exposure transfer ------------------------------------------------------------

@@ -250,9 +250,14 @@ TEST(DriverCapture, APictureFailingAfterAStopLeavesNothingPartial)
         DriverRig rig(CAMERA_TYPE_DRIVER_1);
         ASSERT_EQ(rig.Open(), OSCU_OK);
         rig.device->writesBeforeFailing = k.writes;
+        int capturingAfterStop = -1;
         rig.device->midPicture = [&] {
-            if (k.stop)
-                rig.mgr->StillCapture().RequestStop();
+            if (!k.stop)
+                return;
+            rig.mgr->StillCapture().RequestStop();
+            CameraMgrParameter m;
+            rig.mgr->GetMgrParameter(&m);
+            capturingAfterStop = m.capturing;
         };
         CaptureConfig c = rig.Config(dir.path(), k.count, rig.spy.GetSafeHwnd());
         c.isNum = 0; // the picture goes under IMG.bmp also when one is there
@@ -262,6 +267,8 @@ TEST(DriverCapture, APictureFailingAfterAStopLeavesNothingPartial)
         testsupport::PumpEvents(100); // a worker's message box arrives through the event loop
         EXPECT_EQ(rig.device->fileCaptures, 1);
         EXPECT_EQ(rig.device->lastBase + ".bmp", path) << "the picture the case looks at";
+        if (k.stop)
+            EXPECT_EQ(capturingAfterStop, 1) << "the program is told a capture runs until its thread is done";
         EXPECT_TRUE(rig.Names().isEmpty());
         EXPECT_EQ(QFileInfo::exists(path), k.fileLeft);
         if (k.fileLeft) {
