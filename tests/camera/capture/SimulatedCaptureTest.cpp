@@ -338,6 +338,36 @@ TEST(SimulatedCapture, APictureTheDeviceWritesForFifteenSecondsIsListed)
     EXPECT_TRUE(ui->MessageTexts().isEmpty()) << ui->MessageTexts().join(u'|').toStdString();
 }
 
+// A camera unplugged while it writes a picture (a slow write of ten minutes here)
+// ends the wait at once: the device says the picture is lost, and why.
+TEST(SimulatedCapture, AnUnplugDuringASlowWriteEndsTheCaptureWithTheDevicesWord)
+{
+    ::setenv("LUMIQO_SIM_STILL_WRITE_MS", "600000", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("LUMIQO_SIM_STILL_WRITE_MS"); }
+    } unset;
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    RecordingUiServices* ui = &testsupport::Ui();
+    ui->Clear();
+    sdksim::SetCallLogging(true);
+    sdksim::ClearCallLog();
+    const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_TIFF, 1);
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(testsupport::WaitUntil([] {
+        const auto log = sdksim::CallLog();
+        return std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("SaveImage(", 0) == 0; });
+    }, 60000)) << "the camera was never asked for the picture";
+    sdksim::Unplug(name);
+    ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 60000)) << "still waiting for a camera that is gone";
+    EXPECT_TRUE(rig.Names().isEmpty());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 60000)) << "no message";
+    const QString said = ui->MessageTexts().first();
+    EXPECT_TRUE(said.contains(qt_error_string(ENODEV))) << said.toStdString();
+}
+
 // A write the device fails (here the file may not grow past a few kilobytes, as on
 // a full disk) is reported when the device reports it, with the device's cause: the
 // picture the device takes itself, and a frame it is handed to write (the measurement
