@@ -310,14 +310,24 @@ TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)
     EXPECT_EQ(int(saved.back().lParam), CAPTURE_SAVED_LAST);
 }
 
+// The simulated camera takes `ms` milliseconds to write each still while this lives.
+struct SlowStillWrites {
+    explicit SlowStillWrites(const char* ms) { ::setenv("LUMIQO_SIM_STILL_WRITE_MS", ms, 1); }
+    ~SlowStillWrites() { ::unsetenv("LUMIQO_SIM_STILL_WRITE_MS"); }
+};
+
+// The SDK call log (logging on) shows the camera was asked to save a picture.
+bool CameraAskedForAPicture()
+{
+    const auto log = sdksim::CallLog();
+    return std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("SaveImage(", 0) == 0; });
+}
+
 // The device's slow write (a card or disk that takes seconds): the capture waits for
 // the device to say the picture is done, lists it and says nothing of a failure.
 TEST(SimulatedCapture, APictureTheDeviceWritesForFifteenSecondsIsListed)
 {
-    ::setenv("LUMIQO_SIM_STILL_WRITE_MS", "15000", 1);
-    struct Unset {
-        ~Unset() { ::unsetenv("LUMIQO_SIM_STILL_WRITE_MS"); }
-    } unset;
+    const SlowStillWrites slow("15000");
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
@@ -342,10 +352,7 @@ TEST(SimulatedCapture, APictureTheDeviceWritesForFifteenSecondsIsListed)
 // ends the wait at once: the device says the picture is lost, and why.
 TEST(SimulatedCapture, AnUnplugDuringASlowWriteEndsTheCaptureWithTheDevicesWord)
 {
-    ::setenv("LUMIQO_SIM_STILL_WRITE_MS", "600000", 1);
-    struct Unset {
-        ~Unset() { ::unsetenv("LUMIQO_SIM_STILL_WRITE_MS"); }
-    } unset;
+    const SlowStillWrites slow("600000");
     SimRig rig;
     ASSERT_TRUE(rig.Open());
     QTemporaryDir dir;
@@ -356,10 +363,7 @@ TEST(SimulatedCapture, AnUnplugDuringASlowWriteEndsTheCaptureWithTheDevicesWord)
     const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
     CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_TIFF, 1);
     ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(testsupport::WaitUntil([] {
-        const auto log = sdksim::CallLog();
-        return std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("SaveImage(", 0) == 0; });
-    }, 60000)) << "the camera was never asked for the picture";
+    ASSERT_TRUE(testsupport::WaitUntil(CameraAskedForAPicture, 60000)) << "the camera was never asked for the picture";
     sdksim::Unplug(name);
     ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 60000)) << "still waiting for a camera that is gone";
     EXPECT_TRUE(rig.Names().isEmpty());
@@ -420,10 +424,7 @@ TEST(StalledMachine, ChildSide)
     sdksim::ClearCallLog();
     CaptureConfig c = rig.Config(QString::fromLocal8Bit(folder), CAPTURE_FILE_TIFF, 1);
     ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(testsupport::WaitUntil([] {
-        const auto log = sdksim::CallLog();
-        return std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("SaveImage(", 0) == 0; });
-    }, 120000));
+    ASSERT_TRUE(testsupport::WaitUntil(CameraAskedForAPicture, 120000));
     std::printf("ASKED\n");
     std::fflush(stdout);
     ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 5 * 60000));
