@@ -244,6 +244,8 @@ int CCameraDevice::GetFilter(int* on)
     return 1;
 }
 
+int CCameraDevice::CaptureFileState(QString*) { return 1; }
+
 int CCameraDevice::GetParameterInfo(CameraInfo* out) const
 {
     if (out)

@@ -143,6 +143,11 @@ public:
     virtual void Reserved103();
     virtual int SetFilter(int on);
     virtual int GetFilter(int* on);
+    // The outcome of the last CaptureFile, which a camera may write after the call
+    // returned: 1 the file is complete, 0 it failed (*cause: why, as the device says
+    // it; empty when it does not), 2 still being taken or written. The base answers 1
+    // (a device whose CaptureFile returns with the file written).
+    virtual int CaptureFileState(QString* cause);
 
     // --- non-virtual operations ---
     int GetParameterInfo(CameraInfo* out) const;

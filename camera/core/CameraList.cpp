@@ -187,11 +187,10 @@ void CSensiloCameraList::ClassifyDevice(CameraListEntry& entry, const QString& n
     FillEntry(entry, name, vendor, product, ClassifySensilo(vendor, product));
 }
 
-void CSensiloCameraList::GetCameraGUID(GUID* out) const
+void CSensiloCameraList::GetCameraGUID(GUID*) const
 {
-    // No device interface GUID exists here; the caller gets a defined, zeroed record.
-    if (out)
-        *out = GUID{};
+    // No device interface GUID exists here: the record stays as the caller set it
+    // (the program zeroes it first and registers with that).
 }
 
 int CSensiloCameraList::ChangeCamera(int*, const char*, int)

@@ -129,7 +129,7 @@ int CCameraManager::GetMgrParameter(CameraMgrParameter* out) const
     *out = m_state.mgr;
     // Owned by the pipeline and the capture state, which other threads change.
     out->runState = m_live.RunState();
-    out->capturing = m_capture.Running() ? 1 : 0;
+    out->capturing = m_capture.Running() || m_captureThreadBusy ? 1 : 0;
     return OSCU_OK;
 }
 

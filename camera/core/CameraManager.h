@@ -331,6 +331,9 @@ private:
     void SdkCaptureThreadProc(CaptureJob job);
     void RunSeries(CaptureJob& job, bool driver, bool* aborted, int* saved);
     bool TakeNamed(const CaptureJob& job, const QString& name);
+    // The capture thread goes on with its picture: the capture runs, or its single
+    // picture is being finished after a Stop.
+    bool PictureWanted() const { return m_capture.Running() || m_finishPicture; }
     void ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved);
     // The capture thread's own pause and restart of the live threads: they write
     // nothing of the manager's record. False when the capture was asked to stop
@@ -352,6 +355,8 @@ private:
     int AverageSdk(BYTE* grab, BYTE* average, const std::function<bool(const BYTE*)>& skip);
     // The device writes an SDK frame; 1 when the file is there and newer than the call.
     int SaveSdkFile(BYTE* frame, const QString& base, int type);
+    // The device's SaveFile; on failure the device's cause is kept for the message.
+    int DeviceSaveFile(BYTE* frame, const QString& base, int type);
     // Decodes an SDK frame (convert 1 with the overlays burned in when the capture
     // combines the measurement), resizes it by num/den when they differ and saves it;
     // a resize that cannot be done writes the unresized frame when keepUnresized.
@@ -379,7 +384,14 @@ private:
     CParameterTeamList m_teams{m_state};
     CStillCaptureState m_capture;
     std::thread m_captureThread;  // caller's thread: started by Capture, joined by the next one and at shutdown
+    // Atomic: set by Capture, cleared by the capture thread when its work is done (a
+    // single picture outlives the capturing flag when a Stop came).
+    std::atomic<bool> m_captureThreadBusy{false};
     QString m_currentFileName;    // caller's thread only
+    QString m_snapCause;          // capture thread only: why the picture failed, as its device said it
+    // Capture thread only: the single picture asked for is finished even when Stop
+    // comes meanwhile (a series ends at the Stop).
+    bool m_finishPicture = false;
     std::function<QDateTime()> m_captureClock; // set while no capture runs
     std::function<void(int)> m_capturePacing;  // set while no capture runs
     std::mutex m_transferLock;

@@ -90,16 +90,21 @@ int CCameraManager::Init(int resolutionIndex, HWND preview, HWND displayWnd, int
 
 int CCameraManager::UnInit()
 {
-    auto control = m_live.Control();
-    if (!m_device)
-        return OSCU_ERROR;
-    if (!m_live.Initialised())
-        return OSCU_OK;
-    // A recording ends without notice and its file is finished first.
-    FinishRecording();
-    // A still capture that does not end in time makes the caller try again.
+    {
+        auto control = m_live.Control();
+        if (!m_device)
+            return OSCU_ERROR;
+        if (!m_live.Initialised())
+            return OSCU_OK;
+        // A recording ends without notice and its file is finished first.
+        FinishRecording();
+    }
+    // A still capture that does not end in time makes the caller try again. A
+    // single picture is finished through the Stop and may need the stream's control
+    // for that: the wait holds none.
     if (!m_capture.StopAndWait(std::chrono::milliseconds(2000)))
         return OSCU_BUSY;
+    auto control = m_live.Control();
     JoinCaptureThread();
     EndGainTransfer();
     if (m_live.Running())
@@ -114,12 +119,17 @@ int CCameraManager::UnInit()
 
 void CCameraManager::StopStream()
 {
-    auto control = m_live.Control();
     // A recording ends without notice with its file finished; a still capture uses
-    // the buffers and the device: both end first.
-    FinishRecording();
+    // the buffers and the device: both end first. A single picture is finished
+    // through the Stop (a driver camera's switched resolution included) and may need
+    // the stream's control for that: the wait holds none.
+    {
+        auto control = m_live.Control();
+        FinishRecording();
+    }
     while (!m_capture.StopAndWait(std::chrono::milliseconds(1000))) {
     }
+    auto control = m_live.Control();
     JoinCaptureThread();
     // The camera's settings were written before it is closed; writing them again
     // here would file them under the camera chosen next.

@@ -62,7 +62,7 @@ int CCameraManager::GrabInto(BYTE* buffer, int attempts, const std::function<boo
                              std::chrono::milliseconds atLeast)
 {
     const auto until = std::chrono::steady_clock::now() + atLeast;
-    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && m_capture.Running(); ++i) {
+    for (int i = 0; (i < attempts || std::chrono::steady_clock::now() < until) && PictureWanted(); ++i) {
         const int r = m_device->GrabFrame(buffer);
         m_live.DisarmTrigger();
         if (!Delivered(r))
@@ -310,28 +310,29 @@ bool WrittenSince(const QString& base, int type, const QDateTime& asked)
 
 int CCameraManager::SnapAsync(const CaptureJob& job, const QString& base, int resolution, bool switched)
 {
-    const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
     m_live.ArmCaptureHandshake(switched, job.resPreview);
     if (m_device->CaptureFile(base, job.cfg.captureType, resolution) != 1)
         return 0;
-    // The display thread clears the flag once the frame went through the decode;
-    // an unplugged camera delivers none, so the wait is bounded. The device writes
-    // the picture it was asked for whatever happens now, so a Stop does not end this
-    // wait: the picture is then complete and listed like any other (the live threads
-    // run until this capture has ended).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000) +
-                       std::chrono::microseconds(3 * job.exposureUs);
-    while (m_live.CapturePending() && m_live.Running() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m_live.CapturePending())
-        return 0;
-    // The device writes the file after the frame. A large picture on a slow or busy
-    // disk takes seconds to land: a shorter wait reported a picture as not saved that
-    // then appeared in the folder.
-    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
-    while (!WrittenSince(base, job.cfg.captureType, asked) && std::chrono::steady_clock::now() < landed)
+    // The device takes the next frame of the stream and writes it in its own time:
+    // seconds on a slow card or a busy disk, longer on a machine that stalls. The
+    // picture is complete when the device says so and failed only when it says that,
+    // never by a clock here. A Stop does not end the wait: the device writes the
+    // picture it was asked for, which is then listed like any other (the live threads
+    // run until this capture has ended). An unplugged camera reports its failure; a
+    // stream that ended before the frame came through leaves nothing to wait for.
+    for (;;) {
+        QString cause;
+        const int state = m_device->CaptureFileState(&cause);
+        if (state == 1)
+            return 1;
+        if (state != 2) {
+            m_snapCause = cause;
+            return 0;
+        }
+        if (!m_live.Running() && m_live.CapturePending())
+            return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
+    }
 }
 
 namespace {
@@ -386,7 +387,7 @@ int CCameraManager::SnapSdkDecoded(const CaptureJob& job, const QString& base, i
                 out = nullptr;
             }
         }
-        if (out && m_device->SaveFile(out, base, job.cfg.captureType) == 1)
+        if (out && DeviceSaveFile(out, base, job.cfg.captureType) == 1)
             written = WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
     }
     ResumeAfterCapture(job);
@@ -414,7 +415,7 @@ int CCameraManager::SnapRoiSdk(const CaptureJob& job, const QString& base)
             !snapframes::CropSdkFrame(r.left, r.top, rw, rh, b.decoded.data(), crop.data(), false))
             return 0;
     }
-    return m_device->SaveFile(crop.data(), base, job.cfg.captureType) == 1 &&
+    return DeviceSaveFile(crop.data(), base, job.cfg.captureType) == 1 &&
            WrittenSince(base, job.cfg.captureType, asked);
 }
 
@@ -430,10 +431,18 @@ int CCameraManager::AverageSdk(BYTE* grab, BYTE* average, const std::function<bo
                                      std::size_t(h.width) * h.height * h.samplesPerPixel, h.bitsPerSample > 8, false);
 }
 
+int CCameraManager::DeviceSaveFile(BYTE* frame, const QString& base, int type)
+{
+    const int r = m_device->SaveFile(frame, base, type);
+    if (r != 1)
+        m_device->CaptureFileState(&m_snapCause);
+    return r;
+}
+
 int CCameraManager::SaveSdkFile(BYTE* frame, const QString& base, int type)
 {
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-1);
-    return frame && m_device->SaveFile(frame, base, type) == 1 && WrittenSince(base, type, asked) ? 1 : 0;
+    return frame && DeviceSaveFile(frame, base, type) == 1 && WrittenSince(base, type, asked) ? 1 : 0;
 }
 
 int CCameraManager::SaveDecodedSdk(const CaptureJob& job, const QString& base, BYTE* frame, std::vector<BYTE>& decoded,
@@ -534,7 +543,7 @@ int CCameraManager::SnapBinningSwitch(const CaptureJob& job, const QString& base
             out = m_device->Decode(b.grab.data(), b.decoded.data(), fh.width, fh.height, 0, f) >= 1 ? b.decoded.data()
                                                                                                   : nullptr;
         }
-        if (out && m_device->SaveFile(out, base, job.cfg.captureType) == 1)
+        if (out && DeviceSaveFile(out, base, job.cfg.captureType) == 1)
             written = WrittenSince(base, job.cfg.captureType, asked) ? 1 : 0;
     }
     m_device->SetExposureTime(e0);

@@ -105,6 +105,7 @@ int CCameraManager::Capture(const CaptureConfig* config)
         m_device->info.hasExtraResolution && m_device->info.resolutionCount > 0)
         job.doubleResIndex = m_device->info.resolutionCount;
 
+    m_captureThreadBusy = true;
     try {
         if (job.sdk) {
             int filter = 0;
@@ -122,6 +123,7 @@ int CCameraManager::Capture(const CaptureConfig* config)
             });
         }
     } catch (const std::system_error&) {
+        m_captureThreadBusy = false;
         m_capture.End();
         if (cfg.notifyWnd)
             SendMessage(cfg.notifyWnd, WM_CAPTURE_SAVED, 0, LPARAM(CAPTURE_SAVED_REFUSED));
@@ -141,10 +143,11 @@ void CCameraManager::JoinCaptureThread()
 bool CCameraManager::PauseForCapture(const CaptureJob& job)
 {
     // The caller may hold the control lock while it waits for this capture to end:
-    // try, and give up once the capture is asked to stop.
+    // try, and give up once the capture is asked to stop (a single picture is
+    // finished: the caller's wait ends in time and it lets go of the lock).
     std::unique_lock<std::recursive_mutex> control;
     while (!(control = m_live.TryControl()).owns_lock()) {
-        if (!m_capture.Running())
+        if (!PictureWanted())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -173,7 +176,7 @@ bool CCameraManager::ResumeAfterCapture(const CaptureJob& job)
 {
     std::unique_lock<std::recursive_mutex> control;
     while (!(control = m_live.TryControl()).owns_lock()) {
-        if (!m_capture.Running())
+        if (!PictureWanted())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -202,9 +205,10 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
     const QFileInfo before(name);
     const bool existed = before.exists();
     const QDateTime asked = QDateTime::currentDateTime().addMSecs(-kFileClockSlackMs);
+    m_snapCause.clear();
     const int ok = job.sdk ? SnapStillSdk(job, name) : SnapStill(job, name);
     if (ok != 1) {
-        // Stopped mid-picture (the program closing, a series ended): whatever this
+        // Failed after a Stop (the program closing, a series ended): whatever this
         // picture put under its name is incomplete; an older picture there is kept.
         const QFileInfo after(name);
         if (!m_capture.Running() && after.exists() && (!existed || after.lastModified() >= asked))
@@ -217,14 +221,15 @@ bool CCameraManager::TakeNamed(const CaptureJob& job, const QString& name)
 
 void CCameraManager::ReportCaptureFailure(const CaptureJob& job, const QString& name, int saved)
 {
-    // A picture abandoned because the capture was asked to stop did not fail: the
-    // party that stopped it (often the close, with no window left) is not told.
-    if (m_capture.Running()) {
-        // The writers cannot say why; the folder can (missing, write-protected, or
-        // with less room left than a large picture takes).
+    // A picture of a series abandoned because the capture was asked to stop did not
+    // fail: the party that stopped it is not told. A single picture is finished
+    // through a Stop, so its failure is one.
+    if (PictureWanted()) {
+        // The device's own word on why; else the folder's (missing, write-protected,
+        // or with less room left than a large picture takes).
         constexpr qint64 kLargePicture = 64ll * 1024 * 1024;
         QString text = LoadStringRes(StringDomain::Oscura, IDS_CAPTURE_FAILED) + QLatin1Char('\n') + name;
-        const QString cause = WriteFailureCause(name, kLargePicture);
+        const QString cause = m_snapCause.isEmpty() ? WriteFailureCause(name, kLargePicture) : m_snapCause;
         if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
         ShowMessageBox(text, AppTitle());
     }
@@ -291,6 +296,7 @@ void CCameraManager::RunSeries(CaptureJob& job, bool driver, bool* aborted, int*
 
 void CCameraManager::CaptureThreadProc(CaptureJob job)
 {
+    m_finishPicture = SingleShot(job.cfg);
     if (m_live.Running() && m_device) {
         CCameraDevice& device = *m_device;
         m_capture.ClearNames();
@@ -316,11 +322,14 @@ void CCameraManager::CaptureThreadProc(CaptureJob job)
             ResumeAfterCapture(job);
         device.SetAeState(ae);
     }
+    m_finishPicture = false;
     m_capture.End();
+    m_captureThreadBusy = false;
 }
 
 void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
 {
+    m_finishPicture = SingleShot(job.cfg);
     if (m_live.Running() && m_device) {
         CCameraDevice& device = *m_device;
         m_capture.ClearNames();
@@ -348,7 +357,9 @@ void CCameraManager::SdkCaptureThreadProc(CaptureJob job)
             device.SetAeState(ae);
         EndGainTransfer();
     }
+    m_finishPicture = false;
     m_capture.End();
+    m_captureThreadBusy = false;
 }
 
 // --- gain-to-exposure transfer ------------------------------------------------------------

@@ -3,6 +3,9 @@
 // library relies on.
 #include "DriverCore.h"
 
+#include <chrono>
+#include <thread>
+
 #include "FrameOps.h"
 #include "Registry.h"
 
@@ -142,6 +145,7 @@ int Capture(Call c, SimCamera& cam, const char* path, int fileType, int resoluti
     }
     std::vector<std::uint8_t> raw;
     if (!cam.RenderRawFrame(raw, resolution)) return kFail;
+    if (const int ms = StillWriteMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     // The writer goes through a temporary name and renames the finished file.
     if (format == SDK_FORMAT_RAW) return WriteFrameFile(raw.data(), path, format) ? kOk : kFail;
     std::vector<std::uint8_t> decoded(std::size_t(cam.RecvMemSize()) * 3);

@@ -3,6 +3,7 @@
 #include "Specimen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -187,6 +188,7 @@ bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int 
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     std::string temp = folder + "/.sdk-XXXXXX.part";
+    errno = 0;
     const int fd = ::mkstemps(temp.data(), 5);
     if (fd < 0) return false;
     ::close(fd);
@@ -201,7 +203,10 @@ bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int 
     default: ok = WriteBmp(frame, h, temp); break;
     }
     if (ok && ::chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    // errno tells the caller why (a full disk, a file size limit); the clean-up keeps it.
+    const int cause = errno ? errno : EIO;
     std::remove(temp.c_str());
+    errno = cause;
     return false;
 }
 

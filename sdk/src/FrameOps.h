@@ -13,6 +13,7 @@ namespace sdksim {
 // Writes a decoded frame (or any frame as RAW) to basePath + the format's
 // extension. Returns false when the frame is not usable or the file cannot be
 // written.
+// On failure errno says why.
 bool WriteFrameFile(const std::uint8_t* frame, const std::string& basePath, int format);
 
 // Resizes a decoded or grey frame into dst; returns false for a bad frame or size.

@@ -127,6 +127,11 @@ int HdSaveImage(const char* basePath, std::uint8_t resolutionIndex, const char* 
     return sdksim::core::SaveImage(Family::Pendric, "HdSaveImage", basePath, resolutionIndex, dev);
 }
 
+int HdGetSaveImageState(int* error, const char* dev)
+{
+    return sdksim::core::GetSaveImageState(Family::Pendric, "HdGetSaveImageState", error, dev);
+}
+
 int HdSaveFile(const std::uint8_t* frame, const char* basePath, int format, const char* dev)
 {
     return sdksim::core::SaveFile(Family::Pendric, "HdSaveFile", frame, basePath, format, dev);

@@ -68,6 +68,15 @@ bool ValidName(const std::string& n)
 
 } // namespace
 
+int StillWriteMs()
+{
+    const char* v = std::getenv("LUMIQO_SIM_STILL_WRITE_MS");
+    if (!v || !*v) return 0;
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    return *end == '\0' ? int(std::clamp(ms, 0L, 3600000L)) : 0;
+}
+
 std::int64_t SteadyMicros()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -1,5 +1,9 @@
 #include "SdkCore.h"
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include "FrameOps.h"
 #include "Registry.h"
 
@@ -282,11 +286,26 @@ int SaveImage(Family f, const char* fn, const char* basePath, std::uint8_t resol
     return cam->SaveImage(basePath, resolutionIndex);
 }
 
+int GetSaveImageState(Family f, const char* fn, int* error, const char* dev)
+{
+    if (error) *error = 0;
+    // The camera of a name is gone once unplugged: its still can no longer come.
+    SDK_CAMERA(SDK_ERR_NO_DEVICE, dev);
+    int e = 0;
+    const int r = cam->SaveImageState(&e);
+    if (error) *error = e;
+    return r;
+}
+
 int SaveFile(Family f, const char* fn, const std::uint8_t* frame, const char* basePath, int format, const char* dev)
 {
     SDK_CAMERA(SDK_ERR_NO_DEVICE, dev, NameOrEmpty(basePath), format);
     if (!frame || !basePath) return SDK_ERR_ARGUMENT;
-    return cam->SaveFrame(frame, basePath, format);
+    if (const int ms = StillWriteMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    errno = 0;
+    const int r = cam->SaveFrame(frame, basePath, format);
+    cam->NoteSaveFile(r, errno);
+    return r;
 }
 
 int ResizeImage(Family, const char* fn, const std::uint8_t* src, std::uint8_t* dst, int width, int height)

@@ -38,6 +38,7 @@ int GetStretchEx(Family f, const char* fn, int* low, int* high, int* autoState, 
 int SetStretchEx(Family f, const char* fn, int low, int high, int autoOn, int channel, const char* dev);
 int SetImageFormat(Family f, const char* fn, int format, const char* dev);
 int SaveImage(Family f, const char* fn, const char* basePath, std::uint8_t resolutionIndex, const char* dev);
+int GetSaveImageState(Family f, const char* fn, int* error, const char* dev);
 int SaveFile(Family f, const char* fn, const std::uint8_t* frame, const char* basePath, int format, const char* dev);
 int ResizeImage(Family f, const char* fn, const std::uint8_t* src, std::uint8_t* dst, int width, int height);
 int SetExposure(Family f, const char* fn, float ms, const char* dev);

@@ -152,6 +152,11 @@ int SaveImage(const char* basePath, std::uint8_t resolutionIndex, const char* de
     return sdksim::core::SaveImage(Family::Sensilo, "SaveImage", basePath, resolutionIndex, dev);
 }
 
+int GetSaveImageState(int* error, const char* dev)
+{
+    return sdksim::core::GetSaveImageState(Family::Sensilo, "GetSaveImageState", error, dev);
+}
+
 int SaveFile(const std::uint8_t* frame, const char* basePath, int format, const char* dev)
 {
     return sdksim::core::SaveFile(Family::Sensilo, "SaveFile", frame, basePath, format, dev);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +18,7 @@ namespace {
 constexpr int kNoiseTableSize = 8192;
 constexpr int kMaxWaitMs = 180;
 constexpr float kReferenceExposureMs = 33.f;
+
 
 // Approximately normal noise with a standard deviation of 256, fixed for the process.
 const std::vector<std::int16_t>& BaseNoise()
@@ -128,6 +131,12 @@ void SimCamera::Unplug()
 {
     std::lock_guard<std::mutex> lk(mu_);
     unplugged_ = true;
+    // A still not written yet never will be.
+    if (saveState_ == SDK_SAVE_PENDING) {
+        saveState_ = SDK_ERR_FAILED;
+        saveError_ = ENODEV;
+    }
+    pendingSave_.reset();
     streaming_ = false;
     ++wakeToken_;
     cv_.notify_all();
@@ -405,8 +414,63 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
     if (need > std::size_t(size)) return SDK_RAW_READ_ERROR;
     Synthesize(job, buffer);
     AfterFrame(job, buffer);
-    if (save) SaveFrame(buffer, save->basePath, save->format);
+    if (save) {
+        // The still leaves the stream as a copy: the caller's buffer goes on to the display.
+        if (writer_.joinable()) writer_.join();
+        std::vector<std::uint8_t> still(buffer, buffer + need);
+        if (StillWriteMs() > 0)
+            writer_ = std::thread([this, f = std::move(still), s = *save]() mutable { WriteStill(std::move(f), s); });
+        else
+            WriteStill(std::move(still), *save);
+    }
     return code;
+}
+
+void SimCamera::WriteStill(std::vector<std::uint8_t> frame, const PendingSave& save)
+{
+    if (const int ms = StillWriteMs(); ms > 0) {
+        std::unique_lock<std::mutex> lk(mu_);
+        // An unplugged camera ends the write at once; its outcome is told by then.
+        cv_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return unplugged_; });
+        if (unplugged_) return;
+    }
+    errno = 0;
+    const int r = SaveFrame(frame.data(), save.basePath, save.format);
+    FinishSave(r, r == SDK_OK ? 0 : errno);
+}
+
+void SimCamera::FinishSave(int result, int error)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (saveState_ != SDK_SAVE_PENDING) return;
+    saveState_ = result == SDK_OK ? SDK_OK : SDK_ERR_FAILED;
+    saveError_ = result == SDK_OK ? 0 : error;
+}
+
+void SimCamera::NoteSaveFile(int result, int error)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (saveState_ == SDK_SAVE_PENDING) return;
+    saveState_ = result == SDK_OK ? SDK_OK : SDK_ERR_FAILED;
+    saveError_ = result == SDK_OK ? 0 : error;
+}
+
+int SimCamera::SaveImageState(int* error)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    const int state = saveState_;
+    if (error) *error = state == SDK_ERR_FAILED ? saveError_ : 0;
+    if (state != SDK_SAVE_PENDING) {
+        saveState_ = SDK_ERR_FAILED;
+        saveError_ = 0;
+    }
+    return state;
+}
+
+SimCamera::~SimCamera()
+{
+    Unplug();
+    if (writer_.joinable()) writer_.join();
 }
 
 bool SimCamera::RenderRawFrame(std::vector<std::uint8_t>& out, int resolution)
@@ -466,6 +530,8 @@ int SimCamera::SaveImage(const std::string& basePath, int resolutionIndex)
         return SDK_ERR_ARGUMENT;
     if (!streaming_) return SDK_ERR_NOT_RUNNING;
     pendingSave_ = PendingSave{basePath, resolutionIndex, imageFormat_};
+    saveState_ = SDK_SAVE_PENDING;
+    saveError_ = 0;
     return SDK_OK;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sdksim {
@@ -58,6 +59,9 @@ using SlotArray = std::array<std::optional<CameraSettings>, kConfigurationSlots>
 class SimCamera {
 public:
     SimCamera(const SimModel& model, std::string name);
+    ~SimCamera();
+    SimCamera(const SimCamera&) = delete;
+    SimCamera& operator=(const SimCamera&) = delete;
 
     const SimModel& model() const { return model_; }
     const std::string& name() const { return name_; }
@@ -89,6 +93,11 @@ public:
     // Forgets the rendered specimens; the next frame renders its own again.
     void DropRenderCaches();
     int SaveImage(const std::string& basePath, int resolutionIndex);
+    // The outcome of the last SaveImage (SDK_SAVE_PENDING, SDK_OK, SDK_ERR_FAILED
+    // with the system's error number in *error); a final outcome is told once.
+    int SaveImageState(int* error);
+    // A SaveFile's outcome becomes the state told next (a pending SaveImage keeps its own).
+    void NoteSaveFile(int result, int error);
     int Guide(int mode, int step);
     void RestartExposure();
 
@@ -181,6 +190,15 @@ private:
         int format = SDK_FORMAT_BMP;
     };
     std::optional<PendingSave> pendingSave_;
+    // The last SaveImage: pending until its file is written or failed (mu_).
+    int saveState_ = SDK_ERR_FAILED;
+    int saveError_ = 0;
+    // Writes a still taken from the stream, taking LUMIQO_SIM_STILL_WRITE_MS first
+    // (a slow card or disk); joined before the next one starts (grab thread) and at
+    // the end.
+    std::thread writer_;
+    void WriteStill(std::vector<std::uint8_t> frame, const PendingSave& save);
+    void FinishSave(int result, int error);
     std::deque<Specimen> specimens_;
     bool cooled_ = false;
     float temperature_ = 25.f;
@@ -199,6 +217,8 @@ private:
 // Reads the steady clock in microseconds (pacing) and the injectable clock in
 // milliseconds (cooling).
 std::int64_t SteadyMicros();
+// LUMIQO_SIM_STILL_WRITE_MS: how long the device takes to write a still (0: at once).
+int StillWriteMs();
 std::int64_t NowMs();
 bool PacingEnabled();
 

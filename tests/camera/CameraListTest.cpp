@@ -146,15 +146,15 @@ TEST(CameraList, FillComboBoxTwiceListsOnce)
     EXPECT_EQ(combo.GetCurSel(), 1);
 }
 
-TEST(CameraList, GuidIsZeroedAndChangeRefused)
+TEST(CameraList, GuidRecordIsLeftAsItWasAndChangeRefused)
 {
     CSensiloCameraList list(std::make_unique<FakeSdk>());
     GUID g;
     g.Data1 = 0xDEADBEEF;
     g.Data4[7] = 9;
     list.GetCameraGUID(&g);
-    EXPECT_EQ(g.Data1, 0u);
-    EXPECT_EQ(g.Data4[7], 0);
+    EXPECT_EQ(g.Data1, 0xDEADBEEFu) << "the record is the caller's";
+    EXPECT_EQ(g.Data4[7], 9);
     int out = 5;
     EXPECT_EQ(list.ChangeCamera(&out, "x", 1), 0);
     EXPECT_EQ(out, 5);

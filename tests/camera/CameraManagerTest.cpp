@@ -265,8 +265,8 @@ TEST(CameraManager, GuidAndChangeStubs)
     g.Data1 = 42;
     g.Data2 = 7;
     EXPECT_EQ(rig.mgr->GetCameraGUID(&g), OSCU_OK);
-    EXPECT_EQ(g.Data1, 0u);
-    EXPECT_EQ(g.Data2, 0);
+    EXPECT_EQ(g.Data1, 42u) << "the record is the caller's";
+    EXPECT_EQ(g.Data2, 7);
     int out = 3;
     EXPECT_EQ(rig.mgr->ChangeCamera(&out, "SL0005.1", 1), OSCU_ERROR);
     EXPECT_EQ(rig.mgr->ChangeCamera(nullptr, nullptr, 0), OSCU_ERROR);

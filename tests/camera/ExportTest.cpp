@@ -128,7 +128,7 @@ TEST(OscuraExports, FirstCallBuildsTheManager)
     GUID guid;
     guid.Data1 = 77;
     EXPECT_EQ(OscuGetCameraGUID(&guid), OSCU_OK);
-    EXPECT_EQ(guid.Data1, 0u);
+    EXPECT_EQ(guid.Data1, 77u) << "the record is the caller's";
 }
 
 TEST(OscuraExports, DefaultSimulatedCameraIsListed)

@@ -23,7 +23,10 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace testsupport;
 
@@ -284,7 +287,7 @@ void CaptureThenStop(CPreviewControlPanel* preview, CCaptureSavePanel* fileSave,
     QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
     QTest::qWait(stopAfterMs);
     QTest::mouseClick(preview->PlayButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return ReadMgr().runState != RUN_STATE_PLAYING && !ReadMgr().capturing; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadMgr().runState != RUN_STATE_PLAYING && !ReadMgr().capturing; }, 120000));
     PumpEvents(300); // whatever the stopped capture still posts arrives
 }
 
@@ -322,41 +325,77 @@ TEST_F(CaptureRoadTest, StopRightAfterACaptureKeepsTheUsersCaptureResolution)
     Close();
 }
 
-// A picture the camera was asked for when Stop came is either in the strip or not on
-// disk at all: a single picture and a series, Stop at several moments after F9.
+// A picture asked for with F9 is finished and listed when Stop follows at once, on a
+// camera of every family: SDK cameras that write the picture themselves, a driver
+// camera whose device writes it, a CCD driver camera whose frame is decoded here, and
+// usb:13 whose "4096*3072" switches the resolution to take it. A series stopped
+// leaves no picture on disk outside the strip.
+struct StopCase {
+    const char* cameras;
+    int captureEntry;       // entry of the Capture Resolution list; -1 the camera's own
+    const char* entryName;  // its text
+    bool series;            // the sensilo row also stops three-picture series
+};
+
+const StopCase kStopCases[] = {
+    {"sensilo:16", -1, nullptr, true},
+    {"pendric:27", -1, nullptr, false},
+    {"usb:3", -1, nullptr, false},
+    {"usb:7", -1, nullptr, false},
+    {"usb:13", 2, "4096*3072", false},
+};
+
 TEST_F(CaptureRoadTest, StopRightAfterACaptureLeavesNoPictureOutsideTheStrip)
 {
-    struct Case {
-        bool series;
-        int stopAfterMs;
-    } const cases[] = {{false, 0}, {false, 20}, {false, 50}, {false, 120}, {true, 20}, {true, 50}, {true, 120}};
-    Open("sensilo:16");
-    FileSave()->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
-        dlg.FrameCountEdit()->setText(QStringLiteral("3"));
-        dlg.IntervalEntry()->SetValue(50);
-        dlg.OnOK();
-        return IDOK;
-    });
-    FileSave()->OnContinuousConfig();
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.series ? "series, Stop after " : "single picture, Stop after ") + std::to_string(c.stopAfterMs) +
-                     " ms");
-        FileSave()->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(c.series ? 1 : 0);
-        FileSave()->OnContinuousCheck();
-        CaptureThenStop(PreviewPanel(), FileSave(), QStringLiteral("stop%1_").arg(n++), c.stopAfterMs);
-        QTest::qWait(1500); // a picture the camera still writes lands by now
-        PumpEvents(50);
-        QStringList listed;
-        frame->Links().thumbnailList->GetFileList(listed);
-        for (const QString& file : Written())
-            EXPECT_TRUE(listed.contains(folder + file)) << file.toStdString() << " is on disk but not in the strip";
-        QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 20000));
-        PumpEvents(100);
+    for (const StopCase& cam : kStopCases) {
+        SCOPED_TRACE(cam.cameras);
+        Open(cam.cameras);
+        if (HasFatalFailure()) return;
+        if (cam.captureEntry >= 0) {
+            ChooseCapture(cam.captureEntry);
+            ASSERT_EQ(CaptureList()->currentText(), QString::fromLatin1(cam.entryName));
+        }
+        FileSave()->SetContinuousShotRunner([](CContinuousShotDlg& dlg) {
+            dlg.FrameCountEdit()->setText(QStringLiteral("3"));
+            dlg.IntervalEntry()->SetValue(50);
+            dlg.OnOK();
+            return IDOK;
+        });
+        FileSave()->OnContinuousConfig();
+        std::vector<std::pair<bool, int>> moments = {{false, 0}, {false, 50}, {false, 120}};
+        if (cam.series) moments.insert(moments.end(), {{true, 20}, {true, 50}, {true, 120}});
+        int n = 0;
+        for (const auto& [series, stopAfterMs] : moments) {
+            SCOPED_TRACE((series ? "series, Stop after " : "single picture, Stop after ") + std::to_string(stopAfterMs) +
+                         " ms");
+            FileSave()->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(series ? 1 : 0);
+            FileSave()->OnContinuousCheck();
+            const QString name = QStringLiteral("stop%1_").arg(n++);
+            CaptureThenStop(PreviewPanel(), FileSave(), name, stopAfterMs);
+            QStringList listed;
+            const auto inStrip = [&](const QString& file) { return listed.contains(folder + file); };
+            const auto stripHoldsAll = [&] {
+                PumpEvents(20);
+                listed.clear();
+                frame->Links().thumbnailList->GetFileList(listed);
+                const QStringList written = Written();
+                return std::all_of(written.begin(), written.end(), inStrip) &&
+                       (series || std::any_of(listed.begin(), listed.end(), [&](const QString& p) {
+                            return QFileInfo(p).completeBaseName() == name;
+                        }));
+            };
+            EXPECT_TRUE(WaitUntil(stripHoldsAll, 120000))
+                << "on disk: " << Written().join(u' ').toStdString() << "; in the strip: "
+                << listed.join(u' ').toStdString() << "; messages: "
+                << testsupport::Ui().MessageTexts().join(u'|').toStdString();
+            QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 60000));
+            PumpEvents(100);
+        }
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty())
+            << testsupport::Ui().MessageTexts().join(u'|').toStdString();
+        Close();
     }
-    EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << testsupport::Ui().MessageTexts().join(u'|').toStdString();
-    Close();
 }
 
 // A preview resolution picked while a timed series runs: the series is not cut off

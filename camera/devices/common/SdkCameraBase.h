@@ -6,11 +6,14 @@
 
 #include "CameraDevice.h"
 
+#include "sdk/Sensilo.h"
 #include "sdk/SdkFrame.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -116,6 +119,18 @@ public:
     }
 
 protected:
+    // CaptureFileState from the SDK's save state and the system error it gave.
+    static int SaveStateResult(int sdkState, int error, QString* cause)
+    {
+        if (sdkState == SDK_SAVE_PENDING) return 2;
+        if (sdkState == SDK_OK) return 1;
+        if (cause) {
+            if (sdkState == SDK_ERR_NO_DEVICE) *cause = qt_error_string(ENODEV);
+            else *cause = error ? qt_error_string(error) : QString();
+        }
+        return 0;
+    }
+
     CSdkCameraBase() : sdkName_(deviceName.toUtf8()) {}
 
     // The SDK's size of one raw frame in bytes.

@@ -227,6 +227,13 @@ int CPendricCamera::CaptureFile(const QString& basePath, int fileType, int resol
     return Status(pendric::HdSaveImage(path.constData(), std::uint8_t(resolutionIndex), Dev()));
 }
 
+int CPendricCamera::CaptureFileState(QString* cause)
+{
+    int error = 0;
+    const int state = pendric::HdGetSaveImageState(&error, Dev());
+    return SaveStateResult(state, error, cause);
+}
+
 int CPendricCamera::GetImageSize(int* width, int* height)
 {
     return Status(pendric::HdGetRawSize(width, height, Dev()));

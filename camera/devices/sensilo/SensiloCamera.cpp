@@ -471,6 +471,13 @@ int CSensiloCamera::CaptureFile(const QString& basePath, int fileType, int resol
     return Status(sensilo::SaveImage(path.constData(), std::uint8_t(resolutionIndex), Dev()));
 }
 
+int CSensiloCamera::CaptureFileState(QString* cause)
+{
+    int error = 0;
+    const int state = sensilo::GetSaveImageState(&error, Dev());
+    return SaveStateResult(state, error, cause);
+}
+
 int CSensiloCamera::GetImageSize(int* width, int* height)
 {
     return Status(sensilo::GetRawSize(width, height, Dev()));

@@ -23,6 +23,7 @@ public:
     int GrabFrame(BYTE* buffer) override;
     int Decode(BYTE* raw, BYTE* frame, int width, int height, int forDisplay, DecodedFrame& out) override;
     int CaptureFile(const QString& basePath, int fileType, int resolutionIndex) override;
+    int CaptureFileState(QString* cause) override;
     int GetImageSize(int* width, int* height) override;
     int SaveFile(BYTE* frame, const QString& path, int fileType) override;
     int SetAeState(int on) override;

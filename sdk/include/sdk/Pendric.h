@@ -40,6 +40,7 @@ int HdSetStretchEx(int low, int high, int autoOn, int channel, const char* dev);
 int HdGetStretchEx(int* low, int* high, int* autoState, int channel, const char* dev);
 int HdSetImageFormat(int format, const char* dev);
 int HdSaveImage(const char* basePath, std::uint8_t resolutionIndex, const char* dev);
+int HdGetSaveImageState(int* error, const char* dev);
 int HdSaveFile(const std::uint8_t* frame, const char* basePath, int format, const char* dev);
 int HdResizeImage(const std::uint8_t* src, std::uint8_t* dst, int width, int height);
 

@@ -21,6 +21,9 @@ inline constexpr int SDK_ERR_NO_DEVICE = -2;     // unknown or unplugged device 
 inline constexpr int SDK_ERR_ARGUMENT = -3;      // bad argument (range, null pointer, frame)
 inline constexpr int SDK_ERR_NOT_RUNNING = -4;   // the stream is suspended
 
+// GetSaveImageState while the picture of SaveImage is awaited or being written.
+inline constexpr int SDK_SAVE_PENDING = 1;
+
 // GetRawData results.
 inline constexpr int SDK_RAW_FRAME = 0;          // a frame is in the buffer
 inline constexpr int SDK_RAW_FLAGGED = 1;        // a trigger frame is in the buffer
@@ -84,8 +87,16 @@ int DecodeRaw2Image(const std::uint8_t* raw, std::uint8_t* frame, const char* de
 int GetStretchEx(int* low, int* high, int* autoState, int channel, const char* dev);
 int SetStretchEx(int low, int high, int autoOn, int channel, const char* dev);
 int SetImageFormat(int format, const char* dev);
-// Saves the next frame taken at resolutionIndex to basePath + extension.
+// Saves the next frame taken at resolutionIndex to basePath + extension. The file
+// is written after the call returns: GetSaveImageState tells when it is complete.
 int SaveImage(const char* basePath, std::uint8_t resolutionIndex, const char* dev);
+// The outcome of the last SaveImage: SDK_SAVE_PENDING until its frame is taken and
+// written, then SDK_OK (the file is complete) or SDK_ERR_FAILED with the system's
+// error number of the failed write in *error (0 when there is none, e.g. no picture
+// was asked for); SDK_ERR_NO_DEVICE once the camera is unplugged. Without a pending
+// SaveImage, the outcome of the last SaveFile. A final outcome is told once; asked
+// again, the answer is SDK_ERR_FAILED.
+int GetSaveImageState(int* error, const char* dev);
 // Saves a raw or decoded frame to basePath + extension.
 int SaveFile(const std::uint8_t* frame, const char* basePath, int format, const char* dev);
 // Resizes a decoded frame into dst (header copied, size fields updated).

@@ -58,11 +58,13 @@ public:
     std::function<void()> midPicture;
     bool writesBeforeFailing = true;
     int fileCaptures = 0; // capture thread only
+    QString lastBase;     // capture thread only
     int CaptureFile(const QString& base, int type, int res) override
     {
         if (!midPicture)
             return ScriptedDevice::CaptureFile(base, type, res);
         ++fileCaptures;
+        lastBase = base;
         QFile part(base + ".bmp");
         if (writesBeforeFailing && part.open(QIODevice::WriteOnly))
             part.write("BM half a picture");
@@ -210,13 +212,15 @@ TEST(DriverCapture, SeriesMessagesNullWindowAndAbort)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/IMG-1.bmp"));
 }
 
-// A picture that fails because its capture was asked to stop (the program closing)
-// is abandoned without a message, and what it wrote goes; an older picture under the
-// name that it did not touch stays. A picture that fails on its own is reported.
-TEST(DriverCapture, APictureStoppedMidwayIsDroppedQuietly)
+// A picture that fails after its capture was asked to stop (the program closing, a
+// series stopped) leaves nothing it wrote; an older picture under the name that it
+// did not touch stays. A single picture is finished through the Stop, so its failure
+// is reported as any other; a series' picture abandoned at the Stop is not.
+TEST(DriverCapture, APictureFailingAfterAStopLeavesNothingPartial)
 {
     struct Case {
         const char* what;
+        int count;   // 1: a single picture; more: a series
         bool stop;
         bool older;  // a picture of that name is there from before
         bool writes; // the device wrote part of the picture before it gave up
@@ -224,10 +228,11 @@ TEST(DriverCapture, APictureStoppedMidwayIsDroppedQuietly)
         bool told;
     };
     const Case cases[] = {
-        {"stopped after writing part", true, false, true, false, false},
-        {"stopped over an older picture", true, true, true, false, false},
-        {"stopped before writing, older picture kept", true, true, false, true, false},
-        {"failed on its own", false, false, false, false, true},
+        {"single, stopped after writing part", 1, true, false, true, false, true},
+        {"single, stopped over an older picture", 1, true, true, true, false, true},
+        {"single, stopped before writing, older picture kept", 1, true, true, false, true, true},
+        {"single, failed on its own", 1, false, false, false, false, true},
+        {"series, stopped after writing part", 3, true, false, true, false, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -245,17 +250,25 @@ TEST(DriverCapture, APictureStoppedMidwayIsDroppedQuietly)
         DriverRig rig(CAMERA_TYPE_DRIVER_1);
         ASSERT_EQ(rig.Open(), OSCU_OK);
         rig.device->writesBeforeFailing = k.writes;
+        int capturingAfterStop = -1;
         rig.device->midPicture = [&] {
-            if (k.stop)
-                rig.mgr->StillCapture().RequestStop();
+            if (!k.stop)
+                return;
+            rig.mgr->StillCapture().RequestStop();
+            CameraMgrParameter m;
+            rig.mgr->GetMgrParameter(&m);
+            capturingAfterStop = m.capturing;
         };
-        CaptureConfig c = rig.Config(dir.path(), 1, rig.spy.GetSafeHwnd());
+        CaptureConfig c = rig.Config(dir.path(), k.count, rig.spy.GetSafeHwnd());
         c.isNum = 0; // the picture goes under IMG.bmp also when one is there
         ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
         ASSERT_TRUE(rig.WaitDone());
         ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED)) << "the caller leaves its capture state";
         testsupport::PumpEvents(100); // a worker's message box arrives through the event loop
         EXPECT_EQ(rig.device->fileCaptures, 1);
+        EXPECT_EQ(rig.device->lastBase + ".bmp", path) << "the picture the case looks at";
+        if (k.stop)
+            EXPECT_EQ(capturingAfterStop, 1) << "the program is told a capture runs until its thread is done";
         EXPECT_TRUE(rig.Names().isEmpty());
         EXPECT_EQ(QFileInfo::exists(path), k.fileLeft);
         if (k.fileLeft) {

@@ -1,6 +1,7 @@
 // Still capture end to end on the simulated Sensilo camera: one picture and a
 // series in every format, the averaged fluorescence picture over fed frames, then
-// the faults (a full disk, an unplugged camera).
+// the faults (a full disk, an unplugged camera, a device that writes slowly, a
+// process stopped mid-capture).
 #include "CameraManager.h"
 #include "CaptureRequests.h"
 #include "LiveSurfaces.h"
@@ -11,12 +12,21 @@
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 
@@ -298,6 +308,163 @@ TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(int(saved.back().wParam), names.size());
     EXPECT_EQ(int(saved.back().lParam), CAPTURE_SAVED_LAST);
+}
+
+// The simulated camera takes `ms` milliseconds to write each still while this lives.
+struct SlowStillWrites {
+    explicit SlowStillWrites(const char* ms) { ::setenv("LUMIQO_SIM_STILL_WRITE_MS", ms, 1); }
+    ~SlowStillWrites() { ::unsetenv("LUMIQO_SIM_STILL_WRITE_MS"); }
+};
+
+// The SDK call log (logging on) shows the camera was asked to save a picture.
+bool CameraAskedForAPicture()
+{
+    const auto log = sdksim::CallLog();
+    return std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("SaveImage(", 0) == 0; });
+}
+
+// The device's slow write (a card or disk that takes seconds): the capture waits for
+// the device to say the picture is done, lists it and says nothing of a failure.
+TEST(SimulatedCapture, APictureTheDeviceWritesForFifteenSecondsIsListed)
+{
+    const SlowStillWrites slow("15000");
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    RecordingUiServices* ui = &testsupport::Ui();
+    ui->Clear();
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_TIFF, 1);
+    QElapsedTimer took;
+    took.start();
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 5 * 60000)) << "still capturing after five minutes";
+    std::printf("[ slow write ] the picture took %lld ms\n", static_cast<long long>(took.elapsed()));
+    EXPECT_EQ(rig.Names(), QStringList{dir.path() + "/IMG.tif"});
+    EXPECT_GT(QFileInfo(dir.path() + "/IMG.tif").size(), 0);
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED, 1, 60000));
+    const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
+    EXPECT_EQ(int(saved.front().wParam), 0) << "the first name: the picture is listed";
+    EXPECT_EQ(int(saved.front().lParam), CAPTURE_SAVED_LAST);
+    EXPECT_TRUE(ui->MessageTexts().isEmpty()) << ui->MessageTexts().join(u'|').toStdString();
+}
+
+// A camera unplugged while it writes a picture (a slow write of ten minutes here)
+// ends the wait at once: the device says the picture is lost, and why.
+TEST(SimulatedCapture, AnUnplugDuringASlowWriteEndsTheCaptureWithTheDevicesWord)
+{
+    const SlowStillWrites slow("600000");
+    SimRig rig;
+    ASSERT_TRUE(rig.Open());
+    QTemporaryDir dir;
+    RecordingUiServices* ui = &testsupport::Ui();
+    ui->Clear();
+    sdksim::SetCallLogging(true);
+    sdksim::ClearCallLog();
+    const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
+    CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_TIFF, 1);
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(testsupport::WaitUntil(CameraAskedForAPicture, 60000)) << "the camera was never asked for the picture";
+    sdksim::Unplug(name);
+    ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 60000)) << "still waiting for a camera that is gone";
+    EXPECT_TRUE(rig.Names().isEmpty());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 60000)) << "no message";
+    const QString said = ui->MessageTexts().first();
+    EXPECT_TRUE(said.contains(qt_error_string(ENODEV))) << said.toStdString();
+}
+
+// A write the device fails (here the file may not grow past a few kilobytes, as on
+// a full disk) is reported when the device reports it, with the device's cause: the
+// picture the device takes itself, and a frame it is handed to write (the measurement
+// burned in).
+TEST(SimulatedCapture, AWriteTheDeviceFailsIsReportedWithItsCause)
+{
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed ? "a frame handed to the device" : "the device's own capture");
+        SimRig rig;
+        ASSERT_TRUE(rig.Open());
+        QTemporaryDir dir;
+        RecordingUiServices* ui = &testsupport::Ui();
+        ui->Clear();
+        CaptureConfig c = rig.Config(dir.path(), CAPTURE_FILE_BMP, 1);
+        c.combineMeasurement = handed ? 1 : 0;
+        QElapsedTimer took;
+        took.start();
+        {
+            testsupport::FileSizeLimit full(4096);
+            ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+            ASSERT_TRUE(rig.WaitDone());
+        }
+        EXPECT_TRUE(rig.Names().isEmpty());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 60000)) << "no message";
+        std::printf("[ failed write ] told after %lld ms\n", static_cast<long long>(took.elapsed()));
+        ASSERT_EQ(ui->MessageTexts().size(), 1) << ui->MessageTexts().join(u'|').toStdString();
+        const QString said = ui->MessageTexts().first();
+        EXPECT_TRUE(said.contains(dir.path() + "/IMG.bmp")) << said.toStdString();
+        // "File too large": the system's words for the write the limit stopped.
+        EXPECT_TRUE(said.contains(qt_error_string(EFBIG))) << said.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing partial is left";
+    }
+}
+
+// The child side of the stalled-machine test below: one TIFF at a 2 s exposure with
+// the simulated camera's real frame timing. Says "ASKED" once the camera was asked
+// for the picture, then what the capture listed and said.
+TEST(StalledMachine, ChildSide)
+{
+    const QByteArray folder = qgetenv("LUMIQO_STALLED_CAPTURE_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of StalledMachine.AStillStoppedForTwentyFiveSecondsIsListed";
+    SimRig rig;
+    sdksim::SetPacing(true);
+    ASSERT_TRUE(rig.Open());
+    ASSERT_EQ(rig.mgr->SetExposureTimeMS(2000000, 1), OSCU_OK);
+    RecordingUiServices* ui = &testsupport::Ui();
+    ui->Clear();
+    sdksim::SetCallLogging(true);
+    sdksim::ClearCallLog();
+    CaptureConfig c = rig.Config(QString::fromLocal8Bit(folder), CAPTURE_FILE_TIFF, 1);
+    ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
+    ASSERT_TRUE(testsupport::WaitUntil(CameraAskedForAPicture, 120000));
+    std::printf("ASKED\n");
+    std::fflush(stdout);
+    ASSERT_TRUE(WaitCaptureDone(*rig.mgr, 5 * 60000));
+    rig.spy.WaitFor(WM_CAPTURE_SAVED, 1, 60000);
+    std::printf("LISTED %s\n", qPrintable(rig.Names().join(u' ')));
+    std::printf("SAID %s\n", qPrintable(ui->MessageTexts().join(u'|')));
+    std::fflush(stdout);
+}
+
+// A machine that stalls mid-capture (swapping, suspended): the process is stopped
+// for 25 s right after the camera was asked for a picture, then continued. The
+// picture is listed and no failure is reported.
+TEST(StalledMachine, AStillStoppedForTwentyFiveSecondsIsListed)
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMIQO_STALLED_CAPTURE_FOLDER"), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StalledMachine.ChildSide")});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    QByteArray out;
+    const bool asked = testsupport::WaitUntil([&] {
+        child.waitForReadyRead(50);
+        out += child.readAllStandardOutput();
+        return out.contains("ASKED\n") || child.state() == QProcess::NotRunning;
+    }, 3 * 60000);
+    ASSERT_TRUE(asked && out.contains("ASKED\n")) << "the child never asked for its picture: " << out.toStdString();
+    // The stall itself: the whole process stands still for 25 s.
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGSTOP), 0);
+    QThread::sleep(25);
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGCONT), 0);
+    ASSERT_TRUE(child.waitForFinished(5 * 60000)) << "the child still runs after five minutes";
+    out += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(("LISTED " + dir.path() + "/IMG.tif\n").toUtf8())) << out.toStdString();
+    EXPECT_TRUE(out.contains("SAID \n")) << "no message: " << out.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.path() + "/IMG.tif").size() > 0);
 }
 
 } // namespace
