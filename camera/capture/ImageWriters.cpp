@@ -103,10 +103,12 @@ int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned he
     PutLe32(header + 22, height); // positive: bottom-up, as the frame is
     PutLe16(header + 26, 1);
     PutLe16(header + 28, static_cast<std::uint16_t>(samplesOut * 8));
-    PutLe32(header + 34, static_cast<std::uint32_t>(padded * height));
-    PutLe32(header + 46, grey ? 256 : 0);
-    if (!file.Write(header, sizeof header)) return 0;
-    if (grey) {
+    if (!grey) {
+        if (!file.Write(header, sizeof header)) return 0;
+    } else {
+        PutLe32(header + 34, static_cast<std::uint32_t>(padded * height));
+        PutLe32(header + 46, 256);
+        if (!file.Write(header, sizeof header)) return 0;
         // The grey ramp: index i is grey level i.
         unsigned char ramp[256 * 4];
         for (int i = 0; i < 256; ++i) {
