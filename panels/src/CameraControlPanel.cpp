@@ -565,6 +565,18 @@ void CCameraControlPanel::SelectSecondLastPreviewResolution()
     OnPreviewResolutionChanged();
 }
 
+void CCameraControlPanel::SelectResolutions(int preview, int capture)
+{
+    if (preview >= 0 && preview < m_comboPreview->GetCount() && m_comboPreview->GetCurSel() != preview) {
+        m_comboPreview->SetCurSel(preview);
+        OnComboSelChange(IDC_PREVIEW_RES);
+    }
+    if (ReadMgr().resCapture != capture && capture >= 0 && capture < m_comboCapture->GetCount()) {
+        m_comboCapture->SetCurSel(capture);
+        OnComboSelChange(IDC_CAPTURE_RES);
+    }
+}
+
 // --- Exposure -------------------------------------------------------------------------------
 
 void CCameraControlPanel::OnExposureSlider(int position)
