@@ -554,6 +554,8 @@ void CCameraControlPanel::OnComboSelChange(int id)
         OnCaptureResolutionChanged();
         m_comboPreview->update();
         m_comboCapture->update();
+        if (CapturePanels* panels = Panels())
+            if (panels->fileSave) panels->fileSave.role->CaptureEntryChanged();
     }
 }
 

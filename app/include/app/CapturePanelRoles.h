@@ -63,6 +63,8 @@ public:
     // re-read from the library after the settings were restored from a backup.
     virtual BOOL GetCaptureConfig(CaptureConfig* out) const { (void)out; return FALSE; }
     virtual void ReloadCaptureConfig() {}
+    // The user picked another capture resolution entry.
+    virtual void CaptureEntryChanged() {}
 };
 
 class IExposurePanelRole {
