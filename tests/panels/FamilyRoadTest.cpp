@@ -146,6 +146,19 @@ protected:
         PumpEvents();
     }
     CExposurePanel* Exposure() const { return dynamic_cast<CExposurePanel*>(Page()->Panels().exposure.window); }
+    // The camera's live picture under manual exposure; the Main Control panel's
+    // exposure slider, moved as the user moves it.
+    void PlayManually(const Camera& camera)
+    {
+        Open(camera);
+        Play();
+        SwitchToManual();
+    }
+    void MoveExposureSlider(int pos)
+    {
+        Panel()->ExposureSlider()->SetPos(pos);
+        SendMessage(Panel()->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
+    }
     // Manual exposure as the user sets it: a click on the Main Control panel's Auto
     // Exposure check when it is on.
     void SwitchToManual()
@@ -358,18 +371,10 @@ TEST_F(FamilyRoadTest, AShorterExposureTakesEffectRightAfterALongOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.camera.family);
-        Open(c.camera);
-        Play();
-        SwitchToManual();
-        CCameraControlPanel* main = Panel();
-        CSkinSlider* slider = main->ExposureSlider();
-        ASSERT_TRUE(slider->isEnabled());
+        PlayManually(c.camera);
+        ASSERT_TRUE(Panel()->ExposureSlider()->isEnabled());
         CLiveDrawSurface* surface = Preview()->DrawSurface();
-        const auto moveTo = [&](int pos) {
-            slider->SetPos(pos);
-            SendMessage(main->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
-        };
-        moveTo(slider->GetRangeMax());
+        MoveExposureSlider(Panel()->ExposureSlider()->GetRangeMax());
         const std::int64_t longest = ExposureReaching(c.longestUs ? c.longestUs : Param().exposureTime);
         if (c.longestUs) {
             EXPECT_EQ(longest, c.longestUs);
@@ -382,12 +387,12 @@ TEST_F(FamilyRoadTest, AShorterExposureTakesEffectRightAfterALongOne)
         PumpEvents(300);
 
         const ExposureRange scale = ExposureRangeOf(Mgr(), Info());
-        moveTo(scale.ToPosition(33000));
+        MoveExposureSlider(scale.ToPosition(33000));
         QElapsedTimer clock;
         clock.start();
         const std::int64_t shortUs = scale.ToMicroseconds(scale.ToPosition(33000));
         EXPECT_EQ(ExposureReaching(shortUs), shortUs);
-        EXPECT_EQ(main->ExposureReadout()->text(), Readout(shortUs));
+        EXPECT_EQ(Panel()->ExposureReadout()->text(), Readout(shortUs));
         const long shown = surface->PresentedCount();
         const bool moving = WaitUntil([&] { return surface->PresentedCount() >= shown + 3; }, 30000);
         std::printf("[ long then short ] %s: %ld frames %lld ms after the change\n", c.camera.cameras,
@@ -574,21 +579,8 @@ TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
             EXPECT_NEAR(live[2], live[1], 12.0) << "live blue as green";
 
             // The first still, as JPEG, with the button the user presses.
-            auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
-            auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
-            ASSERT_NE(fileSave, nullptr);
-            ASSERT_NE(preview, nullptr);
-            fileSave->FormatCombo()->SetCurSel(1); // .jpg
-            fileSave->OnFormatChange();
-            fileSave->PathEdit()->setText(folder);
-            const QString name = QStringLiteral("first%1").arg(camera + 1);
-            fileSave->FileNameEdit()->setText(name);
-            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 60000));
-            QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
-            const QString path = folder + name + QStringLiteral(".jpg");
-            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 120000))
-                << path.toStdString();
-            PumpEvents(50);
+            const QString path = CaptureJpeg(folder, QStringLiteral("first%1").arg(camera + 1));
+            ASSERT_FALSE(path.isEmpty()) << "no still written";
             const std::array<double, 3> still = testsupport::MeanRgb(QImage(path));
             std::printf("[ start colours ] camera %d: still red %.0f green %.0f blue %.0f\n", camera + 1, still[0],
                         still[1], still[2]);

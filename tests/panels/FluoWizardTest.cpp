@@ -365,23 +365,8 @@ TEST_F(FluoWizardTest, TheWizardLeavesTheCameraAsItShows)
             EXPECT_TRUE(horizontal) << "a wider picture scrolls";
         }
         // The still F9 saves: the capture list's size, and looks as the live picture.
-        auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
-        auto* previewControl = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
-        ASSERT_NE(fileSave, nullptr);
-        ASSERT_NE(previewControl, nullptr);
-        fileSave->FormatCombo()->SetCurSel(1); // .jpg
-        fileSave->OnFormatChange();
-        fileSave->PathEdit()->setText(folder);
-        const QString name = QStringLiteral("still%1").arg(++picture);
-        fileSave->FileNameEdit()->setText(name);
-        ASSERT_TRUE(WaitUntil([&] { return previewControl->CaptureButton()->isEnabled(); }, 30000));
-        QTest::mouseClick(previewControl->CaptureButton(), Qt::LeftButton);
-        const QString path = folder + name + QStringLiteral(".jpg");
-        ASSERT_TRUE(WaitUntil([&] {
-            CameraMgrParameter now;
-            OscuraGetMgrParameter(&now);
-            return QFileInfo::exists(path) && !now.capturing;
-        }, 120000)) << path.toStdString();
+        const QString path = CaptureJpeg(folder, QStringLiteral("still%1").arg(++picture));
+        ASSERT_FALSE(path.isEmpty()) << "no still written";
         const QImage still(path);
         const auto rgb = MeanColour(still);
         const double stillMean = (rgb[0] + rgb[1] + rgb[2]) / 3;
