@@ -358,6 +358,8 @@ void CFluoModePanel::PutBackWhatTheWizardFound(const CameraMgrParameter& found, 
 {
     ICapturePageHost* page = Page();
     auto* main = page ? dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role) : nullptr;
+    if (page)
+        if (auto& exposure = page->Panels().exposure) exposure.role->SetLongExposure(found.longExposure);
     const CameraMgrParameter now = ReadMgr();
     if (main && (now.resPreview != found.resPreview || now.resCapture != found.resCapture))
         main->SelectResolutions(found.resPreview, found.resCapture);

@@ -67,7 +67,8 @@ public:
     LRESULT OnCameraTemperature();
     void OnBlackBalance();
     void OnFluoWizard();
-    // The resolutions and exposure the wizard found, back after it was cancelled.
+    // The long exposure, resolutions and exposure the wizard found, back after it
+    // was cancelled.
     void PutBackWhatTheWizardFound(const CameraMgrParameter& found, const CameraParameter& foundParam);
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

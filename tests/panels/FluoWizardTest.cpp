@@ -298,8 +298,9 @@ TEST_F(FluoWizardTest, TheWizardLeavesTheCameraAsItShows)
         CameraParameter foundParam;
         OscuraGetCurParameter(&foundParam);
         const double foundMean = settledMean();
-        std::printf("[ wizard ] %s: found preview %d capture %d, exposure %lld us, mean %.0f\n", c.name,
-                    found.resPreview, found.resCapture, static_cast<long long>(foundParam.exposureTime), foundMean);
+        std::printf("[ wizard ] %s: found preview %d capture %d, long exposure %d, exposure %lld us, mean %.0f\n",
+                    c.name, found.resPreview, found.resCapture, found.longExposure,
+                    static_cast<long long>(foundParam.exposureTime), foundMean);
 
         auto* fluo = dynamic_cast<CFluoModePanel*>(frame->CapturePageHost()->Panels().fluoMode.window);
         ASSERT_NE(fluo, nullptr);
@@ -347,6 +348,7 @@ TEST_F(FluoWizardTest, TheWizardLeavesTheCameraAsItShows)
         if (c.leave == Leave::Escape) {
             EXPECT_EQ(mgr.resPreview, found.resPreview);
             EXPECT_EQ(mgr.resCapture, found.resCapture);
+            EXPECT_EQ(mgr.longExposure, found.longExposure);
             EXPECT_EQ(param.exposureTime, foundParam.exposureTime);
             EXPECT_NEAR(mean, foundMean, 20.0) << "the picture the wizard found";
             continue;

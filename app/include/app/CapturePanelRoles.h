@@ -75,6 +75,11 @@ public:
     virtual void RefreshFromCamera() = 0;
     // The fluorescence wizard works with long exposures.
     virtual void EnableLongExposure() = 0;
+    // Long exposure as it was before the wizard switched it on.
+    virtual void SetLongExposure(BOOL on)
+    {
+        if (on) EnableLongExposure();
+    }
 };
 
 class IColorControlRole {
