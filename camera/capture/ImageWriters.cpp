@@ -63,11 +63,24 @@ bool OpenTiffPage(ReplacingFile& file, const char* path)
 
 } // namespace
 
-int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned height, SampleDepth depth)
+bool IsGreyFrame(const void* data, int width, int height, SampleDepth depth)
+{
+    if (!data || width <= 0 || height <= 0) return false;
+    const std::size_t bytes = depth == SampleDepth::Bits16 ? 2 : 1;
+    const auto* px = static_cast<const unsigned char*>(data);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < pixels; ++i, px += 3 * bytes)
+        if (std::memcmp(px, px + bytes, bytes) != 0 || std::memcmp(px, px + 2 * bytes, bytes) != 0) return false;
+    return true;
+}
+
+int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned height, SampleDepth depth, bool grey)
 {
     if (!data || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return 0;
-    const std::uint64_t padded = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
-    const std::uint64_t fileSize = 54 + padded * height;
+    const unsigned samplesOut = grey ? 1 : 3;
+    const std::uint32_t palette = grey ? 256 * 4 : 0;
+    const std::uint64_t padded = (static_cast<std::uint64_t>(width) * samplesOut + 3) & ~std::uint64_t{3};
+    const std::uint64_t fileSize = 54 + palette + padded * height;
     if (fileSize > UINT32_MAX) return 0; // the header cannot describe it
 
     std::vector<unsigned char> row;
@@ -84,18 +97,38 @@ int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned he
     header[0] = 'B';
     header[1] = 'M';
     PutLe32(header + 2, static_cast<std::uint32_t>(fileSize));
-    PutLe32(header + 10, 54);
+    PutLe32(header + 10, 54 + palette);
     PutLe32(header + 14, 40);
     PutLe32(header + 18, width);
     PutLe32(header + 22, height); // positive: bottom-up, as the frame is
     PutLe16(header + 26, 1);
-    PutLe16(header + 28, 24);
-    if (!file.Write(header, sizeof header)) return 0;
+    PutLe16(header + 28, static_cast<std::uint16_t>(samplesOut * 8));
+    if (!grey) {
+        if (!file.Write(header, sizeof header)) return 0;
+    } else {
+        PutLe32(header + 34, static_cast<std::uint32_t>(padded * height));
+        PutLe32(header + 46, 256);
+        if (!file.Write(header, sizeof header)) return 0;
+        // The grey ramp: index i is grey level i.
+        unsigned char ramp[256 * 4];
+        for (int i = 0; i < 256; ++i) {
+            ramp[4 * i] = ramp[4 * i + 1] = ramp[4 * i + 2] = static_cast<unsigned char>(i);
+            ramp[4 * i + 3] = 0;
+        }
+        if (!file.Write(ramp, sizeof ramp)) return 0;
+    }
 
     const auto* src = static_cast<const unsigned char*>(data);
     const std::size_t srcRow = static_cast<std::size_t>(width) * BytesPerPixel(depth);
+    const std::size_t step = BytesPerPixel(depth);
+    const std::size_t high = depth == SampleDepth::Bits16 ? 1 : 0; // the high byte of a 16-bit sample
     for (unsigned r = 0; r < height; ++r) {
-        RowTo24(src + r * srcRow, row.data(), width, depth);
+        const unsigned char* in = src + r * srcRow;
+        if (grey) {
+            for (std::size_t x = 0; x < width; ++x) row[x] = in[x * step + high];
+        } else {
+            RowTo24(in, row.data(), width, depth);
+        }
         if (!file.Write(row.data(), row.size())) return 0;
     }
     return file.Commit() ? 1 : 0;
@@ -118,12 +151,15 @@ int SaveImageFile(unsigned type, const char* path, const void* data, int width, 
                   int samplesPerPixel, int grey)
 {
     const SampleDepth depth = wide ? SampleDepth::Bits16 : SampleDepth::Bits8;
+    // A grey camera's picture is one grey channel in every format, as the SDK cameras
+    // write it; a frame that is not grey after all (a dye) keeps its colour.
+    const bool greyFrame = grey && type != CAPTURE_FILE_RAW && IsGreyFrame(data, width, height, depth);
     switch (type) {
     case CAPTURE_FILE_JPEG:
-        return SaveJpegFrame(path, data, width, height, depth);
+        return SaveJpegFrame(path, data, width, height, depth, greyFrame);
     case CAPTURE_FILE_BMP:
         if (width <= 0 || height <= 0) return 0;
-        return SaveBmpFrame(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height), depth);
+        return SaveBmpFrame(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height), depth, greyFrame);
     case CAPTURE_FILE_RAW: {
         if (width <= 0 || height <= 0 || samplesPerPixel <= 0) return 0;
         std::size_t size = 0;
@@ -133,9 +169,7 @@ int SaveImageFile(unsigned type, const char* path, const void* data, int width, 
         return SaveRawBytes(path, data, size);
     }
     case CAPTURE_FILE_TIFF:
-        // A grey camera's picture is one grey channel, as the SDK cameras write it;
-        // a frame that is not grey after all (a dye) keeps its colour.
-        if (grey && SaveTiffGrey(path, data, width, height, wide)) return 1;
+        if (greyFrame && SaveTiffGrey(path, data, width, height, wide)) return 1;
         if (wide) return SaveTiff48(path, data, width, height);
         if (width <= 0 || height <= 0) return 0;
         return SaveTiffRgb(path, data, static_cast<unsigned>(width), static_cast<unsigned>(height));

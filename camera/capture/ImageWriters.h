@@ -16,8 +16,9 @@
 // Chooses the writer by capture file type (CAPTURE_FILE_*); wide non-zero for 16-bit
 // samples. JPEG and BMP of a wide frame keep the high byte of every sample; the
 // caller's frame is never modified. RAW writes width x height x samplesPerPixel
-// samples (2 bytes each when wide). grey non-zero (a grey camera): a TIFF page of a
-// frame whose three samples are equal in every pixel holds one grey sample a pixel.
+// samples (2 bytes each when wide). grey non-zero (a grey camera): a frame whose three
+// samples are equal in every pixel is written with one grey sample a pixel (a TIFF
+// grey page, an 8-bit BMP with a grey palette, a one-component JPEG).
 // An unknown type writes nothing and answers 0.
 int SaveImageFile(unsigned type, const char* path, const void* data, int width, int height, int wide,
                   int samplesPerPixel = 1, int grey = 0);
@@ -43,11 +44,15 @@ namespace oscura_writers {
 // Internal forms shared by the writers (also used by the tests).
 enum class SampleDepth { Bits8, Bits16 };
 
+// True when every pixel of the bottom-up three-sample frame has three equal samples.
+bool IsGreyFrame(const void* data, int width, int height, SampleDepth depth);
 // Writes one 24-bit BMP from a bottom-up BGR frame of the given depth (16-bit
-// samples reduced to their high byte row by row).
-int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned height, SampleDepth depth);
-// The same for JPEG (message boxes as SaveJpegFile).
-int SaveJpegFrame(const char* path, const void* data, int width, int height, SampleDepth depth);
+// samples reduced to their high byte row by row); grey: an 8-bit BMP with a grey
+// palette of each pixel's first sample.
+int SaveBmpFrame(const char* path, const void* data, unsigned width, unsigned height, SampleDepth depth,
+                 bool grey = false);
+// The same for JPEG (message boxes as SaveJpegFile); grey: one component.
+int SaveJpegFrame(const char* path, const void* data, int width, int height, SampleDepth depth, bool grey = false);
 // RAW with a 64-bit byte count.
 int SaveRawBytes(const char* path, const void* data, std::size_t size);
 

@@ -30,6 +30,8 @@ enum class RowKind {
     TopDownGrey,    // WriteJpegFile's pixels, reduced to grey
     BottomUpBgr8,   // a camera frame
     BottomUpBgr16,  // a wide camera frame: high byte of each sample
+    BottomUpGrey8,  // a grey camera frame: its first sample
+    BottomUpGrey16, // a wide grey camera frame: high byte of its first sample
 };
 
 struct RowSource {
@@ -58,6 +60,14 @@ void FillRow(const RowSource& src, std::size_t r, JSAMPLE* out)
             out[1] = in[1];
             out[2] = in[0];
         }
+        break;
+    }
+    case RowKind::BottomUpGrey8:
+    case RowKind::BottomUpGrey16: {
+        const std::size_t step = src.kind == RowKind::BottomUpGrey16 ? 6 : 3;
+        const std::size_t high = src.kind == RowKind::BottomUpGrey16 ? 1 : 0;
+        const unsigned char* in = src.data + (src.height - 1 - r) * src.width * step;
+        for (std::size_t x = 0; x < src.width; ++x) out[x] = in[x * step + high];
         break;
     }
     case RowKind::BottomUpBgr16: {
@@ -169,7 +179,9 @@ JpegResult WriteJpeg(const char* path, const RowSource& src, int quality)
     // this bound only keeps the row buffer sane and the sizes within JDIMENSION.
     constexpr std::size_t kMaxSide = std::size_t{1} << 20;
     if (src.width > kMaxSide || src.height > kMaxSide) return JpegResult::Failed;
-    const int components = src.kind == RowKind::TopDownGrey ? 1 : 3;
+    const bool grey = src.kind == RowKind::TopDownGrey || src.kind == RowKind::BottomUpGrey8 ||
+                      src.kind == RowKind::BottomUpGrey16;
+    const int components = grey ? 1 : 3;
 
     std::vector<JSAMPLE> row;
     std::unique_ptr<Destination> dest;
@@ -200,7 +212,7 @@ void ShowCannotOpen(const char* path)
 
 } // namespace
 
-int SaveJpegFrame(const char* path, const void* data, int width, int height, SampleDepth depth)
+int SaveJpegFrame(const char* path, const void* data, int width, int height, SampleDepth depth, bool grey)
 {
     if (!data) {
         AfxMessageBox(QStringLiteral("No Image!"));
@@ -208,9 +220,11 @@ int SaveJpegFrame(const char* path, const void* data, int width, int height, Sam
     }
     JpegResult result = JpegResult::Failed;
     if (width > 0 && height > 0) {
+        const bool wide = depth == SampleDepth::Bits16;
+        const RowKind kind = grey ? (wide ? RowKind::BottomUpGrey16 : RowKind::BottomUpGrey8)
+                                  : (wide ? RowKind::BottomUpBgr16 : RowKind::BottomUpBgr8);
         const RowSource src{static_cast<const unsigned char*>(data), static_cast<std::size_t>(width),
-                            static_cast<std::size_t>(height),
-                            depth == SampleDepth::Bits16 ? RowKind::BottomUpBgr16 : RowKind::BottomUpBgr8};
+                            static_cast<std::size_t>(height), kind};
         result = WriteJpeg(path, src, 75);
     }
     switch (result) {

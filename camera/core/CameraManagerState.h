@@ -23,8 +23,7 @@ struct CameraManagerState {
     int lastSessionLoaded = 0;
     // Gain-to-exposure transfer applied (exposure changes are refused meanwhile).
     int gainTransferActive = 0;
-    // Fluorescence speed-up: on, the resolution and the exposure it replaced.
+    // Fluorescence speed-up: in effect, and the resolution it replaced.
     int speedUpActive = 0;
     std::uint8_t speedUpResolution = 0;
-    std::int64_t speedUpExposure = 0;
 };

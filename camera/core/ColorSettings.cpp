@@ -255,24 +255,29 @@ int CCameraManager::FluoSpeedupRes(int on)
     if (m_state.savedInfo.modelId != CAMERA_MODEL_25)
         return OSCU_OK;
     CCameraDevice& d = *m_device;
-    if (on && !m_state.speedUpActive) {
+    // Model 25's resolutions: three windows of the whole sensor (0 to 2), then 2 x 2
+    // and 4 x 4 binning (3, 4). A binned CCD pixel gathers the light of all it bins.
+    const auto binning = [](int index) { return index == 3 ? 2 : index == 4 ? 4 : 1; };
+    if (!on && !m_state.speedUpActive) {
+        // The guide runs on the fast unbinned window; the resolution it replaces
+        // comes back when the speed-up ends.
         m_state.speedUpActive = 1;
-        std::int64_t t = 0;
-        d.GetExposureTime(&t);
-        m_state.speedUpExposure = t;
-        const int bin = static_cast<int>(m_state.speedUpResolution) - 3;
-        const double divisor = std::max(static_cast<double>(bin) * bin * 4.0, 1.0);
-        d.SetExposureTime(static_cast<std::int64_t>(static_cast<double>(t) / divisor));
-        d.FluorescenceGuide(0, 1);
-        ChangeStreamResolution([&d, r = m_state.speedUpResolution] { return d.SetResolution(r); });
-    } else if (!on && m_state.speedUpActive) {
-        m_state.speedUpActive = 0;
         d.GetResolution(&m_state.speedUpResolution);
         ChangeStreamResolution([&d] { return d.SetResolution(1); });
-        // The exposure divided for the speed-up comes back with the resolution.
-        if (m_state.speedUpExposure > 0)
-            d.SetExposureTime(m_state.speedUpExposure);
         d.FluorescenceGuide(0, 2);
+    } else if (on && m_state.speedUpActive) {
+        // Back to the resolution the speed-up replaced, with the exposure the guide
+        // found on the unbinned window divided by that resolution's binning squared,
+        // so the picture looks as bright as it did on the window. Without a speed-up
+        // in effect nothing changes.
+        m_state.speedUpActive = 0;
+        std::int64_t t = 0;
+        d.GetExposureTime(&t);
+        const int bin = binning(m_state.speedUpResolution);
+        if (t > 0 && bin > 1)
+            d.SetExposureTime(std::max<std::int64_t>(1, t / (bin * bin)));
+        d.FluorescenceGuide(0, 1);
+        ChangeStreamResolution([&d, r = m_state.speedUpResolution] { return d.SetResolution(r); });
     }
     return OSCU_OK;
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -118,6 +119,20 @@ int DriverTargetIndex(const CaptureJob& job)
     return (job.cameraType == CAMERA_TYPE_DRIVER_13 && job.resCapture == 2) ? 3 : job.resCapture;
 }
 
+// A CCD sums the charge of the pixels it bins, so a still taken at another binning
+// than the live picture's (driver type 9: the live "Fast View" bins 2 x 2, its
+// first capture entry is the full sensor) would look darker or brighter than what
+// the user saw. The still's exposure is the live one times the square of the
+// binning ratio, read from the two picture widths.
+std::int64_t BinnedStillExposure(const CaptureJob& job, int liveWidth, int stillWidth)
+{
+    if (job.sensorKind != SENSOR_KIND_CCD || liveWidth <= 0 || stillWidth <= 0 || liveWidth == stillWidth)
+        return job.exposureUs;
+    const double ratio = stillWidth > liveWidth ? std::round(double(stillWidth) / liveWidth)
+                                                : 1.0 / std::round(double(liveWidth) / stillWidth);
+    return std::max<std::int64_t>(1, std::llround(double(job.exposureUs) * ratio * ratio));
+}
+
 void FixedDecodeSize(const CaptureJob& job, int target, int* w, int* h)
 {
     if (job.cameraType == CAMERA_TYPE_DRIVER_11 && target == 3) {
@@ -134,10 +149,14 @@ void FixedDecodeSize(const CaptureJob& job, int target, int* w, int* h)
 int CCameraManager::SnapDecoded(const CaptureJob& job, const QString& name)
 {
     const int target = DriverTargetIndex(job);
+    const int liveWidth = m_live.ImageWidth();
     if (target >= 0)
         m_device->SetResolution(target);
     int w = 0, h = 0;
     m_device->GetImageSize(&w, &h);
+    const std::int64_t stillExposure = target >= 0 ? BinnedStillExposure(job, liveWidth, w) : job.exposureUs;
+    if (stillExposure != job.exposureUs)
+        m_device->SetExposureTime(stillExposure);
     int bufferBytes = 0;
     m_device->GetBufferSize(&bufferBytes);
     Buffers b;
@@ -159,6 +178,8 @@ int CCameraManager::SnapDecoded(const CaptureJob& job, const QString& name)
             }
         }
     }
+    if (stillExposure != job.exposureUs)
+        m_device->SetExposureTime(job.exposureUs);
     if (target >= 0)
         m_device->SetResolution(job.resPreview);
     return written == 1 ? 1 : 0;

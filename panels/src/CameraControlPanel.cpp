@@ -554,6 +554,8 @@ void CCameraControlPanel::OnComboSelChange(int id)
         OnCaptureResolutionChanged();
         m_comboPreview->update();
         m_comboCapture->update();
+        if (CapturePanels* panels = Panels())
+            if (panels->fileSave) panels->fileSave.role->CaptureEntryChanged();
     }
 }
 
@@ -563,6 +565,18 @@ void CCameraControlPanel::SelectSecondLastPreviewResolution()
     if (target < 0 || m_comboPreview->GetCurSel() >= target) return;
     m_comboPreview->SetCurSel(target);
     OnPreviewResolutionChanged();
+}
+
+void CCameraControlPanel::SelectResolutions(int preview, int capture)
+{
+    if (preview >= 0 && preview < m_comboPreview->GetCount() && m_comboPreview->GetCurSel() != preview) {
+        m_comboPreview->SetCurSel(preview);
+        OnComboSelChange(IDC_PREVIEW_RES);
+    }
+    if (ReadMgr().resCapture != capture && capture >= 0 && capture < m_comboCapture->GetCount()) {
+        m_comboCapture->SetCurSel(capture);
+        OnComboSelChange(IDC_CAPTURE_RES);
+    }
 }
 
 // --- Exposure -------------------------------------------------------------------------------

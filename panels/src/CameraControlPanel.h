@@ -75,6 +75,8 @@ public:
     void RestoreFromToolBar() override;
     BOOL IsCropped() const override { return m_bCropped; }
     void SelectSecondLastPreviewResolution();
+    // The preview and capture lists set to these entries, as the user picks them.
+    void SelectResolutions(int preview, int capture);
     void CropArea();
     void RestoreArea();
     void ShowExposureTime();

@@ -1,5 +1,6 @@
 #include "CaptureSavePanel.h"
 
+#include "CameraControlPanel.h"
 #include "ContinuousShotDlg.h"
 #include "VideoConfigDlg.h"
 
@@ -212,6 +213,32 @@ void CCaptureSavePanel::FillFormatList()
     OscuraGetParameterInfo(&info, 1);
     if (info.modelId != CAMERA_MODEL_28 && info.modelId != CAMERA_MODEL_29 && info.modelId != CAMERA_MODEL_32)
         m_comboFormat->AddString(QStringLiteral(".raw"));
+    ShowRawSize();
+}
+
+void CCaptureSavePanel::CaptureEntryChanged()
+{
+    ShowRawSize();
+}
+
+void CCaptureSavePanel::ShowRawSize()
+{
+    const int raw = IndexOfType(CAPTURE_FILE_RAW);
+    if (raw < 0 || raw >= m_comboFormat->GetCount()) return;
+    // RAW holds the sensor's own data. An HD camera's extra capture entry (the
+    // "3264X1836" resize) is a live frame resized, which raw data cannot be: RAW
+    // writes the live sensor frame, and its entry names that size.
+    QString text = QStringLiteral(".raw");
+    CameraInfo info;
+    OscuraGetParameterInfo(&info, 1);
+    const CapturePanels* panels = Panels();
+    const auto* main = panels ? dynamic_cast<const CCameraControlPanel*>(panels->mainControl.window) : nullptr;
+    int width = 0, height = 0;
+    if (main && FreshMgr().sensorKind == SENSOR_KIND_HD && !info.extraResolutionName.isEmpty() &&
+        main->CaptureCombo()->currentText() == info.extraResolutionName &&
+        OscuraGetImageSize(&width, &height) == OSCU_OK && width > 0 && height > 0)
+        text = QStringLiteral(".raw %1x%2").arg(width).arg(height);
+    if (m_comboFormat->itemText(raw) != text) m_comboFormat->setItemText(raw, text);
 }
 
 // --- Data exchange -----------------------------------------------------------------------
@@ -313,6 +340,7 @@ void CCaptureSavePanel::SetVideoLook(bool recording)
 
 void CCaptureSavePanel::UpdateButtonStates()
 {
+    ShowRawSize();
     const CameraMgrParameter mgr = FreshMgr();
     if (mgr.capturing) {
         SetVideoLook(true);

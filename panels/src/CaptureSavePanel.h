@@ -63,6 +63,7 @@ public:
     BOOL GetCaptureConfig(CaptureConfig* out) const override;
     // After a restore from a backup: the library's configuration replaces the held one.
     void ReloadCaptureConfig() override;
+    void CaptureEntryChanged() override;
 
     void StartVideo();
     void ConfigToControls();
@@ -112,6 +113,9 @@ public:
 private:
     void OnInitDialog();
     void FillFormatList();
+    // The RAW entry of the format list names the size RAW writes where that differs
+    // from the capture entry's (an HD camera's resized entry).
+    void ShowRawSize();
     // UpdateData(TRUE) and UpdateData(FALSE).
     void ReadControls();
     void WriteControls();

@@ -551,6 +551,14 @@ void CExposurePanel::EnableLongExposure()
     OnExtend();
 }
 
+void CExposurePanel::SetLongExposure(BOOL on)
+{
+    if ((m_bLongExposure != FALSE) == (on != FALSE)) return;
+    m_bLongExposure = on ? TRUE : FALSE;
+    UpdateData(false);
+    OnExtend();
+}
+
 void CExposurePanel::PlaceUnitLabels()
 {
     // The entry narrows its fields to its width and widens them for a longer

@@ -103,6 +103,7 @@ public:
     void LoadFromCamera() override;
     void RefreshFromCamera() override;
     void EnableLongExposure() override;
+    void SetLongExposure(BOOL on) override;
 
     void ShowDurationFromCamera();
     // Slider and entry to the exposure the camera runs at while auto exposure is

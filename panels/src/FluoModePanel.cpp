@@ -45,7 +45,7 @@ CFluoModePanel::CFluoModePanel(IShellFrame* frame, ICapturePageHost* page, QWidg
     SetTemplateSize(132, 331);
     m_wizardRunner = [this] {
         CFluoWizardDlg wizard(m_frame, Page());
-        wizard.DoModal();
+        return static_cast<int>(wizard.DoModal());
     };
     OnInitDialog();
 }
@@ -338,15 +338,37 @@ void CFluoModePanel::OnFluoWizard()
 {
     const CameraInfo info = ReadInfo();
     ICapturePageHost* page = Page();
-    if (page && (info.modelId == CAMERA_MODEL_24 || info.modelId == CAMERA_MODEL_25))
-        if (auto* main = dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role))
-            main->SelectSecondLastPreviewResolution();
+    auto* main = page ? dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role) : nullptr;
+    // What the wizard finds, put back when it is left without Finish.
+    const CameraMgrParameter found = ReadMgr();
+    const CameraParameter foundParam = ReadParameter();
+    if (main && (info.modelId == CAMERA_MODEL_24 || info.modelId == CAMERA_MODEL_25))
+        main->SelectSecondLastPreviewResolution();
     if (page)
         if (auto& exposure = page->Panels().exposure) exposure.role->EnableLongExposure();
-    if (m_wizardRunner) m_wizardRunner();
+    const int result = m_wizardRunner ? m_wizardRunner() : QDialog::Rejected;
+    if (result != QDialog::Accepted) PutBackWhatTheWizardFound(found, foundParam);
     if (ILivePreviewRole* preview = m_frame ? m_frame->Links().livePreview : nullptr) {
         preview->FitToWindow();
         preview->ApplyZoom();
+    }
+}
+
+void CFluoModePanel::PutBackWhatTheWizardFound(const CameraMgrParameter& found, const CameraParameter& foundParam)
+{
+    ICapturePageHost* page = Page();
+    auto* main = page ? dynamic_cast<CCameraControlPanel*>(page->Panels().mainControl.role) : nullptr;
+    if (page)
+        if (auto& exposure = page->Panels().exposure) exposure.role->SetLongExposure(found.longExposure);
+    const CameraMgrParameter now = ReadMgr();
+    if (main && (now.resPreview != found.resPreview || now.resCapture != found.resCapture))
+        main->SelectResolutions(found.resPreview, found.resCapture);
+    OscuraReadValue();
+    if (!foundParam.aeState && ReadParameter().exposureTime != foundParam.exposureTime)
+        OscuraSetExposureTimeMS(foundParam.exposureTime, 1);
+    if (page) {
+        page->RefreshAllPanels();
+        page->PageWindow()->update();
     }
 }
 

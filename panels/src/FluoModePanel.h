@@ -67,10 +67,14 @@ public:
     LRESULT OnCameraTemperature();
     void OnBlackBalance();
     void OnFluoWizard();
+    // The long exposure, resolutions and exposure the wizard found, back after it
+    // was cancelled.
+    void PutBackWhatTheWizardFound(const CameraMgrParameter& found, const CameraParameter& foundParam);
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Runs the wizard modally (tests replace it).
-    using WizardRunner = std::function<void()>;
+    // Runs the wizard modally and answers how it ended (QDialog::Accepted after
+    // Finish); tests replace it.
+    using WizardRunner = std::function<int()>;
     void SetWizardRunner(WizardRunner runner) { m_wizardRunner = std::move(runner); }
 
     const FluorescenceDyeSetting& DyeSetting() const { return m_dye; }

@@ -328,6 +328,10 @@ void CFluoWizardDlg::OnOK()
 
 void CFluoWizardDlg::done(int result)
 {
+    // A wizard left without Finish ends a speed-up a guide step started (the
+    // library does nothing when none is in effect); the panel that opened the
+    // wizard puts back what it found.
+    if (result != QDialog::Accepted) OscuraFluoSpeedupRes(1);
     RestoreDrawing();
     CSkinDialog::done(result);
 }

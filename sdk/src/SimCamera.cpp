@@ -363,11 +363,6 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
                 return unplugged_ ? SDK_RAW_READ_ERROR : SDK_RAW_NONE;
             }
             if (PacingEnabled()) {
-                const SimResolution& r = model_.resolutions[std::size_t(s_.resolution)];
-                const double realMs = std::max(0.f, s_.exposure * model_.exposureUnitMs);
-                const int clock = model_.pixelClocksMpx[std::size_t(std::clamp(s_.pixelClock, 0, int(model_.pixelClocksMpx.size()) - 1))];
-                const double readoutMs = double(r.width) * r.height / (double(clock) * 1000.0);
-                const std::int64_t intervalUs = std::int64_t(std::max(realMs, readoutMs) * 1000.0);
                 const std::int64_t now = SteadyMicros();
                 if (now < nextDueUs_) {
                     const std::int64_t waitUs = std::min<std::int64_t>(nextDueUs_ - now, kMaxWaitMs * 1000);
@@ -376,6 +371,14 @@ int SimCamera::GetRawData(std::uint8_t* buffer, int size)
                     if (unplugged_) return SDK_RAW_READ_ERROR;
                     if (!streaming_ || SteadyMicros() < nextDueUs_) return SDK_RAW_NONE;
                 }
+                // The next frame integrates with the settings of now: a time set (and
+                // the exposure restarted) while this call waited paces it, not the
+                // time of the exposure that was cut short.
+                const SimResolution& r = model_.resolutions[std::size_t(s_.resolution)];
+                const double realMs = std::max(0.f, s_.exposure * model_.exposureUnitMs);
+                const int clock = model_.pixelClocksMpx[std::size_t(std::clamp(s_.pixelClock, 0, int(model_.pixelClocksMpx.size()) - 1))];
+                const double readoutMs = double(r.width) * r.height / (double(clock) * 1000.0);
+                const std::int64_t intervalUs = std::int64_t(std::max(realMs, readoutMs) * 1000.0);
                 nextDueUs_ += intervalUs;
                 if (nextDueUs_ < SteadyMicros() - intervalUs) nextDueUs_ = SteadyMicros() + intervalUs;
             }

@@ -271,6 +271,46 @@ TEST_F(CaptureSizeTest, ThePendricsResizedEntryIsWrittenInEveryFormat)
     Close();
 }
 
+// Where the format is chosen, the RAW entry names the size RAW writes when that is
+// not the size the capture entry names: an HD camera's resized "3264X1836" entry
+// writes the live sensor frame in RAW (one byte a pixel). Other entries and other
+// cameras keep the plain entry, their RAW being the size the capture list names.
+TEST_F(CaptureSizeTest, TheRawEntryNamesTheSizeRawWrites)
+{
+    const struct {
+        const char* cameras;
+        int entry;         // of the capture list
+        const char* raw;   // the format list's RAW entry
+        qint64 bytes;      // of the RAW file
+    } cases[] = {
+        {"pendric:27", 2, ".raw 1920x1080", 1920 * 1080},
+        {"pendric:27", 1, ".raw", 1280 * 720},
+        {"sensilo:34", 1, ".raw 1920x1080", 1920 * 1080},
+        {"sensilo:5", 0, ".raw", 2592 * 1944},
+    };
+    std::string opened;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cameras) + " capture entry " + std::to_string(c.entry));
+        if (opened != c.cameras) {
+            Open(c.cameras);
+            if (HasFatalFailure()) return;
+            opened = c.cameras;
+        }
+        ChooseCapture(c.entry);
+        ASSERT_EQ(FileSave()->FormatCombo()->GetCount(), 4);
+        EXPECT_EQ(FileSave()->FormatCombo()->itemText(3), QString::fromLatin1(c.raw));
+        ChooseFormat(3);
+        const QString path = CaptureAs(QStringLiteral("raw%1").arg(c.entry));
+        ASSERT_FALSE(path.isEmpty()) << testsupport::Ui().MessageTexts().join(u'|').toStdString();
+        std::printf("[ raw entry ] %s entry \"%s\": \"%s\", %lld bytes\n", c.cameras,
+                    qPrintable(CaptureList()->currentText()), qPrintable(FileSave()->FormatCombo()->itemText(3)),
+                    static_cast<long long>(QFileInfo(path).size()));
+        EXPECT_EQ(QFileInfo(path).size(), c.bytes);
+        ChooseFormat(1);
+    }
+    Close();
+}
+
 TEST_F(CaptureSizeTest, EveryDriverCaptureEntryWritesTheSizeItNames)
 {
     CheckSizes("driver", std::begin(kDriverSizes), std::end(kDriverSizes));

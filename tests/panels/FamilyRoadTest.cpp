@@ -26,6 +26,7 @@
 #include "skin/SkinSlider.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
@@ -145,6 +146,19 @@ protected:
         PumpEvents();
     }
     CExposurePanel* Exposure() const { return dynamic_cast<CExposurePanel*>(Page()->Panels().exposure.window); }
+    // The camera's live picture under manual exposure; the Main Control panel's
+    // exposure slider, moved as the user moves it.
+    void PlayManually(const Camera& camera)
+    {
+        Open(camera);
+        Play();
+        SwitchToManual();
+    }
+    void MoveExposureSlider(int pos)
+    {
+        Panel()->ExposureSlider()->SetPos(pos);
+        SendMessage(Panel()->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
+    }
     // Manual exposure as the user sets it: a click on the Main Control panel's Auto
     // Exposure check when it is on.
     void SwitchToManual()
@@ -341,6 +355,53 @@ TEST_F(FamilyRoadTest, LongRangeDriverSlidersReachShortExposures)
     Close();
 }
 
+// The slider at its right end starts the camera's longest exposure; the thumb back
+// at 33 ms: the live picture moves again within about a frame of the new time, not
+// after the long exposure has run out (over a minute on driver type 11). Waited
+// for up to 30 s, well short of every camera's longest exposure of more than 30 s,
+// and long for frames of 33 ms.
+TEST_F(FamilyRoadTest, AShorterExposureTakesEffectRightAfterALongOne)
+{
+    const struct {
+        Camera camera;
+        std::int64_t longestUs; // the slider's right end
+    } cases[] = {
+        {kEveryFamily[0], 0}, {kEveryFamily[1], 0}, {kEveryFamily[2], 0}, {kEveryFamily[3], 0},
+        {kEveryFamily[4], 0}, {kEveryFamily[5], 64800000}, {{"usb:13", "driver type 13"}, 37800000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera.family);
+        PlayManually(c.camera);
+        ASSERT_TRUE(Panel()->ExposureSlider()->isEnabled());
+        CLiveDrawSurface* surface = Preview()->DrawSurface();
+        MoveExposureSlider(Panel()->ExposureSlider()->GetRangeMax());
+        const std::int64_t longest = ExposureReaching(c.longestUs ? c.longestUs : Param().exposureTime);
+        if (c.longestUs) {
+            EXPECT_EQ(longest, c.longestUs);
+        }
+        std::printf("[ long then short ] %s (%s): longest %lld us\n", c.camera.family, c.camera.cameras,
+                    static_cast<long long>(longest));
+        // Into the long exposure: the frame the change brought is shown.
+        const long before = surface->PresentedCount();
+        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > before; }, 60000));
+        PumpEvents(300);
+
+        const ExposureRange scale = ExposureRangeOf(Mgr(), Info());
+        MoveExposureSlider(scale.ToPosition(33000));
+        QElapsedTimer clock;
+        clock.start();
+        const std::int64_t shortUs = scale.ToMicroseconds(scale.ToPosition(33000));
+        EXPECT_EQ(ExposureReaching(shortUs), shortUs);
+        EXPECT_EQ(Panel()->ExposureReadout()->text(), Readout(shortUs));
+        const long shown = surface->PresentedCount();
+        const bool moving = WaitUntil([&] { return surface->PresentedCount() >= shown + 3; }, 30000);
+        std::printf("[ long then short ] %s: %ld frames %lld ms after the change\n", c.camera.cameras,
+                    surface->PresentedCount() - shown, static_cast<long long>(clock.elapsed()));
+        EXPECT_TRUE(moving) << "three new frames within 30 s of the change to " << shortUs << " us";
+    }
+    Close();
+}
+
 // The grey driver camera's long exposure (Extend), whose shortest time is 1 ms: the
 // milliseconds field takes 0 above the first second, by a step and typed, and
 // what the entry shows is what Update gives the camera.
@@ -456,21 +517,40 @@ TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
     }
 }
 
-// In a fresh installation every camera of a model, the one opened at start and a
-// second one of the same model, starts with the model's channel gains (97, 64 and
-// 59 for models 16 and 5: 1.52, 1.00, 0.92 on the Colour Control panel), and the
-// grey specimen looks grey.
+// In a fresh installation every camera starts with its model's channel gains (the
+// Colour Control panel shows them as multiples of 64: 97, 64, 59 are 1.52, 1.00,
+// 0.92), every camera of a model alike, and the grey specimen looks grey in the
+// live picture and in the first still F9 saves, which looks as the live picture
+// does. A grey camera has no gains to show; a Pendric camera balances itself.
 TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
 {
     const struct {
         Camera camera;
         int cameras;
-    } cases[] = {{{"sensilo:5", "Sensilo model 5"}, 1}, {{"sensilo:16,sensilo:16", "Sensilo model 16, twice"}, 2}};
+        const char* gains[3]; // red, green, blue read-outs; null: not shown
+    } cases[] = {
+        {{"sensilo:5", "Sensilo model 5"}, 1, {"1.52", "1.00", "0.92"}},
+        {{"sensilo:16,sensilo:16", "Sensilo model 16, twice"}, 2, {"1.52", "1.00", "0.92"}},
+        {{"pendric:27", "Pendric model 27 (HD)"}, 1, {}},
+        {{"usb:1", "driver type 1 (CMOS)"}, 1, {"1.06", "1.00", "1.19"}},
+        {{"usb:3", "driver type 3 (CMOS, 132/64/82)"}, 1, {"2.06", "1.00", "1.28"}},
+        {{"usb:5", "driver type 5 (CMOS)"}, 1, {"1.52", "1.00", "0.92"}},
+        {{"usb:7", "driver type 7 (CCD, grey)"}, 1, {}},
+        {{"usb:9", "driver type 9 (CCD)"}, 1, {"1.50", "1.00", "1.25"}},
+        {{"usb:11", "driver type 11 (CMOS, delayed apply)"}, 1, {"1.00", "1.00", "1.08"}},
+        {{"usb:13", "driver type 13 (CMOS)"}, 1, {"1.00", "1.00", "1.08"}},
+        {{"usb:20", "driver type 20 (CMOS)"}, 1, {"1.06", "1.00", "1.19"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.camera.family);
         std::printf("[ start colours ] %s (%s)\n", c.camera.family, c.camera.cameras);
         Open(c.camera);
         CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        const QString folder = TempRoot() + QStringLiteral("/start-colours/") +
+                               QString::fromLatin1(c.camera.cameras).remove(u':').replace(u',', u'-') +
+                               QStringLiteral("/");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
         for (int camera = 0; camera < c.cameras; ++camera) {
             SCOPED_TRACE(camera);
             if (camera > 0) {
@@ -483,15 +563,30 @@ TEST_F(FamilyRoadTest, EveryCameraStartsWithItsModelsColours)
             PumpEvents(20);
             auto* colour = dynamic_cast<CColorControlPanel*>(Page()->Panels().colorControl.window);
             ASSERT_NE(colour, nullptr);
-            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_RED_VALUE).trimmed(), QStringLiteral("1.52"));
-            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_GREEN_VALUE).trimmed(), QStringLiteral("1.00"));
-            EXPECT_EQ(colour->ReadoutText(CColorControlPanel::IDC_BLUE_VALUE).trimmed(), QStringLiteral("0.92"));
+            const int readouts[3] = {CColorControlPanel::IDC_RED_VALUE, CColorControlPanel::IDC_GREEN_VALUE,
+                                     CColorControlPanel::IDC_BLUE_VALUE};
+            for (int k = 0; k < 3; ++k) {
+                if (c.gains[k]) {
+                    EXPECT_EQ(colour->ReadoutText(readouts[k]).trimmed(), QString::fromLatin1(c.gains[k]))
+                        << "channel " << k;
+                }
+            }
             MeanAfterFrames(3);
-            const std::array<double, 3> rgb = testsupport::MeanRgb(Grab(Preview()->DrawSurface()));
-            std::printf("[ start colours ] camera %d: mean red %.0f green %.0f blue %.0f\n", camera + 1, rgb[0], rgb[1],
-                        rgb[2]);
-            EXPECT_NEAR(rgb[0], rgb[1], 12.0) << "red as green";
-            EXPECT_NEAR(rgb[2], rgb[1], 12.0) << "blue as green";
+            const std::array<double, 3> live = testsupport::MeanRgb(Grab(Preview()->DrawSurface()));
+            std::printf("[ start colours ] camera %d: live red %.0f green %.0f blue %.0f\n", camera + 1, live[0],
+                        live[1], live[2]);
+            EXPECT_NEAR(live[0], live[1], 12.0) << "live red as green";
+            EXPECT_NEAR(live[2], live[1], 12.0) << "live blue as green";
+
+            // The first still, as JPEG, with the button the user presses.
+            const QString path = CaptureJpeg(folder, QStringLiteral("first%1").arg(camera + 1));
+            ASSERT_FALSE(path.isEmpty()) << "no still written";
+            const std::array<double, 3> still = testsupport::MeanRgb(QImage(path));
+            std::printf("[ start colours ] camera %d: still red %.0f green %.0f blue %.0f\n", camera + 1, still[0],
+                        still[1], still[2]);
+            EXPECT_NEAR(still[0], still[1], 12.0) << "still red as green";
+            EXPECT_NEAR(still[2], still[1], 12.0) << "still blue as green";
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(still[k], live[k], 20.0) << "channel " << k << " as live";
         }
         // The first camera chosen again: the library keeps the list's choice.
         Close();

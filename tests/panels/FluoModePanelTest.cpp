@@ -286,6 +286,7 @@ TEST_F(FluoModePanelTest, WizardRunsAfterItsPreparationsAndTheLiveWindowIsFitted
     panel->SetWizardRunner([&] {
         log.push_back("wizard");
         EXPECT_GE(fakeoscura::IndexOf("OscuraSetResPreview"), 0) << "model 25 runs on the next-to-last resolution";
+        return int(QDialog::Accepted); // Finish
     });
 
     Run(CAMERA_MODEL_25);
@@ -300,7 +301,7 @@ TEST_F(FluoModePanelTest, WizardRunsAfterItsPreparationsAndTheLiveWindowIsFitted
     main->PreviewCombo()->SetCurSel(0);
     fakeoscura::Info().modelId = CAMERA_MODEL_5;
     fakeoscura::ClearCalls();
-    panel->SetWizardRunner([] {});
+    panel->SetWizardRunner([] { return int(QDialog::Accepted); });
     panel->OnFluoWizard();
     EXPECT_EQ(fakeoscura::CountOf("OscuraSetResPreview"), 0);
     page->Panels().exposure = {};
@@ -335,7 +336,9 @@ TEST_F(FluoWizardDrawingTest, DrawingTargetIsTakenAndGivenBackOnEveryClose)
         else QTest::keyClick(wizard.get(), Qt::Key_Escape);
         EXPECT_EQ(fakeoscura::DrawDc(), preview);
         EXPECT_EQ(fakeoscura::ShowRect().right, 640);
-        EXPECT_EQ(fakeoscura::CountOf("OscuraFluoSpeedupRes"), finish ? 1 : 0) << "only Finish speeds up again";
+        // Every way of closing ends a speed-up a guide step started.
+        ASSERT_EQ(fakeoscura::CountOf("OscuraFluoSpeedupRes"), 1);
+        EXPECT_EQ(fakeoscura::Calls()[fakeoscura::IndexOf("OscuraFluoSpeedupRes")].args, QStringList{QStringLiteral("1")});
         fakeoscura::SetDrawDc(nullptr);
         wizard.reset();
         EXPECT_EQ(fakeoscura::DrawDc(), nullptr) << "given back once";

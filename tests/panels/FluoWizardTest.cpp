@@ -1,17 +1,28 @@
 // The fluorescence wizard over the real camera library with a simulated model 25:
 // it takes the live video over while open, runs a guide step and hands the video
 // back on every way of closing; and its step report.
+#include "CaptureSavePanel.h"
 #include "ColorControlPanel.h"
+#include "ExposureScale.h"
 #include "FluoModePanel.h"
 #include "FluoWizardDlg.h"
 #include "LiveRoadFixture.h"
+#include "LiveToolBar.h"
+#include "PreviewControlPanel.h"
 
 #include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
+#include "platform/Settings.h"
 #include "testsupport/TextFit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSettings>
 
 #include <QTest>
 #include <array>
@@ -229,6 +240,142 @@ TEST_F(FluoWizardTest, ColourAndFluorescenceSectionsChangeTheLivePicture)
     EXPECT_LT(tinted[1], 2.0);
     EXPECT_LT(tinted[2], 2.0);
     EXPECT_GT(tinted[0], 5.0);
+}
+
+// The picture size a resolution entry names ("1374*1100", "2750*2200").
+QSize NamedSize(const QString& entry)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*[*xX]\\s*(\\d+)")).match(entry);
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+// The wizard as the user opens it from the Fluorescence Mode panel (which first
+// switches model 25 to its binned preview) and leaves it. Esc, with or without a
+// guide step run, puts back the resolutions, the exposure and the picture the
+// wizard found. Finish, with or without the guide steps, leaves a camera whose
+// resolution lists, exposure read-out, zoom label and saved still agree with what
+// it runs.
+TEST_F(FluoWizardTest, TheWizardLeavesTheCameraAsItShows)
+{
+    enum class Leave { Escape, Finish };
+    const struct {
+        const char* name;
+        int steps; // guide steps run: 0, 1 (Imaging) or 2 (and Optimize)
+        Leave leave;
+    } cases[] = {
+        {"Esc", 0, Leave::Escape},
+        {"Esc after Imaging", 1, Leave::Escape},
+        {"Finish", 0, Leave::Finish},
+        {"Finish after Imaging and Optimize", 2, Leave::Finish},
+    };
+    const QString folder = TempRoot() + QStringLiteral("/wizard-leaves/");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int picture = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start of the camera for every case.
+        OscuraUnInit();
+        frame.reset();
+        doc.reset();
+        ::setenv("LUMIQO_SIM_CAMERAS", "sensilo:25", 1);
+        sdksim::ResetAll();
+        ::unsetenv("LUMIQO_SIM_CAMERAS");
+        OscuReflashCamera();
+        MakeFrame();
+        CreateSettings()->remove(QStringLiteral("Camera")); // a fresh installation
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= 4; }, 20000));
+        const auto settledMean = [&] {
+            const long now = PreviewSurface()->PresentedCount();
+            EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 4; }, 30000));
+            const auto rgb = MeanColour(PreviewSurface()->CurrentFrame());
+            return (rgb[0] + rgb[1] + rgb[2]) / 3;
+        };
+        CameraMgrParameter found;
+        OscuraGetMgrParameter(&found);
+        CameraParameter foundParam;
+        OscuraGetCurParameter(&foundParam);
+        const double foundMean = settledMean();
+        std::printf("[ wizard ] %s: found preview %d capture %d, long exposure %d, exposure %lld us, mean %.0f\n",
+                    c.name, found.resPreview, found.resCapture, found.longExposure,
+                    static_cast<long long>(foundParam.exposureTime), foundMean);
+
+        auto* fluo = dynamic_cast<CFluoModePanel*>(frame->CapturePageHost()->Panels().fluoMode.window);
+        ASSERT_NE(fluo, nullptr);
+        int result = -1;
+        fluo->SetWizardRunner([&] {
+            CFluoWizardDlg wizard(frame.get(), frame->CapturePageHost());
+            wizard.show();
+            const long shown = VideoOf(wizard)->PresentedCount();
+            EXPECT_TRUE(WaitUntil([&] { return VideoOf(wizard)->PresentedCount() >= shown + 3; }, 30000));
+            const auto click = [&](int id) {
+                QTest::mouseClick(wizard.Button(id), Qt::LeftButton, {}, wizard.Button(id)->rect().center());
+            };
+            if (c.steps >= 1) {
+                click(CFluoWizardDlg::IDC_IMAGING);
+                EXPECT_TRUE(WaitUntil([&] { return wizard.Button(CFluoWizardDlg::IDC_OPTIMIZE)->isEnabled(); }, 60000));
+            }
+            if (c.steps >= 2) {
+                click(CFluoWizardDlg::IDC_OPTIMIZE);
+                EXPECT_TRUE(WaitUntil([&] { return wizard.Button(CFluoWizardDlg::IDC_IMAGING)->isEnabled(); }, 60000));
+            }
+            if (c.leave == Leave::Escape) QTest::keyClick(&wizard, Qt::Key_Escape);
+            else click(CFluoWizardDlg::IDC_FINISH);
+            EXPECT_FALSE(wizard.isVisible());
+            result = wizard.result();
+            return result;
+        });
+        fluo->OnFluoWizard();
+        ASSERT_EQ(result, c.leave == Leave::Escape ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        PumpEvents(50);
+
+        CameraMgrParameter mgr;
+        OscuraGetMgrParameter(&mgr);
+        OscuraReadValue(); // the exposure the camera runs
+        CameraParameter param;
+        OscuraGetCurParameter(&param);
+        int width = 0, height = 0;
+        ASSERT_TRUE(WaitUntil([&] { return OscuraGetImageSize(&width, &height) == OSCU_OK && width > 0; }, 20000));
+        const double mean = settledMean();
+        std::printf("[ wizard ] %s: left preview %d capture %d, exposure %lld us, %dx%d, mean %.0f\n", c.name,
+                    mgr.resPreview, mgr.resCapture, static_cast<long long>(param.exposureTime), width, height, mean);
+        // The lists name what the camera runs.
+        EXPECT_EQ(Panel()->PreviewCombo()->currentIndex(), mgr.resPreview);
+        EXPECT_EQ(NamedSize(Panel()->PreviewCombo()->currentText()), QSize(width, height)) << "the live picture's size";
+        EXPECT_EQ(Panel()->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(param.exposureTime)));
+        if (c.leave == Leave::Escape) {
+            EXPECT_EQ(mgr.resPreview, found.resPreview);
+            EXPECT_EQ(mgr.resCapture, found.resCapture);
+            EXPECT_EQ(mgr.longExposure, found.longExposure);
+            EXPECT_EQ(param.exposureTime, foundParam.exposureTime);
+            EXPECT_NEAR(mean, foundMean, 20.0) << "the picture the wizard found";
+            continue;
+        }
+        // The zoom label says the zoom the picture is shown at; a picture larger
+        // than the window can be scrolled to.
+        CLivePreviewWnd* preview = Preview();
+        const float zoom = preview->GetZoom();
+        EXPECT_EQ(frame->GetLiveToolBarWnd()->ZoomLabel()->text(), QString::asprintf("%.1f%%", double(zoom) * 100.0));
+        const QSize drawn = PreviewSurface()->size();
+        // (within the label's rounding and a fitted picture's whole pixels: 1 %)
+        EXPECT_NEAR(drawn.width(), width * zoom, width * zoom * 0.01 + 1.0) << "drawn at the zoom the label says";
+        int horizontal = 0, vertical = 0;
+        preview->GetScrollState(&horizontal, &vertical);
+        if (drawn.width() > preview->width()) {
+            EXPECT_TRUE(horizontal) << "a wider picture scrolls";
+        }
+        // The still F9 saves: the capture list's size, and looks as the live picture.
+        const QString path = CaptureJpeg(folder, QStringLiteral("still%1").arg(++picture));
+        ASSERT_FALSE(path.isEmpty()) << "no still written";
+        const QImage still(path);
+        const auto rgb = MeanColour(still);
+        const double stillMean = (rgb[0] + rgb[1] + rgb[2]) / 3;
+        std::printf("[ wizard ] %s: still %dx%d mean %.0f\n", c.name, still.width(), still.height(), stillMean);
+        EXPECT_EQ(still.size(), NamedSize(Panel()->CaptureCombo()->currentText()));
+        EXPECT_NEAR(stillMean, mean, 20.0) << "the still looks as the live picture";
+    }
 }
 
 } // namespace

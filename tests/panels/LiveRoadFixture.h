@@ -3,6 +3,8 @@
 #pragma once
 
 #include "CameraControlPanel.h"
+#include "CaptureSavePanel.h"
+#include "PreviewControlPanel.h"
 #include "FrameMaker.h"
 #include "panels/PanelsInstall.h"
 #include "CapturePage.h"
@@ -15,6 +17,11 @@
 #include "sdk/SimControl.h"
 #include "testsupport/TestSupport.h"
 
+#include "skin/SkinComboBox.h"
+#include "skin/SkinEdit.h"
+
+#include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,6 +50,30 @@ protected:
     CCameraControlPanel* Panel() const { return dynamic_cast<CCameraControlPanel*>(frame->Links().mainControl); }
     CLivePreviewWnd* Preview() const { return frame->GetLivePreviewWnd(); }
     CCapturePage* Page() const { return qobject_cast<CCapturePage*>(frame->GetManageView()->CapturePage()); }
+    // F9 as the user gives it: the File Save panel set to a JPEG named `name` in
+    // `folder` (ending in a slash), the Capture button pressed. The path once the
+    // picture is written and the capture is over; empty when that took over two
+    // minutes.
+    QString CaptureJpeg(const QString& folder, const QString& name) const
+    {
+        auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
+        auto* preview = dynamic_cast<CPreviewControlPanel*>(Page()->Panels().previewControl.window);
+        if (!fileSave || !preview) return QString();
+        fileSave->FormatCombo()->SetCurSel(1); // .jpg
+        fileSave->OnFormatChange();
+        fileSave->PathEdit()->setText(folder);
+        fileSave->FileNameEdit()->setText(name);
+        if (!testsupport::WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 60000)) return QString();
+        QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
+        const QString path = folder + name + QStringLiteral(".jpg");
+        const bool written = testsupport::WaitUntil([&] {
+            CameraMgrParameter mgr;
+            OscuraGetMgrParameter(&mgr);
+            return QFileInfo::exists(path) && !mgr.capturing;
+        }, 120000);
+        testsupport::PumpEvents(50);
+        return written ? path : QString();
+    }
     static bool Playing()
     {
         CameraMgrParameter mgr;

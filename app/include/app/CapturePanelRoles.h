@@ -63,6 +63,8 @@ public:
     // re-read from the library after the settings were restored from a backup.
     virtual BOOL GetCaptureConfig(CaptureConfig* out) const { (void)out; return FALSE; }
     virtual void ReloadCaptureConfig() {}
+    // The user picked another capture resolution entry.
+    virtual void CaptureEntryChanged() {}
 };
 
 class IExposurePanelRole {
@@ -73,6 +75,11 @@ public:
     virtual void RefreshFromCamera() = 0;
     // The fluorescence wizard works with long exposures.
     virtual void EnableLongExposure() = 0;
+    // Long exposure as it was before the wizard switched it on.
+    virtual void SetLongExposure(BOOL on)
+    {
+        if (on) EnableLongExposure();
+    }
 };
 
 class IColorControlRole {

@@ -234,6 +234,13 @@ void ApplyProfile(CCameraDevice& d, const DriverProfile& p)
         d.param.colorEnhancement = p.colorEnhancement;
     if (p.profileMode >= 0)
         d.param.profileMode = static_cast<std::uint8_t>(p.profileMode);
+    // A colour model's own channel balance (its black-balance preset) is the balance
+    // it starts with in a fresh installation; a grey model keeps the neutral 64s.
+    if (p.abb[0] > 0 && p.abb[1] > 0 && p.abb[2] > 0) {
+        d.param.defaultGainRed = p.abb[0];
+        d.param.defaultGainGreen = p.abb[1];
+        d.param.defaultGainBlue = p.abb[2];
+    }
 
     d.gainSteps.insert(d.gainSteps.end(), p.gainSteps.begin(), p.gainSteps.end());
     d.exposureSteps.insert(d.exposureSteps.end(), p.exposureSteps.begin(), p.exposureSteps.end());

@@ -92,7 +92,7 @@ QByteArray ReadAll(const QString& path)
 }
 
 // The pixel rows of a 24-bit BMP in file order (bottom row first), each without its
-// padding, read from the header by hand.
+// padding (an 8-bit grey BMP's pixels as three equal samples), read by hand.
 QByteArray BmpRows(const QByteArray& bmp, int* width, int* height)
 {
     if (bmp.size() < 54 || !bmp.startsWith("BM")) return {};
@@ -100,11 +100,20 @@ QByteArray BmpRows(const QByteArray& bmp, int* width, int* height)
     const quint32 offset = qFromLittleEndian<quint32>(b + 10);
     *width = qFromLittleEndian<qint32>(b + 18);
     *height = qFromLittleEndian<qint32>(b + 22);
-    if (qFromLittleEndian<quint16>(b + 28) != 24 || *width <= 0 || *height <= 0) return {};
-    const int row = *width * 3, padded = (row + 3) / 4 * 4;
+    const int bits = qFromLittleEndian<quint16>(b + 28);
+    if ((bits != 24 && bits != 8) || *width <= 0 || *height <= 0) return {};
+    const int row = *width * bits / 8, padded = (row + 3) / 4 * 4;
     if (bmp.size() < qsizetype(offset) + qsizetype(padded) * *height) return {};
     QByteArray rows;
-    for (int y = 0; y < *height; ++y) rows.append(bmp.constData() + offset + qsizetype(y) * padded, row);
+    for (int y = 0; y < *height; ++y) {
+        const char* line = bmp.constData() + offset + qsizetype(y) * padded;
+        if (bits == 24) {
+            rows.append(line, row);
+            continue;
+        }
+        // A grey camera's 8-bit BMP: each palette entry's grey as three equal samples.
+        for (int x = 0; x < *width; ++x) rows.append(3, char(b[54 + 4 * uchar(line[x])]));
+    }
     return rows;
 }
 

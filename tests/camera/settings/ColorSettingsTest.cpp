@@ -405,31 +405,57 @@ TEST(ColorSettings, Fluorescence)
         {.name = "speed-up does nothing on other models",
          .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
          .calls = {}},
-        {.name = "speed-up on model 25 divides the exposure by the binning squared",
+        {.name = "speed-up ends nothing when none is in effect (Finish without a guide step)",
          .model = CAMERA_MODEL_25,
          .arrange = [](SettingsRig& r) { r.d().exposureUs = 36000; },
          .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
-         .calls = {"GetExposureTime", "SetExposureTime 1000", "FluorescenceGuide 0 1", "SetResolution 0"},
-         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().speedUpActive, 1); }},
-        {.name = "speed-up off restores resolution and the exposure it divided",
+         .calls = {},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().speedUpActive, 0); }},
+        {.name = "speed-up for a guide step runs the unbinned window and keeps the resolution it replaced",
+         .model = CAMERA_MODEL_25,
+         .arrange = [](SettingsRig& r) { r.d().resolution = 3; },
+         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(0); },
+         .calls = {"GetResolution", "SetResolution 1", "FluorescenceGuide 0 2"},
+         .check =
+             [](SettingsRig& r) {
+                 EXPECT_EQ(r.m().State().speedUpActive, 1);
+                 EXPECT_EQ(r.m().State().speedUpResolution, 3);
+             }},
+        {.name = "speed-up ends on the 2 x 2 binning with the exposure divided by 4",
          .model = CAMERA_MODEL_25,
          .arrange =
              [](SettingsRig& r) {
-                 r.d().exposureUs = 36000;
-                 r.m().FluoSpeedupRes(1);
-                 r.d().resolution = 2;
+                 r.d().resolution = 3;
+                 r.m().FluoSpeedupRes(0);
+                 r.d().exposureUs = 40000; // what the guide found on the window
              },
-         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(0); },
-         .calls = {"GetResolution", "SetResolution 1", "SetExposureTime 36000", "FluorescenceGuide 0 2"},
-         .check =
+         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
+         .calls = {"GetExposureTime", "SetExposureTime 10000", "FluorescenceGuide 0 1", "SetResolution 3"},
+         .check = [](SettingsRig& r) { EXPECT_EQ(r.m().State().speedUpActive, 0); }},
+        {.name = "speed-up ends on the 4 x 4 binning with the exposure divided by 16",
+         .model = CAMERA_MODEL_25,
+         .arrange =
              [](SettingsRig& r) {
-                 EXPECT_EQ(r.m().State().speedUpActive, 0);
-                 EXPECT_EQ(r.m().State().speedUpResolution, 2);
-             }},
+                 r.d().resolution = 4;
+                 r.m().FluoSpeedupRes(0);
+                 r.d().exposureUs = 40000;
+             },
+         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
+         .calls = {"GetExposureTime", "SetExposureTime 2500", "FluorescenceGuide 0 1", "SetResolution 4"}},
+        {.name = "speed-up ends on the whole sensor with the exposure the guide found",
+         .model = CAMERA_MODEL_25,
+         .arrange =
+             [](SettingsRig& r) {
+                 r.d().resolution = 0;
+                 r.m().FluoSpeedupRes(0);
+                 r.d().exposureUs = 40000;
+             },
+         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
+         .calls = {"GetExposureTime", "FluorescenceGuide 0 1", "SetResolution 0"}},
         {.name = "speed-up twice does nothing the second time",
          .model = CAMERA_MODEL_25,
-         .arrange = [](SettingsRig& r) { r.m().FluoSpeedupRes(1); },
-         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(1); },
+         .arrange = [](SettingsRig& r) { r.m().FluoSpeedupRes(0); },
+         .act = [](CCameraManager& m) { return m.FluoSpeedupRes(0); },
          .calls = {}},
     });
 }

@@ -116,6 +116,66 @@ TEST(BmpWriter, ThreeByTwoFrameGivesPaddedBottomUpRows)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("a.bmp")});
 }
 
+// A grey camera's frame (three equal samples a pixel) is written as one grey
+// channel: an 8-bit BMP with a grey palette, a one-component JPEG; a frame of a
+// grey camera that is not grey (a dye tint) and any colour camera's frame keep
+// their three channels. 8- and 16-bit frames alike (16-bit: the high byte).
+TEST(BmpWriter, GreyFramesOfAGreyCameraAreWrittenGrey)
+{
+    struct Case {
+        const char* name;
+        int grey;       // the grey-camera flag
+        bool tinted;    // one pixel's red differs
+        bool wide;
+        int bmpBits;    // expected
+        int components; // of the JPEG
+    } const cases[] = {
+        {"grey 8-bit", 1, false, false, 8, 1},  {"grey 16-bit", 1, false, true, 8, 1},
+        {"grey tinted", 1, true, false, 24, 3}, {"colour camera", 0, false, false, 24, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = 5, h = 3, bytes = c.wide ? 2 : 1;
+        std::vector<unsigned char> frame(std::size_t(w) * h * 3 * bytes);
+        for (int i = 0; i < w * h; ++i)
+            for (int k = 0; k < 3; ++k) {
+                unsigned char* s = frame.data() + (std::size_t(i) * 3 + k) * bytes;
+                s[bytes - 1] = static_cast<unsigned char>(40 + 10 * i); // value (high byte)
+                if (c.wide) s[0] = 0x5A;                               // low byte
+            }
+        if (c.tinted) frame[2 * bytes + bytes - 1] = 7; // the first pixel's red
+        const QByteArray bmpPath = PathIn(QStringLiteral("grey.bmp"));
+        const QByteArray jpgPath = PathIn(QStringLiteral("grey.jpg"));
+        ASSERT_EQ(SaveImageFile(CAPTURE_FILE_BMP, bmpPath.constData(), frame.data(), w, h, c.wide, 1, c.grey), 1);
+        ASSERT_EQ(SaveImageFile(CAPTURE_FILE_JPEG, jpgPath.constData(), frame.data(), w, h, c.wide, 1, c.grey), 1);
+        const QByteArray b = ReadAll(bmpPath);
+        EXPECT_EQ(Le16(b, 28), c.bmpBits);
+        const std::uint32_t rowBytes = (std::uint32_t(w) * std::uint32_t(c.bmpBits / 8) + 3) & ~3u;
+        EXPECT_EQ(Le32(b, 10), c.bmpBits == 8 ? 54u + 1024u : 54u);
+        EXPECT_EQ(std::uint32_t(b.size()), Le32(b, 10) + rowBytes * h);
+        const QImage bmp(QFile::decodeName(bmpPath));
+        ASSERT_FALSE(bmp.isNull());
+        // Pixel i of the bottom-up frame: row h - 1 - i / w from the top.
+        for (int i = 1; i < w * h; ++i)
+            EXPECT_EQ(qBlue(bmp.pixel(i % w, h - 1 - i / w)), 40 + 10 * i) << "pixel " << i;
+        for (int i = 0; c.bmpBits == 8 && i < 256; i += 51)
+            EXPECT_EQ(Le32(b, 54 + 4 * i), std::uint32_t(i) * 0x010101u) << "palette entry " << i;
+        const QByteArray j = ReadAll(jpgPath);
+        int components = 0;
+        for (int i = 2; i + 9 < j.size();) {
+            const auto marker = static_cast<unsigned char>(j[i + 1]);
+            if (marker >= 0xC0 && marker <= 0xC3) {
+                components = static_cast<unsigned char>(j[i + 9]);
+                break;
+            }
+            i += 2 + ((static_cast<unsigned char>(j[i + 2]) << 8) | static_cast<unsigned char>(j[i + 3]));
+        }
+        EXPECT_EQ(components, c.components);
+        QFile::remove(QFile::decodeName(bmpPath));
+        QFile::remove(QFile::decodeName(jpgPath));
+    }
+}
+
 TEST(BmpWriter, WideFrameKeepsHighByteAndLeavesCallerFrameAlone)
 {
     std::vector<unsigned char> frame(6 * 2, 0);
