@@ -159,7 +159,7 @@ protected:
     // 13 apply 200 ms after the last slider step).
     static std::int64_t ExposureReaching(std::int64_t expected)
     {
-        WaitUntil([&] { return Param().exposureTime == expected; }, 3000);
+        WaitUntil([&] { return Param().exposureTime == expected; });
         return Param().exposureTime;
     }
     // Mean grey of the live picture, the middle of three readings on consecutive
@@ -169,11 +169,11 @@ protected:
     {
         CLiveDrawSurface* surface = Preview()->DrawSurface();
         const long start = surface->PresentedCount();
-        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }));
         std::vector<double> means;
         for (int i = 0; i < 3; ++i) {
             const long shown = surface->PresentedCount();
-            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }, 20000));
+            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }));
             PumpEvents(10);
             means.push_back(MeanGrey(Grab(surface)));
         }
@@ -433,10 +433,14 @@ QString RunSession(const char* cameras, const QStringList& arguments)
     session.setProcessEnvironment(environment);
     session.start(QStringLiteral(LUMIQO_SESSION_PROBE), arguments);
     // The HD models' large frames come slowly on a loaded machine: the session waits
-    // for its frames and its still for up to a minute each.
-    EXPECT_TRUE(session.waitForFinished(180000));
-    EXPECT_EQ(session.exitCode(), 0);
-    return QString::fromUtf8(session.readAllStandardOutput());
+    // for its frames and for its still up to its own ceiling each.
+    const bool ended = session.waitForFinished(3 * kProgramWaitMs);
+    if (!ended) session.kill(), session.waitForFinished();
+    const QString out = QString::fromUtf8(session.readAllStandardOutput());
+    const QString said = QString::fromUtf8(session.readAllStandardError());
+    EXPECT_TRUE(ended) << "the session still runs; it said: " << out.toStdString() << said.toStdString();
+    EXPECT_EQ(session.exitCode(), 0) << said.toStdString() << out.toStdString();
+    return out;
 }
 
 TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
@@ -516,7 +520,7 @@ TEST_F(FamilyRoadTest, WhiteBalanceWizardSucceedsOnADriverCameraAfterThePreviewS
     EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
     EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
     wizard->OnOK();
-    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }));
     Close();
 }
 
@@ -566,10 +570,10 @@ TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
             fileSave->PathEdit()->setText(folder);
             const QString name = QString::fromLatin1(start).remove(u' ');
             fileSave->FileNameEdit()->setText(name);
-            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
             QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
             const QString path = folder + name + QStringLiteral(".jpg");
-            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; })) << path.toStdString();
             PumpEvents(50);
             const std::array<double, 3> still = testsupport::MeanRgb(QImage(path));
             std::printf("[ hd start ] %s, %s: still red %.0f green %.0f blue %.0f\n", camera.cameras, start, still[0],
@@ -744,7 +748,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         ASSERT_EQ(video->text(), QStringLiteral("   Stop"));
         CLiveDrawSurface* surface = Preview()->DrawSurface();
         const long shown = surface->PresentedCount();
-        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; }, 20000)) << "a few frames recorded";
+        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; })) << "a few frames recorded";
 
         // Another preview resolution, picked in the Main Control panel.
         CSkinComboBox* resolutions = Panel()->PreviewCombo();
@@ -752,7 +756,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         const int other = resolutions->GetCurSel() == 0 ? 1 : 0;
         resolutions->SetCurSel(other);
         SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_PREVIEW_RES, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }, 10000))
+        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }))
             << "the recording ended and the Video button shows it";
         PumpEvents(50);
         EXPECT_TRUE(Playing()) << "the preview runs on";
@@ -769,7 +773,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         QTest::mouseClick(video, Qt::LeftButton);
         EXPECT_TRUE(Mgr().capturing);
         QTest::mouseClick(video, Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }));
         PumpEvents(50);
         Close();
     }
@@ -795,10 +799,10 @@ TEST_F(FamilyRoadTest, DriverType11CapturesAtItsDefaultCaptureResolutionUntilThe
     fileSave->PathEdit()->setText(folder);
     const auto captureSize = [&](const QString& name) {
         fileSave->FileNameEdit()->setText(name);
-        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
         QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
         const QString path = folder + name + QStringLiteral(".jpg");
-        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; })) << path.toStdString();
         PumpEvents(50);
         return QImageReader(path).size();
     };

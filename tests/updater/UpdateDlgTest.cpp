@@ -249,7 +249,7 @@ TEST_F(Updater, InstallsClosesTheRunningProgramKeepsModesRecordsTheVersionAndRes
     const QStringList boxes = testsupport::Ui().MessageTexts();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], LumqUpdateString(IDS_PROGRAM_RUNNING));
-    EXPECT_TRUE(WaitUntil([&] { return running.state() == QProcess::NotRunning; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return running.state() == QProcess::NotRunning; }));
     EXPECT_EQ(elsewhere.state(), QProcess::Running);
 
     EXPECT_EQ(ReadAll(install + "Lumiqo"), "#!/bin/sh\nexit 0\n");
@@ -388,7 +388,7 @@ TEST_F(Updater, RefusedDownloadsInstallNothingAndSayWhy)
         if (!c.cause.isEmpty()) {
             EXPECT_TRUE(dlg->StatusText().endsWith(c.cause)) << qPrintable(dlg->StatusText());
         }
-        EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); }, 2000)) << "a retry is possible";
+        EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); })) << "a retry is possible";
         EXPECT_GT(server.CountOf(kPackage), requestsBefore);
         EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage)) << "no refused package is kept";
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "nothing is closed";
@@ -626,7 +626,7 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     EXPECT_EQ(asked[0], QStringLiteral("是否取消更新？"));
     EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[1].type & 0xF, UINT(MB_YESNO));
 
-    EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; }, 3000)) << "the transfer was dropped";
+    EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; })) << "the transfer was dropped";
     testsupport::PumpEvents(100);
     EXPECT_NE(dlg->StatusText(), LumqUpdateString(IDS_DOWNLOAD_OK));
     EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage));
