@@ -3,6 +3,7 @@
 // right controls, the channel list maps onto the library's channels, and the live
 // histogram and levels act on the live picture.
 #include "ExposurePanel.h"
+#include "ExposureReadoutText.h"
 #include "LiveRoadFixture.h"
 #include "WhiteBalanceWizardDlg.h"
 #include "skin/CollapsiblePanelDlg.h"
@@ -138,7 +139,7 @@ TEST_F(ExposureRoadTest, ReadOutsShowTheExposureAutoExposureRuns)
     panel->OnManualExposure();
     const std::int64_t inUse = Param().exposureTime;
     EXPECT_NE(inUse, 361000) << "auto exposure changed the exposure";
-    EXPECT_EQ(shown, FormatExposureTime(std::uint64_t(inUse))) << "Main Control showed it while auto exposure ran";
+    EXPECT_EQ(shown, ExposureReadoutText(inUse)) << "Main Control showed it while auto exposure ran";
     const QString parts = QStringLiteral("%1:%2:%3:%4")
                               .arg(inUse / 60000000)
                               .arg(inUse / 1000000 % 60)

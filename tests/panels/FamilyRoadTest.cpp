@@ -7,6 +7,7 @@
 #include "CaptureSavePanel.h"
 #include "ColorControlPanel.h"
 #include "ExposurePanel.h"
+#include "ExposureReadoutText.h"
 #include "FluoModePanel.h"
 #include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
@@ -60,14 +61,6 @@ const Camera kEveryFamily[] = {
 CameraParameter Param() { return ReadParameter(); }
 CameraMgrParameter Mgr() { return ReadMgr(); }
 CameraInfo Info() { return ReadInfo(); }
-
-// The exposure read-out of a time as the user reads it: minutes, seconds,
-// milliseconds and the tenths of a millisecond left over (dropped, not rounded).
-QString Readout(std::int64_t us)
-{
-    return QString::asprintf("%02d:%02d:%03d.%d", int(us / 60000000), int(us / 1000000 % 60), int(us / 1000 % 1000),
-                             int(us % 1000 / 100));
-}
 
 // Mean grey of a picture, every fourth pixel of every fourth row.
 double MeanGrey(const QImage& picture)
@@ -252,7 +245,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         EXPECT_GT(clicked, scale.ToPosition(30000)) << "the thumb moved up from 30 ms";
         const std::int64_t clickedUs = scale.ToMicroseconds(clicked);
         EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
-        EXPECT_EQ(main->ExposureReadout()->text(), Readout(clickedUs));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(clickedUs));
         EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
 
         // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
@@ -269,7 +262,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         const std::int64_t draggedUs = scale.ToMicroseconds(dragged);
         EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
         EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
-        EXPECT_EQ(main->ExposureReadout()->text(), Readout(draggedUs));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(draggedUs));
     }
     Close();
 }
@@ -333,7 +326,7 @@ TEST_F(FamilyRoadTest, LongRangeDriverSlidersReachShortExposures)
         slider->SetPos(pos);
         SendMessage(main->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
         const std::int64_t us = ExposureReaching(taken[static_cast<size_t>(hundred)]);
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(us)));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(us));
         EXPECT_LT(us, 120000);
         EXPECT_LE(std::abs(Exposure()->Slider(CExposurePanel::IDC_EXPOSURE)->GetPos() - pos), 1)
             << "the Exposure panel follows";

@@ -249,7 +249,10 @@ TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
     ASSERT_TRUE(Playing());
     const float fit = preview->GetZoom();
     preview->ZoomIn();
-    EXPECT_FLOAT_EQ(preview->GetZoom(), NextZoomIn(fit));
+    // The default camera's 2592 x 1944 fits this frame's live area at 30 percent; the
+    // step above a stored 0.3f (which is more than 0.3) is 0.75.
+    ASSERT_FLOAT_EQ(fit, 0.3f) << "the live area is " << preview->width() << " x " << preview->height();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), 0.75f);
     preview->ZoomActualSize();
     // The overlay zooms with it (as the tool bar's 1:1 does): the preview scrolls on
     // the overlay's bars.

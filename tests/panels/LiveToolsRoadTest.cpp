@@ -53,7 +53,10 @@ TEST_F(LiveRoadTest, TheToolBarZoomsFlipsAndGoesFullScreenOnLiveVideo)
     EXPECT_TRUE(drawnAtTheLabel()) << "Play shows the fitted zoom: " << bar->ZoomText().toStdString();
 
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_IN), Qt::LeftButton);
-    EXPECT_FLOAT_EQ(Preview()->GetZoom(), NextZoomIn(fit));
+    // The default camera's 2592 x 1944 fits this frame's live area at 30 percent; the
+    // step above a stored 0.3f (which is more than 0.3) is 0.75.
+    ASSERT_FLOAT_EQ(fit, 0.3f) << "the live area is " << Preview()->width() << " x " << Preview()->height();
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), 0.75f);
     EXPECT_TRUE(drawnAtTheLabel()) << bar->ZoomText().toStdString();
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ACTUAL_SIZE), Qt::LeftButton);
     EXPECT_FLOAT_EQ(Preview()->GetZoom(), 1.0f);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -602,10 +603,21 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     ASSERT_TRUE(WaitOffered());
     dlg->UpdateButton()->click();
     ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, 2));
-    testsupport::PumpEvents(10);
-    const QString shown = dlg->StatusText();
-    EXPECT_TRUE(shown.startsWith(LumqUpdateString(IDS_DOWNLOAD_COMPLETE) + " ") && shown.endsWith("%")) << qPrintable(shown);
-    EXPECT_EQ(shown, QStringLiteral("Download complete %1%").arg(dlg->Progress()->value()));
+    // Between two chunks the status and the bar show the share received: k chunks of
+    // 4096 bytes, k x 4096 x 100 / the package's size percent (whole percent, down).
+    std::map<QString, int> between;
+    for (qint64 k = 1; k * 4096 < package.size(); ++k) {
+        const int percent = int(k * 4096 * 100 / package.size());
+        between[QStringLiteral("Download complete %1%").arg(percent)] = percent;
+    }
+    QString shown;
+    int bar = -1;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        shown = dlg->StatusText();
+        bar = dlg->Progress()->value();
+        return between.count(shown) > 0;
+    })) << "the status reads " << qPrintable(shown) << ", never a chunk's share of " << package.size() << " bytes";
+    EXPECT_EQ(bar, between.count(shown) ? between[shown] : -2) << "the bar shows " << qPrintable(shown);
 
     // "No" keeps the dialog and the transfer.
     testsupport::Ui().QueueMessageBoxAnswer(IDNO);
