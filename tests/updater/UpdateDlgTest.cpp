@@ -595,8 +595,8 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     files.push_back({"big.bin", {}, QByteArray(256 * 1024, 'b')});
     Publish();
     ScriptedResponse slow{200, package};
-    slow.chunkSize = 4096;
-    slow.chunkDelayMs = 40;
+    slow.chunkSize = 16384; // a share of about 6 percent a chunk
+    slow.chunkDelayMs = 160;
     server.Set(kPackage, slow);
     Open({install + "Lumiqo"});
     testsupport::MessageSpy spy(dlg->GetSafeHwnd());
@@ -604,10 +604,10 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     dlg->UpdateButton()->click();
     ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, 2));
     // Between two chunks the status and the bar show the share received: k chunks of
-    // 4096 bytes, k x 4096 x 100 / the package's size percent (whole percent, down).
+    // 16384 bytes, k x 16384 x 100 / the package's size percent (whole percent, down).
     std::map<QString, int> between;
-    for (qint64 k = 1; k * 4096 < package.size(); ++k) {
-        const int percent = int(k * 4096 * 100 / package.size());
+    for (qint64 k = 1; k * 16384 < package.size(); ++k) {
+        const int percent = int(k * 16384 * 100 / package.size());
         between[QStringLiteral("Download complete %1%").arg(percent)] = percent;
     }
     QString shown;
