@@ -246,7 +246,7 @@ TEST_F(CaptionBarTest, MinimiseAndClose)
     EXPECT_TRUE(f.isMinimized());
     f.showNormal();
     QTest::mouseClick(f.CaptionBar()->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return f.IsCloseFinished(); }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return f.IsCloseFinished(); }));
 }
 
 // --- Help menu --------------------------------------------------------------------------

@@ -94,8 +94,7 @@ TEST(GlobalHotKey, F9CapturesWhileAnotherProgramHasTheFocus)
             key.start(xdotool, {QStringLiteral("key"), QStringLiteral("F9")});
             key.waitForFinished(5000);
             return testsupport::WaitUntil([&] { return PicturesIn(pictures) > 0; }, 1000);
-        },
-        40000);
+        });
     EXPECT_GT(focusedPresses, 0) << "the other window never had the focus";
     EXPECT_TRUE(captured) << "F9 pressed in another program wrote no picture into " << pictures.toStdString();
     EXPECT_EQ(lumiqo.state(), QProcess::Running);
@@ -109,11 +108,10 @@ TEST(GlobalHotKey, F9CapturesWhileAnotherProgramHasTheFocus)
             size = now;
             QThread::msleep(500);
             return settled;
-        },
-        20000));
+        }));
 
     lumiqo.terminate(); // closed as its close box closes it
-    EXPECT_TRUE(lumiqo.waitForFinished(20000));
+    EXPECT_TRUE(lumiqo.waitForFinished(testsupport::kProgramWaitMs));
     EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lumiqo.exitCode(), 0);
 }

@@ -283,13 +283,13 @@ TEST_F(MainFrameTest, FunctionKeysPostCaptureAndRecordingRequests)
     QTest::keyClick(f.GetManageView(), Qt::Key_F9);
     QTest::keyClick(f.GetManageView(), Qt::Key_F10);
     QTest::keyClick(f.GetManageView(), Qt::Key_F11);
-    EXPECT_TRUE(fileSave.WaitFor(WM_RECORD_STOP_REQUEST, 1, 2000));
+    EXPECT_TRUE(fileSave.WaitFor(WM_RECORD_STOP_REQUEST, 1));
     EXPECT_EQ(fileSave.Count(WM_CAPTURE_REQUEST), 1);
     EXPECT_EQ(fileSave.Count(WM_RECORD_START_REQUEST), 1);
 
     EXPECT_EQ(f.OnHotKey(12345), 1) << "other ids are not ours";
     EXPECT_EQ(SendMessage(f.GetSafeHwnd(), WM_HOTKEY, HOTKEY_CAPTURE, 0), 0);
-    EXPECT_TRUE(fileSave.WaitFor(WM_CAPTURE_REQUEST, 2, 2000));
+    EXPECT_TRUE(fileSave.WaitFor(WM_CAPTURE_REQUEST, 2));
 }
 
 TEST_F(MainFrameTest, CloseRetriesTheUninitialiseEvery100msUntilTheLibraryAgrees)
@@ -327,7 +327,7 @@ TEST_F(MainFrameTest, CloseTimerRunsByItself)
     fakeoscura::MgrParameter().runState = RUN_STATE_PLAYING;
     fakeoscura::QueueResults("OscuraUnInit", {0, 0, 1});
     PostMessage(f.GetSafeHwnd(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }));
     EXPECT_EQ(fakeoscura::CountOf("OscuraUnInit"), 3);
     EXPECT_EQ(fakeoscura::CountOf("OscuraMgrUninitialize"), 1);
 }
@@ -338,7 +338,7 @@ TEST_F(MainFrameTest, TheCaptionBandsCloseButtonRunsTheOrderlyClose)
     auto* closeButton = f.CaptionBar()->findChild<QAbstractButton*>("closeButton");
     ASSERT_NE(closeButton, nullptr);
     QTest::mouseClick(closeButton, Qt::LeftButton);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !f.isVisible(); }));
     EXPECT_TRUE(f.IsCloseFinished());
     EXPECT_EQ(fakeoscura::CountOf("OscuraMgrUninitialize"), 1);
 }
@@ -372,7 +372,7 @@ TEST_F(MainFrameTest, WorkersAreJoinedBeforeAnyWindowGoes)
         run = false;
         worker.join();
     });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ticks > 0; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ticks > 0; }));
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(worker.joinable());
     EXPECT_TRUE(windowsStoodAtJoin);

@@ -199,7 +199,7 @@ TEST_F(StartupTest, StartedWithAPictureTheStripAndItsStatusLineFollowIt)
         ASSERT_TRUE(app.InitInstance({r.picture}));
         CThumbnailBar* strip = app.GetMainWnd()->ThumbnailBar();
         ASSERT_NE(strip, nullptr);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return strip->List()->GetCount() == 2; }, 5000))
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return strip->List()->GetCount() == 2; }))
             << strip->List()->GetFolder().toStdString();
         EXPECT_EQ(engine->opened.last(), r.picture);
         EXPECT_EQ(strip->StatusText(), r.status);
@@ -245,7 +245,7 @@ TEST(SingleInstance, ASecondStartIsRefusedAndTheFirstGoesOn)
 
     QProcess second;
     second.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {});
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(testsupport::kProgramWaitMs));
     const QString out = QString::fromUtf8(second.readAllStandardOutput());
     EXPECT_EQ(second.exitCode(), 3) << out.toStdString();
     EXPECT_TRUE(out.contains("message: Lumiqo is running!")) << out.toStdString();
@@ -365,7 +365,7 @@ TEST(SingleInstance, StartsWhenNoOtherLumiqoRuns)
 {
     QProcess only;
     only.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {});
-    ASSERT_TRUE(only.waitForFinished(30000));
+    ASSERT_TRUE(only.waitForFinished(testsupport::kProgramWaitMs));
     const QString out = QString::fromUtf8(only.readAllStandardOutput());
     EXPECT_EQ(only.exitCode(), 0) << out.toStdString();
     EXPECT_FALSE(out.contains("Lumiqo is running!"));
@@ -375,15 +375,15 @@ TEST(Termination, SigtermClosesLumiqoAsItsCloseBoxDoes)
 {
     QProcess lumiqo;
     lumiqo.start(QStringLiteral(LUMIQO_INSTANCE_PROBE), {QStringLiteral("--run")});
-    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    ASSERT_TRUE(lumiqo.waitForStarted(testsupport::kProgramWaitMs));
     QString out;
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         lumiqo.waitForReadyRead(50);
         out += QString::fromUtf8(lumiqo.readAllStandardOutput());
         return out.contains("ready");
-    }, 20000)) << out.toStdString();
+    })) << out.toStdString();
     lumiqo.terminate(); // SIGTERM
-    ASSERT_TRUE(lumiqo.waitForFinished(20000));
+    ASSERT_TRUE(lumiqo.waitForFinished(testsupport::kProgramWaitMs));
     out += QString::fromUtf8(lumiqo.readAllStandardOutput());
     EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lumiqo.exitCode(), 0);

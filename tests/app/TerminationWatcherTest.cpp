@@ -19,13 +19,13 @@ TEST(TerminationWatcher, SigtermClosesOnTheEventLoop)
         ::raise(SIGTERM);
         ::raise(SIGTERM);
         EXPECT_EQ(closes, 0) << "nothing runs inside the signal handler";
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return closes >= 1; }, 2000));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return closes >= 1; }));
     }
     // Once the watcher is gone the default disposition is back; a second watcher works.
     TerminationWatcher again([&] { closes += 10; });
     ASSERT_TRUE(again.IsInstalled());
     ::raise(SIGTERM);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return closes >= 11; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return closes >= 11; }));
 }
 
 // One SIGTERM ends the program also while the screen-area overlay holds a selection

@@ -302,8 +302,7 @@ TEST(Adjust, RequestsDuringRendersAreNeverLost)
         [&] {
             return !engine->IsBrightnessChanged() && !engine->IsGammaChanged() && !engine->IsSaturationChanged() &&
                    !engine->IsSharpnessChanged() && !engine->IsLevelsChanged();
-        },
-        5000));
+        }));
     done = true;
     renderer.join();
     const LqImage shown = engine->GetCurrentImage();

@@ -8,6 +8,28 @@ QString Nul()
 {
     return QString(QChar(0));
 }
+
+// The save dialog's filter as Qt takes it: every row that can be saved, each
+// pattern in lower case, then in upper case (names on disk come in both).
+const QString kSaveFilter = QStringLiteral(
+    "Supported files (*.bmp *.gif *.jpg *.jpeg *.png *.ico *.tif *.tiff *.tga *.pcx *.wbmp *.wmf *.emf *.j2k *.jp2 "
+    "*.jbg *.j2c *.jpc *.pgx *.pnm *.pgm *.ppm *.ras *.BMP *.GIF *.JPG *.JPEG *.PNG *.ICO *.TIF *.TIFF *.TGA *.PCX "
+    "*.WBMP *.WMF *.EMF *.J2K *.JP2 *.JBG *.J2C *.JPC *.PGX *.PNM *.PGM *.PPM *.RAS);;"
+    "BMP files (*.bmp *.BMP);;"
+    "GIF files (*.gif *.GIF);;"
+    "JPG files (*.jpg *.jpeg *.JPG *.JPEG);;"
+    "PNG files (*.png *.PNG);;"
+    "MNG files (*.mng *.jng *.png *.MNG *.JNG *.PNG);;"
+    "ICO CUR files (*.ico *.cur *.ICO *.CUR);;"
+    "TIF files (*.tif *.tiff *.TIF *.TIFF);;"
+    "TGA files (*.tga *.TGA);;"
+    "PCX files (*.pcx *.PCX);;"
+    "WBMP files (*.wbmp *.WBMP);;"
+    "JP2 files (*.j2k *.jp2 *.J2K *.JP2);;"
+    "JPC files (*.j2c *.jpc *.J2C *.JPC);;"
+    "PGX files (*.pgx *.PGX);;"
+    "RAS files (*.ras *.RAS);;"
+    "PNM files (*.pnm *.pgm *.ppm *.PNM *.PGM *.PPM)");
 } // namespace
 
 TEST(FileTypes, SaveFilterStartsWithSupportedFilesAndSkipsWmf)
@@ -100,13 +122,10 @@ TEST(FileTypes, FindTypeMatchesFirstThreeLetters)
 
 TEST(FileTypes, QtFilterListsUpperCasePatternsToo)
 {
-    const QString filter = GetQtFileFilter(FALSE);
-    const QStringList parts = filter.split(";;");
-    ASSERT_EQ(parts.size(), 16);
-    EXPECT_EQ(parts[1], "BMP files (*.bmp *.BMP)");
-    EXPECT_EQ(parts[3], "JPG files (*.jpg *.jpeg *.JPG *.JPEG)");
-    EXPECT_FALSE(filter.contains("WMF EMF files"));
-    EXPECT_EQ(GetQtFileFilter(TRUE).split(";;").size(), 17);
+    EXPECT_EQ(GetQtFileFilter(FALSE), kSaveFilter);
+    const QStringList open = GetQtFileFilter(TRUE).split(";;");
+    ASSERT_EQ(open.size(), 17);
+    EXPECT_EQ(open[11], "WMF EMF files (*.wmf *.emf *.WMF *.EMF)") << "the open dialog lists what only opens";
 }
 
 TEST(FileTypes, PromptForSaveUsesTitleFilterAndFormat)
@@ -123,7 +142,7 @@ TEST(FileTypes, PromptForSaveUsesTitleFilterAndFormat)
     EXPECT_EQ(calls[0].text, "Save image file");
     EXPECT_TRUE(calls[0].caption.isEmpty()); // no initial folder for a save dialog
     ASSERT_GE(calls[0].arguments.size(), 2);
-    EXPECT_EQ(calls[0].arguments[0], GetQtFileFilter(FALSE));
+    EXPECT_EQ(calls[0].arguments[0], kSaveFilter);
     EXPECT_EQ(calls[0].arguments[1], "picture.wbmp");
 }
 

@@ -185,6 +185,11 @@ TEST(ImageEngine, FileInformation)
 {
     auto engine = NewEngine();
     const QString path = SavePicture(GreyRamp(20, 10), "info.bmp", IMAGE_FORMAT_BMP);
+    // 2560 bytes, whatever the writer's header: trailing bytes after the pixels.
+    QByteArray bytes = ReadBytes(path);
+    ASSERT_LT(bytes.size(), 2560);
+    bytes.append(QByteArray(2560 - bytes.size(), '\0'));
+    ASSERT_TRUE(WriteBytes(path, bytes));
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     SetModified(path, when);
     ASSERT_TRUE(engine->OpenImage(path, TRUE));
@@ -197,8 +202,8 @@ TEST(ImageEngine, FileInformation)
     EXPECT_EQ(info.width, 20);
     EXPECT_EQ(info.height, 10);
     EXPECT_EQ(info.bitsPerPixel, 8);
-    EXPECT_EQ(info.fileSize, QFileInfo(path).size());
-    EXPECT_EQ(info.sizeText, CImageEngine::FormatSizeText(info.fileSize));
+    EXPECT_EQ(info.fileSize, 2560);
+    EXPECT_EQ(info.sizeText, "2.5 KB");
     EXPECT_TRUE(info.note.isEmpty());
 
     engine->SetImagePath("/elsewhere/renamed.bmp");

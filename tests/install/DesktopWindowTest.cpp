@@ -101,8 +101,7 @@ TEST(DesktopWindow, MainWindowHasTheEntrysWindowClassAndAnIcon)
             for (xcb_window_t w : x.TopLevels())
                 if (x.WmName(w) == "Lumiqo" && !x.WmClass(w).isEmpty()) main = w;
             return main != 0 || lumiqo.state() == QProcess::NotRunning;
-        },
-        60000));
+        }));
     ASSERT_NE(main, 0u) << "the main window appeared";
 
     // WM_CLASS is the instance name, then the class, each ending in a zero byte.

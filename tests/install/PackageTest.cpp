@@ -275,18 +275,18 @@ TEST_F(PackageTest, InstalledProgramStartsOnTheSimulatedCameraAndClosesCleanly)
     lumiqo.setProcessChannelMode(QProcess::MergedChannels);
     lumiqo.setWorkingDirectory(home);
     lumiqo.start(Usr(QStringLiteral("bin/Lumiqo")), {});
-    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    ASSERT_TRUE(lumiqo.waitForStarted(testsupport::kProgramWaitMs));
 
     // Past its start-up it holds the one-instance lock; it must then keep running.
     const QString lock = home + QStringLiteral("/runtime/Lumiqo.lock");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(lock) || lumiqo.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return QFile::exists(lock) || lumiqo.state() == QProcess::NotRunning; }));
     ASSERT_EQ(lumiqo.state(), QProcess::Running) << QString::fromLocal8Bit(lumiqo.readAll()).toStdString();
     QThread::msleep(3000);
     ASSERT_EQ(lumiqo.state(), QProcess::Running) << QString::fromLocal8Bit(lumiqo.readAll()).toStdString();
 
     // SIGTERM closes it as its close box does.
     ::kill(static_cast<pid_t>(lumiqo.processId()), SIGTERM);
-    ASSERT_TRUE(lumiqo.waitForFinished(60000));
+    ASSERT_TRUE(lumiqo.waitForFinished(testsupport::kProgramWaitMs));
     const QString output = QString::fromLocal8Bit(lumiqo.readAll());
     EXPECT_EQ(lumiqo.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(lumiqo.exitCode(), 0) << output.toStdString();

@@ -13,7 +13,7 @@ ForeignWindow::ForeignWindow(Display* display, const QRect& place) : m_display(d
     XStoreName(display, m_window, "Another program");
     XMapRaised(display, m_window);
     XSync(display, False);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2); // a ceiling: a busy X server is slow
     while (std::chrono::steady_clock::now() < deadline) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display, m_window, &a) && a.map_state == IsViewable) {

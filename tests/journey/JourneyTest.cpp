@@ -37,9 +37,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr QSize kScreen(1366, 768);
-// Generous: the CI build runs the program under AddressSanitizer.
-constexpr int kStartMs = 60000;
-constexpr int kActMs = 20000;
+// Ceilings for what the program must do, not measures of speed: the CI build runs
+// the program under AddressSanitizer, and a machine busy with other work takes many
+// seconds for what a quiet one does at once. A passing step never waits them out.
+constexpr int kStartMs = 180000;
+constexpr int kActMs = 120000;
 
 // --- Dialog units ------------------------------------------------------------------
 
@@ -351,14 +353,25 @@ protected:
 
     // A still picture fills the image area: many colours (an empty view is one grey,
     // whatever the specimen's own colours), and no change in a while (the live
-    // picture changes with every frame).
+    // picture changes with every frame). What the last look saw is kept for a
+    // failure's message.
     static bool StillPictureShown()
     {
         const QImage a = Screen();
-        if (DistinctColours(a, ImageArea()) < 150) return false;
+        const int colours = DistinctColours(a, ImageArea());
+        s_stillSeen = QStringLiteral("%1 colours in the image area").arg(colours);
+        if (colours < 150) return false;
         std::this_thread::sleep_for(400ms);
         const QImage b = Screen();
-        return ChangedShare(a, b, ImageArea(), 12) < 0.001;
+        const double changed = ChangedShare(a, b, ImageArea(), 12);
+        s_stillSeen += QStringLiteral(", %1 % of it changed within 400 ms").arg(changed * 100);
+        return changed < 0.001;
+    }
+    // A still picture shown within the ceiling; what was seen otherwise.
+    static ::testing::AssertionResult StillPictureShownWithin(int timeoutMs)
+    {
+        if (Poll(StillPictureShown, timeoutMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "after " << timeoutMs << " ms: " << s_stillSeen.toStdString();
     }
 
     // The files of these kinds in the Pictures folder and in the start folder.
@@ -427,12 +440,25 @@ protected:
         const auto& oldest = thumbs.back();
         const auto windows = ExtraWindows();
         s_input->DoubleClick(QPoint((oldest.first + oldest.second) / 2, StripPictures().center().y()));
-        // On the Capture page the program asks whether to show the picture: yes.
-        if (const auto question = WaitForNewWindow(windows, 3000)) {
+        // On the Capture page the program asks whether to show the picture: yes. The
+        // question or the picture, whichever the program shows.
+        std::optional<ScreenWindow> question;
+        bool shown = false;
+        Poll(
+            [&] {
+                question = WaitForNewWindow(windows, 0);
+                shown = !question && StillPictureShown();
+                return question || shown;
+            },
+            kActMs);
+        if (question) {
+            question = WaitForNewWindow(windows, kActMs); // drawn, it takes the key
             s_input->Key(XK_Return);
             EXPECT_TRUE(WaitWindowGone(question->id, kActMs)) << "the question stays";
         }
-        return Poll(StillPictureShown, kActMs);
+        const ::testing::AssertionResult still = StillPictureShownWithin(kActMs);
+        if (!still) ADD_FAILURE() << "the image view shows no still picture " << still.message();
+        return bool(still);
     }
 
     // The fold arrows of the page's sections, top to bottom, with whether each is open.
@@ -497,6 +523,7 @@ protected:
     static inline bool s_ended = false;
     static inline bool s_frameLooked = false;
     static inline QRect s_frame;
+    static inline QString s_stillSeen;
     static inline unsigned long s_foreign = 0;
     // The File Save panel's first check box (Image Denoise): its other controls are
     // found from it by the panel's template.
@@ -647,7 +674,7 @@ TEST_F(Journey, Step05_AThumbnailOpensInTheImageView)
 
 TEST_F(Journey, Step06_TheLineToolDrawsAVisibleLine)
 {
-    ASSERT_TRUE(StillPictureShown()) << "no still picture is open to measure on";
+    ASSERT_TRUE(StillPictureShownWithin(kActMs)) << "no still picture is open to measure on";
     const auto windows = ExtraWindows();
     // The caption bar's Measure button shows the palette.
     s_input->Click(At(232, 15));
@@ -687,7 +714,7 @@ TEST_F(Journey, Step06_TheLineToolDrawsAVisibleLine)
         }
         return n;
     };
-    const bool drawn = Poll([&] { along = onLine(Screen()); return along >= 150; }, 5000);
+    const bool drawn = Poll([&] { along = onLine(Screen()); return along >= 150; }, kActMs);
     EXPECT_TRUE(drawn) << "the line is not drawn where it was dragged (" << along << " of 181 points show it) without a zoom";
 }
 
@@ -697,7 +724,7 @@ TEST_F(Journey, Step07_RenameThenTheImageTabStillShowsThePicture)
     const QStringList before = Files(folder, kStills);
     // The Browse tab: the picture's information with its name.
     s_input->Click(At(111, kCaptionHeight + 13));
-    ASSERT_TRUE(Poll(StillPictureShown, kActMs)) << "the Browse page shows no picture";
+    ASSERT_TRUE(StillPictureShownWithin(kActMs)) << "the Browse page shows no picture";
     const QPoint info = At(0, 0) + kPageOrigin + QPoint(5, 44);
     s_input->Click(info + Du(kArial8, 12, 17, 109, 12).center());
     s_input->Key(XK_a, {XK_Control_L});
@@ -713,7 +740,7 @@ TEST_F(Journey, Step07_RenameThenTheImageTabStillShowsThePicture)
     EXPECT_EQ(Files(folder, kStills).size(), before.size()) << "the rename changed the number of pictures";
 
     s_input->Click(At(183, kCaptionHeight + 13));
-    EXPECT_TRUE(Poll(StillPictureShown, kActMs)) << "after the rename the Image tab shows no picture";
+    EXPECT_TRUE(StillPictureShownWithin(kActMs)) << "after the rename the Image tab shows no picture";
 }
 
 TEST_F(Journey, Step08_TheImageToolBarIsWhollyOnScreen)
@@ -908,7 +935,7 @@ TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
 
     s_closing = true;
     s_program->Terminate();
-    const std::optional<int> status = AwaitExit(15000);
+    const std::optional<int> status = AwaitExit(kStartMs);
     ASSERT_TRUE(status) << "one SIGTERM left the program running";
     EXPECT_EQ(*status, 0);
 }

@@ -86,8 +86,7 @@ protected:
                     OscuraGetMgrParameter(&mgr);
                     return !mgr.capturing && preview->CaptureButton()->isEnabled() &&
                            (QFileInfo::exists(path) || testsupport::Ui().MessageTexts().size() > told);
-                },
-                20000);
+                });
             PumpEvents(20);
             if (ended && QFileInfo::exists(path)) return QImage(path).convertToFormat(QImage::Format_RGB32);
             if (!ended || testsupport::Ui().MessageTexts().size() == told) break;
@@ -130,7 +129,7 @@ TEST_F(CaptureMeasureRoadTest, TheCombinedChoiceBurnsTheLiveMeasurementIntoTheSa
     // The overlay paints, which gives the engine the picture's place and the live
     // scale; the camera's picture is fitted, so the scale is not 1.
     frame->GetLiveOverlayWnd()->update();
-    ASSERT_TRUE(WaitUntil([&] { return !engine->GetImageRect().IsRectEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !engine->GetImageRect().IsRectEmpty(); }));
     PumpEvents(20);
     const RECT image = engine->GetImageRect();
     const float zoom = engine->GetZoom();

@@ -248,17 +248,55 @@ TEST_F(CapturePageTest, ASavedPictureWithoutANameIsNeverListedButTheCaptureClose
     EXPECT_TRUE(fileSave.calls.contains(QStringLiteral("VideoIdle 0")));
 }
 
+// The capture's progress as the counters show it, for each kind of capture: the
+// picture counter always, the text in both counter labels unless the File Save
+// panel's series feeder runs a timed series (it shows the progress itself).
 TEST_F(CapturePageTest, ProgressTextGoesToBothCountersUnlessTheFeederShowsIt)
 {
+    struct Case {
+        const char* what;
+        int type;
+        int count, aviFrame;
+        int isLapse, isTimeRecord, isManual;
+        BOOL feeder;
+        WPARAM progress;
+        const char* text; // nullptr: the counter labels are left alone
+        const char* pictures;
+    } const cases[] = {
+        {"a still", CAPTURE_FILE_TIFF, 1, 10, 0, 0, 0, FALSE, 0, "1 / 1", "Pictures 1"},
+        {"a series, the fourth of twelve", CAPTURE_FILE_JPEG, 12, 10, 0, 0, 0, FALSE, 3, "4 / 12", "Pictures 4"},
+        {"a timed series, the feeder running", CAPTURE_FILE_JPEG, 12, 10, 1, 0, 0, TRUE, 3, nullptr, "Pictures 4"},
+        {"a timed series, no feeder", CAPTURE_FILE_JPEG, 12, 10, 1, 0, 0, FALSE, 3, "4 / 12", "Pictures 4"},
+        {"an untimed series, the feeder running", CAPTURE_FILE_BMP, 12, 10, 0, 0, 0, TRUE, 3, "4 / 12", "Pictures 4"},
+        {"a recording of 25 frames", CAPTURE_FILE_AVI, 1, 25, 0, 0, 0, FALSE, 9, "10 / 25", "Pictures 10"},
+        {"a timed recording, 7 s in", CAPTURE_FILE_AVI, 1, 25, 0, 1, 0, FALSE, 7, "7S", "Pictures 8"},
+        {"a recording stopped by hand, 0 s in", CAPTURE_FILE_AVI, 1, 25, 0, 0, 1, FALSE, 0, "0S", "Pictures 1"},
+    };
     MakeFrame();
     AttachFakes();
     CameraMgrParameter mgr;
-    OscuraGetMgrParameter(&mgr);
-    Page()->OnCaptureProgress(0, 0);
-    const QString text = QStringLiteral("1 / %1").arg(mgr.capture.count);
-    EXPECT_TRUE(previewControl.calls.contains("Text " + text));
-    EXPECT_TRUE(fileSave.calls.contains("Text " + text));
-    EXPECT_TRUE(fileSave.calls.contains(QStringLiteral("Pictures 1")));
+    ASSERT_EQ(OscuraGetMgrParameter(&mgr), OSCU_OK);
+    const CaptureConfig kept = mgr.capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureConfig config = kept;
+        config.captureType = std::uint8_t(c.type);
+        config.count = std::uint32_t(c.count);
+        config.aviFrame = c.aviFrame;
+        config.isLapse = c.isLapse;
+        config.isTimeRecord = c.isTimeRecord;
+        config.isManual = c.isManual;
+        ASSERT_EQ(OscuraSetCapParameter(&config), OSCU_OK);
+        fileSave.feeder = c.feeder;
+        fileSave.calls.clear();
+        previewControl.calls.clear();
+        Page()->OnCaptureProgress(c.progress, 0);
+        const QStringList shown = c.text ? QStringList{QStringLiteral("Text ") + QLatin1String(c.text)} : QStringList{};
+        EXPECT_EQ(previewControl.calls.filter(QStringLiteral("Text ")), shown) << "the preview control panel's counter";
+        EXPECT_EQ(fileSave.calls.filter(QStringLiteral("Text ")), shown) << "the File Save panel's counter";
+        EXPECT_EQ(fileSave.calls.filter(QStringLiteral("Pictures ")), QStringList{QLatin1String(c.pictures)});
+    }
+    ASSERT_EQ(OscuraSetCapParameter(&kept), OSCU_OK);
 }
 
 TEST_F(CapturePageTest, TheEndOfACaptureEndsARunningSeriesInsteadOfClosingIt)

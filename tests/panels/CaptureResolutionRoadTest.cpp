@@ -60,7 +60,7 @@ protected:
         // A user presses Capture over a live picture: the first frames are shown
         // first (a loaded machine takes seconds to start a large sensor).
         const long shown = Preview()->DrawSurface()->PresentedCount();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() >= shown + 3; }, 60000))
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() >= shown + 3; }))
             << "no live picture";
         ASSERT_NE(FileSave(), nullptr);
         ASSERT_NE(PreviewPanel(), nullptr);
@@ -95,20 +95,31 @@ protected:
         SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_CAPTURE_RES, 0);
         PumpEvents(20);
     }
-    // Capture pressed with the file name `name`; the path written, empty when no
-    // picture was listed.
+    // Capture pressed with the file name `name`; the path written once the strip lists
+    // it, empty when the capture ended with a message or without a picture listed.
     QString CaptureAs(const QString& name)
     {
         FileSave()->FileNameEdit()->setText(name);
-        EXPECT_TRUE(WaitUntil([&] { return PreviewPanel()->CaptureButton()->isEnabled(); }, 20000));
+        EXPECT_TRUE(WaitUntil([&] { return PreviewPanel()->CaptureButton()->isEnabled(); }));
+        const int said = testsupport::Ui().MessageTexts().size();
         QTest::mouseClick(PreviewPanel()->CaptureButton(), Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return !ReadMgr().capturing && PreviewPanel()->CaptureButton()->isEnabled(); }, 60000));
-        PumpEvents(50);
-        QStringList listed;
-        frame->Links().thumbnailList->GetFileList(listed);
-        for (const QString& path : listed)
-            if (QFileInfo(path).completeBaseName() == name && QFileInfo(path).path() + u'/' == folder) return path;
-        return QString();
+        QString path;
+        const auto listedPath = [&] {
+            QStringList listed;
+            frame->Links().thumbnailList->GetFileList(listed);
+            for (const QString& p : listed)
+                if (QFileInfo(p).completeBaseName() == name && QFileInfo(p).path() + u'/' == folder) return p;
+            return QString();
+        };
+        const bool ended = WaitUntil([&] {
+            path = listedPath();
+            const bool over = !ReadMgr().capturing && PreviewPanel()->CaptureButton()->isEnabled();
+            return over && (!path.isEmpty() || testsupport::Ui().MessageTexts().size() > said);
+        });
+        EXPECT_TRUE(ended) << "after " << kProgramWaitMs << " ms: capturing " << ReadMgr().capturing << ", Capture "
+                           << (PreviewPanel()->CaptureButton()->isEnabled() ? "enabled" : "disabled") << ", listed "
+                           << path.toStdString() << ", the folder holds " << Written().join(u' ').toStdString();
+        return path;
     }
     QStringList Written() const { return QDir(folder).entryList(QDir::Files); }
 
@@ -323,11 +334,11 @@ void CaptureThenStop(CPreviewControlPanel* preview, CCaptureSavePanel* fileSave,
                      int stopAfterMs)
 {
     fileSave->FileNameEdit()->setText(name);
-    ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
     QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
     QTest::qWait(stopAfterMs);
     QTest::mouseClick(preview->PlayButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return ReadMgr().runState != RUN_STATE_PLAYING && !ReadMgr().capturing; }, 120000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadMgr().runState != RUN_STATE_PLAYING && !ReadMgr().capturing; }));
     PumpEvents(300); // whatever the stopped capture still posts arrives
 }
 
@@ -354,7 +365,7 @@ TEST_F(CaptureRoadTest, StopRightAfterACaptureKeepsTheUsersCaptureResolution)
 
         CaptureThenStop(PreviewPanel(), FileSave(), QStringLiteral("stopped%1").arg(c.entry), 50);
         QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 20000));
+        ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }));
         PumpEvents(50);
         EXPECT_EQ(CaptureList()->currentText(), QString::fromLatin1(c.name)) << "the user's choice survives the stop";
         EXPECT_EQ(Panel()->PreviewCombo()->currentText(), QStringLiteral("2048*1536"));
@@ -424,12 +435,12 @@ TEST_F(CaptureRoadTest, StopRightAfterACaptureLeavesNoPictureOutsideTheStrip)
                             return QFileInfo(p).completeBaseName() == name;
                         }));
             };
-            EXPECT_TRUE(WaitUntil(stripHoldsAll, 120000))
+            EXPECT_TRUE(WaitUntil(stripHoldsAll))
                 << "on disk: " << Written().join(u' ').toStdString() << "; in the strip: "
                 << listed.join(u' ').toStdString() << "; messages: "
                 << testsupport::Ui().MessageTexts().join(u'|').toStdString();
             QTest::mouseClick(PreviewPanel()->PlayButton(), Qt::LeftButton);
-            ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }, 60000));
+            ASSERT_TRUE(WaitUntil([] { return ReadMgr().runState == RUN_STATE_PLAYING; }));
             PumpEvents(100);
         }
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty())
@@ -455,7 +466,7 @@ TEST_F(CaptureRoadTest, ResolutionChangeDuringASeriesDoesNotEndItSilently)
     FileSave()->FileNameEdit()->setText(QStringLiteral("series"));
     const int before = Panel()->PreviewCombo()->GetCurSel();
     QTest::mouseClick(PreviewPanel()->CaptureButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Written().size() >= 2; }, 30000)) << "the series runs";
+    ASSERT_TRUE(WaitUntil([&] { return Written().size() >= 2; })) << "the series runs";
 
     CSkinComboBox* previewList = Panel()->PreviewCombo();
     const int other = before == 0 ? 1 : 0;
@@ -469,7 +480,7 @@ TEST_F(CaptureRoadTest, ResolutionChangeDuringASeriesDoesNotEndItSilently)
     EXPECT_EQ(previewList->GetCurSel(), before) << "the list shows the resolution still in use";
     EXPECT_EQ(ReadMgr().resPreview, before);
 
-    ASSERT_TRUE(WaitUntil([&] { return !ReadMgr().capturing && PreviewPanel()->CaptureButton()->isEnabled(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadMgr().capturing && PreviewPanel()->CaptureButton()->isEnabled(); }));
     PumpEvents(300);
     EXPECT_EQ(Written().size(), 6) << "the series ran to its end: " << Written().join(u' ').toStdString();
     QStringList listed;

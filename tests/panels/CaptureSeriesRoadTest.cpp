@@ -70,8 +70,7 @@ TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
 
     fileSave->StartCapture();
     ASSERT_TRUE(fileSave->IsFeederRunning()) << "the library took the series";
-    ASSERT_TRUE(WaitUntil([&] { return !fileSave->IsFeederRunning() && preview->CaptureButton()->isEnabled(); },
-                          20000));
+    ASSERT_TRUE(WaitUntil([&] { return !fileSave->IsFeederRunning() && preview->CaptureButton()->isEnabled(); }));
     PumpEvents(20);
     // A picture the simulated camera failed under heavy load (sanitizer builds) ends
     // the series early with the library's message; the listing cannot be compared.
@@ -180,11 +179,11 @@ TEST_F(LiveRoadTest, ASeriesOnAFullDiskSaysWhyItStopped)
     fileSave->SetFreeSpaceProbe([](const QString&) { return qint64(1) << 40; }); // past the check before the start
     ChooseSeriesOfThree(fileSave, 0, folder + QLatin1Char('/')); // .bmp
     fileSave->StartCapture();
-    ASSERT_TRUE(WaitUntil([] { return !testsupport::Ui().MessageTexts().isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return !testsupport::Ui().MessageTexts().isEmpty(); }));
     const QString shown = testsupport::Ui().MessageTexts().first();
     EXPECT_TRUE(shown.contains(folder + QStringLiteral("/cells"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(qt_error_string(ENOSPC))) << shown.toStdString();
-    WaitUntil([&] { CameraMgrParameter m; OscuraGetMgrParameter(&m); return !m.capturing; }, 20000);
+    WaitUntil([&] { CameraMgrParameter m; OscuraGetMgrParameter(&m); return !m.capturing; });
 }
 
 
@@ -290,7 +289,7 @@ TEST_F(LiveRoadTest, RecConfigShowsTheCompressorTheRecordingWrites)
             CameraMgrParameter m;
             OscuraGetMgrParameter(&m);
             return !m.capturing && video->text() != QStringLiteral("   Stop");
-        }, 30000)) << "the recording stopped by itself";
+        })) << "the recording stopped by itself";
         PumpEvents(20);
         const QStringList written = QDir(folder).entryList({name + QStringLiteral("*.avi")}, QDir::Files);
         ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();

@@ -56,7 +56,7 @@ TEST_F(LiveRoadTest, ClosingDuringAStillCaptureSaysNothingAndLeavesNoPartialPict
     fileSave->OnFormatChange();
     fileSave->FileNameEdit()->setText(QStringLiteral("slide"));
     fileSave->PathEdit()->setText(folder);
-    ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
     testsupport::Ui().Clear();
 
     QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
@@ -64,7 +64,7 @@ TEST_F(LiveRoadTest, ClosingDuringAStillCaptureSaysNothingAndLeavesNoPartialPict
     OscuraGetMgrParameter(&mgr);
     ASSERT_EQ(mgr.capturing, 1) << "the library took the capture";
     frame->close(); // as the close box and SIGTERM close it
-    ASSERT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 20000)) << "the close finished";
+    ASSERT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); })) << "the close finished";
     OscuraGetMgrParameter(&mgr);
     EXPECT_EQ(mgr.capturing, 0) << "the capture ended before the windows went";
     // Anything a worker queued for the user would arrive now.
@@ -82,18 +82,18 @@ TEST(CloseDuringCapture, SigtermDuringACaptureEndsLumiqoWithoutAMessage)
     ASSERT_TRUE(QDir(pictures).removeRecursively());
     QProcess lumiqo;
     lumiqo.start(QStringLiteral(LUMIQO_CLOSE_PROBE), {});
-    ASSERT_TRUE(lumiqo.waitForStarted(10000));
+    ASSERT_TRUE(lumiqo.waitForStarted(testsupport::kProgramWaitMs));
     QString out;
     const auto read = [&] { out += QString::fromUtf8(lumiqo.readAllStandardOutput()); };
     const bool capturing = WaitUntil([&] {
         lumiqo.waitForReadyRead(20);
         read();
         return out.contains(QStringLiteral("capturing"));
-    }, 60000);
+    });
     if (!capturing) lumiqo.kill();
     ASSERT_TRUE(capturing) << out.toStdString();
     lumiqo.terminate(); // SIGTERM
-    const bool ended = lumiqo.waitForFinished(20000);
+    const bool ended = lumiqo.waitForFinished(testsupport::kProgramWaitMs);
     if (!ended) lumiqo.kill();
     read();
     EXPECT_TRUE(ended) << "Lumiqo still runs after SIGTERM: " << out.toStdString();

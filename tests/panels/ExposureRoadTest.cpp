@@ -3,6 +3,7 @@
 // right controls, the channel list maps onto the library's channels, and the live
 // histogram and levels act on the live picture.
 #include "ExposurePanel.h"
+#include "ExposureReadoutText.h"
 #include "LiveRoadFixture.h"
 #include "WhiteBalanceWizardDlg.h"
 #include "skin/CollapsiblePanelDlg.h"
@@ -32,7 +33,7 @@ double SettledMean(CLiveDrawSurface* surface)
 {
     const auto meanAfterPaints = [surface] {
         const long painted = surface->PaintedCount();
-        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 3; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 3; }));
         const QImage shot = Grab(surface).convertToFormat(QImage::Format_Grayscale8);
         double sum = 0;
         int n = 0;
@@ -122,20 +123,23 @@ TEST_F(ExposureRoadTest, ReadOutsShowTheExposureAutoExposureRuns)
     ASSERT_EQ(Param().aeState, 1);
 
     // The read-outs leave the manual time and settle with the camera.
-    EXPECT_TRUE(WaitUntil([&] { return readout->text() != QStringLiteral("00:00:361.0"); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return readout->text() != QStringLiteral("00:00:361.0"); }))
         << "the Main Control read-out follows auto exposure";
+    // Settled: both read-outs hold still over 700 ms of frames.
     QString shown, entry;
-    for (int i = 0; i < 40; ++i) {
-        PumpEvents(700);
-        if (readout->text() == shown && panel->Duration()->Shown() == entry) break;
+    const bool settled = WaitUntil([&] {
         shown = readout->text();
         entry = panel->Duration()->Shown();
-    }
+        PumpEvents(700);
+        return readout->text() == shown && panel->Duration()->Shown() == entry;
+    });
+    EXPECT_TRUE(settled) << "the read-outs still move: Main Control " << readout->text().toStdString()
+                         << ", the Exposure panel " << panel->Duration()->Shown().toStdString();
     // Switching auto exposure off reads the exposure in use back from the camera.
     panel->OnManualExposure();
     const std::int64_t inUse = Param().exposureTime;
     EXPECT_NE(inUse, 361000) << "auto exposure changed the exposure";
-    EXPECT_EQ(shown, FormatExposureTime(std::uint64_t(inUse))) << "Main Control showed it while auto exposure ran";
+    EXPECT_EQ(shown, ExposureReadoutText(inUse)) << "Main Control showed it while auto exposure ran";
     const QString parts = QStringLiteral("%1:%2:%3:%4")
                               .arg(inUse / 60000000)
                               .arg(inUse / 1000000 % 60)
@@ -195,10 +199,10 @@ TEST_F(ExposureRoadTest, HistogramShowsTheLivePictureAfterALevelsRefresh)
     Page()->Section(ICapturePageHost::SECTION_EXPOSURE)->SetExpanded(TRUE);
     const QRect area = panel->HistogramRect();
     ASSERT_FALSE(area.isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PaintedCount() >= 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PaintedCount() >= 3; }));
 
     MessageSpy spy(panel->GetSafeHwnd());
-    ASSERT_TRUE(spy.WaitFor(WM_LEVELS_REFRESH, 1, 5000)) << "the live preview asks for a refresh";
+    ASSERT_TRUE(spy.WaitFor(WM_LEVELS_REFRESH, 1)) << "the live preview asks for a refresh";
     PumpEvents(50);
     const QImage shot = Grab(panel);
     EXPECT_GT(CountPixelsNear(shot, kHistogramBar, 8, area), 20) << "bars of the live picture";
@@ -286,7 +290,7 @@ TEST_F(ExposureRoadTest, WizardReachesASuccessfulWhiteBalance)
 {
     CExposurePanel* panel = StartLive();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PaintedCount() >= 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PaintedCount() >= 3; }));
     Panel()->OnWbWizard();
     auto* wizard = qobject_cast<CWhiteBalanceWizardDlg*>(Panel()->Wizard());
     ASSERT_NE(wizard, nullptr);
@@ -297,12 +301,15 @@ TEST_F(ExposureRoadTest, WizardReachesASuccessfulWhiteBalance)
     EXPECT_EQ(qobject_cast<CSkinButton*>(panel->Control(CExposurePanel::IDC_AUTO_EXPOSURE))->GetCheck(), 1)
         << "the page's panels were refreshed";
     wizard->OnOK();
-    PumpEvents(200); // a few more frames for the white balance to work on
+    // A few more frames for the white balance to work on.
+    const long presented = Preview()->DrawSurface()->PresentedCount();
+    ASSERT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() >= presented + 3; }))
+        << "frames shown since: " << Preview()->DrawSurface()->PresentedCount() - presented;
     wizard->OnOK();
     EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
     EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
     wizard->OnOK();
-    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "CaptureSavePanel.h"
 #include "ColorControlPanel.h"
 #include "ExposurePanel.h"
+#include "ExposureReadoutText.h"
 #include "FluoModePanel.h"
 #include "ParamTeamPanel.h"
 #include "PreviewControlPanel.h"
@@ -61,14 +62,6 @@ const Camera kEveryFamily[] = {
 CameraParameter Param() { return ReadParameter(); }
 CameraMgrParameter Mgr() { return ReadMgr(); }
 CameraInfo Info() { return ReadInfo(); }
-
-// The exposure read-out of a time as the user reads it: minutes, seconds,
-// milliseconds and the tenths of a millisecond left over (dropped, not rounded).
-QString Readout(std::int64_t us)
-{
-    return QString::asprintf("%02d:%02d:%03d.%d", int(us / 60000000), int(us / 1000000 % 60), int(us / 1000 % 1000),
-                             int(us % 1000 / 100));
-}
 
 // Mean grey of a picture, every fourth pixel of every fourth row.
 double MeanGrey(const QImage& picture)
@@ -173,7 +166,7 @@ protected:
     // 13 apply 200 ms after the last slider step).
     static std::int64_t ExposureReaching(std::int64_t expected)
     {
-        WaitUntil([&] { return Param().exposureTime == expected; }, 3000);
+        WaitUntil([&] { return Param().exposureTime == expected; });
         return Param().exposureTime;
     }
     // Mean grey of the live picture, the middle of three readings on consecutive
@@ -183,11 +176,11 @@ protected:
     {
         CLiveDrawSurface* surface = Preview()->DrawSurface();
         const long start = surface->PresentedCount();
-        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= start + settle; }));
         std::vector<double> means;
         for (int i = 0; i < 3; ++i) {
             const long shown = surface->PresentedCount();
-            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }, 20000));
+            EXPECT_TRUE(WaitUntil([&] { return surface->PresentedCount() > shown; }));
             PumpEvents(10);
             means.push_back(MeanGrey(Grab(surface)));
         }
@@ -266,7 +259,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         EXPECT_GT(clicked, scale.ToPosition(30000)) << "the thumb moved up from 30 ms";
         const std::int64_t clickedUs = scale.ToMicroseconds(clicked);
         EXPECT_EQ(ExposureReaching(clickedUs), clickedUs);
-        EXPECT_EQ(main->ExposureReadout()->text(), Readout(clickedUs));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(clickedUs));
         EXPECT_EQ(entry->GetValue(), std::uint64_t(clickedUs)) << "the Exposure panel follows";
 
         // Dragging the thumb back to a tenth: thumb, camera and read-out follow.
@@ -283,7 +276,7 @@ TEST_F(FamilyRoadTest, ExposureSliderEntryAndReadOutWorkOnEveryFamily)
         const std::int64_t draggedUs = scale.ToMicroseconds(dragged);
         EXPECT_EQ(ExposureReaching(draggedUs), draggedUs);
         EXPECT_GE(draggedUs, 1000) << "a usable exposure, not microseconds";
-        EXPECT_EQ(main->ExposureReadout()->text(), Readout(draggedUs));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(draggedUs));
     }
     Close();
 }
@@ -347,7 +340,7 @@ TEST_F(FamilyRoadTest, LongRangeDriverSlidersReachShortExposures)
         slider->SetPos(pos);
         SendMessage(main->GetSafeHwnd(), WM_SKINSLIDER_MOVED, CCameraControlPanel::IDC_EXPOSURE, pos);
         const std::int64_t us = ExposureReaching(taken[static_cast<size_t>(hundred)]);
-        EXPECT_EQ(main->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(us)));
+        EXPECT_EQ(main->ExposureReadout()->text(), ExposureReadoutText(us));
         EXPECT_LT(us, 120000);
         EXPECT_LE(std::abs(Exposure()->Slider(CExposurePanel::IDC_EXPOSURE)->GetPos() - pos), 1)
             << "the Exposure panel follows";
@@ -494,10 +487,14 @@ QString RunSession(const char* cameras, const QStringList& arguments)
     session.setProcessEnvironment(environment);
     session.start(QStringLiteral(LUMIQO_SESSION_PROBE), arguments);
     // The HD models' large frames come slowly on a loaded machine: the session waits
-    // for its frames and its still for up to a minute each.
-    EXPECT_TRUE(session.waitForFinished(180000));
-    EXPECT_EQ(session.exitCode(), 0);
-    return QString::fromUtf8(session.readAllStandardOutput());
+    // for its frames and for its still up to its own ceiling each.
+    const bool ended = session.waitForFinished(3 * kProgramWaitMs);
+    if (!ended) session.kill(), session.waitForFinished();
+    const QString out = QString::fromUtf8(session.readAllStandardOutput());
+    const QString said = QString::fromUtf8(session.readAllStandardError());
+    EXPECT_TRUE(ended) << "the session still runs; it said: " << out.toStdString() << said.toStdString();
+    EXPECT_EQ(session.exitCode(), 0) << said.toStdString() << out.toStdString();
+    return out;
 }
 
 TEST_F(FamilyRoadTest, TheProgramComesBackWithTheGainsItHadAtExit)
@@ -611,7 +608,7 @@ TEST_F(FamilyRoadTest, WhiteBalanceWizardSucceedsOnADriverCameraAfterThePreviewS
     EXPECT_EQ(wizard->Text(), QStringLiteral("White balance succeeded."));
     EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
     wizard->OnOK();
-    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }));
     Close();
 }
 
@@ -661,10 +658,10 @@ TEST_F(FamilyRoadTest, HdModelsShowASteadyPictureThatTheStillMatches)
             fileSave->PathEdit()->setText(folder);
             const QString name = QString::fromLatin1(start).remove(u' ');
             fileSave->FileNameEdit()->setText(name);
-            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
             QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
             const QString path = folder + name + QStringLiteral(".jpg");
-            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+            ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; })) << path.toStdString();
             PumpEvents(50);
             const std::array<double, 3> still = testsupport::MeanRgb(QImage(path));
             std::printf("[ hd start ] %s, %s: still red %.0f green %.0f blue %.0f\n", camera.cameras, start, still[0],
@@ -839,7 +836,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         ASSERT_EQ(video->text(), QStringLiteral("   Stop"));
         CLiveDrawSurface* surface = Preview()->DrawSurface();
         const long shown = surface->PresentedCount();
-        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; }, 20000)) << "a few frames recorded";
+        ASSERT_TRUE(WaitUntil([&] { return surface->PresentedCount() >= shown + 5; })) << "a few frames recorded";
 
         // Another preview resolution, picked in the Main Control panel.
         CSkinComboBox* resolutions = Panel()->PreviewCombo();
@@ -847,7 +844,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         const int other = resolutions->GetCurSel() == 0 ? 1 : 0;
         resolutions->SetCurSel(other);
         SendMessage(Panel()->GetSafeHwnd(), WM_SKINCOMBO_SELCHANGE, CCameraControlPanel::IDC_PREVIEW_RES, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }, 10000))
+        ASSERT_TRUE(WaitUntil([&] { return !Mgr().capturing && video->text() != QStringLiteral("   Stop"); }))
             << "the recording ended and the Video button shows it";
         PumpEvents(50);
         EXPECT_TRUE(Playing()) << "the preview runs on";
@@ -864,7 +861,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         QTest::mouseClick(video, Qt::LeftButton);
         EXPECT_TRUE(Mgr().capturing);
         QTest::mouseClick(video, Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return !Mgr().capturing; }));
         PumpEvents(50);
         Close();
     }
@@ -890,10 +887,10 @@ TEST_F(FamilyRoadTest, DriverType11CapturesAtItsDefaultCaptureResolutionUntilThe
     fileSave->PathEdit()->setText(folder);
     const auto captureSize = [&](const QString& name) {
         fileSave->FileNameEdit()->setText(name);
-        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }));
         QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
         const QString path = folder + name + QStringLiteral(".jpg");
-        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; }, 20000)) << path.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(path) && !Mgr().capturing; })) << path.toStdString();
         PumpEvents(50);
         return QImageReader(path).size();
     };

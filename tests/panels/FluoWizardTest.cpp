@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(Panel(), nullptr);
         Panel()->OnPlay();
         ASSERT_TRUE(Playing());
-        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= 2; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= 2; }));
     }
     CLiveDrawSurface* PreviewSurface() const { return Preview()->DrawSurface(); }
     static CLiveDrawSurface* VideoOf(const CFluoWizardDlg& wizard)
@@ -72,10 +72,10 @@ protected:
     static void ExpectVideoMoved(CLiveDrawSurface* from, CLiveDrawSurface* to)
     {
         const long start = to->PresentedCount();
-        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= start + 3; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= start + 3; }));
         const long stopped = from->PresentedCount();
         const long reached = to->PresentedCount();
-        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= reached + 3; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return to->PresentedCount() >= reached + 3; }));
         EXPECT_EQ(from->PresentedCount(), stopped);
     }
 };
@@ -97,7 +97,7 @@ TEST_F(FluoWizardTest, VideoGoesToTheWizardUntilFinishAndTheStepReportsExposureA
     QTest::mouseClick(wizard.Button(CFluoWizardDlg::IDC_IMAGING), Qt::LeftButton, {},
                       wizard.Button(CFluoWizardDlg::IDC_IMAGING)->rect().center());
     EXPECT_EQ(wizard.GuideStep(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return wizard.InfoText().contains(QStringLiteral("Exposure:")); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return wizard.InfoText().contains(QStringLiteral("Exposure:")); }));
     CameraParameter param;
     OscuraGetCurParameter(&param);
     EXPECT_EQ(wizard.InfoText(), FluoGuideReport(QStringLiteral("Fluorescence Wizard"), param.exposureTime, param.analogGain));
@@ -166,7 +166,7 @@ TEST_F(FluoWizardTest, EscapeHandsTheVideoBackToo)
     ExpectVideoMoved(video, PreviewSurface());
     wizard.reset();
     const long now = PreviewSurface()->PresentedCount();
-    EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 3; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 3; }));
 }
 
 TEST_F(FluoWizardTest, ACaptionedToolWindowWhoseCloseBoxHandsTheVideoBack)
@@ -219,7 +219,7 @@ TEST_F(FluoWizardTest, ColourAndFluorescenceSectionsChangeTheLivePicture)
     // Waits for frames made after a change.
     auto settle = [&] {
         const long now = PreviewSurface()->PresentedCount();
-        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 4; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return PreviewSurface()->PresentedCount() >= now + 4; }));
     };
 
     settle();

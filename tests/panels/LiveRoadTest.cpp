@@ -45,7 +45,7 @@ TEST_F(LiveRoadTest, PlayShowsFramesAndStopStopsThem)
     ASSERT_TRUE(Playing());
     EXPECT_EQ(panel->PlayCaption(), QStringLiteral("   Stop"));
     EXPECT_FALSE(frame->CaptionBar()->CameraCombo()->isEnabled()) << "no camera change while previewing";
-    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000)) << "frames reach the surface";
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; })) << "frames reach the surface";
 
     const QImage shot = Grab(surface);
     ASSERT_FALSE(shot.isNull());
@@ -165,7 +165,7 @@ TEST_F(LiveRoadTest, ThePlayButtonStartsAndStopsAndTheRateIsShown)
     // The preview passes the library's rate on once a second; the simulated camera
     // runs at several frames a second.
     const auto shown = [&] { return controls->RateLabel()->text().section(QLatin1Char(' '), 0, 0).toDouble(); };
-    EXPECT_TRUE(WaitUntil([&] { return shown() > 5.0; }, 8000)) << controls->RateLabel()->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return shown() > 5.0; })) << controls->RateLabel()->text().toStdString();
 
     controls->PlayButton()->click();
     EXPECT_FALSE(Playing());
@@ -189,7 +189,7 @@ TEST_F(LiveRoadTest, ChoosingAnotherCameraClearsTheOldCamerasPicture)
     Panel()->OnPlay();
     ASSERT_TRUE(Playing());
     CLiveDrawSurface* surface = Preview()->DrawSurface();
-    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }));
     Panel()->OnPlay();
     ASSERT_FALSE(Playing());
     const QRect area(surface->mapTo(frame.get(), QPoint(0, 0)), surface->size());
@@ -249,7 +249,10 @@ TEST_F(LiveRoadTest, ZoomOperationsFollowTheLaddersWhilePlaying)
     ASSERT_TRUE(Playing());
     const float fit = preview->GetZoom();
     preview->ZoomIn();
-    EXPECT_FLOAT_EQ(preview->GetZoom(), NextZoomIn(fit));
+    // The default camera's 2592 x 1944 fits this frame's live area at 30 percent; the
+    // step above a stored 0.3f (which is more than 0.3) is 0.75.
+    ASSERT_FLOAT_EQ(fit, 0.3f) << "the live area is " << preview->width() << " x " << preview->height();
+    EXPECT_FLOAT_EQ(preview->GetZoom(), 0.75f);
     preview->ZoomActualSize();
     // The overlay zooms with it (as the tool bar's 1:1 does): the preview scrolls on
     // the overlay's bars.
@@ -399,7 +402,7 @@ TEST_F(LiveRoadTest, WakingFromStandbyStopsTheRunningPreview)
             p.waitForFinished(3000);
         }
     } stop{daemon};
-    ASSERT_TRUE(WaitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }));
     const QString address = QString::fromLatin1(daemon.readLine()).trimmed();
     ASSERT_FALSE(address.isEmpty());
     QDBusConnection login = QDBusConnection::connectToBus(address, QStringLiteral("test-login1"));
@@ -426,7 +429,7 @@ TEST_F(LiveRoadTest, WakingFromStandbyStopsTheRunningPreview)
     EXPECT_TRUE(Playing()) << "going to sleep changes nothing";
 
     announce(false);
-    EXPECT_TRUE(WaitUntil([] { return !Playing(); }, 5000)) << "the wake-up stops the preview";
+    EXPECT_TRUE(WaitUntil([] { return !Playing(); })) << "the wake-up stops the preview";
     EXPECT_EQ(controls->PlayButton()->text(), QStringLiteral("   Play"));
 
     frame.reset(); // its watcher leaves the bus before the connections go

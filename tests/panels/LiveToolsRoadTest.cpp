@@ -53,7 +53,10 @@ TEST_F(LiveRoadTest, TheToolBarZoomsFlipsAndGoesFullScreenOnLiveVideo)
     EXPECT_TRUE(drawnAtTheLabel()) << "Play shows the fitted zoom: " << bar->ZoomText().toStdString();
 
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ZOOM_IN), Qt::LeftButton);
-    EXPECT_FLOAT_EQ(Preview()->GetZoom(), NextZoomIn(fit));
+    // The default camera's 2592 x 1944 fits this frame's live area at 30 percent; the
+    // step above a stored 0.3f (which is more than 0.3) is 0.75.
+    ASSERT_FLOAT_EQ(fit, 0.3f) << "the live area is " << Preview()->width() << " x " << Preview()->height();
+    EXPECT_FLOAT_EQ(Preview()->GetZoom(), 0.75f);
     EXPECT_TRUE(drawnAtTheLabel()) << bar->ZoomText().toStdString();
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_ACTUAL_SIZE), Qt::LeftButton);
     EXPECT_FLOAT_EQ(Preview()->GetZoom(), 1.0f);
@@ -93,12 +96,12 @@ TEST_F(LiveRoadTest, TheEmptyOverlayShowsTheVideoAndPassesTheMouse)
     Panel()->OnPlay();
     ASSERT_TRUE(Playing());
     CLiveDrawSurface* surface = Preview()->DrawSurface();
-    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 3; }));
     CLiveOverlayWnd* overlay = frame->GetLiveOverlayWnd();
     PumpEvents(20);
     const long rebuilds = overlay->RebuildCount();
     const long painted = surface->PaintedCount();
-    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 10; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= painted + 10; }));
     EXPECT_EQ(overlay->RebuildCount(), rebuilds) << "video frames never redraw the overlay";
 
     const QRect area(overlay->mapFrom(frame.get(), surface->mapTo(frame.get(), QPoint(0, 0))), surface->size());
@@ -385,7 +388,7 @@ TEST_F(LiveRoadTest, AUsbStickComingAndGoingChangesNothing)
     EXPECT_EQ(frame->CaptionBar()->CameraCombo()->GetCurSel(), current);
     EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty());
     const long presented = Preview()->DrawSurface()->PresentedCount();
-    EXPECT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() > presented; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Preview()->DrawSurface()->PresentedCount() > presented; }));
     frame->SetDeviceListener(nullptr); // its source writes to this test's sink
 }
 
@@ -410,7 +413,7 @@ TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
     panel->OnPlay();
     ASSERT_TRUE(Playing());
     CLiveDrawSurface* surface = Preview()->DrawSurface();
-    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return surface->PaintedCount() >= 2; }));
     const QSize whole = surface->size();
     // The user drags over the right half of the picture.
     panel->SetAreaPicker([](const RECT& bounds, RECT* picked) {
@@ -428,7 +431,7 @@ TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
     };
     auto clickVideo = [&](bool on) {
         QTest::mouseClick(fileSave->Button(CCaptureSavePanel::IDC_VIDEO), Qt::LeftButton);
-        return WaitUntil([&] { return recording() == on; }, 20000);
+        return WaitUntil([&] { return recording() == on; });
     };
     auto click = [&](int id) {
         ASSERT_TRUE(bar->Button(id)->isEnabled()) << id;
@@ -471,7 +474,7 @@ TEST_F(LiveRoadTest, CropAndRestoreDuringARecordingLeaveThePictureAsItIs)
     EXPECT_EQ(surface->size(), whole);
     ASSERT_EQ(OscuraGetImageSize(&w, &h), OSCU_OK);
     EXPECT_EQ(QSize(w, h), frameSize);
-    ASSERT_TRUE(WaitUntil([&] { return surface->CurrentFrame().size() == whole; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return surface->CurrentFrame().size() == whole; }))
         << "the library draws the whole picture at the surface's size";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "both videos were written";
 }
@@ -510,7 +513,7 @@ TEST_F(LiveRoadTest, ACameraPluggedInAfterAStartWithoutOneEnablesPlayAndVideo)
     EXPECT_TRUE(video->isEnabled()) << "Video records from the new camera";
 
     QTest::mouseClick(preview->PlayButton(), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return Playing(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Playing(); }));
     frame->SetDeviceListener(nullptr); // its source writes to this test's sink
 }
 
@@ -532,13 +535,13 @@ TEST_F(LiveRoadTest, TheCaptionBarMaximisesRefittingTheLiveWindowsAndClosesAPrev
         const QRect client = Preview()->ClientRect();
         return Preview()->GetZoom() == ComputeZoomFit(client.width(), client.height(), w, h);
     };
-    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() != before && fitted(); }))
         << "the window takes the screen and the live picture is fitted to it";
     EXPECT_NEAR(Preview()->DrawSurface()->width(), w * ZoomOfLabel(frame->GetLiveToolBarWnd()->ZoomText()), 4)
         << "the label reads the scale the picture is drawn at";
 
     QTest::mouseClick(bar->Button(CCaptionBar::IDC_CLOSE), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return frame->IsCloseFinished(); }));
     EXPECT_FALSE(Playing());
 }
 

@@ -77,7 +77,7 @@ TEST_F(LiveRoadTest, WheelOverAnUnfocusedComboOrSliderScrollsThePane)
 
     // The combo the user clicked into (it has the focus) takes the wheel; the pane stays.
     combo->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return combo->hasFocus(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return combo->hasFocus(); }));
     combo->SetCurSel(0);
     const int still = page->GetScrollInfo().pos;
     WheelDown(combo, combo->rect().center());

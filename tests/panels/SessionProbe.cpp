@@ -6,6 +6,7 @@
 // seconds and of a still saved into the folder.
 #include "Oscura.h"
 
+#include "platform/UiServices.h"
 #include "platform/WindowInterfaces.h"
 #include "platform/WindowRegistry.h"
 #include "testsupport/MeanRgb.h"
@@ -66,6 +67,35 @@ void Wait(int milliseconds)
     }
 }
 
+// The ceiling of each wait for the library (the frames, the still): a deadline for
+// what must happen, which a machine busy with other work may take long to do.
+constexpr qint64 kCeilingMs = 120000;
+
+// Pumps events until done() holds or the ceiling passes; returns done().
+template <typename Done>
+bool WaitFor(Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > kCeilingMs) return done();
+        Wait(20);
+    }
+    return true;
+}
+
+// What the session saw, on stderr, when it gives up.
+void Saw(const char* what, const QString& folder)
+{
+    CameraMgrParameter mgr;
+    OscuraGetMgrParameter(&mgr);
+    QStringList said;
+    if (auto* ui = dynamic_cast<RecordingUiServices*>(&Ui())) said = ui->MessageTexts();
+    std::fprintf(stderr, "%s (ceiling %lld ms): run state %d, capturing %d, folder holds [%s], messages [%s]\n",
+                 what, static_cast<long long>(kCeilingMs), int(mgr.runState), int(mgr.capturing),
+                 qPrintable(QDir(folder).entryList(QDir::Files).join(u' ')), qPrintable(said.join(u'|')));
+}
+
 // Plays, prints "live r g b" ten times over four seconds once the picture settled,
 // then "still r g b" of a BMP saved into folder.
 int LiveSession(const QString& folder)
@@ -77,8 +107,10 @@ int LiveSession(const QString& folder)
     if (OscuraInit(mgr.resPreview, surface.GetSafeHwnd(), status.GetSafeHwnd(), 1) != OSCU_OK) return 4;
     OscuraParameterInit();
     // A few seconds for auto exposure, white balance and levels to settle.
-    for (int i = 0; i < 1200 && surface.Presented() < 40; ++i) Wait(50);
-    if (surface.Presented() < 40) return 5;
+    if (!WaitFor([&] { return surface.Presented() >= 40; })) {
+        Saw(qPrintable(QStringLiteral("%1 of 40 frames").arg(surface.Presented())), folder);
+        return 5;
+    }
     for (int i = 0; i < 10; ++i) {
         Wait(400);
         const auto rgb = testsupport::MeanRgb(surface.Frame());
@@ -89,15 +121,20 @@ int LiveSession(const QString& folder)
         testsupport::StillRequest(mgr.capture, folder, QStringLiteral("still"), CAPTURE_FILE_BMP, status.GetSafeHwnd());
     if (OscuraCapture(&config) != OSCU_OK) return 6;
     // The capture's thread may not have started when the first look comes: wait for
-    // the saved picture's name, not only for the capture flag to fall.
+    // the saved picture's name, not only for the capture flag to fall; a message the
+    // library gave once the capture ended is its answer too.
     QString name;
     bool saved = false;
-    for (int i = 0; i < 1200 && !saved; ++i) {
+    WaitFor([&] {
         OscuraGetMgrParameter(&mgr);
         saved = !mgr.capturing && OscuraGetSaveImageFileName(&name, 0) == OSCU_OK;
-        if (!saved) Wait(50);
+        const auto* ui = dynamic_cast<RecordingUiServices*>(&Ui());
+        return saved || (!mgr.capturing && ui && !ui->MessageTexts().isEmpty());
+    });
+    if (!saved) {
+        Saw("no still saved", folder);
+        return 7;
     }
-    if (!saved) return 7;
     const auto rgb = testsupport::MeanRgb(QImage(name));
     std::printf("still %.0f %.0f %.0f\n", rgb[0], rgb[1], rgb[2]);
     OscuraUnInit();

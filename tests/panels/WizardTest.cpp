@@ -111,7 +111,7 @@ TEST_F(WizardTest, SuccessFromTheFirstAttemptAsksTwiceThenFinishCloses)
     wizard->OnOK(); // Finish
     EXPECT_EQ(spy.Count(WM_WB_WIZARD_CLOSED), 1);
     EXPECT_TRUE(wizard->isVisible()) << "the wizard never closes itself";
-    ASSERT_TRUE(WaitUntil([&] { return wizard.isNull(); }, 2000)) << "the Main Control panel destroys it";
+    ASSERT_TRUE(WaitUntil([&] { return wizard.isNull(); })) << "the Main Control panel destroys it";
     EXPECT_EQ(panel->Wizard(), nullptr);
 }
 
@@ -142,7 +142,7 @@ TEST_F(WizardTest, EnterEscAndTheCloseBoxPostTheClose)
     EXPECT_EQ(spy.Count(WM_WB_WIZARD_CLOSED), 1);
     EXPECT_TRUE(wizard->isVisible());
 
-    ASSERT_TRUE(WaitUntil([&] { return wizard.isNull(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return wizard.isNull(); }));
     // A new opening starts again at step 0.
     panel->OnWbWizard();
     auto* again = qobject_cast<CWhiteBalanceWizardDlg*>(panel->Wizard());

@@ -142,7 +142,7 @@ TEST(WinTimer, SetRestartsKillStopsAndTicksCarryTheirId)
     EXPECT_EQ(w.TimerInterval(3), 10);
     w.SetTimer(3, 20); // same id: restarted with the new period, not a second timer
     EXPECT_EQ(w.TimerInterval(3), 20);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.ticks.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.ticks.size() >= 2; }));
     for (UINT_PTR id : w.ticks) EXPECT_EQ(id, 3u);
     EXPECT_TRUE(w.KillTimer(3));
     EXPECT_FALSE(w.KillTimer(3));

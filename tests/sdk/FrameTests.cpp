@@ -43,7 +43,7 @@ TEST_F(Frames, DecodedFrameLayoutMatrix)
             pendric::HdSetHistogramState(1, dev.c_str());
             ASSERT_EQ(pendric::HdResumeDevice(dev.c_str()), SDK_OK);
             int r = SDK_RAW_NONE;
-            for (int i = 0; i < 50 && r == SDK_RAW_NONE; ++i) r = pendric::HdGetRawData(raw.data(), mem, dev.c_str());
+            testsupport::WaitUntil([&] { return (r = pendric::HdGetRawData(raw.data(), mem, dev.c_str())) != SDK_RAW_NONE; });
             ASSERT_EQ(r, SDK_RAW_FRAME);
             ASSERT_EQ(pendric::HdDecodeRaw2Image(raw.data(), out.data(), dev.c_str()), SDK_OK);
         } else {

@@ -270,7 +270,7 @@ TEST_F(Settings, PendricModel29CountsHalfMilliseconds)
     pendric::HdResumeDevice(dev);
     std::vector<std::uint8_t> raw(std::size_t(pendric::HdRecvMemSize(dev)));
     int r = SDK_RAW_NONE;
-    for (int i = 0; i < 50 && r == SDK_RAW_NONE; ++i) r = pendric::HdGetRawData(raw.data(), int(raw.size()), dev);
+    testsupport::WaitUntil([&] { return (r = pendric::HdGetRawData(raw.data(), int(raw.size()), dev)) != SDK_RAW_NONE; });
     ASSERT_EQ(r, SDK_RAW_FRAME);
     EXPECT_EQ(sdkframe::ReadHeader(raw.data()).exposureUs, 10000u);
     float lo = 0, hi = 0, step = -1;

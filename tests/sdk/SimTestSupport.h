@@ -4,6 +4,7 @@
 #include "sdk/Pendric.h"
 #include "sdk/Sensilo.h"
 #include "sdk/SimControl.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         sensilo::ResumeDevice(dev);
         std::vector<std::uint8_t> raw(std::size_t(sensilo::RecvMemSize(dev)));
         int r = SDK_RAW_NONE;
-        for (int i = 0; i < 50 && r == SDK_RAW_NONE; ++i) r = sensilo::GetRawData(raw.data(), int(raw.size()), dev);
+        testsupport::WaitUntil([&] { return (r = sensilo::GetRawData(raw.data(), int(raw.size()), dev)) != SDK_RAW_NONE; });
         if (code) *code = r;
         return raw;
     }

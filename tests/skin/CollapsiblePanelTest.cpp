@@ -116,7 +116,7 @@ TEST_F(CollapsiblePanelTest, CaptionClickTogglesAfterThePause)
     // And the real timer does the same.
     spy->Clear();
     QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(30, 5));
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return frame->height() == fullHeight; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return frame->height() == fullHeight; }));
     EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{2, 1}}), Toggles());
 }
 

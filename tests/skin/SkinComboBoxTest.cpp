@@ -3,6 +3,8 @@
 
 #include "SkinTestUtil.h"
 
+#include <QAbstractItemView>
+
 using testsupport::Grab;
 using testsupport::MessageSpy;
 using testsupport::PixelAt;
@@ -75,8 +77,17 @@ TEST_F(SkinComboBoxTest, EachChoiceOfTheUserPostsOneNotificationWithItsId)
     EXPECT_EQ(1020u, m.wParam);
     EXPECT_EQ(0, m.lParam);
     EXPECT_FALSE(m.sent);
-    // The list's own choice goes the same way.
-    emit combo->activated(2);
+    // A choice from the list goes the same way: a click opens it, a click on the
+    // third entry chooses that entry and closes the list.
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->isVisible(); })) << "a click opens the list";
+    const QPoint third = list->visualRect(combo->model()->index(2, 0)).center();
+    QTest::mouseMove(list->viewport(), third);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !list->isVisible(); })) << "the choice closes the list";
+    EXPECT_EQ(2, combo->currentIndex());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("2592 x 1944"));
     EXPECT_EQ(2, Notifications());
 }
 

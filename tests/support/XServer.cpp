@@ -53,8 +53,8 @@ XServer::Start XServer::StartServer()
     m_display = QStringLiteral(":%1").arg(n);
     m_server.start(xvfb, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1366x768x24"),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(5000)) return Start::CannotStart;
-    if (!WaitUntil([&] { return QFile::exists(Socket(n)); }, 10000)) return Start::NeverCameUp;
+    if (!m_server.waitForStarted(kProgramWaitMs)) return Start::CannotStart;
+    if (!WaitUntil([&] { return QFile::exists(Socket(n)); })) return Start::NeverCameUp;
     return Start::Up;
 }
 
@@ -74,7 +74,7 @@ bool XServer::StartProgram(const QString& program)
     m_program.setWorkingDirectory(m_startedFrom.path());
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
     m_program.start(program, {});
-    return m_program.waitForStarted(10000);
+    return m_program.waitForStarted(kProgramWaitMs);
 }
 
 } // namespace testsupport

@@ -223,7 +223,7 @@ TEST_F(FusionDialogTest, ExtendedDepthOfFieldSavesListsPublishesAndNamesWithoutR
     EXPECT_FALSE(FusionEnabled(*dlg));
     EXPECT_FALSE(ButtonOf(*dlg, CImageFusionDlg::IDC_ADD)->isEnabled());
     EXPECT_FALSE(ButtonOf(*dlg, CImageFusionDlg::IDC_BROWSE)->isEnabled());
-    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
 
     const QString output = Path("EDoF_P1217094530.png");
     EXPECT_EQ(dlg->StateText(), QStringLiteral("Fuison images succeed!"));
@@ -241,7 +241,7 @@ TEST_F(FusionDialogTest, ExtendedDepthOfFieldSavesListsPublishesAndNamesWithoutR
     frame.log.calls.clear();
     const qint64 firstSize = QFileInfo(output).size();
     dlg->OnFusion();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
     EXPECT_EQ(dlg->ResultPath(), Path("EDoF_P1217094530_1.png"));
     EXPECT_EQ(frame.log.calls, PublishCalls(Path("EDoF_P1217094530_1.png")));
     EXPECT_EQ(QFileInfo(output).size(), firstSize);
@@ -270,7 +270,7 @@ TEST_F(FusionDialogTest, ExtendedDepthOfFieldFailsCleanlyWhenAChosenFileChangedO
         const QStringList sourceBefore = dlg->SourceNames();
         c.spoil(*this);
         dlg->OnFusion();
-        ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
         EXPECT_EQ(dlg->StateText(), QStringLiteral("Fuison images failed!"));
         EXPECT_TRUE(frame.log.calls.isEmpty());
         EXPECT_EQ(dlg->SourceNames(), sourceBefore);
@@ -301,7 +301,7 @@ TEST_F(FusionDialogTest, CancelAndEscStopAnExtendedDepthOfFieldRunAndWriteNothin
         }
         EXPECT_EQ(dlg->StateText(), QStringLiteral("Stopping......"));
         EXPECT_FALSE(cancel->isEnabled());
-        ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
         EXPECT_EQ(dlg->StateText(), QStringLiteral("Fusion cancelled, nothing was written."));
         EXPECT_TRUE(dlg->isVisible()); // stopping a run does not close the dialog
         EXPECT_TRUE(cancel->isEnabled());
@@ -500,7 +500,7 @@ TEST_F(FusionDialogTest, TheStitchingLibraryRebuildsOverlappingTilesThroughTheDi
     auto dlg = MakeDialog(FUSION_MODE_STITCH);
     Choose(*dlg, names);
     dlg->OnFusion();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
     EXPECT_EQ(dlg->StateText(), QStringLiteral("Stitch image success!"));
     const cv::Mat mosaic = cv::imread(QFile::encodeName(Path("stitch_1217094530.png")).toStdString());
     ASSERT_FALSE(mosaic.empty());

@@ -150,7 +150,7 @@ TEST_F(ImageInfoTest, APictureThatDoesNotOpenSaysWhyAndTheViewAndPanelsClearToge
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].contains(QString::fromLatin1(b.name))) << told[0].toStdString();
         EXPECT_FALSE(told[0].section(QLatin1Char('\n'), 1).trimmed().isEmpty()) << "with the reason: " << told[0].toStdString();
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return !strip->Progress()->isVisible(); }, 3000))
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !strip->Progress()->isVisible(); }))
             << "the progress bar ends";
     }
 

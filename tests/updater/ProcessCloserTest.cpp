@@ -79,9 +79,9 @@ TEST_F(RunningCopies, ClosesTheMatchingProgramAndLeavesASameNamedCopyElsewhere)
     ProcessTerminator terminator;
     QSignalSpy finished(&terminator, &ProcessTerminator::finished);
     terminator.Start(installed, found, 5000);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }, 8000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return target.state() == QProcess::NotRunning; }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return target.state() == QProcess::NotRunning; }));
     EXPECT_EQ(target.exitStatus(), QProcess::CrashExit); // ended by a signal ...
     EXPECT_EQ(target.exitCode(), SIGTERM);               // ... the polite one
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -95,16 +95,16 @@ TEST_F(RunningCopies, ProgramIgnoringSigtermIsKilledAfterTheGracePeriod)
     target.start(installed, {"-c", "trap '' TERM; read line"});
     ASSERT_TRUE(target.waitForStarted());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !FindProcessesByExecutable(installed).empty(); }));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return IgnoresSigterm(target.processId()); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IgnoresSigterm(target.processId()); }));
 
     ProcessTerminator terminator;
     QSignalSpy finished(&terminator, &ProcessTerminator::finished);
     terminator.Start(installed, FindProcessesByExecutable(installed), 300);
     testsupport::PumpEvents(150);
     EXPECT_EQ(target.state(), QProcess::Running) << "SIGTERM is ignored, the grace period not yet over";
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return target.state() == QProcess::NotRunning; }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return target.state() == QProcess::NotRunning; }));
     EXPECT_EQ(target.exitCode(), SIGKILL);
 }
 

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -255,7 +256,7 @@ TEST_F(Updater, InstallsClosesTheRunningProgramKeepsModesRecordsTheVersionAndRes
     const QStringList boxes = testsupport::Ui().MessageTexts();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], LumqUpdateString(IDS_PROGRAM_RUNNING));
-    EXPECT_TRUE(WaitUntil([&] { return running.state() == QProcess::NotRunning; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return running.state() == QProcess::NotRunning; }));
     EXPECT_EQ(elsewhere.state(), QProcess::Running);
 
     EXPECT_EQ(ReadAll(install + "Lumiqo"), "#!/bin/sh\nexit 0\n");
@@ -401,7 +402,7 @@ TEST_F(Updater, RefusedDownloadsInstallNothingAndSayWhy)
         if (!c.cause.isEmpty()) {
             EXPECT_TRUE(dlg->StatusText().endsWith(c.cause)) << qPrintable(dlg->StatusText());
         }
-        EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); }, 2000)) << "a retry is possible";
+        EXPECT_TRUE(WaitUntil([&] { return dlg->UpdateButton()->isEnabled(); })) << "a retry is possible";
         EXPECT_GT(server.CountOf(kPackage), requestsBefore);
         EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage)) << "no refused package is kept";
         EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << "nothing is closed";
@@ -735,18 +736,29 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     files.push_back({"big.bin", {}, QByteArray(256 * 1024, 'b')});
     Publish();
     ScriptedResponse slow{200, package};
-    slow.chunkSize = 4096;
-    slow.chunkDelayMs = 40;
+    slow.chunkSize = 16384; // a share of about 6 percent a chunk
+    slow.chunkDelayMs = 160;
     server.Set(kPackage, slow);
     Open({install + "Lumiqo"});
     testsupport::MessageSpy spy(dlg->GetSafeHwnd());
     ASSERT_TRUE(WaitOffered());
     dlg->UpdateButton()->click();
     ASSERT_TRUE(spy.WaitFor(WM_DOWNLOAD_PROGRESS, 2));
-    testsupport::PumpEvents(10);
-    const QString shown = dlg->StatusText();
-    EXPECT_TRUE(shown.startsWith(LumqUpdateString(IDS_DOWNLOAD_COMPLETE) + " ") && shown.endsWith("%")) << qPrintable(shown);
-    EXPECT_EQ(shown, QStringLiteral("Download complete %1%").arg(dlg->Progress()->value()));
+    // Between two chunks the status and the bar show the share received: k chunks of
+    // 16384 bytes, k x 16384 x 100 / the package's size percent (whole percent, down).
+    std::map<QString, int> between;
+    for (qint64 k = 1; k * 16384 < package.size(); ++k) {
+        const int percent = int(k * 16384 * 100 / package.size());
+        between[QStringLiteral("Download complete %1%").arg(percent)] = percent;
+    }
+    QString shown;
+    int bar = -1;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        shown = dlg->StatusText();
+        bar = dlg->Progress()->value();
+        return between.count(shown) > 0;
+    })) << "the status reads " << qPrintable(shown) << ", never a chunk's share of " << package.size() << " bytes";
+    EXPECT_EQ(bar, between.count(shown) ? between[shown] : -2) << "the bar shows " << qPrintable(shown);
 
     // "No" keeps the dialog and the transfer.
     testsupport::Ui().QueueMessageBoxAnswer(IDNO);
@@ -767,7 +779,7 @@ TEST_F(Updater, CancelDuringASlowDownloadAsksThenClosesAtOnce)
     EXPECT_EQ(asked[0], QStringLiteral("是否取消更新？"));
     EXPECT_EQ(testsupport::Ui().CallsOf("MessageBox")[1].type & 0xF, UINT(MB_YESNO));
 
-    EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; }, 3000)) << "the transfer was dropped";
+    EXPECT_TRUE(WaitUntil([&] { return server.ActiveConnections() == 0; })) << "the transfer was dropped";
     testsupport::PumpEvents(100);
     EXPECT_NE(dlg->StatusText(), LumqUpdateString(IDS_DOWNLOAD_OK));
     EXPECT_FALSE(QFile::exists(dlg->UpdateFolder() + kPackage));

@@ -140,7 +140,7 @@ TEST(DriverCapture, Type11AtIndex3DecodesAtTheFixedSizeAndSwitchesBack)
     EXPECT_EQ(img.size(), QSize(64, 48));
     // Auto exposure off for the picture, then back as it was; the preview runs again.
     EXPECT_EQ(rig.device->ae, (std::vector<int>{0, 1}));
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }));
 }
 
 TEST(DriverCapture, RegionOfInterestIsCroppedFromTheDecodedFrame)

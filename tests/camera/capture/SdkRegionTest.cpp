@@ -71,7 +71,7 @@ TEST(SdkRegion, PictureIsTheCutOfTheDecodedFrame)
     c.count = 1;
     c.notifyWnd = spy.GetSafeHwnd();
     ASSERT_EQ(mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 30000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }));
     QString name;
     ASSERT_TRUE(mgr->StillCapture().NameAt(0, &name));
     EXPECT_EQ(name.toStdString(), (dir.path() + "/ROI.bmp").toStdString());
@@ -86,7 +86,7 @@ TEST(SdkRegion, PictureIsTheCutOfTheDecodedFrame)
             want.insert(y);
         EXPECT_EQ(got, want);
     }
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return mgr->Live().Running(); }, 5000)) << "the preview runs again";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return mgr->Live().Running(); })) << "the preview runs again";
     mgr->UnInit();
     mgr->MgrUninitialize();
 }

@@ -170,7 +170,7 @@ TEST(SimulatedCapture, AveragedSdkPictureHoldsTheRoundedMean)
         for (int i = 0; i < saved.size(); ++i)
             EXPECT_EQ(std::uint8_t(saved[i]), pairOf(i).mean) << k.what << ", sample " << i;
         EXPECT_EQ(sdksim::State(name).resolution, preview) << k.what;
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }, 5000)) << k.what;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); })) << k.what;
     }
 }
 
@@ -193,7 +193,7 @@ TEST(SimulatedCapture, RefusedWhileCapturingStoppedOrBadlyNamed)
     ASSERT_EQ(rig.mgr->Capture(&series), OSCU_OK);
     EXPECT_EQ(rig.mgr->Capture(&c), OSCU_ERROR);
     EXPECT_TRUE(rig.mgr->StillCapture().Running());
-    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1, 30000));
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1));
     // Abort: the wait ends at once and nothing more is written.
     rig.mgr->StillCapture().RequestStop();
     ASSERT_TRUE(rig.WaitDone());
@@ -236,7 +236,7 @@ TEST(SimulatedCapture, FullDiskStopsTheSeriesAndListsOnlyCompletePictures)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(int(saved[0].wParam), 0) << "an index no name answers";
     EXPECT_EQ(int(saved[0].lParam), CAPTURE_SAVED_LAST);
-    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 5000);
+    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); });
     EXPECT_EQ(ui->MessageTexts().size(), 1);
     // Nothing partial under a picture's name; the earlier picture is intact.
     EXPECT_EQ(QFileInfo(dir.path() + "/IMG.bmp").size(), 54 + picture);
@@ -274,13 +274,13 @@ TEST(SimulatedCapture, DiskFullAtTheSecondPictureOfFourKeepsTheFirst)
     const QStringList names = rig.Names();
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(QFileInfo(names[0]).size(), 54 + picture);
-    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED, 2, 10000));
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_SAVED, 2));
     const auto saved = rig.spy.MessagesOf(WM_CAPTURE_SAVED);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(int(saved[0].wParam), 0) << "the first picture's name";
     EXPECT_EQ(int(saved[1].wParam), 1) << "an index no name answers";
     EXPECT_EQ(int(saved[1].lParam), CAPTURE_SAVED_LAST);
-    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); }, 5000);
+    testsupport::WaitUntil([&] { return !ui->MessageTexts().isEmpty(); });
     EXPECT_EQ(ui->MessageTexts().size(), 1);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_EQ(files, QStringList{QFileInfo(names[0]).fileName()}) << "nothing partial is left";
@@ -295,10 +295,10 @@ TEST(SimulatedCapture, UnplugMidSeriesEndsWithAnError)
     c.space = 200;
     const std::string name = sdksim::Devices(sdksim::Family::Sensilo).front().name;
     ASSERT_EQ(rig.mgr->Capture(&c), OSCU_OK);
-    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1, 30000));
+    ASSERT_TRUE(rig.spy.WaitFor(WM_CAPTURE_PROGRESS, 1));
     sdksim::Unplug(name);
     ASSERT_TRUE(rig.WaitDone());
-    rig.spy.WaitFor(WM_CAPTURE_SAVED, 2, 10000);
+    rig.spy.WaitFor(WM_CAPTURE_SAVED, 2);
     const QStringList names = rig.Names();
     EXPECT_GE(names.size(), 1);
     EXPECT_LT(names.size(), 5);

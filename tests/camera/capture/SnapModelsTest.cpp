@@ -47,7 +47,7 @@ struct ModelRig {
             return false;
         // The stream runs at the preview size before the picture is asked for.
         return testsupport::WaitUntil(
-            [&] { return mgr->Live().ImageWidth() == sdksim::State(name).width && mgr->Live().FrameSeen(); }, 10000);
+            [&] { return mgr->Live().ImageWidth() == sdksim::State(name).width && mgr->Live().FrameSeen(); });
     }
     // One BMP picture at capture index `capture`; the picture's size, or empty.
     QSize Take(const QString& folder, int capture, int fluorescence = 0)
@@ -62,7 +62,7 @@ struct ModelRig {
         c.allowGainTransfer = fluorescence ? 1 : 0;
         c.fluorescenceType = std::uint8_t(fluorescence);
         if (mgr->Capture(&c) != OSCU_OK ||
-            !testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }, 60000))
+            !testsupport::WaitUntil([&] { return !mgr->StillCapture().Running(); }))
             return {};
         QString n;
         if (!mgr->StillCapture().NameAt(0, &n))
@@ -118,7 +118,7 @@ TEST(SnapModels, BinningSwitchCompensatesTheExposureAndRestoresIt)
         EXPECT_FLOAT_EQ(after.exposureMs, before.exposureMs) << what;
         EXPECT_EQ(after.resolution, k.preview) << what;
         EXPECT_EQ(after.pixelClock, before.pixelClock) << what;
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }, 5000)) << what;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); })) << what;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(SnapModels, Models32And33AndTheDoubleResolution)
         ASSERT_TRUE(rig.Open(k.preview, model33 ? 3 : -1)) << what;
         EXPECT_EQ(rig.Take(dir.path(), k.capture, k.fluorescence), k.size) << what;
         EXPECT_EQ(sdksim::State(rig.name).resolution, k.deviceResolutionAfter) << what;
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); }, 5000)) << what;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return rig.mgr->Live().Running(); })) << what;
     }
 }
 

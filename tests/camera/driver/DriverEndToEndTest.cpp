@@ -68,7 +68,7 @@ protected:
     bool FramesArrive(int more = 2)
     {
         const int seen = surface.presented;
-        return testsupport::WaitUntil([&] { return surface.presented >= seen + more; }, 30000);
+        return testsupport::WaitUntil([&] { return surface.presented >= seen + more; });
     }
     Size ImageSize()
     {
@@ -145,7 +145,7 @@ TEST_F(DriverEndToEnd, EachTypeStreamsChangesAndReportsItsErrors)
 
         // Unplugged while streaming: the read error reaches the main program.
         ASSERT_TRUE(sdksim::Unplug("usb-1"));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return StatusSeen(CAMERA_STATUS_ERROR); }, 10000));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return StatusSeen(CAMERA_STATUS_ERROR); }));
         ASSERT_EQ(OscuraUnInit(), OSCU_OK);
     }
 }
@@ -227,7 +227,7 @@ TEST_F(DriverEndToEnd, StillPicturesThroughTheDecodeAndThroughTheDriversFile)
         config.count = 1;
         config.notifyWnd = saved.GetSafeHwnd();
         ASSERT_EQ(OscuraCapture(&config), OSCU_OK);
-        ASSERT_TRUE(saved.WaitFor(WM_CAPTURE_SAVED, 1, 60000));
+        ASSERT_TRUE(saved.WaitFor(WM_CAPTURE_SAVED, 1));
         QString name;
         ASSERT_EQ(OscuraGetSaveImageFileName(&name, 0), OSCU_OK);
         const QImage picture(name);

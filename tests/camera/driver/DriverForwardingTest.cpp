@@ -443,8 +443,7 @@ TEST_F(DriverForwarding, WideDecodeForCaptureIs48Bit)
     ASSERT_EQ(d->SetDataWide(1), 1);
     std::vector<BYTE> raw(std::size_t(1280) * 1040 * 6), out(raw.size());
     int code = 0;
-    for (int i = 0; i < 50 && code != 1; ++i)
-        code = d->GrabFrame(raw.data());
+    testsupport::WaitUntil([&] { return (code = d->GrabFrame(raw.data())) == 1; });
     ASSERT_EQ(code, 1);
     DecodedFrame shown, saved;
     ASSERT_EQ(d->Decode(raw.data(), out.data(), 640, 512, 1, shown), 1);
@@ -489,7 +488,7 @@ TEST_F(DriverForwarding, SettingsWhileAnotherThreadGrabs)
         std::int64_t us = 0;
         EXPECT_EQ(d->GetExposureTime(&us), 1);
     }
-    const bool got = testsupport::WaitUntil([&] { return frames > 2; }, 20000);
+    const bool got = testsupport::WaitUntil([&] { return frames > 2; });
     run = false;
     grabber.join();
     EXPECT_TRUE(got);

@@ -89,7 +89,7 @@ TEST(DyeHandOver, DyeSetWhileFramesDecodeColoursTheNextFrame)
             for (int i = 0; i < 20; ++i)
                 EXPECT_EQ(m.SetFluorescenceDye(&dyes[sets++ % 3]), 1);
             return peaks.Frames() >= 10;
-        }, 30000));
+        }));
 
         // Red only from here on. The first frame handed over afterwards may have
         // been in the decoder already; the second began decoding after it, so it
@@ -97,7 +97,7 @@ TEST(DyeHandOver, DyeSetWhileFramesDecodeColoursTheNextFrame)
         const FluorescenceDyeSetting red = Dye(true, 255, 0, 0);
         ASSERT_EQ(m.SetFluorescenceDye(&red), 1);
         const int seen = peaks.Frames();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return peaks.Frames() >= seen + 2; }, 30000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return peaks.Frames() >= seen + 2; }));
         const auto peak = peaks.Peaks();
         EXPECT_EQ(peak[0], 0) << "blue";
         EXPECT_EQ(peak[1], 0) << "green";

@@ -33,13 +33,13 @@ TEST(LiveExports, DefaultCameraShowsFramesForOneSecond)
     // Speed is the benchmark's business: a loaded machine (sanitizers, two cores)
     // only has to keep frames coming.
     testsupport::PumpEvents(1000);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return surface.presented > 5; }, 20000)) << surface.presented;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return surface.presented > 5; })) << surface.presented;
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         for (const auto& m : spy.MessagesOf(WM_CAMERA_STATUS))
             if (m.wParam == CAMERA_STATUS_FRAME && m.lParam != 1000)
                 return true;
         return false;
-    }, 20000));
+    }));
     LPARAM rate = 0;
     for (const auto& m : spy.MessagesOf(WM_CAMERA_STATUS))
         if (m.wParam == CAMERA_STATUS_FRAME)

@@ -47,7 +47,7 @@ TEST(LiveReInit, ReInitialisingWhileLiveVideoRunsLeavesTheDecodeBufferAlone)
         ASSERT_EQ(m.Init(0, nullptr, nullptr, 1), OSCU_OK);
         FrameCounter counter;
         m.Live().StartFeeding(&counter);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return counter.frames >= 2; }, 30000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return counter.frames >= 2; }));
         const BYTE* buffer = device->DisplayBuffer();
         ASSERT_NE(buffer, nullptr);
 
@@ -56,7 +56,7 @@ TEST(LiveReInit, ReInitialisingWhileLiveVideoRunsLeavesTheDecodeBufferAlone)
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(m.Init(0, nullptr, nullptr, 1), OSCU_OK);
             return counter.frames >= seen + 10;
-        }, 30000)) << "frames keep coming";
+        })) << "frames keep coming";
         EXPECT_EQ(device->DisplayBuffer(), buffer);
         EXPECT_TRUE(m.Live().Running());
 

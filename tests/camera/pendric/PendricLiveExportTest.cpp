@@ -34,7 +34,7 @@ TEST(PendricLiveExports, OnlyPendricCameraStreamsToTheSurface)
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
 
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return surface.presented > 3; }, 20000)) << surface.presented;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return surface.presented > 3; })) << surface.presented;
     EXPECT_EQ(surface.Frame().size(), QSize(320, 240));
     const QImage shot = testsupport::Grab(&surface);
     EXPECT_TRUE(testsupport::RegionDiffersFrom(shot, QRect(0, 0, 320, 240), QColor(Qt::black), 20));

@@ -72,7 +72,7 @@ inline int Feed(CAviRecorder& recorder, int width, int height, int count, int fi
 {
     int taken = 0;
     for (int i = first; i < first + count; ++i) {
-        testsupport::WaitUntil([&] { return recorder.Stats().freeFrames > 0 || !recorder.IsOpen(); }, 5000);
+        testsupport::WaitUntil([&] { return recorder.Stats().freeFrames > 0 || !recorder.IsOpen(); });
         const auto frame = MakeFrame(width, height, i);
         if (recorder.WriteFrame(frame.data(), width, height) != 1) break;
         ++taken;

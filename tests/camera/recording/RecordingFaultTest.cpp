@@ -35,7 +35,7 @@ TEST(RecordingFaults, StopAndReleaseWithNothingRunningAnswerOneAndSendNothing)
     ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), oscura_avi::FOURCC_DIB, 2),
                                       VideoPath(QStringLiteral("twice.avi"))),
               OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     EXPECT_EQ(rig.mgr->ReleaseCapture(), OSCU_OK);
     spy.Clear();
     EXPECT_EQ(rig.mgr->StopRecording(1), OSCU_OK);
@@ -71,7 +71,7 @@ TEST(RecordingFaults, AFileThatCannotBeCreatedIsRefusedAndSaysSo)
     ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), oscura_avi::FOURCC_DIB, 2),
                                       VideoPath(QStringLiteral("after.avi"))),
               OSCU_OK);
-    EXPECT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 2, 20000));
+    EXPECT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 2));
 }
 
 TEST(RecordingFaults, AWriteErrorStopsTheRecordingTellsTheUserAndKeepsTheFrames)
@@ -84,7 +84,7 @@ TEST(RecordingFaults, AWriteErrorStopsTheRecordingTellsTheUserAndKeepsTheFrames)
         FileSizeLimit full(64 * 1024 + 6 * 64 * 48 * 3);
         ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), oscura_avi::FOURCC_DIB, 100000), path),
                   OSCU_OK);
-        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     }
     EXPECT_EQ(spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam, CAPTURE_SAVED_RECORD_END);
     EXPECT_FALSE(rig.mgr->Live().Recording());
@@ -117,7 +117,7 @@ TEST(RecordingFaults, UnpluggedCameraThenUnInitLeavesAPlayableFile)
         const QString path = VideoPath(QStringLiteral("unplugged.avi"));
         ASSERT_EQ(mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), MakeFourcc('X', 'V', 'I', 'D'), 100000), path),
                   OSCU_OK);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->Recorder().Stats().written >= 3; }, 30000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->Recorder().Stats().written >= 3; }));
         ASSERT_TRUE(sdksim::Unplug(device));
         testsupport::PumpEvents(200);
         mgr->UnInit();

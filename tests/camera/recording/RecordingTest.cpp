@@ -56,7 +56,7 @@ TEST(Recording, FrameLimitWritesThatManyFramesWithTheChosenCodec)
         EXPECT_TRUE(rig.mgr->Live().Recording());
         EXPECT_TRUE(rig.Capturing());
 
-        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
         const auto saved = spy.MessagesOf(WM_CAPTURE_SAVED);
         EXPECT_EQ(saved.front().wParam, 0u);
         EXPECT_EQ(saved.front().lParam, CAPTURE_SAVED_RECORD_END);
@@ -95,7 +95,7 @@ TEST(Recording, TimeLimitStopsWhenItsSecondsHavePassed)
     request.isTimeRecord = 1;
     const QString path = VideoPath(QStringLiteral("timed.avi"));
     ASSERT_EQ(rig.mgr->StartRecording(request, path), OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     EXPECT_EQ(spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam, CAPTURE_SAVED_RECORD_END);
     // Whole seconds in every pass; the fifth second ends it before its frame.
     EXPECT_EQ(ProgressValues(spy), (std::vector<WPARAM>{1, 2, 3, 4, 5}));
@@ -123,12 +123,12 @@ TEST(Recording, ManualRecordingRunsUntilStopped)
     request.isManual = 1;
     const QString path = VideoPath(QStringLiteral("manual.avi"));
     ASSERT_EQ(rig.mgr->StartRecording(request, path), OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_PROGRESS, 12, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_PROGRESS, 12));
     EXPECT_EQ(spy.Count(WM_CAPTURE_SAVED), 0);
     EXPECT_TRUE(rig.mgr->Live().Recording());
 
     EXPECT_EQ(rig.mgr->StopRecording(1), OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     EXPECT_EQ(spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam, CAPTURE_SAVED_RECORD_END);
     const std::vector<WPARAM> seconds = ProgressValues(spy);
     for (std::size_t i = 0; i < seconds.size(); ++i)
@@ -156,7 +156,7 @@ TEST(Recording, TimeLapseWritesTheFirstFrameAtOnceThenOnePerInterval)
     request.interval = 10000;
     const QString path = VideoPath(QStringLiteral("lapse.avi"));
     ASSERT_EQ(rig.mgr->StartRecording(request, path), OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     EXPECT_EQ(ProgressValues(spy), (std::vector<WPARAM>{0, 1, 2}));
     // Start at 0 s; frames at 1 s (at once), 11 s and 21 s: 21 shown frames. A
     // first frame dropped for a full pool is taken from the next shown frame.
@@ -188,7 +188,7 @@ TEST(Recording, RegionOfInterestIsRecordedAtItsOwnSize)
     const QString path = VideoPath(QStringLiteral("region.avi"));
     ASSERT_EQ(rig.mgr->StartRecording(AviRequest(spy.GetSafeHwnd(), oscura_avi::FOURCC_DIB, 3), path), OSCU_OK);
     EXPECT_NE(rig.mgr->RestoreImage(), OSCU_OK) << "the region stays while recording";
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     rig.mgr->ReleaseCapture();
     const AviReadBack avi = ReadAvi(path);
     ASSERT_TRUE(avi.ok) << avi.error.toStdString();
@@ -217,7 +217,7 @@ TEST(Recording, ACaptureRequestOfTheSimulatedCameraRecordsToItsLimit)
         request.fileName = QStringLiteral("clip");
         ASSERT_EQ(mgr->Capture(&request), OSCU_OK);
         EXPECT_EQ(mgr->Capture(&request), OSCU_ERROR) << "one capture at a time";
-        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 30000));
+        ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
         EXPECT_EQ(spy.MessagesOf(WM_CAPTURE_SAVED).front().lParam, CAPTURE_SAVED_RECORD_END);
         EXPECT_EQ(ProgressValues(spy).size(), 10u);
         EXPECT_EQ(mgr->ReleaseCapture(), OSCU_OK);

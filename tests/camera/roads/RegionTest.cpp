@@ -79,7 +79,7 @@ TEST_F(LibraryRoad, ARecordingKeepsItsRegionUntilItEnds)
     EXPECT_EQ(Text(ShownRect()), Text(region)) << "the recording's frames keep one size";
 
     ASSERT_EQ(OscuraStopRecording(), OSCU_OK);
-    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1, 20000));
+    ASSERT_TRUE(spy.WaitFor(WM_CAPTURE_SAVED, 1));
     ASSERT_EQ(OscuraReleaseCapture(), OSCU_OK);
     EXPECT_EQ(OscuraRestoreImage(), OSCU_OK);
     EXPECT_EQ(Text(ShownRect()), Text(RECT{0, 0, 2592, 1944}));

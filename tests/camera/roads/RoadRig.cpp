@@ -44,7 +44,7 @@ bool LibraryRoad::Stream()
 bool LibraryRoad::FramesArrive(int more)
 {
     const int seen = surface.presented;
-    return testsupport::WaitUntil([&] { return surface.presented >= seen + more; }, 30000);
+    return testsupport::WaitUntil([&] { return surface.presented >= seen + more; });
 }
 
 CameraMgrParameter LibraryRoad::Mgr()
@@ -71,8 +71,8 @@ QStringList LibraryRoad::CaptureOne(const CaptureConfig& config)
     spy.Clear();
     if (OscuraCapture(&config) != OSCU_OK)
         return {};
-    spy.WaitFor(WM_CAPTURE_SAVED, 1, 60000);
-    testsupport::WaitUntil([] { return Mgr().capturing == 0; }, 60000);
+    spy.WaitFor(WM_CAPTURE_SAVED, 1);
+    testsupport::WaitUntil([] { return Mgr().capturing == 0; });
     QStringList names;
     QString name;
     for (int i = 0; OscuraGetSaveImageFileName(&name, i) == OSCU_OK; ++i)

@@ -7,6 +7,7 @@
 #include "CameraDevice.h"
 
 #include "sdk/SimControl.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
     int GrabNext(std::vector<BYTE>& raw)
     {
         int r = GRAB_NONE;
-        for (int i = 0; i < 50 && r == GRAB_NONE; ++i) r = camera->GrabFrame(raw.data());
+        testsupport::WaitUntil([&] { return (r = camera->GrabFrame(raw.data())) != GRAB_NONE; });
         return r;
     }
     // The device's raw frame size in bytes.

@@ -14,7 +14,7 @@ namespace {
 void WaitForDecodes(const std::atomic<int>& decoded, int more)
 {
     const int target = decoded + more;
-    for (int i = 0; i < 500 && decoded < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] { return decoded >= target; });
 }
 
 struct Case {

@@ -37,11 +37,14 @@ RecordingUiServices& Ui();
 
 // Runs the event loop for about ms milliseconds.
 void PumpEvents(int ms = 0);
-// Pumps events until pred() holds or the timeout passes; returns pred(). The
-// default is a deadline for something that must happen, not a measure of speed: a
-// passing test never waits it out, and the ThreadSanitizer build on a loaded
-// machine takes seconds for a camera's first frames.
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 30000);
+// The ceiling of a wait for something the program must do (a frame, a still, a
+// window, a message, a file): a deadline, not a measure of speed. A passing test
+// never waits it out; a machine busy with other work (a second suite, builds, the
+// sanitizer builds) takes many seconds for what a quiet one does at once.
+constexpr int kProgramWaitMs = 120000;
+
+// Pumps events until pred() holds or the timeout passes; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = kProgramWaitMs);
 
 struct RecordedMessage {
     HWND hwnd;
@@ -66,7 +69,7 @@ public:
     std::vector<RecordedMessage> Messages() const;
     std::vector<RecordedMessage> MessagesOf(UINT message) const;
     int Count(UINT message) const;
-    bool WaitFor(UINT message, int count = 1, int timeoutMs = 5000);
+    bool WaitFor(UINT message, int count = 1, int timeoutMs = kProgramWaitMs);
     void Clear();
 
 private:
