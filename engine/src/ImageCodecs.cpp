@@ -216,31 +216,6 @@ bool PngLooksComplete(const QString& path)
     return false;
 }
 
-// libjbig (under Magick++) sizes its bit planes from the header alone and ends the
-// process when that memory cannot be had, so a header of a few bytes that claims
-// billions of pixels a side would close the program. Such a picture is refused
-// before decoding: at most a gigapixel and a gigabyte of bit planes. A height of all
-// ones is the header's "length follows in the stream", which the decoder does not
-// size by. A header cut short is left to the decoder to refuse.
-bool JbigSizeAcceptable(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return true;
-    const QByteArray h = f.read(20);
-    if (h.size() < 20) return true;
-    auto be = [&h](int at) {
-        return quint64(quint8(h[at])) << 24 | quint64(quint8(h[at + 1])) << 16 | quint64(quint8(h[at + 2])) << 8 |
-               quint64(quint8(h[at + 3]));
-    };
-    constexpr quint64 kMaxPixels = quint64(1) << 30;
-    constexpr quint64 kMaxPlaneBytes = quint64(1) << 30;
-    const quint64 planes = quint8(h[2]);
-    const quint64 width = be(4);
-    const quint64 height = be(8) == 0xFFFFFFFFu ? 1 : be(8);
-    // The pixel count is checked first, so the product after it cannot overflow.
-    return width * height <= kMaxPixels && planes * ((width + 7) / 8) * height <= kMaxPlaneBytes;
-}
-
 bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
     cv::Mat decoded;
@@ -260,19 +235,11 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
     return FromDecoded(decoded, out, error);
 }
 
-// The format the file's first bytes announce, for the formats that carry a
-// signature; IMAGE_FORMAT_UNKNOWN for any other content.
 int SniffFormat(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return IMAGE_FORMAT_UNKNOWN;
-    const QByteArray head = file.read(8);
-    if (head.startsWith("\xFF\xD8\xFF")) return IMAGE_FORMAT_JPG;
-    if (head.startsWith("\x89PNG\r\n\x1A\n")) return IMAGE_FORMAT_PNG;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return IMAGE_FORMAT_GIF;
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) return IMAGE_FORMAT_TIF;
-    if (head.startsWith("BM") && head.size() >= 6) return IMAGE_FORMAT_BMP;
-    return IMAGE_FORMAT_UNKNOWN;
+    return FormatAnnouncedBy(file.read(8));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
@@ -502,10 +469,12 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
         return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
 
     // A small file may claim a huge picture, for which a decoder would reserve and
-    // clear gigabytes: the header's claim is checked first.
+    // clear gigabytes: only a picture whose header was read and whose decode fits
+    // the budget is decoded, by the decoder the header was read for.
     PictureHeader header;
-    if (ReadPictureHeader(path, formatId, header) && !FitsOpenBudget(header))
-        return Fail(error, TooLargeToOpenText(header));
+    if (!ReadPictureHeader(path, formatId, header)) return Fail(error, DamagedText());
+    if (!FitsOpenBudget(header)) return Fail(error, TooLargeToOpenText(header));
+    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, info.size()));
 
     // Each decoder reads the file once. Magick++ gets the bytes with an explicit
     // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit
@@ -518,14 +487,14 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
         if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
             return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
         if (coder && OpenCvMisreads(path, formatId)) {
+            if (!magickFits) return Fail(error, TooLargeToOpenText(header));
             ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
         } else {
             ok = DecodeWithOpenCv(path, out, error);
-            if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+            if (!ok && magickFits && ReadWholeFile(path, bytes, nullptr))
+                ok = DecodeWithMagick(bytes, coder, out, nullptr);
         }
     } else {
-        if (formatId == IMAGE_FORMAT_JBG && !JbigSizeAcceptable(path))
-            return Fail(error, QStringLiteral("The JBIG picture is too large to open."));
         ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
     }
     if (!ok) out.Clear();
