@@ -461,6 +461,9 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     // A picture under another format's name (a PNG saved as .jpg) opens by its content.
     const int announced = SniffFormat(path);
     if (announced != IMAGE_FORMAT_UNKNOWN && formats::ById(announced)) formatId = announced;
+    // The checks of one format's content run on that content only (a WebP under a
+    // .jpg name is OpenCV's to judge).
+    const int content = announced == formatId ? formatId : IMAGE_FORMAT_UNKNOWN;
     const formats::Format* format = formats::ById(formatId);
     if (!format || !format->canOpen) return Fail(error, QStringLiteral("Unknown file format."));
     const QString ext = LowerExtension(path);
@@ -482,11 +485,11 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     bool ok = false;
     QByteArray bytes;
     if (format->openCv) {
-        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
+        if (content == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
             return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
-        if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
+        if (content == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
             return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
-        if (coder && OpenCvMisreads(path, formatId)) {
+        if (coder && OpenCvMisreads(path, content)) {
             if (!magickFits) return Fail(error, TooLargeToOpenText(header));
             ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
         } else {

@@ -273,8 +273,8 @@ bool ReadPfm(const QByteArray& h, PictureHeader& out)
 }
 
 // Radiance picture: "#?RADIANCE" or "#?RGBE", header lines up to an empty one,
-// then "-Y height +X width", the only orientation the decoder reads. It delivers
-// 32-bit float colour.
+// then "-Y height +X width", the only orientation the decoder reads. It decodes
+// into a float colour picture of its own and delivers a copy of it.
 bool ReadHdr(const QByteArray& h, PictureHeader& out)
 {
     const QList<QByteArray> lines = h.split('\n');
@@ -282,7 +282,9 @@ bool ReadHdr(const QByteArray& h, PictureHeader& out)
         if (!lines[i].isEmpty()) continue;
         const QList<QByteArray> words = lines[i + 1].simplified().split(' ');
         if (words.size() != 4 || words[0] != "-Y" || words[2] != "+X") return false;
-        return Set(out, words[3].left(12).toLongLong(), words[1].left(12).toLongLong(), 3, 4);
+        if (!Set(out, words[3].left(12).toLongLong(), words[1].left(12).toLongLong(), 3, 4)) return false;
+        out.workBytes = PerPixel(out, 12);
+        return true;
     }
     return false;
 }
@@ -522,14 +524,14 @@ bool ReadJbig(const QByteArray& h, PictureHeader& out)
 }
 
 // Magick++ holds its pixel cache (16-bit colour with alpha, and an index per pixel
-// of a palette picture), the file's bytes twice (ours and its blob), and the picture
-// exported at 8 bits.
+// of a palette picture) and the file's bytes twice (ours and its blob) while the
+// picture is exported at 8 bits.
 void AsMagickDecodes(PictureHeader& out, qint64 fileBytes)
 {
-    out.workBytes += PerPixel(out, 2) + 2 * fileBytes;
+    out.workBytes += PerPixel(out, 2 + 4) + 2 * fileBytes;
     out.channels = 4;
     out.bytesPerSample = 2;
-    out.convertBytes = PerPixel(out, 4);
+    out.convertBytes = 0;
 }
 
 bool ReadForMagick(int formatId, QFile& f, const QByteArray& h, PictureHeader& out)

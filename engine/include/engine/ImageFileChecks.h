@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // False for a JPEG that stops before its end marker (libjpeg would fill the missing
 // rows grey and report success) or that cannot be read.
 bool JpegFileLooksComplete(const QString& path);
@@ -17,16 +19,18 @@ struct PictureHeader {
     qint64 height = 0;
     int channels = 0;       // samples per pixel after decoding (a palette gives colours)
     int bytesPerSample = 0; // 1, 2 or 4 after decoding
-    // What the decoder holds beside the samples it delivers: the DCT coefficients of
-    // a progressive or multi-scan JPEG (kept even for a reduced decode), OpenJPEG's
-    // 32-bit samples, libwebp's 32-bit pixels of a lossless picture, a TIFF strip,
-    // Magick's pixel cache.
+    // What the decoder holds beside the samples it delivers, while it decodes: the
+    // DCT coefficients of a progressive or multi-scan JPEG (kept even for a reduced
+    // decode), OpenJPEG's 32-bit samples, libwebp's 32-bit pixels of a lossless
+    // picture, the float picture a Radiance decode is copied from, a TIFF strip,
+    // Magick's pixel cache and export.
     qint64 workBytes = 0;
-    // What turning the delivered samples into the 8-bit picture adds.
+    // What turning the delivered samples into the 8-bit picture adds, once the
+    // decoder is done.
     qint64 convertBytes = 0;
     qint64 Pixels() const { return width * height; }
     qint64 DecodedBytes() const { return Pixels() * channels * bytesPerSample; }
-    qint64 PeakBytes() const { return workBytes + DecodedBytes() + convertBytes; }
+    qint64 PeakBytes() const { return DecodedBytes() + std::max(workBytes, convertBytes); }
 };
 
 // The format a file's first bytes announce (JPEG, PNG, GIF, TIFF, BMP), which
