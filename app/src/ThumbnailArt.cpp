@@ -6,6 +6,7 @@
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 
+#include "platform/NativeNames.h"
 #include "platform/SkinResources.h"
 
 #include <QFile>
@@ -48,8 +49,8 @@ cv::Mat ReadBmp(const QString& path)
 // has none.
 bool ReadJpegHeader(const QString& path, PictureHeader& header)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.read(3).startsWith("\xFF\xD8\xFF")) return false;
+    QFile f;
+    if (!OpenForReading(f, path) || !f.read(3).startsWith("\xFF\xD8\xFF")) return false;
     return ReadPictureHeader(path, IMAGE_FORMAT_JPG, header) && header.width <= 0xFFFF && header.height <= 0xFFFF;
 }
 
@@ -93,7 +94,7 @@ cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight, bool* 
     }
     const std::unique_lock<std::mutex> turn = LargeDecodeTurn(peak);
     try {
-        return cv::imread(QFile::encodeName(path).toStdString(), flags | cv::IMREAD_IGNORE_ORIENTATION);
+        return cv::imread(NativeFileName(path).toStdString(), flags | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }

@@ -6,11 +6,11 @@
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 #include "platform/FileWrites.h"
+#include "platform/NativeNames.h"
 #include "platform/ThreadName.h"
 
 #include <Magick++.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
@@ -146,8 +146,8 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
 // such a file counts as damaged. Only the file's last few bytes are read.
 bool JpegLooksComplete(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenForReading(f, path)) return false;
     const qint64 size = f.size();
     if (size < 4) return false;
     // Some writers leave padding after the end marker: look at the last few bytes.
@@ -166,8 +166,8 @@ bool JpegLooksComplete(const QString& path)
 bool OpenCvMisreads(const QString& path, int formatId)
 {
     if (formatId == IMAGE_FORMAT_BMP) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return false;
+        QFile f;
+        if (!OpenForReading(f, path)) return false;
         const QByteArray h = f.read(34);
         if (h.size() < 34 || !h.startsWith("BM")) return false;
         auto le = [&h](int at, int n) {
@@ -200,8 +200,8 @@ bool OpenCvMisreads(const QString& path, int formatId)
 // that stops before its end chunk count as damaged.
 bool PngLooksComplete(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
+    QFile f;
+    if (!OpenForReading(f, path) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
     const qint64 size = f.size();
     for (qint64 at = 8; at + 12 <= size;) {
         const QByteArray head = f.read(8);
@@ -222,7 +222,7 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
     try {
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
         // IMREAD_IGNORE_ORIENTATION, leaves the EXIF orientation alone.
-        decoded = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+        decoded = cv::imread(NativeFileName(path).toStdString(), cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception& e) {
         // The library's own text (an assertion, a limit's name) means nothing to a user.
         return Fail(error, e.code == cv::Error::StsNoMem ? NoMemoryText() : DamagedText());
@@ -237,15 +237,15 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 
 int SniffFormat(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return IMAGE_FORMAT_UNKNOWN;
+    QFile file;
+    if (!OpenForReading(file, path)) return IMAGE_FORMAT_UNKNOWN;
     return FormatAnnouncedBy(file.read(8));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    QFile file;
+    if (!OpenForReading(file, path)) return Fail(error, QStringLiteral("Cannot open the file."));
     try {
         bytes = file.readAll();
     } catch (const std::bad_alloc&) {
@@ -455,9 +455,9 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
 {
     out.Clear();
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
-    if (info.size() == 0) return Fail(error, QStringLiteral("The file is empty."));
+    qint64 fileBytes = 0;
+    if (!StatRegularFile(path, &fileBytes)) return Fail(error, QStringLiteral("The file does not exist."));
+    if (fileBytes == 0) return Fail(error, QStringLiteral("The file is empty."));
     // A picture under another format's name (a PNG saved as .jpg) opens by its content.
     const int announced = SniffFormat(path);
     if (announced != IMAGE_FORMAT_UNKNOWN && formats::ById(announced)) formatId = announced;
@@ -477,7 +477,7 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     PictureHeader header;
     if (!ReadPictureHeader(path, formatId, header)) return Fail(error, DamagedText());
     if (!FitsOpenBudget(header)) return Fail(error, TooLargeToOpenText(header));
-    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, info.size()));
+    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, fileBytes));
 
     // Each decoder reads the file once. Magick++ gets the bytes with an explicit
     // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit

@@ -6,6 +6,7 @@
 #include "TiffHeader.h"
 
 #include "engine/FileTypes.h"
+#include "platform/NativeNames.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -583,7 +584,7 @@ TIFF* OpenTiffQuietly(const QString& path)
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, SilentTiffMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, SilentTiffMessage, nullptr);
-    TIFF* tif = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
+    TIFF* tif = TIFFOpenExt(NativeFileName(path).constData(), "r", options);
     TIFFOpenOptionsFree(options);
     return tif;
 }
@@ -613,8 +614,8 @@ int FormatAnnouncedBy(const QByteArray& head)
 bool ReadPictureHeader(const QString& path, int formatId, PictureHeader& out)
 {
     out = PictureHeader();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenForReading(f, path)) return false;
     const QByteArray h = f.read(4096);
     // A picture under another format's name opens by its content.
     if (const int announced = FormatAnnouncedBy(h); announced != IMAGE_FORMAT_UNKNOWN) formatId = announced;
