@@ -145,8 +145,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     CameraMgrParameter mgr;
     OscuraGetMgrParameter(&mgr);
 
-    // 8. The capture folder in the thumbnail bar.
-    if (IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar) thumbs->OpenPathAtStart(mgr.capture.path);
+    // 8. The capture folder in the thumbnail bar. With a picture named on the command
+    // line, the strip follows that picture instead (below): the folder's first
+    // picture is not decoded only to be replaced, so the picture is decoded once.
+    IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar;
+    if (thumbs && pictureToOpen.isEmpty()) thumbs->OpenPathAtStart(mgr.capture.path);
 
     // 9. The title.
     m_frame->setWindowTitle(AppTitle());
@@ -166,8 +169,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
         m_frame->GetManageView()->SelectTab(TAB_BROWSE);
         if (m_document->OnOpenDocument(path)) {
             AddToRecentFileList(path);
-            // The strip and its status line follow the picture, not the folder's first.
-            if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
+            // The strip and its status line follow the picture.
+            if (CThumbnailBar* strip = m_frame->ThumbnailBar()) strip->FollowPicture(path);
+        } else if (thumbs) {
+            // The strip shows the capture folder as on any start.
+            thumbs->OpenPathAtStart(mgr.capture.path);
         }
     }
 
