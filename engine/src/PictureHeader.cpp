@@ -43,11 +43,11 @@ quint32 Le16(const QByteArray& b, qsizetype at)
     return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
 }
 
-// A count per pixel that cannot overflow: a picture past the side limit gets a
-// count no budget takes.
+// A count per pixel that cannot overflow: a picture past the pixel limit gets a
+// count no budget takes (the sides first, so that their product cannot overflow).
 qint64 PerPixel(const PictureHeader& h, qint64 bytes)
 {
-    if (h.width > kMaxOpenPixels || h.height > kMaxOpenPixels) return qint64(1) << 60;
+    if (h.width > kMaxOpenPixels || h.height > kMaxOpenPixels || h.Pixels() > kMaxOpenPixels) return qint64(1) << 60;
     return h.Pixels() * bytes;
 }
 

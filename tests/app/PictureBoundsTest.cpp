@@ -139,8 +139,8 @@ TEST(PictureBounds, CraftedPicturesAreDecodedOnlyWithinTheirBudget)
         ASSERT_TRUE(WriteFile(path, r.bytes));
 
         const Outcome open = Probe(QStringLiteral("open"), path, skin);
-        std::printf("%-30s open  %s %7lld MiB  %s\n", r.name, open.ok ? "opened " : "refused", open.grownKiB / kMiB,
-                    qPrintable(open.told));
+        std::printf("%-30s open  %s %8.1f MiB  %s\n", r.name, open.ok ? "opened " : "refused",
+                    double(open.grownKiB) / kMiB, qPrintable(open.told));
         ASSERT_GE(open.grownKiB, 0) << open.told.toStdString();
         EXPECT_EQ(open.ok, r.open == Open::Opens) << open.told.toStdString();
         switch (r.open) {
@@ -158,7 +158,7 @@ TEST(PictureBounds, CraftedPicturesAreDecodedOnlyWithinTheirBudget)
         }
 
         const Outcome thumb = Probe(QStringLiteral("thumb"), path, skin);
-        std::printf("%-30s thumb %s %7lld MiB\n", r.name, qPrintable(thumb.told), thumb.grownKiB / kMiB);
+        std::printf("%-30s thumb %-11s %8.1f MiB\n", r.name, qPrintable(thumb.told), double(thumb.grownKiB) / kMiB);
         ASSERT_GE(thumb.grownKiB, 0) << thumb.told.toStdString();
         EXPECT_TRUE(thumb.ok);
         EXPECT_LE(testsupport::ColorDistance(ColourOf(thumb.told), r.thumbnail), 6) << thumb.told.toStdString();
