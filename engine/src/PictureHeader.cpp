@@ -329,10 +329,11 @@ bool ReadRas(const QByteArray& h, PictureHeader& out)
     return Set(out, Be32(h, 4), Be32(h, 8), Be32(h, 12) == 32 ? 4 : 3, 1);
 }
 
-// OpenJPEG holds every sample of every component as a 32-bit integer.
+// OpenJPEG holds every sample of every component as a 32-bit integer, and its code
+// blocks beside them: 4.5 bytes a sample (measured 4.1).
 void AddOpenJpegSamples(PictureHeader& out, qint64 components)
 {
-    out.workBytes += PerPixel(out, 4 * std::clamp<qint64>(components, 1, 16384));
+    out.workBytes += PerPixel(out, 9 * std::clamp<qint64>(components, 1, 16384)) / 2;
 }
 
 bool ReadJ2kCodestream(const QByteArray& h, qsizetype at, PictureHeader& out)

@@ -91,9 +91,9 @@ TEST(PictureBounds, CraftedPicturesAreDecodedOnlyWithinTheirBudget)
     // Lossless WebP: 32-bit pixels and the colour picture, 7 bytes a pixel: an open
     // up to 12384 x 12386, a thumbnail up to 6188 x 6190.
     const QByteArray webpHuge = WebpOfZeros(16383, 16383);
-    // JPEG 2000: OpenJPEG's 32-bit samples and the picture, 5 bytes a pixel of grey:
-    // up to 14654 x 14654. Header only: within the limit the decoder refuses it as
-    // damaged, not for its size.
+    // JPEG 2000: OpenJPEG's 32-bit samples with its code blocks and the picture,
+    // 5.5 bytes a pixel of grey: up to 13972 x 13972. Header only: within the limit
+    // the decoder refuses it as damaged, not for its size.
     const QByteArray j2kHuge = J2kHeaderOnly(16384, 16384, 1);
     const Row rows[] = {
         {"hdr-16384.bmp", hdrHuge, Open::TooLarge, kMissingArt},
@@ -120,8 +120,8 @@ TEST(PictureBounds, CraftedPicturesAreDecodedOnlyWithinTheirBudget)
         {"webp-thumb-past.jpg", WebpOfZeros(6188, 6200), Open::Opens, kMissingArt},
         {"grey-16384.jp2", j2kHuge, Open::TooLarge, kMissingArt},
         {"grey-16384.tif", j2kHuge, Open::TooLarge, kMissingArt},
-        {"grey-open-at.j2k", J2kHeaderOnly(14654, 14654, 1), Open::NotForSize, kMissingArt},
-        {"grey-open-past.j2k", J2kHeaderOnly(14655, 14655, 1), Open::TooLarge, kMissingArt},
+        {"grey-open-at.j2k", J2kHeaderOnly(13972, 13972, 1), Open::NotForSize, kMissingArt},
+        {"grey-open-past.j2k", J2kHeaderOnly(13973, 13973, 1), Open::TooLarge, kMissingArt},
         // OpenEXR content, which OpenCV would take by its content: not sized here.
         {"exr.bmp", QByteArray("\x76\x2F\x31\x01\x02\0\0\0", 8) + QByteArray(256, '\0'), Open::Unsized, kMissingArt},
     };
