@@ -131,7 +131,7 @@ cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
     if (!ReadPictureHeader(path, type, header) || !FitsThumbnailBudget(header)) return cv::Mat();
     const std::unique_lock<std::mutex> turn = LargeDecodeTurn(header.PeakBytes());
     LqImage image;
-    if (!image.Load(path, type)) return cv::Mat();
+    if (!image.Load(path, type, kMaxThumbnailPeakBytes)) return cv::Mat();
     return image.Pixels(); // grey stays grey until it is scaled down
 }
 

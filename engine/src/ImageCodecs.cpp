@@ -451,7 +451,7 @@ bool SaveWithMagick(const LqImage& image, const QString& path, const formats::Fo
 
 } // namespace
 
-bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
+bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error, qint64 maxPeakBytes)
 {
     out.Clear();
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
@@ -476,8 +476,8 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     // the budget is decoded, by the decoder the header was read for.
     PictureHeader header;
     if (!ReadPictureHeader(path, formatId, header)) return Fail(error, DamagedText());
-    if (!FitsOpenBudget(header)) return Fail(error, TooLargeToOpenText(header));
-    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, fileBytes));
+    if (!FitsOpenBudget(header, maxPeakBytes)) return Fail(error, TooLargeToOpenText(header));
+    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, fileBytes), maxPeakBytes);
 
     // Each decoder reads the file once. Magick++ gets the bytes with an explicit
     // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit

@@ -632,16 +632,16 @@ PictureHeader AsDecodedByMagick(const PictureHeader& header, qint64 fileBytes)
     return out;
 }
 
-bool FitsOpenBudget(const PictureHeader& header)
+bool FitsOpenBudget(const PictureHeader& header, qint64 maxPeakBytes)
 {
     // Each side first, so the products after them cannot overflow.
     return header.width <= kMaxOpenPixels && header.height <= kMaxOpenPixels && header.Pixels() <= kMaxOpenPixels &&
-           header.DecodedBytes() <= kMaxOpenDecodedBytes && header.PeakBytes() <= kMaxOpenPeakBytes;
+           header.DecodedBytes() <= kMaxOpenDecodedBytes && header.PeakBytes() <= std::min(maxPeakBytes, kMaxOpenPeakBytes);
 }
 
 bool FitsThumbnailBudget(const PictureHeader& header)
 {
-    return FitsOpenBudget(header) && header.PeakBytes() <= kMaxThumbnailPeakBytes;
+    return FitsOpenBudget(header, kMaxThumbnailPeakBytes);
 }
 
 QString TooLargeToOpenText(const PictureHeader& header)

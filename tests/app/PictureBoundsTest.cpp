@@ -122,6 +122,10 @@ TEST(PictureBounds, CraftedPicturesAreDecodedOnlyWithinTheirBudget)
         {"grey-16384.tif", j2kHuge, Open::TooLarge, kMissingArt},
         {"grey-open-at.j2k", J2kHeaderOnly(13972, 13972, 1), Open::NotForSize, kMissingArt},
         {"grey-open-past.j2k", J2kHeaderOnly(13973, 13973, 1), Open::TooLarge, kMissingArt},
+        // A 16-bit bitmap, which OpenCV misreads and Magick++ decodes: its pixel cache
+        // and export, 14 bytes a pixel with the file's bytes twice, open it but pass a
+        // thumbnail's budget (5000 x 5000, 50 MB of file).
+        {"bitmap16.bmp", BmpHeaderOnly(5000, 5000, 16) + QByteArray(5000 * 5000 * 2 - 16, '\0'), Open::Opens, kMissingArt},
         // OpenEXR content, which OpenCV would take by its content: not sized here.
         {"exr.bmp", QByteArray("\x76\x2F\x31\x01\x02\0\0\0", 8) + QByteArray(256, '\0'), Open::Unsized, kMissingArt},
     };

@@ -57,8 +57,9 @@ constexpr qint64 kMaxOpenPeakBytes = qint64(1) << 30;
 constexpr qint64 kMaxThumbnailPeakBytes = qint64(256) << 20;
 constexpr qint64 kLargeThumbnailPeakBytes = qint64(32) << 20;
 
-bool FitsOpenBudget(const PictureHeader& header);
-// A thumbnail's decode of the whole picture: within the open budget and 256 MiB.
+// Within the open limits and, at the decode's peak, within maxPeakBytes.
+bool FitsOpenBudget(const PictureHeader& header, qint64 maxPeakBytes = kMaxOpenPeakBytes);
+// A thumbnail's decode of the whole picture: within the open limits and 256 MiB.
 bool FitsThumbnailBudget(const PictureHeader& header);
 // "The picture is too large to open (W x H pixels)."
 QString TooLargeToOpenText(const PictureHeader& header);
