@@ -4,6 +4,8 @@
 #include "ProgramParts.h"
 #include "VantiroApp.h"
 
+#include "platform/NativeNames.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -14,8 +16,12 @@ int main(int argc, char** argv)
     SetUpDesktopIdentity();
     InstallLumiqoProgramParts();
 
+    // The arguments by their own bytes: a picture's name that is not UTF-8 still
+    // names it (Qt's own list has such bytes replaced).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(FileNameFromNative(QByteArray(argv[i])));
     CVantiroApp theApp;
-    if (!theApp.InitInstance(QCoreApplication::arguments().mid(1))) return 0;
+    if (!theApp.InitInstance(arguments)) return 0;
     const int result = app.exec();
     const int exitCode = theApp.ExitInstance();
     return result != 0 ? result : exitCode;

@@ -6,6 +6,7 @@
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 
+#include "platform/NativeNames.h"
 #include "platform/SkinResources.h"
 
 #include <QFile>
@@ -44,19 +45,46 @@ cv::Mat ReadBmp(const QString& path)
     }
 }
 
+// A JPEG's frame header, by its content only: another format under a .jpg name
+// has none.
+bool ReadJpegHeader(const QString& path, PictureHeader& header)
+{
+    QFile f;
+    if (!OpenForReading(f, path) || !f.read(3).startsWith("\xFF\xD8\xFF")) return false;
+    return ReadPictureHeader(path, IMAGE_FORMAT_JPG, header) && header.width <= 0xFFFF && header.height <= 0xFFFF;
+}
+
+std::mutex& LargeDecodeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The decodes past 32 MiB at their peak run one at a time, so the strip's decoders
+// together stay within a few hundred megabytes.
+std::unique_lock<std::mutex> LargeDecodeTurn(qint64 peakBytes)
+{
+    std::unique_lock<std::mutex> turn(LargeDecodeMutex(), std::defer_lock);
+    if (peakBytes > kLargeThumbnailPeakBytes) turn.lock();
+    return turn;
+}
+
 // A JPEG decoded at the smallest reduction that still covers the fit; empty when
-// the file is damaged. *framed is false when no frame header was found (a file the
-// reduced reader cannot take at all).
+// the file is damaged or the decode would pass the thumbnail budget. *framed is
+// false when no frame header was found (a file the reduced reader cannot take).
 cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight, bool* framed)
 {
-    int w = 0;
-    int h = 0;
-    *framed = ReadJpegSize(path, w, h);
+    PictureHeader header;
+    *framed = ReadJpegHeader(path, header);
     if (!*framed || !JpegFileLooksComplete(path)) return cv::Mat();
+    const int w = static_cast<int>(header.width);
+    const int h = static_cast<int>(header.height);
     const RECT fit = GetFitRect(w, h, boxWidth, boxHeight);
     const int k = JpegReductionFor(w, h, fit.right - fit.left, fit.bottom - fit.top);
-    // Even reduced, a picture of many gigapixels would take hundreds of megabytes.
-    if (qint64((w + k - 1) / k) * ((h + k - 1) / k) * 3 > kMaxThumbnailDecodedBytes) return cv::Mat();
+    // libjpeg keeps a progressive picture's coefficients whole however much it
+    // reduces; the reduced colour picture comes on top.
+    const qint64 peak = header.workBytes + qint64((w + k - 1) / k) * ((h + k - 1) / k) * 3;
+    if (peak > kMaxThumbnailPeakBytes) return cv::Mat();
     int flags = cv::IMREAD_COLOR;
     switch (k) {
     case 8: flags = cv::IMREAD_REDUCED_COLOR_8; break;
@@ -64,8 +92,9 @@ cv::Mat ReadJpegReduced(const QString& path, int boxWidth, int boxHeight, bool* 
     case 2: flags = cv::IMREAD_REDUCED_COLOR_2; break;
     default: break;
     }
+    const std::unique_lock<std::mutex> turn = LargeDecodeTurn(peak);
     try {
-        return cv::imread(QFile::encodeName(path).toStdString(), flags | cv::IMREAD_IGNORE_ORIENTATION);
+        return cv::imread(NativeFileName(path).toStdString(), flags | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }
@@ -88,33 +117,21 @@ cv::Mat ReadVideoFrame(const QString& path, bool* opened)
     }
 }
 
-std::mutex& LargeDecodeMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 // The picture a thumbnail shows, at whatever size it was read (grey or colour).
 cv::Mat LoadSource(const QString& path, int type, int boxWidth, int boxHeight)
 {
     if (type == IMAGE_TYPE_RAW) return ReadBmp(SkinFolder() + QStringLiteral("raw.bmp"));
-    if (type == IMAGE_FORMAT_JPG) {
-        bool framed = false;
-        cv::Mat reduced = ReadJpegReduced(path, boxWidth, boxHeight, &framed);
-        // Without a frame header the engine's codec decides (it may know better).
-        if (framed) return reduced;
-    }
-    // Other formats decode whole: a picture too large for a thumbnail gets the
-    // unreadable-file picture, and the larger ones decode one at a time, so the
-    // strip's decoders together stay within a few hundred megabytes.
+    // A JPEG, whatever its name, is decoded reduced.
+    bool framed = false;
+    cv::Mat reduced = ReadJpegReduced(path, boxWidth, boxHeight, &framed);
+    if (framed) return reduced;
+    // Other pictures decode whole, only when their header was read and their decode
+    // fits the thumbnail budget; the others get the unreadable-file picture.
     PictureHeader header;
-    std::unique_lock<std::mutex> large(LargeDecodeMutex(), std::defer_lock);
-    if (ReadPictureHeader(path, type, header)) {
-        if (!FitsOpenBudget(header) || header.DecodedBytes() > kMaxThumbnailDecodedBytes) return cv::Mat();
-        if (header.DecodedBytes() > kLargeThumbnailDecodedBytes) large.lock();
-    }
+    if (!ReadPictureHeader(path, type, header) || !FitsThumbnailBudget(header)) return cv::Mat();
+    const std::unique_lock<std::mutex> turn = LargeDecodeTurn(header.PeakBytes());
     LqImage image;
-    if (!image.Load(path, type)) return cv::Mat();
+    if (!image.Load(path, type, kMaxThumbnailPeakBytes)) return cv::Mat();
     return image.Pixels(); // grey stays grey until it is scaled down
 }
 
@@ -148,11 +165,7 @@ RECT GetFitRect(int imageWidth, int imageHeight, int boxWidth, int boxHeight)
 bool ReadJpegSize(const QString& path, int& width, int& height)
 {
     PictureHeader header;
-    if (!ReadPictureHeader(path, IMAGE_FORMAT_JPG, header) || header.width > 0xFFFF || header.height > 0xFFFF)
-        return false;
-    // A JPEG by its content only: another format under a .jpg name has no frame header.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.read(3).startsWith("\xFF\xD8\xFF")) return false;
+    if (!ReadJpegHeader(path, header)) return false;
     width = static_cast<int>(header.width);
     height = static_cast<int>(header.height);
     return true;

@@ -4,6 +4,7 @@
 #include "ThumbnailArt.h"
 
 #include "engine/FileTypes.h"
+#include "platform/NativeNames.h"
 #include "platform/ThreadName.h"
 
 #include <QCoreApplication>
@@ -37,18 +38,14 @@ struct DirCloser {
 
 bool StatPictureFile(const QString& path, qint64& size, qint64& mtimeNs)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = static_cast<qint64>(st.st_size);
-    mtimeNs = MtimeNs(st);
-    return true;
+    return StatRegularFile(path, &size, &mtimeNs);
 }
 
 bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, const std::function<bool()>& stop)
 {
     out.clear();
     if (folder.isEmpty()) return false;
-    DirCloser d{opendir(QFile::encodeName(folder).constData())};
+    DirCloser d{opendir(NativeFileName(folder).constData())};
     if (!d.dir) return false;
     const int fd = dirfd(d.dir);
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -64,7 +61,7 @@ bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, cons
         if (stop && stop()) return false;
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         if (e->d_type == DT_DIR) continue;
-        const QString name = QFile::decodeName(e->d_name);
+        const QString name = FileNameFromNative(QByteArray(e->d_name));
         if (GetImageTypeFromFileName(name) == 0 || IsProgramWorkingFile(name)) continue;
         struct stat st;
         // Links are followed; folders and devices named like pictures are skipped.

@@ -90,16 +90,18 @@ BOOL CVantiroApp::ClaimSingleInstance(SingleInstanceLock& lock, const QString& p
     return FALSE;
 }
 
-void CVantiroApp::OpenPictureFromShell(const QString& picture)
+BOOL CVantiroApp::OpenPictureFromShell(const QString& picture)
 {
-    if (!m_frame || !m_document || m_frame->IsCloseFinished()) return;
+    if (!m_frame || !m_document || m_frame->IsCloseFinished()) return FALSE;
     const QString path = QFileInfo(picture).absoluteFilePath();
     m_frame->GetManageView()->SelectTab(TAB_BROWSE);
     if (m_document->OnOpenDocument(path)) {
         AddToRecentFileList(path);
         // The strip and its status line follow the picture, not the folder's first.
         if (CThumbnailBar* thumbs = m_frame->ThumbnailBar()) thumbs->FollowPicture(path);
+        return TRUE;
     }
+    return FALSE;
 }
 
 BOOL CVantiroApp::InitInstance(const QStringList& arguments)
@@ -177,8 +179,11 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
     CameraMgrParameter mgr;
     OscuraGetMgrParameter(&mgr);
 
-    // 8. The capture folder in the thumbnail bar.
-    if (IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar) thumbs->OpenPathAtStart(mgr.capture.path);
+    // 8. The capture folder in the thumbnail bar. With a picture named on the command
+    // line, the strip follows that picture instead (below): the folder's first
+    // picture is not decoded only to be replaced, so the picture is decoded once.
+    IThumbnailBarRole* thumbs = m_frame->Links().thumbnailBar;
+    if (thumbs && pictureToOpen.isEmpty()) thumbs->OpenPathAtStart(mgr.capture.path);
 
     // 9. The title.
     m_frame->setWindowTitle(AppTitle());
@@ -193,7 +198,10 @@ BOOL CVantiroApp::InitInstance(const QStringList& arguments)
 
     // A picture named on the command line: shown in the Browse mode once the frame
     // stands.
-    if (!pictureToOpen.isEmpty()) OpenPictureFromShell(pictureToOpen);
+    if (!pictureToOpen.isEmpty() && !OpenPictureFromShell(pictureToOpen) && thumbs) {
+        // The strip shows the capture folder as on any start.
+        thumbs->OpenPathAtStart(mgr.capture.path);
+    }
 
     // Closed while start-up was still going on: nothing is left to run.
     if (m_frame->IsCloseFinished()) return FALSE;

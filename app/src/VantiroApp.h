@@ -46,7 +46,7 @@ public:
     static BOOL ClaimSingleInstance(SingleInstanceLock& lock, const QString& picture = QString());
     // A picture from the command line, this start's or a later one's: shown in the
     // Browse mode, remembered, followed by the strip.
-    void OpenPictureFromShell(const QString& picture);
+    BOOL OpenPictureFromShell(const QString& picture);
 
     // How long a second start waits for the running one to take its picture.
     static constexpr int kHandOverTimeoutMs = 10000;

@@ -6,11 +6,11 @@
 #include "engine/ImageFileChecks.h"
 #include "engine/LqImage.h"
 #include "platform/FileWrites.h"
+#include "platform/NativeNames.h"
 #include "platform/ThreadName.h"
 
 #include <Magick++.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <opencv2/imgcodecs.hpp>
@@ -146,8 +146,8 @@ bool FromDecoded(const cv::Mat& decoded, LqImage& out, QString* error)
 // such a file counts as damaged. Only the file's last few bytes are read.
 bool JpegLooksComplete(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenForReading(f, path)) return false;
     const qint64 size = f.size();
     if (size < 4) return false;
     // Some writers leave padding after the end marker: look at the last few bytes.
@@ -166,8 +166,8 @@ bool JpegLooksComplete(const QString& path)
 bool OpenCvMisreads(const QString& path, int formatId)
 {
     if (formatId == IMAGE_FORMAT_BMP) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return false;
+        QFile f;
+        if (!OpenForReading(f, path)) return false;
         const QByteArray h = f.read(34);
         if (h.size() < 34 || !h.startsWith("BM")) return false;
         auto le = [&h](int at, int n) {
@@ -200,8 +200,8 @@ bool OpenCvMisreads(const QString& path, int formatId)
 // that stops before its end chunk count as damaged.
 bool PngLooksComplete(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
+    QFile f;
+    if (!OpenForReading(f, path) || f.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8)) return false;
     const qint64 size = f.size();
     for (qint64 at = 8; at + 12 <= size;) {
         const QByteArray head = f.read(8);
@@ -216,38 +216,13 @@ bool PngLooksComplete(const QString& path)
     return false;
 }
 
-// libjbig (under Magick++) sizes its bit planes from the header alone and ends the
-// process when that memory cannot be had, so a header of a few bytes that claims
-// billions of pixels a side would close the program. Such a picture is refused
-// before decoding: at most a gigapixel and a gigabyte of bit planes. A height of all
-// ones is the header's "length follows in the stream", which the decoder does not
-// size by. A header cut short is left to the decoder to refuse.
-bool JbigSizeAcceptable(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return true;
-    const QByteArray h = f.read(20);
-    if (h.size() < 20) return true;
-    auto be = [&h](int at) {
-        return quint64(quint8(h[at])) << 24 | quint64(quint8(h[at + 1])) << 16 | quint64(quint8(h[at + 2])) << 8 |
-               quint64(quint8(h[at + 3]));
-    };
-    constexpr quint64 kMaxPixels = quint64(1) << 30;
-    constexpr quint64 kMaxPlaneBytes = quint64(1) << 30;
-    const quint64 planes = quint8(h[2]);
-    const quint64 width = be(4);
-    const quint64 height = be(8) == 0xFFFFFFFFu ? 1 : be(8);
-    // The pixel count is checked first, so the product after it cannot overflow.
-    return width * height <= kMaxPixels && planes * ((width + 7) / 8) * height <= kMaxPlaneBytes;
-}
-
 bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
 {
     cv::Mat decoded;
     try {
         // IMREAD_UNCHANGED keeps alpha and 16-bit samples and, like
         // IMREAD_IGNORE_ORIENTATION, leaves the EXIF orientation alone.
-        decoded = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+        decoded = cv::imread(NativeFileName(path).toStdString(), cv::IMREAD_UNCHANGED);
     } catch (const cv::Exception& e) {
         // The library's own text (an assertion, a limit's name) means nothing to a user.
         return Fail(error, e.code == cv::Error::StsNoMem ? NoMemoryText() : DamagedText());
@@ -260,25 +235,17 @@ bool DecodeWithOpenCv(const QString& path, LqImage& out, QString* error)
     return FromDecoded(decoded, out, error);
 }
 
-// The format the file's first bytes announce, for the formats that carry a
-// signature; IMAGE_FORMAT_UNKNOWN for any other content.
 int SniffFormat(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return IMAGE_FORMAT_UNKNOWN;
-    const QByteArray head = file.read(8);
-    if (head.startsWith("\xFF\xD8\xFF")) return IMAGE_FORMAT_JPG;
-    if (head.startsWith("\x89PNG\r\n\x1A\n")) return IMAGE_FORMAT_PNG;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return IMAGE_FORMAT_GIF;
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) return IMAGE_FORMAT_TIF;
-    if (head.startsWith("BM") && head.size() >= 6) return IMAGE_FORMAT_BMP;
-    return IMAGE_FORMAT_UNKNOWN;
+    QFile file;
+    if (!OpenForReading(file, path)) return IMAGE_FORMAT_UNKNOWN;
+    return FormatAnnouncedBy(file.read(8));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot open the file."));
+    QFile file;
+    if (!OpenForReading(file, path)) return Fail(error, QStringLiteral("Cannot open the file."));
     try {
         bytes = file.readAll();
     } catch (const std::bad_alloc&) {
@@ -484,16 +451,19 @@ bool SaveWithMagick(const LqImage& image, const QString& path, const formats::Fo
 
 } // namespace
 
-bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error)
+bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error, qint64 maxPeakBytes)
 {
     out.Clear();
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return Fail(error, QStringLiteral("The file does not exist."));
-    if (info.size() == 0) return Fail(error, QStringLiteral("The file is empty."));
+    qint64 fileBytes = 0;
+    if (!StatRegularFile(path, &fileBytes)) return Fail(error, QStringLiteral("The file does not exist."));
+    if (fileBytes == 0) return Fail(error, QStringLiteral("The file is empty."));
     // A picture under another format's name (a PNG saved as .jpg) opens by its content.
     const int announced = SniffFormat(path);
     if (announced != IMAGE_FORMAT_UNKNOWN && formats::ById(announced)) formatId = announced;
+    // The checks of one format's content run on that content only (a WebP under a
+    // .jpg name is OpenCV's to judge).
+    const int content = announced == formatId ? formatId : IMAGE_FORMAT_UNKNOWN;
     const formats::Format* format = formats::ById(formatId);
     if (!format || !format->canOpen) return Fail(error, QStringLiteral("Unknown file format."));
     const QString ext = LowerExtension(path);
@@ -502,10 +472,12 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
         return Fail(error, QStringLiteral("%1 pictures cannot be opened on this system.").arg(ext.toUpper()));
 
     // A small file may claim a huge picture, for which a decoder would reserve and
-    // clear gigabytes: the header's claim is checked first.
+    // clear gigabytes: only a picture whose header was read and whose decode fits
+    // the budget is decoded, by the decoder the header was read for.
     PictureHeader header;
-    if (ReadPictureHeader(path, formatId, header) && !FitsOpenBudget(header))
-        return Fail(error, TooLargeToOpenText(header));
+    if (!ReadPictureHeader(path, formatId, header)) return Fail(error, DamagedText());
+    if (!FitsOpenBudget(header, maxPeakBytes)) return Fail(error, TooLargeToOpenText(header));
+    const bool magickFits = coder && FitsOpenBudget(AsDecodedByMagick(header, fileBytes), maxPeakBytes);
 
     // Each decoder reads the file once. Magick++ gets the bytes with an explicit
     // coder, also for a file imgcodecs refused (a Sun raster in RGB order, a 4-bit
@@ -513,19 +485,19 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     bool ok = false;
     QByteArray bytes;
     if (format->openCv) {
-        if (formatId == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
+        if (content == IMAGE_FORMAT_JPG && !JpegLooksComplete(path))
             return Fail(error, QStringLiteral("The JPEG file is damaged or truncated."));
-        if (formatId == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
+        if (content == IMAGE_FORMAT_PNG && !PngLooksComplete(path))
             return Fail(error, QStringLiteral("The PNG file is damaged or truncated."));
-        if (coder && OpenCvMisreads(path, formatId)) {
+        if (coder && OpenCvMisreads(path, content)) {
+            if (!magickFits) return Fail(error, TooLargeToOpenText(header));
             ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
         } else {
             ok = DecodeWithOpenCv(path, out, error);
-            if (!ok && coder && ReadWholeFile(path, bytes, nullptr)) ok = DecodeWithMagick(bytes, coder, out, nullptr);
+            if (!ok && magickFits && ReadWholeFile(path, bytes, nullptr))
+                ok = DecodeWithMagick(bytes, coder, out, nullptr);
         }
     } else {
-        if (formatId == IMAGE_FORMAT_JBG && !JbigSizeAcceptable(path))
-            return Fail(error, QStringLiteral("The JBIG picture is too large to open."));
         ok = ReadWholeFile(path, bytes, error) && DecodeWithMagick(bytes, coder, out, error);
     }
     if (!ok) out.Clear();

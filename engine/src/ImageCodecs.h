@@ -10,7 +10,9 @@ class LqImage;
 
 namespace codecs {
 
-bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error);
+// maxPeakBytes: the most the decode may take at its peak (the open budget, or a
+// thumbnail's), the decoder Magick++ takes over with included.
+bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error, qint64 maxPeakBytes);
 bool SaveImageFile(const LqImage& image, const QString& path, int formatId, QString* error);
 
 } // namespace codecs

@@ -1,6 +1,7 @@
 #include "engine/ImageEngine.h"
 
 #include "platform/IniFile.h"
+#include "platform/NativeNames.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -116,11 +117,10 @@ namespace {
 
 bool FileStamp(const QString& path, QString& absolute, qint64& bytes, qint64& modifiedMs)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    absolute = info.absoluteFilePath();
-    bytes = info.size();
-    modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    qint64 modifiedNs = 0;
+    if (!StatRegularFile(path, &bytes, &modifiedNs)) return false;
+    absolute = QFileInfo(path).absoluteFilePath(); // by the name alone
+    modifiedMs = modifiedNs / 1000000;
     return true;
 }
 

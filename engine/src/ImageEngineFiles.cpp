@@ -5,6 +5,7 @@
 
 #include "platform/FileWrites.h"
 #include "platform/IniFile.h"
+#include "platform/NativeNames.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
 #include "tiffwriter/TiffWriter.h"
@@ -188,11 +189,13 @@ void CImageEngine::ReadImageFileInfo(const QString& path)
     int tiffBpp = 0;
     if (tiff && ReadTiffBitsPerPixel(path, tiffBpp)) bpp = tiffBpp;
 
-    const QFileInfo info(path);
-    if (info.exists()) {
-        m_modifiedTime = static_cast<std::time_t>(info.lastModified().toSecsSinceEpoch());
-        m_modifiedText = info.lastModified().toString(QStringLiteral("yyyy/MM/dd/ HH:mm:ss"));
-        m_fileSize = info.size();
+    // By the name's own bytes: a name that is not UTF-8 has no file under Qt's.
+    qint64 bytes = 0, modifiedNs = 0;
+    if (StatRegularFile(path, &bytes, &modifiedNs)) {
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000);
+        m_modifiedTime = static_cast<std::time_t>(modified.toSecsSinceEpoch());
+        m_modifiedText = modified.toString(QStringLiteral("yyyy/MM/dd/ HH:mm:ss"));
+        m_fileSize = bytes;
         m_sizeText = FormatSizeText(m_fileSize);
         m_path = path;
         m_fileName = FileNameOf(path);

@@ -1,6 +1,10 @@
 // The HDR merge: three exposures averaged in YUV, in double precision.
 #include "engine/ImageEngine.h"
 
+#include "engine/FileTypes.h"
+#include "engine/ImageFileChecks.h"
+#include "platform/NativeNames.h"
+
 #include <QFile>
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -37,9 +41,13 @@ inline void FromYuv(const double* yuv, uchar* b)
 
 cv::Mat Load(const QString& path)
 {
+    // OpenCV picks its decoder by the content: only a picture whose header was
+    // sized within the open budget is decoded.
+    PictureHeader header;
+    if (!ReadPictureHeader(path, IMAGE_FORMAT_UNKNOWN, header) || !FitsOpenBudget(header)) return cv::Mat();
     try {
         // As the file stores it: no turn by an EXIF orientation.
-        return cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        return cv::imread(NativeFileName(path).toStdString(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }

@@ -2,6 +2,8 @@
 
 #include "ImageCodecs.h"
 
+#include "engine/ImageFileChecks.h"
+
 #include <QPainter>
 #include <opencv2/imgproc.hpp>
 
@@ -16,10 +18,15 @@ LqImage::LqImage(const cv::Mat& pixels, int formatId)
 
 bool LqImage::Load(const QString& path, int formatId)
 {
+    return Load(path, formatId, kMaxOpenPeakBytes);
+}
+
+bool LqImage::Load(const QString& path, int formatId, qint64 maxPeakBytes)
+{
     Clear();
     QString error;
     LqImage loaded;
-    if (!codecs::LoadImageFile(path, formatId, loaded, &error)) {
+    if (!codecs::LoadImageFile(path, formatId, loaded, &error, maxPeakBytes)) {
         m_lastError = error;
         return false;
     }

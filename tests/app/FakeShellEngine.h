@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 
 class FakeShellEngine : public ShellEngine {
 public:
@@ -34,6 +35,18 @@ public:
         QImage blank(width, height, QImage::Format_Grayscale8);
         blank.fill(0);
         return blank.save(path, "JPG") ? TRUE : FALSE;
+    }
+    // Decodes ahead run on a thread of the strip's.
+    BOOL DecodeAhead(const QString& path) override
+    {
+        std::lock_guard<std::mutex> lock(decodedAheadMutex);
+        if (!path.isEmpty()) decodedAhead << path;
+        return !path.isEmpty();
+    }
+    QStringList DecodedAhead() const
+    {
+        std::lock_guard<std::mutex> lock(decodedAheadMutex);
+        return decodedAhead;
     }
     QString GetLastOpenError() const override { return hasImage ? QString() : openError; }
     BOOL GetNotifyOnOpen() const override { return notifyOnOpen; }
@@ -77,6 +90,8 @@ public:
 
     QStringList calls;
     QStringList opened;
+    mutable std::mutex decodedAheadMutex;
+    QStringList decodedAhead; // guarded by decodedAheadMutex
     BOOL combineActive = FALSE;
     BOOL saved = TRUE;
     BOOL hasImage = FALSE;

@@ -195,18 +195,26 @@ TEST_F(StartupTest, StartedWithAPictureTheStripAndItsStatusLineFollowIt)
         fakeoscura::MgrParameter().capture.path = pictures; // a capture folder of the user's
         CreateSettings()->setValue(QStringLiteral("ParamMgr/Path"), pictures);
         engine->opened.clear();
-        CVantiroApp app;
-        ASSERT_TRUE(app.InitInstance({r.picture}));
-        CThumbnailBar* strip = app.GetMainWnd()->ThumbnailBar();
-        ASSERT_NE(strip, nullptr);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return strip->List()->GetCount() == 2; }))
-            << strip->List()->GetFolder().toStdString();
-        EXPECT_EQ(engine->opened.last(), r.picture);
-        EXPECT_EQ(strip->StatusText(), r.status);
-        const int framed = strip->GetPageItemIndex();
-        EXPECT_EQ(strip->List()->GetPathAt(framed), r.picture) << "the framed thumbnail";
-        EXPECT_EQ(strip->List()->GetHotItem(), framed - strip->List()->GetPageStart());
-        EXPECT_EQ(app.GetDocument()->m_nFileIndex, framed);
+        {
+            CVantiroApp app;
+            ASSERT_TRUE(app.InitInstance({r.picture}));
+            CThumbnailBar* strip = app.GetMainWnd()->ThumbnailBar();
+            ASSERT_NE(strip, nullptr);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return strip->List()->GetCount() == 2; }))
+                << strip->List()->GetFolder().toStdString();
+            EXPECT_EQ(engine->opened.last(), r.picture);
+            EXPECT_EQ(strip->StatusText(), r.status);
+            const int framed = strip->GetPageItemIndex();
+            EXPECT_EQ(strip->List()->GetPathAt(framed), r.picture) << "the framed thumbnail";
+            EXPECT_EQ(strip->List()->GetHotItem(), framed - strip->List()->GetPageStart());
+            EXPECT_EQ(app.GetDocument()->m_nFileIndex, framed);
+        }
+        // Closed, with any decode of the start done: the named picture was decoded
+        // once, and no other picture of the folder was.
+        QStringList decoded = engine->opened + engine->DecodedAhead();
+        decoded.removeAll(QString());
+        EXPECT_EQ(decoded, QStringList{r.picture});
+        engine->decodedAhead.clear();
     }
 }
 

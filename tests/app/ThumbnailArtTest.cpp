@@ -2,15 +2,26 @@
 // for stills, missing files, raw files and videos.
 #include "TestAvi.h"
 #include "ThumbnailArt.h"
+#include "ThumbnailWorkers.h"
+
+#include "engine/FileTypes.h"
+#include "engine/ImageEngine.h"
+#include "engine/LqImage.h"
+#include "platform/NativeNames.h"
 
 #include "platform/SkinResources.h"
 #include "testsupport/CraftedPictures.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 using testsupport::PixelAt;
 
@@ -222,6 +233,47 @@ TEST_F(ThumbnailArtTest, AGreyPictureWithinTheLimitIsScaledBeforeItIsColoured)
     EXPECT_EQ(PixelAt(cell, 50, 40), QColor(0, 0, 0)) << "the picture, not a placeholder";
     const qint64 grownMiB = (crafted::PeakResidentKiB() - peakBefore) / 1024;
     EXPECT_LT(grownMiB, 512) << (peakResets ? "" : "(peak not reset: growth since the start)");
+}
+
+// A picture whose name holds bytes that are not UTF-8 (\xff\xfe) is listed, drawn
+// and opened, whatever decoder reads it: the JPEG reduced, PNG and TIFF through
+// OpenCV, GIF through Magick++.
+TEST_F(ThumbnailArtTest, PicturesWhoseNamesAreNotUtf8AreListedDrawnAndOpened)
+{
+    const QColor blue(0, 0, 250);
+    CImageEngine* engine = CImageEngine::Create();
+    for (const char* ext : {"jpg", "png", "tif", "gif"}) {
+        SCOPED_TRACE(ext);
+        const QString staged = folder + "staged." + ext;
+        const LqImage picture(cv::Mat(48, 64, CV_8UC3, cv::Scalar(250, 0, 0)));
+        ASSERT_TRUE(picture.Save(staged, FindType(ext))) << picture.GetLastError().toStdString();
+        const qint64 bytes = QFileInfo(staged).size();
+        const QByteArray native = QFile::encodeName(folder) + "\xFF\xFE." + ext;
+        ASSERT_EQ(std::rename(QFile::encodeName(staged).constData(), native.constData()), 0);
+
+        std::vector<ListedFile> listed;
+        ASSERT_TRUE(ListPictureFolder(folder, listed));
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&native](const ListedFile& f) { return NativeFileName(f.path) == native; });
+        ASSERT_NE(found, listed.end()) << "not listed under its own bytes";
+        EXPECT_EQ(found->size, bytes);
+
+        BOOL drawn = FALSE;
+        const QImage cell = Make(found->path, &drawn);
+        EXPECT_TRUE(drawn);
+        EXPECT_LE(testsupport::ColorDistance(PixelAt(cell, 50, 40), blue), 12) << "the picture, not a placeholder";
+
+        EXPECT_TRUE(engine->OpenImage(found->path, TRUE)) << engine->GetLastOpenError().toStdString();
+        int width = 0, height = 0;
+        engine->GetImageSize(width, height);
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 48);
+        ImageFileInfo info;
+        engine->GetImageFileInfo(info);
+        EXPECT_EQ(info.fileSize, bytes) << "the file's size in its information";
+        ::unlink(native.constData());
+    }
+    CImageEngine::Destroy(engine);
 }
 
 TEST_F(ThumbnailArtTest, WithoutTheMissingFileArtOnlyGroundAndBorderShow)

@@ -191,6 +191,66 @@ TEST(Codecs, JbigHeaderClaimingAHugePictureIsRefused)
 // Small files whose headers claim pictures of hundreds of megapixels or gigabytes
 // of samples are refused from the header, with the size, before any decoder sizes a
 // buffer by the claim: opening them leaves the process's peak memory where it was.
+namespace {
+
+QByteArray TgaHeaderOnly(quint16 width, quint16 height)
+{
+    QByteArray b("\0\0\x02", 3); // no identifier, no colour map, true colour
+    b += QByteArray(9, '\0');     // colour map spec, origin
+    crafted::PutLe16(b, width);
+    crafted::PutLe16(b, height);
+    b.append('\x18').append('\0'); // 24 bits, bottom-up
+    return b + QByteArray(16, '\0');
+}
+
+QByteArray PcxHeaderOnly(quint16 width, quint16 height)
+{
+    QByteArray b("\x0A\x05\x01\x08", 4); // version 5, run-length coded, 8 bits
+    for (quint16 v : {quint16(0), quint16(0), quint16(width - 1), quint16(height - 1), quint16(72), quint16(72)})
+        crafted::PutLe16(b, v);
+    b += QByteArray(48 + 1, '\0'); // palette, reserved
+    b.append('\x03');              // planes
+    crafted::PutLe16(b, width);     // bytes per plane row
+    b += QByteArray(128 - b.size(), '\0');
+    return b + QByteArray(16, '\0');
+}
+
+// A GIF whose one picture is larger than its screen.
+QByteArray GifFrameOnly(quint16 screenWidth, quint16 screenHeight, quint16 width, quint16 height)
+{
+    QByteArray b("GIF89a");
+    crafted::PutLe16(b, screenWidth);
+    crafted::PutLe16(b, screenHeight);
+    b.append('\0').append('\0').append('\0');
+    b.append('\x2C');
+    crafted::PutLe16(b, 0);
+    crafted::PutLe16(b, 0);
+    crafted::PutLe16(b, width);
+    crafted::PutLe16(b, height);
+    b.append('\0').append('\x02').append('\x02').append('\x4C').append('\x01').append('\0');
+    return b.append('\x3B');
+}
+
+QByteArray IcoOfPng(const QByteArray& png)
+{
+    QByteArray b("\0\0\x01\0\x01\0", 6);
+    b.append('\0').append('\0').append('\0').append('\0');
+    crafted::PutLe16(b, 1);
+    crafted::PutLe16(b, 32);
+    crafted::PutLe32(b, quint32(png.size()));
+    crafted::PutLe32(b, 22);
+    return b + png;
+}
+
+QByteArray MngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray mhdr;
+    for (quint32 v : {width, height, 1u, 0u, 0u, 0u, 1u}) crafted::PutBe32(mhdr, v);
+    return QByteArray("\x8AMNG\r\n\x1A\n", 8) + crafted::PngChunk("MHDR", mhdr) + crafted::PngChunk("MEND", QByteArray());
+}
+
+} // namespace
+
 TEST(Codecs, HugeClaimsAreRefusedFromTheHeaderBeforeDecoding)
 {
     struct Claim {
@@ -206,6 +266,16 @@ TEST(Codecs, HugeClaimsAreRefusedFromTheHeaderBeforeDecoding)
         {"rgb8.tif", crafted::TiffHeaderOnly(30000, 30000, 8, 3), "30000 x 30000"},
         {"rgb24.bmp", crafted::BmpHeaderOnly(30000, 30000, 24), "30000 x 30000"},
         {"topdown32.bmp", crafted::BmpHeaderOnly(20000, -20000, 32), "20000 x 20000"},
+        // Formats Magick++ alone decodes, each by its coder's own header: its pixel
+        // cache alone would take 8 bytes a pixel.
+        {"claims.tga", TgaHeaderOnly(20000, 20000), "20000 x 20000"},
+        {"claims.pcx", PcxHeaderOnly(20000, 20000), "20000 x 20000"},
+        {"claims.wbmp", QByteArray("\0\0\x81\x9C\x20\x81\x9C\x20", 8) + QByteArray(16, '\0'), "20000 x 20000"},
+        {"frame.gif", GifFrameOnly(1, 1, 20000, 20000), "20000 x 20000"},
+        {"png-inside.ico", IcoOfPng(crafted::PngHeaderOnly(20000, 20000, 8, 6)), "20000 x 20000"},
+        {"claims.mng", MngHeaderOnly(20000, 20000), "20000 x 20000"},
+        {"claims.pgx", QByteArray("PG ML + 8 20000 20000\n") + QByteArray(16, '\0'), "20000 x 20000"},
+        {"claims.jpc", crafted::J2kHeaderOnly(20000, 20000, 1), "20000 x 20000"},
     };
     const bool peakResets = crafted::ResetPeakResident();
     const qint64 peakBefore = crafted::PeakResidentKiB();

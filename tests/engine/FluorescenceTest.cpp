@@ -1,6 +1,7 @@
 #include "EngineTestImages.h"
 #include "EngineFakes.h"
 #include "engine/ImageEngine.h"
+#include "testsupport/CraftedPictures.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
@@ -792,4 +793,23 @@ TEST(MergeHdr, RefusesMismatchAndMissingExposures)
     EXPECT_EQ(engine->MergeHdr(&params), 0);
     EXPECT_FALSE(QFile::exists(params.outputPath));
     EXPECT_EQ(engine->MergeHdr(nullptr), 0);
+}
+
+// An exposure whose content claims a picture past the open budget (a Radiance
+// picture of 16384 x 16384 under a .bmp name, 12 GB decoded) is refused from its
+// header, without decoding.
+TEST(MergeHdr, AnExposureTooLargeToOpenIsNotDecoded)
+{
+    EnginePtr engine(CImageEngine::Create());
+    const QString huge = TempPath(QStringLiteral("m3.bmp"));
+    ASSERT_TRUE(crafted::WriteFile(huge, crafted::HdrOfZeros(16384, 16384)));
+    HdrMergeParams params;
+    params.inputPaths = {WritePixel(QStringLiteral("m1.png"), Bgr(640, 480, {1, 2, 3})),
+                         WritePixel(QStringLiteral("m2.png"), Bgr(640, 480, {1, 2, 3})), huge};
+    params.outputPath = TempPath(QStringLiteral("hdr_huge.png"));
+    const bool peakResets = crafted::ResetPeakResident();
+    const qint64 peakBefore = crafted::PeakResidentKiB();
+    EXPECT_EQ(engine->MergeHdr(&params), 0);
+    EXPECT_FALSE(QFile::exists(params.outputPath));
+    EXPECT_LT(crafted::PeakResidentKiB() - peakBefore, 64 * 1024) << (peakResets ? "" : "(peak not reset)");
 }

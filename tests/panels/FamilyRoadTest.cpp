@@ -385,7 +385,7 @@ TEST_F(FamilyRoadTest, AShorterExposureTakesEffectRightAfterALongOne)
         clock.start();
         const std::int64_t shortUs = scale.ToMicroseconds(scale.ToPosition(33000));
         EXPECT_EQ(ExposureReaching(shortUs), shortUs);
-        EXPECT_EQ(Panel()->ExposureReadout()->text(), Readout(shortUs));
+        EXPECT_EQ(Panel()->ExposureReadout()->text(), ExposureReadoutText(shortUs));
         const long shown = surface->PresentedCount();
         const bool moving = WaitUntil([&] { return surface->PresentedCount() >= shown + 3; }, 30000);
         std::printf("[ long then short ] %s: %ld frames %lld ms after the change\n", c.camera.cameras,

@@ -34,6 +34,9 @@ public:
     // Decodes a file with the given format (the format of its extension); on failure
     // the picture is emptied and GetLastError() tells why.
     bool Load(const QString& path, int formatId);
+    // Refused as too large when the decode would take more than maxPeakBytes at its
+    // peak (a thumbnail's budget, below the open's).
+    bool Load(const QString& path, int formatId, qint64 maxPeakBytes);
     // Encodes to a file of the given format. The file is replaced only when the
     // whole picture was written.
     bool Save(const QString& path, int formatId) const;

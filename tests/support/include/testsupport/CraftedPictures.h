@@ -3,13 +3,17 @@
 //  - HeaderOnly...: a valid header with a few bytes of picture data after it;
 //  - PngOfZeros: a complete, valid PNG of all-zero samples, its data compressed with
 //    back-references only, so a picture of hundreds of megabytes is a file of about
-//    1/1600 of that.
+//    1/1600 of that;
+//  - the Radiance, JPEG and lossless WebP pictures of zeros below: valid and small
+//    in the same way, under any name.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -166,6 +170,91 @@ inline QByteArray TiffHeaderOnly(quint32 width, quint32 height, int bitsPerSampl
     }
     PutLe32(b, 0);
     for (int i = 0; i < samplesPerPixel; ++i) PutLe16(b, quint16(bitsPerSample));
+    return b + QByteArray(16, '\0');
+}
+
+// A Radiance picture of black, its scan lines run-length coded: 130 bytes of file
+// per 127 x 4 pixels. Width 8 to 32767.
+inline QByteArray HdrOfZeros(int width, int height)
+{
+    QByteArray b = QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y ") + QByteArray::number(height) + " +X " +
+                   QByteArray::number(width) + "\n";
+    QByteArray line;
+    line.append('\x02').append('\x02').append(char(width >> 8)).append(char(width & 0xFF));
+    for (int component = 0; component < 4; ++component) {
+        for (int left = width; left > 0; left -= 127) line.append(char(128 + std::min(left, 127))).append('\0');
+    }
+    b.reserve(b.size() + line.size() * height);
+    for (int y = 0; y < height; ++y) b += line;
+    return b;
+}
+
+// A JPEG of zeros with 1 x 1 sampling: every code is a single 0 bit (DC difference
+// 0, end of block), so its entropy-coded data are zero bytes, a quarter byte per
+// block and scan. Baseline, or progressive (a DC scan of all components, then one
+// AC scan each). strayFill puts a 0x00 fill byte before the frame header, which
+// libjpeg passes over; headerOnly ends the file after the first scan's header.
+inline QByteArray JpegOfZeros(quint16 width, quint16 height, int components, bool progressive,
+                              bool strayFill = false, bool headerOnly = false)
+{
+    auto segment = [](QByteArray& b, quint8 marker, const QByteArray& body) {
+        b.append('\xFF').append(char(marker));
+        b.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+        b += body;
+    };
+    QByteArray b("\xFF\xD8", 2);
+    segment(b, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    if (strayFill) b.append('\0');
+    QByteArray sof;
+    sof.append('\x08').append(char(height >> 8)).append(char(height & 0xFF)).append(char(width >> 8)).append(char(width & 0xFF));
+    sof.append(char(components));
+    for (int c = 0; c < components; ++c) sof.append(char(c + 1)).append('\x11').append('\0');
+    segment(b, progressive ? 0xC2 : 0xC0, sof);
+    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    segment(b, 0xC4, QByteArray(1, '\x00') + oneCode);
+    segment(b, 0xC4, QByteArray(1, '\x10') + oneCode);
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    auto scan = [&](QList<int> ids, int start, int end, int bitsPerBlock) {
+        QByteArray sos(1, char(ids.size()));
+        for (int id : ids) sos.append(char(id)).append('\0');
+        sos.append(char(start)).append(char(end)).append('\0');
+        segment(b, 0xDA, sos);
+        if (!headerOnly) b += QByteArray((blocks * ids.size() * bitsPerBlock + 7) / 8, '\0');
+    };
+    QList<int> all;
+    for (int c = 1; c <= components; ++c) all.append(c);
+    if (!progressive) {
+        scan(all, 0, 63, 2);
+    } else {
+        scan(all, 0, 0, 1);
+        if (!headerOnly)
+            for (int c = 1; c <= components; ++c) scan({c}, 1, 63, 1);
+    }
+    return b.append("\xFF\xD9", 2);
+}
+
+// A lossless WebP of black: a picture of one colour is coded in no bits per pixel,
+// so only the header's size fields change with the size (at most 16384 a side).
+inline QByteArray WebpOfZeros(int width, int height)
+{
+    QByteArray b = QByteArray::fromHex("524946461a000000574542505650384c0e0000002f0fc00300071011fd0f4444ff03");
+    const quint32 fields = (quint32(width - 1) & 0x3FFF) | (quint32(height - 1) & 0x3FFF) << 14;
+    quint32 bits = quint8(b[21]) | quint32(quint8(b[22])) << 8 | quint32(quint8(b[23])) << 16 |
+                   quint32(quint8(b[24])) << 24;
+    bits = (bits & ~0x0FFFFFFFu) | fields;
+    for (int i = 0; i < 4; ++i) b[21 + i] = char(bits >> (8 * i));
+    return b;
+}
+
+// A JPEG 2000 code stream of 8-bit samples that stops after its size segment.
+inline QByteArray J2kHeaderOnly(quint32 width, quint32 height, int components)
+{
+    QByteArray b("\xFF\x4F\xFF\x51", 4);
+    b.append(char((38 + 3 * components) >> 8)).append(char((38 + 3 * components) & 0xFF));
+    b.append('\0').append('\0');
+    for (quint32 v : {width, height, 0u, 0u, width, height, 0u, 0u}) PutBe32(b, v);
+    b.append(char(components >> 8)).append(char(components & 0xFF));
+    for (int c = 0; c < components; ++c) b.append('\x07').append('\x01').append('\x01');
     return b + QByteArray(16, '\0');
 }
 
