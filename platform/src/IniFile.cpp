@@ -76,7 +76,7 @@ bool IniFile::Load(const QString& path)
     m_lines.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    if (f.size() > kMaxSettingsFileBytes) {
+    if (f.size() > kMaxIniFileBytes) {
         m_refused = true;
         TellRefusedOnce(path, f.size());
         return false;

@@ -149,7 +149,7 @@ TEST(IniFile, AnAbsurdlyLargeFileIsNeitherReadNorReplacedAndNamedOnce)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[RulerAttribute]\r\nColorRuler=255\r\n");
         const QByteArray line = "k=" + QByteArray(1000, 'x') + "\r\n";
-        while (f.size() <= kMaxSettingsFileBytes) f.write(line);
+        while (f.size() <= kMaxIniFileBytes) f.write(line);
     }
     const qint64 size = QFileInfo(path).size();
     testsupport::Ui().Clear();
@@ -165,7 +165,7 @@ TEST(IniFile, AnAbsurdlyLargeFileIsNeitherReadNorReplacedAndNamedOnce)
 
     // Just within the limit it is a settings file like any other.
     QFile f(path);
-    ASSERT_TRUE(f.resize(kMaxSettingsFileBytes));
+    ASSERT_TRUE(f.resize(kMaxIniFileBytes));
     EXPECT_EQ(GetPrivateProfileInt("RulerAttribute", "ColorRuler", 7, path), 255);
 }
 

@@ -9,8 +9,8 @@
 //    appended, a new key goes at the end of its section;
 //  - writing a null value deletes the key, a null key deletes the section.
 // Files are UTF-8. Writes replace the file atomically.
-// A file larger than any settings file of the program (kMaxSettingsFileBytes) is
-// neither read nor replaced: the user is told once, and the file stays as it is.
+// A file larger than any profile file of the program (kMaxIniFileBytes) is neither
+// read nor replaced: the user is told once, and the file stays as it is.
 #pragma once
 
 #include "platform/PlatformExport.h"
@@ -26,6 +26,10 @@
 // not the program's, and parsing megabytes of it costs seconds and hundreds of MB at
 // every start and close.
 constexpr qint64 kMaxSettingsFileBytes = qint64(1) << 20;
+// The profile files read here (notes, ruler, version.ini, the measuring calibration
+// table with its user's objectives) get more room: a damaged calibration table of a
+// few MB still holds the user's calibrations and is read.
+constexpr qint64 kMaxIniFileBytes = qint64(8) << 20;
 
 class LUMIQO_PLATFORM_EXPORT IniFile {
 public:
