@@ -168,6 +168,7 @@ void CLiveOverlayWnd::SetScrollPos(int bar, int pos)
 {
     if (bar < 0 || bar > 1) return;
     m_bars->SetPos(bar, pos);
+    FollowBar(bar);
 }
 
 void CLiveOverlayWnd::GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const
@@ -255,14 +256,16 @@ void CLiveOverlayWnd::ZoomTo(float zoom)
     Invalidate();
 }
 
+// The ranges and offsets are re-applied even where the overlay's own ladder stops:
+// they follow the live picture, which the preview has re-placed at its new zoom.
 void CLiveOverlayWnd::ZoomIn()
 {
-    if (CanZoom() && m_fZoom < 4.0) ZoomTo(NextOverlayZoomIn(m_fZoom));
+    if (CanZoom()) ZoomTo(m_fZoom < 4.0 ? NextOverlayZoomIn(m_fZoom) : m_fZoom);
 }
 
 void CLiveOverlayWnd::ZoomOut()
 {
-    if (CanZoom() && double(m_fZoom) > 0.2) ZoomTo(NextZoomOut(m_fZoom));
+    if (CanZoom()) ZoomTo(double(m_fZoom) > 0.2 ? NextZoomOut(m_fZoom) : m_fZoom);
 }
 
 void CLiveOverlayWnd::ZoomActualSize()
@@ -301,7 +304,7 @@ void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target != s.pos) {
-        SetScrollPos(bar, target);
+        m_bars->SetPos(bar, target);
         // The live picture moves with the overlay: its drawing surface is the
         // preview's content. The overlay's own content moves with its offset.
         const int by = kScrollStep * (s.pos - target);
@@ -311,6 +314,11 @@ void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
             else surface->move(surface->x(), surface->y() + by);
         }
     }
+    FollowBar(bar);
+}
+
+void CLiveOverlayWnd::FollowBar(int bar)
+{
     const int offset = kScrollStep * m_bars->Info(bar).pos;
     if (bar == 0) {
         m_ptDraw.x = offset;

@@ -70,6 +70,8 @@ public:
 
     // bar 0 horizontal, 1 vertical.
     void GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const override;
+    // The live picture was scrolled by the preview (wheel, drag): the bar, the
+    // drawing and the mouse offsets follow, so measurements stay on the specimen.
     void SetScrollPos(int bar, int pos) override;
     bool IsScrollBarShown(int bar) const;
     // The client area without the scroll bars.
@@ -115,6 +117,8 @@ protected:
 private:
     void OnInitDialog();
     void OnScroll(int bar, int code, int trackPos);
+    // Drawing and mouse offsets (and the image view's scroll) from the bar's position.
+    void FollowBar(int bar);
     // False (and a repaint) while the camera does not preview.
     bool CanZoom();
     void ZoomTo(float zoom);

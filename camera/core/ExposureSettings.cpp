@@ -192,6 +192,12 @@ int CCameraManager::SetFrameSpeed(int speed)
             return OSCU_ERROR;
         m_state.params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
         d.SetFrameSpeed(speed);
+        // The speed the camera runs at, read back as the settings refresh reads it:
+        // one it does not have (16-bit data asks for the third on a camera of two)
+        // leaves it at the one it had, and the panel shows that one.
+        BYTE running = static_cast<BYTE>(speed & 0xFF);
+        if (!IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_34}) && d.GetFrameSpeed(&running) == 1)
+            m_state.params.frameSpeed = running;
         if (m_state.params.dataWide && speed < 2) {
             m_state.params.dataWide = 0;
             d.SetDataWide(0);

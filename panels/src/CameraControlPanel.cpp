@@ -712,6 +712,8 @@ void CCameraControlPanel::CropArea()
         preview->ApplyZoomToShowRect();
         if (overlay) overlay->ApplyZoom();
         preview->Invalidate();
+        // The label says the scale the region is drawn at.
+        if (ILiveToolBarRole* bar = ToolBar()) bar->SetZoomText(preview->GetZoom());
         Engine().ClearMeasurements();
         RefreshLayerList();
         if (IMeasurePaletteRole* palette = Palette()) {
@@ -730,13 +732,11 @@ void CCameraControlPanel::RestoreArea()
     // Refused while a recording runs: the region is still shown, so the panel
     // stays cropped and Restore works once the recording has ended.
     if (OscuraRestoreImage() != OSCU_OK) return;
-    ILivePreviewRole* preview = Preview();
-    ILiveOverlayRole* overlay = Overlay();
-    if (preview) {
-        preview->ZoomFit();
-        if (overlay) overlay->ZoomFit();
-        preview->ApplyZoom();
-        if (overlay) overlay->UpdateScrollForImage();
+    // The whole picture fitted again, with the label, the engine's scale and a
+    // still beside it at that zoom.
+    if (ILivePreviewRole* preview = Preview()) {
+        FitLiveWindows(false);
+        Engine().SetZoom(preview->GetZoom());
         preview->Invalidate();
     }
     m_bCropped = FALSE;

@@ -112,6 +112,20 @@ protected:
         const QImage shot = testsupport::Grab(bar->List()->viewport());
         return testsupport::CountPixelsNear(shot, QColor(213, 213, 213), 20, bar->List()->GetIconRect(item));
     }
+    // The selection's blue behind a thumbnail's name.
+    int SelectionPixels(int item)
+    {
+        const QImage shot = testsupport::Grab(bar->List()->viewport());
+        return testsupport::CountPixelsNear(shot, QColor(51, 153, 255), 6, bar->List()->GetItemRect(item));
+    }
+    // The thumbnails that show the current-picture frame.
+    std::vector<int> Framed()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < bar->List()->GetCount(); ++i)
+            if (FramePixels(i) > 40) out.push_back(i);
+        return out;
+    }
 
     QString folder;
     CThumbnailBar* bar = nullptr;
@@ -512,6 +526,53 @@ TEST_F(ThumbnailBarTest, SlowListingOpensTheFirstPictureWhenItArrives)
     ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
     testsupport::PumpEvents(20);
     EXPECT_EQ(engine->opened.last(), folder + "b.png");
+}
+
+// One picture looks current, the one open: a capture added before it in the strip
+// leaves the frame on it (behind the live view too, where the engine holds the
+// measuring canvas), another picture opened without a click takes the frame and the
+// old click's blue with it, and with no picture open nothing is framed or named.
+TEST_F(ThumbnailBarTest, TheFrameStatusAndSelectionFollowTheOpenPicture)
+{
+    for (const char* name : {"a.png", "b.png", "c.png"}) Picture(name);
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ClickItem(2);
+    ASSERT_EQ(engine->opened.last(), folder + "c.png");
+    ASSERT_EQ(Framed(), std::vector<int>({2}));
+    ASSERT_GT(SelectionPixels(2), 20) << "the click's blue";
+
+    // Live view on the Capture tab: the measuring canvas is opened quietly.
+    SetTab(TAB_CAPTURE);
+    engine->SetNotifyOnOpen(FALSE);
+    doc->OnOpenDocument(testsupport::TempRoot() + "/" + kMeasureCanvasName);
+    engine->SetNotifyOnOpen(TRUE);
+    bar->UpdateCurrentPicture(TRUE);
+    EXPECT_EQ(Framed(), std::vector<int>({2})) << "the canvas is no picture of the strip";
+
+    // F9: the capture goes first in the strip.
+    Picture("captured.png");
+    bar->List()->AddFile(folder + "captured.png", TRUE);
+    bar->RefreshList();
+    ASSERT_EQ(Names(), QStringList({"captured.png", "a.png", "b.png", "c.png"}));
+    EXPECT_EQ(Framed(), std::vector<int>({3})) << "the frame stays on c.png";
+    EXPECT_EQ(bar->List()->GetHotItem(), 3) << "and so does the underline";
+    EXPECT_EQ(bar->StatusText(), " Current Picture:c.png");
+
+    // Another picture opened by a command, not a click: frame and blue go together.
+    SetTab(TAB_BROWSE);
+    doc->OnOpenDocument(folder + "a.png");
+    bar->UpdateCurrentPicture(FALSE);
+    EXPECT_EQ(Framed(), std::vector<int>({1}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(SelectionPixels(i), 0) << "blue left on thumbnail " << i;
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+
+    // Nothing open: nothing framed, nothing named.
+    doc->OnOpenDocument(QString());
+    bar->UpdateCurrentPicture(FALSE);
+    EXPECT_EQ(Framed(), std::vector<int>());
+    EXPECT_EQ(bar->StatusText(), "");
 }
 
 TEST_F(ThumbnailBarTest, StatusLineFollowsTabAndHover)
