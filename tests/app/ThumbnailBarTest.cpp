@@ -51,6 +51,12 @@ struct FakeLiveToolBar : ILiveToolBarRole {
     QStringList calls;
 };
 
+struct FakeFolderPanel : IImageFolderPanelRole {
+    QString GetFolderText() const override { return text; }
+    void SetFolderText(const QString& folder) override { text = folder; }
+    QString text;
+};
+
 struct FakePalette : IMeasurePaletteRole {
     void UpdateControlStates() override { calls << "UpdateControlStates"; }
     void SyncToolButtons() override { calls << "SyncToolButtons"; }
@@ -79,6 +85,7 @@ protected:
             f.Links().comparisonPane = &pane;
             f.Links().liveToolBar = &liveBar;
             f.Links().measurePalette = &palette;
+            f.Links().imageFolderPanel = &folderPanel;
             f.ImagePageHost()->AttachLayerWindow(new QWidget, &layers);
         });
         CMainFrame& f = MakeFrame();
@@ -132,6 +139,7 @@ protected:
     MessageSpy combine;
     FakeImagePane pane;
     FakeLiveToolBar liveBar;
+    FakeFolderPanel folderPanel;
     FakePalette palette;
     FakeLayers layers;
 };
@@ -573,6 +581,31 @@ TEST_F(ThumbnailBarTest, TheFrameStatusAndSelectionFollowTheOpenPicture)
     bar->UpdateCurrentPicture(FALSE);
     EXPECT_EQ(Framed(), std::vector<int>());
     EXPECT_EQ(bar->StatusText(), "");
+}
+
+// A picture from another folder (named at the start): the strip lists that folder
+// and the Browse page's Path names it; one of the folder shown changes neither.
+TEST_F(ThumbnailBarTest, PathNamesTheFolderTheStripFollowsTo)
+{
+    Picture("a.png");
+    const QString other = testsupport::TempRoot() + "/other/";
+    ASSERT_TRUE(QDir().mkpath(other));
+    QImage sample(40, 30, QImage::Format_RGB888);
+    sample.fill(Qt::yellow);
+    ASSERT_TRUE(sample.save(other + "sample.tif"));
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    folderPanel.text = folder;
+
+    doc->OnOpenDocument(other + "sample.tif");
+    bar->FollowPicture(other + "sample.tif");
+    ASSERT_EQ(Names(), QStringList({"sample.tif"}));
+    EXPECT_EQ(folderPanel.text, other);
+
+    folderPanel.text = QStringLiteral("/typed/by/the/user/");
+    bar->FollowPicture(other + "sample.tif");
+    EXPECT_EQ(folderPanel.text, QStringLiteral("/typed/by/the/user/")) << "the strip stayed where it was";
 }
 
 TEST_F(ThumbnailBarTest, StatusLineFollowsTabAndHover)

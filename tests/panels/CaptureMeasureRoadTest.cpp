@@ -9,6 +9,8 @@
 #include "LiveOverlayWnd.h"
 #include "LiveToolBar.h"
 #include "PreviewControlPanel.h"
+#include "ThumbnailBar.h"
+#include "ThumbnailListCtrl.h"
 
 #include "engine/ImageEngine.h"
 #include "mensoria/VexoMeasure.h"
@@ -215,6 +217,49 @@ TEST_F(CaptureMeasureRoadTest, TheCombinedChoiceBurnsTheLiveMeasurementIntoTheSa
     EXPECT_NEAR(MeanLuma(burned, away), MeanLuma(plain, away), 12.0) << "the picture itself is unchanged";
     const QRect inside = item.adjusted(item.width() / 4, item.height() / 4, -item.width() / 4, -item.height() / 4);
     EXPECT_NEAR(MeanLuma(burned, inside), MeanLuma(plain, inside), 12.0) << "an outline, not a filled box";
+}
+
+// The strip lists one folder: a picture captured into another folder is written
+// there and not listed among the strip's pictures; one captured into the strip's
+// folder goes first in it.
+TEST_F(CaptureMeasureRoadTest, ACaptureIsListedOnlyInTheStripOfItsFolder)
+{
+    MakeFrame();
+    Panel()->OnPlay();
+    ASSERT_TRUE(Playing());
+    CapturePanels& panels = Page()->Panels();
+    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(panels.fileSave.window);
+    auto* previewPanel = dynamic_cast<CPreviewControlPanel*>(panels.previewControl.window);
+    ASSERT_NE(fileSave, nullptr);
+    ASSERT_NE(previewPanel, nullptr);
+    const QString shown = TempRoot() + QStringLiteral("/strip/");
+    const QString elsewhere = TempRoot() + QStringLiteral("/elsewhere/");
+    ASSERT_TRUE(QDir().mkpath(shown));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(shown + QStringLiteral("cells.png")));
+    CThumbnailListCtrl* strip = frame->ThumbnailBar()->List();
+    strip->SetFolder(shown, TRUE);
+    ASSERT_TRUE(strip->WaitForListing(60000));
+    const auto names = [&] {
+        QStringList paths, out;
+        strip->GetFileList(paths);
+        for (const QString& p : paths) out << QFileInfo(p).fileName();
+        return out;
+    };
+    ASSERT_EQ(names(), QStringList({QStringLiteral("cells.png")}));
+
+    m_folder = elsewhere;
+    ASSERT_FALSE(Capture(fileSave, previewPanel, QStringLiteral("away"), false).isNull());
+    PumpEvents(20);
+    EXPECT_EQ(names(), QStringList({QStringLiteral("cells.png")})) << "a picture of another folder listed";
+
+    m_folder = shown;
+    ASSERT_FALSE(Capture(fileSave, previewPanel, QStringLiteral("here"), false).isNull());
+    EXPECT_TRUE(WaitUntil([&] { return names() == QStringList({QStringLiteral("here.bmp"), QStringLiteral("cells.png")}); },
+                          20000))
+        << names().join(u' ').toStdString();
 }
 
 // A line measured on the live picture stays on the picture rows it was drawn over
