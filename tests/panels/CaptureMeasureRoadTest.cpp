@@ -322,11 +322,10 @@ TEST_F(CaptureMeasureRoadTest, LiveMeasurementsScrollWithThePictureByEveryRoute)
              hBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
              PumpEvents(10);
          }},
-        {"wheel down, then zoom in and back to 1:1",
+        {"wheel down, then zoom in to 150 %",
          [&] {
              wheel(4);
              click(CLiveToolBar::IDC_ZOOM_IN);
-             click(CLiveToolBar::IDC_ACTUAL_SIZE);
          }},
     };
 
@@ -341,8 +340,16 @@ TEST_F(CaptureMeasureRoadTest, LiveMeasurementsScrollWithThePictureByEveryRoute)
         overlay->update();
         PumpEvents(10);
 
-        // The picture's pixel under a point of the preview: the surface draws it 1:1.
-        const auto pictureAt = [&](QPoint p) { return surface->mapFrom(preview, p); };
+        // The picture's pixel under a point of the preview, and a picture's pixel on
+        // the surface: the surface draws the whole picture over its width.
+        const auto scale = [&] { return double(surface->width()) / double(width); };
+        const auto pictureAt = [&](QPoint p) {
+            const QPoint s = surface->mapFrom(preview, p);
+            return QPoint(int(std::lround(s.x() / scale())), int(std::lround(s.y() / scale())));
+        };
+        const auto onSurface = [&](QPoint picture) {
+            return QPoint(int(std::lround(picture.x() * scale())), int(std::lround(picture.y() * scale())));
+        };
         // A horizontal line, 240 px long, dragged with the line tool.
         const auto drawLine = [&](QPoint from) {
             EXPECT_EQ(engine->UseLineTool(), 1);
@@ -351,9 +358,9 @@ TEST_F(CaptureMeasureRoadTest, LiveMeasurementsScrollWithThePictureByEveryRoute)
             return std::pair(pictureAt(from), pictureAt(from + QPoint(240, 0)));
         };
         const auto before = drawLine(QPoint(300, 260));
-        const QPoint surfaceBefore = surface->pos();
+        const QRect surfaceBefore = surface->geometry();
         route.scroll();
-        ASSERT_NE(surface->pos(), surfaceBefore) << "the picture did not move";
+        ASSERT_NE(surface->geometry(), surfaceBefore) << "the picture did not move";
         const auto after = drawLine(QPoint(320, 200));
 
         // On screen: each line over the picture's rows it was drawn on, where the
@@ -363,7 +370,7 @@ TEST_F(CaptureMeasureRoadTest, LiveMeasurementsScrollWithThePictureByEveryRoute)
         for (const auto& [a, b] : {before, after}) {
             int shown = 0;
             for (int i = 1; i < 8; ++i) {
-                const QPoint p = overlay->mapFrom(surface, a + (b - a) * i / 8);
+                const QPoint p = overlay->mapFromGlobal(surface->mapToGlobal(onSurface(a + (b - a) * i / 8)));
                 shown += RedNear(drawn, p) ? 1 : 0;
             }
             EXPECT_EQ(shown, 7) << "the line over picture row " << a.y() << " is not drawn over it";

@@ -120,18 +120,21 @@ TEST_F(LiveRoadTest, AStillOfTheCamerasSizeBesideTheLivePictureIsDrawnAtItsSize)
     auto* pane = qobject_cast<CImagePaneDlg*>(frame->ComparisonPane());
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->OpenImageFile(path, FALSE), 0);
+    int compared = 0;
     for (int id : {CLiveToolBar::IDC_ZOOM_FIT, CLiveToolBar::IDC_ZOOM_IN, CLiveToolBar::IDC_ZOOM_FIT}) {
         SCOPED_TRACE(testing::Message() << "button " << id << ", label " << bar->ZoomText().toStdString());
         QTest::mouseClick(bar->Button(id), Qt::LeftButton);
         PumpEvents(10);
         const QSize live = Preview()->DrawSurface()->size();
         if (live.width() > pane->ClientRect().width()) continue; // only part of either shows
+        ++compared;
         pane->RepaintNow();
         const QRect drawn = AreaOf(Grab(pane), fill);
         EXPECT_NEAR(drawn.width(), live.width(), 4) << "the still beside a live picture of its size";
         EXPECT_NEAR(drawn.height(), live.height(), 4);
         EXPECT_NEAR(live.width(), w * ZoomOfLabel(bar->ZoomText()), 4.5) << "both at the label's zoom";
     }
+    EXPECT_GE(compared, 2) << "the fitted pictures are compared";
     QTest::mouseClick(bar->Button(CLiveToolBar::IDC_COMPARISON), Qt::LeftButton);
 }
 
