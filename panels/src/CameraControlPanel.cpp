@@ -732,11 +732,11 @@ void CCameraControlPanel::RestoreArea()
     // Refused while a recording runs: the region is still shown, so the panel
     // stays cropped and Restore works once the recording has ended.
     if (OscuraRestoreImage() != OSCU_OK) return;
-    // The whole picture fitted again, with the label, the engine's scale and a
-    // still beside it at that zoom.
+    // The whole picture fitted again, with the label and a still beside it at that
+    // zoom; live measurements go on at the whole picture's scale.
     if (ILivePreviewRole* preview = Preview()) {
         FitLiveWindows(false);
-        Engine().SetZoom(preview->GetZoom());
+        if (ReadMgr().runState == RUN_STATE_PLAYING) Engine().SetZoom(preview->GetZoom());
         preview->Invalidate();
     }
     m_bCropped = FALSE;
