@@ -349,6 +349,22 @@ protected:
         return runs;
     }
 
+    // Live video in the image area, as the first step sees it: many colours, and a
+    // picture that changes.
+    static bool WaitForLiveVideo()
+    {
+        QImage before = Screen();
+        return Poll(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                const QImage now = Screen();
+                const double moved = ChangedShare(before, now, ImageArea());
+                before = now;
+                return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
+            },
+            kStartMs);
+    }
+
     // A still picture fills the image area: many colours (an empty view is one grey,
     // whatever the specimen's own colours), and no change in a while (the live
     // picture changes with every frame).
@@ -884,16 +900,7 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
 TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
 {
     ASSERT_TRUE(StartAgain(QStringLiteral("area-and-sigterm"), {}));
-    // Live video, as the first step sees it.
-    QImage before = Screen();
-    const auto moving = [&] {
-        std::this_thread::sleep_for(300ms);
-        const QImage now = Screen();
-        const double moved = ChangedShare(before, now, ImageArea());
-        before = now;
-        return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
-    };
-    ASSERT_TRUE(Poll(moving, kStartMs)) << "no live video to crop";
+    ASSERT_TRUE(WaitForLiveVideo()) << "no live video to crop";
     const auto windows = ExtraWindows();
     // The live tool bar's Crop, the eighth of its eleven buttons in the tool column.
     const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
@@ -951,15 +958,7 @@ std::vector<RedLine> HorizontalRedLines(const QImage& picture, int minRed)
 TEST_F(Journey, Step14_LiveMeasurementsStayOnThePictureWhenTheWheelScrollsIt)
 {
     ASSERT_TRUE(StartAgain(QStringLiteral("scroll-measure"), {}));
-    QImage before = Screen();
-    const auto moving = [&] {
-        std::this_thread::sleep_for(300ms);
-        const QImage now = Screen();
-        const double moved = ChangedShare(before, now, ImageArea());
-        before = now;
-        return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
-    };
-    ASSERT_TRUE(Poll(moving, kStartMs)) << "no live video";
+    ASSERT_TRUE(WaitForLiveVideo()) << "no live video";
 
     // File Save: "Combined Measurement" on.
     ASSERT_TRUE(OpenCaptureSection(1)) << "the File Save section does not open";

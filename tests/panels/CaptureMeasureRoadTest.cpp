@@ -119,7 +119,22 @@ protected:
         PumpEvents(5);
     }
 
+    // Live video with the File Save and preview control panels at hand.
+    void PlayWithPanels(int width = 1280, int height = 860)
+    {
+        MakeFrame(width, height);
+        Panel()->OnPlay();
+        ASSERT_TRUE(Playing());
+        CapturePanels& panels = Page()->Panels();
+        m_fileSave = dynamic_cast<CCaptureSavePanel*>(panels.fileSave.window);
+        m_previewPanel = dynamic_cast<CPreviewControlPanel*>(panels.previewControl.window);
+        ASSERT_NE(m_fileSave, nullptr);
+        ASSERT_NE(m_previewPanel, nullptr);
+    }
+
     QString m_folder;
+    CCaptureSavePanel* m_fileSave = nullptr;
+    CPreviewControlPanel* m_previewPanel = nullptr;
 };
 
 TEST_F(CaptureMeasureRoadTest, TheCombinedChoiceBurnsTheLiveMeasurementIntoTheSavedPicture)
@@ -224,14 +239,9 @@ TEST_F(CaptureMeasureRoadTest, TheCombinedChoiceBurnsTheLiveMeasurementIntoTheSa
 // folder goes first in it.
 TEST_F(CaptureMeasureRoadTest, ACaptureIsListedOnlyInTheStripOfItsFolder)
 {
-    MakeFrame();
-    Panel()->OnPlay();
-    ASSERT_TRUE(Playing());
-    CapturePanels& panels = Page()->Panels();
-    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(panels.fileSave.window);
-    auto* previewPanel = dynamic_cast<CPreviewControlPanel*>(panels.previewControl.window);
-    ASSERT_NE(fileSave, nullptr);
-    ASSERT_NE(previewPanel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayWithPanels());
+    CCaptureSavePanel* fileSave = m_fileSave;
+    CPreviewControlPanel* previewPanel = m_previewPanel;
     const QString shown = TempRoot() + QStringLiteral("/strip/");
     const QString elsewhere = TempRoot() + QStringLiteral("/elsewhere/");
     ASSERT_TRUE(QDir().mkpath(shown));
@@ -268,15 +278,10 @@ TEST_F(CaptureMeasureRoadTest, ACaptureIsListedOnlyInTheStripOfItsFolder)
 TEST_F(CaptureMeasureRoadTest, LiveMeasurementsScrollWithThePictureByEveryRoute)
 {
     MeasureLibraryScope library;
-    MakeFrame(1280, 860);
+    ASSERT_NO_FATAL_FAILURE(PlayWithPanels());
     CImageEngine* engine = CImageEngine::GetInstance();
-    Panel()->OnPlay();
-    ASSERT_TRUE(Playing());
-    CapturePanels& panels = Page()->Panels();
-    auto* fileSave = dynamic_cast<CCaptureSavePanel*>(panels.fileSave.window);
-    auto* previewPanel = dynamic_cast<CPreviewControlPanel*>(panels.previewControl.window);
-    ASSERT_NE(fileSave, nullptr);
-    ASSERT_NE(previewPanel, nullptr);
+    CCaptureSavePanel* fileSave = m_fileSave;
+    CPreviewControlPanel* previewPanel = m_previewPanel;
     m_folder = TempRoot() + QStringLiteral("/scrolled/");
     ASSERT_TRUE(QDir().mkpath(m_folder));
     CLivePreviewWnd* preview = Preview();
