@@ -43,6 +43,9 @@ protected:
     CCameraControlPanel* Panel() const { return dynamic_cast<CCameraControlPanel*>(frame->Links().mainControl); }
     CLivePreviewWnd* Preview() const { return frame->GetLivePreviewWnd(); }
     CCapturePage* Page() const { return qobject_cast<CCapturePage*>(frame->GetManageView()->CapturePage()); }
+    // The strip shows this folder (as after Browse): the captures written into it
+    // are listed there, those written elsewhere are not.
+    void ShowInStrip(const QString& folder) const { frame->Links().thumbnailList->SetFolder(folder, TRUE); }
     static bool Playing()
     {
         CameraMgrParameter mgr;
