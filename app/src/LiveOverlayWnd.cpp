@@ -214,6 +214,7 @@ void CLiveOverlayWnd::UpdateScrollForImage()
     int w = 0, h = 0;
     LiveImageSize(w, h);
     const float zoom = RangeZoom();
+    m_fAppliedZoom = zoom;
     const int width = ZoomedExtent(w, zoom);
     const int height = ZoomedExtent(h, zoom);
     // Twice: the first may change the client area through the scroll bars.
@@ -228,6 +229,7 @@ void CLiveOverlayWnd::ApplyZoom()
         RECT source{};
         OscuraGetShowRect(&source);
         const float zoom = RangeZoom();
+        m_fAppliedZoom = zoom;
         const int w = int(float(source.Width()) * zoom);
         const int h = int(float(source.Height()) * zoom);
         UpdateScrollRanges(w, h);
@@ -256,16 +258,27 @@ void CLiveOverlayWnd::ZoomTo(float zoom)
     Invalidate();
 }
 
-// The ranges and offsets are re-applied even where the overlay's own ladder stops:
-// they follow the live picture, which the preview has re-placed at its new zoom.
 void CLiveOverlayWnd::ZoomIn()
 {
-    if (CanZoom()) ZoomTo(m_fZoom < 4.0 ? NextOverlayZoomIn(m_fZoom) : m_fZoom);
+    if (!CanZoom()) return;
+    if (m_fZoom < 4.0) m_fZoom = NextOverlayZoomIn(m_fZoom);
+    FollowPreviewZoom();
 }
 
 void CLiveOverlayWnd::ZoomOut()
 {
-    if (CanZoom()) ZoomTo(double(m_fZoom) > 0.2 ? NextZoomOut(m_fZoom) : m_fZoom);
+    if (!CanZoom()) return;
+    if (double(m_fZoom) > 0.2) m_fZoom = NextZoomOut(m_fZoom);
+    FollowPreviewZoom();
+}
+
+void CLiveOverlayWnd::FollowPreviewZoom()
+{
+    // The ranges and offsets follow the live picture, whatever the overlay's own
+    // ladder says: the preview re-placed it (at its near end) exactly when its zoom
+    // changed.
+    if (RangeZoom() != m_fAppliedZoom) ApplyZoom();
+    Invalidate();
 }
 
 void CLiveOverlayWnd::ZoomActualSize()

@@ -124,6 +124,8 @@ private:
     void ZoomTo(float zoom);
     // The factor the scroll ranges are sized with: the live picture's.
     float RangeZoom() const;
+    // Zoom in or out: ranges and offsets re-applied when the live picture's zoom changed.
+    void FollowPreviewZoom();
     void ApplyInputMask();
     // repaint: the old and the new drawn cells are shown again (not from a paint).
     void DrawCache(bool repaint);
@@ -136,6 +138,7 @@ private:
 
     POINT m_ptDraw{};   // drawing offset, pixels: 10 x the scroll positions
     float m_fZoom = 1.0f;
+    float m_fAppliedZoom = 0.0f; // the live picture's zoom the ranges were last sized for
     POINT m_ptScroll{}; // the same offset, read by the image view's mouse handlers
     int m_bVScroll = 0;
     int m_bHScroll = 0;
