@@ -385,6 +385,7 @@ BOOL CThumbnailBar::OpenFirstPicture()
         opened = TRUE;
     } else {
         doc->OnOpenDocument(QString());
+        UpdateCurrentPicture(FALSE); // no frame and no name left on a picture gone
     }
     if (QWidget* view = m_frame->ImageView()) view->update();
     return opened;

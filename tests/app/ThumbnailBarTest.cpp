@@ -410,6 +410,27 @@ TEST_F(ThumbnailBarTest, DeleteOfThreeIncludingTheCurrentOpensTheFirstLeft)
     EXPECT_TRUE(combine.WaitFor(WM_IMAGE_LIST_CHANGED));
 }
 
+// The strip's own Delete of the open picture with a video first: nothing opens, and
+// nothing is left framed or named.
+TEST_F(ThumbnailBarTest, DeletingTheOpenPictureBehindAVideoLeavesNothingFramedOrNamed)
+{
+    ASSERT_TRUE(testavi::WriteAvi(folder + "a.avi", 8, 8, {Qt::red}));
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ClickItem(1);
+    ASSERT_EQ(bar->StatusText(), " Current Picture:b.png");
+    ASSERT_EQ(Framed(), std::vector<int>({1}));
+    for (int item : bar->List()->SelectedItems()) bar->List()->SetItemSelected(item, item == 1);
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    bar->OnDelete();
+    ASSERT_EQ(Names(), QStringList({"a.avi"}));
+    EXPECT_EQ(bar->StatusText(), "");
+    EXPECT_EQ(Framed(), std::vector<int>());
+}
+
 TEST_F(ThumbnailBarTest, DeleteKeepsRefusedFilesAndNamesThem)
 {
     Picture("a.png");
