@@ -93,11 +93,7 @@ BOOL CImageEngine::OpenImage(const QString& path, BOOL readFileInfo)
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         SetCurrent(nullptr);
-        if (!ok) {
-            // The empty view is at its actual size, not at the zoom of the picture gone.
-            m_zoom = 1.0f;
-            return FALSE;
-        }
+        if (!ok) return FALSE;
         SetCurrent(std::make_unique<LqImage>(std::move(loaded)));
         m_revert = *m_current;
         m_base = std::make_unique<LqImage>(*m_current);
