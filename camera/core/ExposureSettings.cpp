@@ -193,8 +193,10 @@ int CCameraManager::SetFrameSpeed(int speed)
         const std::uint8_t running = m_state.params.frameSpeed;
         m_state.params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
         // A speed the camera refuses (16-bit data asks for the third on a camera of
-        // two) leaves it at the one it runs at, which is the one shown.
-        if (d.SetFrameSpeed(speed) != 1) m_state.params.frameSpeed = running;
+        // two) leaves it at the one it runs at, which is the one shown. The HD
+        // models 28 and 34 keep their own speed setting, as the settings refresh does.
+        if (d.SetFrameSpeed(speed) != 1 && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_34}))
+            m_state.params.frameSpeed = running;
         if (m_state.params.dataWide && speed < 2) {
             m_state.params.dataWide = 0;
             d.SetDataWide(0);
