@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 
+#include "app/CaptureListing.h"
 #include "app/LiveMessages.h"
 
 #include "Oscura.h"
@@ -166,10 +167,7 @@ LRESULT CCapturePage::OnCaptureSaved(WPARAM wParam, LPARAM lParam)
             fileSave.role->QueueSavedPath(name);
         } else {
             const ShellLinks* links = m_frame ? &m_frame->Links() : nullptr;
-            if (links && links->thumbnailList) {
-                links->thumbnailList->ShowProgressBar(TRUE);
-                links->thumbnailList->AddFile(name, TRUE);
-            }
+            if (links) ListCapturedFile(links->thumbnailList, name);
             if (links && links->thumbnailBar) links->thumbnailBar->RefreshList();
             PostMessage(m_panels.captureProgressWnd, WM_CAPTURE_BAR_SET, 0, 0);
         }

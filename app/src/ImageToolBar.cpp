@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT IDS_ATTENTION = 61477;
@@ -296,12 +298,12 @@ void CImageToolBar::OnDelete()
     if (bar) bar->RefreshList();
     QStringList remaining;
     if (list) list->GetFileList(remaining);
-    if (!remaining.isEmpty() && !IsVideoOrRawName(remaining.front())) {
-        OpenInDocument(remaining.front());
-        if (bar) bar->UpdateCurrentPicture(0);
-    } else {
-        OpenInDocument(QString());
-    }
+    // The strip's first picture takes the deleted one's place, videos and raw dumps
+    // passed over; without one the view and the status line are emptied.
+    const auto next = std::find_if(remaining.cbegin(), remaining.cend(),
+                                   [](const QString& path) { return !IsVideoOrRawName(path); });
+    OpenInDocument(next != remaining.cend() ? *next : QString());
+    if (bar) bar->UpdateCurrentPicture(0);
 }
 
 void CImageToolBar::OnPrint()

@@ -168,6 +168,7 @@ void CLiveOverlayWnd::SetScrollPos(int bar, int pos)
 {
     if (bar < 0 || bar > 1) return;
     m_bars->SetPos(bar, pos);
+    FollowBar(bar);
 }
 
 void CLiveOverlayWnd::GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const
@@ -213,6 +214,7 @@ void CLiveOverlayWnd::UpdateScrollForImage()
     int w = 0, h = 0;
     LiveImageSize(w, h);
     const float zoom = RangeZoom();
+    m_fAppliedZoom = zoom;
     const int width = ZoomedExtent(w, zoom);
     const int height = ZoomedExtent(h, zoom);
     // Twice: the first may change the client area through the scroll bars.
@@ -227,6 +229,7 @@ void CLiveOverlayWnd::ApplyZoom()
         RECT source{};
         OscuraGetShowRect(&source);
         const float zoom = RangeZoom();
+        m_fAppliedZoom = zoom;
         const int w = int(float(source.Width()) * zoom);
         const int h = int(float(source.Height()) * zoom);
         UpdateScrollRanges(w, h);
@@ -257,12 +260,25 @@ void CLiveOverlayWnd::ZoomTo(float zoom)
 
 void CLiveOverlayWnd::ZoomIn()
 {
-    if (CanZoom() && m_fZoom < 4.0) ZoomTo(NextOverlayZoomIn(m_fZoom));
+    if (!CanZoom()) return;
+    if (m_fZoom < 4.0) m_fZoom = NextOverlayZoomIn(m_fZoom);
+    FollowPreviewZoom();
 }
 
 void CLiveOverlayWnd::ZoomOut()
 {
-    if (CanZoom() && double(m_fZoom) > 0.2) ZoomTo(NextZoomOut(m_fZoom));
+    if (!CanZoom()) return;
+    if (double(m_fZoom) > 0.2) m_fZoom = NextZoomOut(m_fZoom);
+    FollowPreviewZoom();
+}
+
+void CLiveOverlayWnd::FollowPreviewZoom()
+{
+    // The ranges and offsets follow the live picture, whatever the overlay's own
+    // ladder says: the preview re-placed it (at its near end) exactly when its zoom
+    // changed.
+    if (RangeZoom() != m_fAppliedZoom) ApplyZoom();
+    Invalidate();
 }
 
 void CLiveOverlayWnd::ZoomActualSize()
@@ -301,7 +317,7 @@ void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target != s.pos) {
-        SetScrollPos(bar, target);
+        m_bars->SetPos(bar, target);
         // The live picture moves with the overlay: its drawing surface is the
         // preview's content. The overlay's own content moves with its offset.
         const int by = kScrollStep * (s.pos - target);
@@ -311,6 +327,11 @@ void CLiveOverlayWnd::OnScroll(int bar, int code, int trackPos)
             else surface->move(surface->x(), surface->y() + by);
         }
     }
+    FollowBar(bar);
+}
+
+void CLiveOverlayWnd::FollowBar(int bar)
+{
     const int offset = kScrollStep * m_bars->Info(bar).pos;
     if (bar == 0) {
         m_ptDraw.x = offset;

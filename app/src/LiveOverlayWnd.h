@@ -70,6 +70,8 @@ public:
 
     // bar 0 horizontal, 1 vertical.
     void GetScrollInfo(int bar, int& min, int& max, int& page, int& pos, int& trackPos) const override;
+    // The live picture was scrolled by the preview (wheel, drag): the bar, the
+    // drawing and the mouse offsets follow, so measurements stay on the specimen.
     void SetScrollPos(int bar, int pos) override;
     bool IsScrollBarShown(int bar) const;
     // The client area without the scroll bars.
@@ -115,11 +117,15 @@ protected:
 private:
     void OnInitDialog();
     void OnScroll(int bar, int code, int trackPos);
+    // Drawing and mouse offsets (and the image view's scroll) from the bar's position.
+    void FollowBar(int bar);
     // False (and a repaint) while the camera does not preview.
     bool CanZoom();
     void ZoomTo(float zoom);
     // The factor the scroll ranges are sized with: the live picture's.
     float RangeZoom() const;
+    // Zoom in or out: ranges and offsets re-applied when the live picture's zoom changed.
+    void FollowPreviewZoom();
     void ApplyInputMask();
     // repaint: the old and the new drawn cells are shown again (not from a paint).
     void DrawCache(bool repaint);
@@ -132,6 +138,7 @@ private:
 
     POINT m_ptDraw{};   // drawing offset, pixels: 10 x the scroll positions
     float m_fZoom = 1.0f;
+    float m_fAppliedZoom = 0.0f; // the live picture's zoom the ranges were last sized for
     POINT m_ptScroll{}; // the same offset, read by the image view's mouse handlers
     int m_bVScroll = 0;
     int m_bHScroll = 0;

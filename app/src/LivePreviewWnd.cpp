@@ -4,6 +4,7 @@
 #include "CapturePage.h"
 #include "FocusMeterBar.h"
 #include "FullScreenExitWnd.h"
+#include "LiveToolBar.h"
 #include "MainFrame.h"
 #include "ManageView.h"
 #include "ScrollSteps.h"
@@ -431,11 +432,12 @@ void CLivePreviewWnd::ScrollContent(int dx, int dy)
 
 void CLivePreviewWnd::OnHScroll(int code, int trackPos)
 {
-    const ScrollInfo s = m_bars->Info(0);
+    // As OnVScroll: the overlay's bar is the one shown, and it follows the picture.
+    const ScrollInfo s = DragBarInfo(0);
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target == s.pos) return;
-    m_bars->SetPos(0, target);
+    SetDragBarPos(0, target);
     ScrollContent(-kScrollStep * (target - s.pos), 0);
 }
 
@@ -451,8 +453,10 @@ CLivePreviewWnd::ScrollInfo CLivePreviewWnd::DragBarInfo(int bar) const
 
 void CLivePreviewWnd::SetDragBarPos(int bar, int pos)
 {
+    // The overlay's drawing and mouse offsets move with the picture: a measurement
+    // stays on the part of the specimen it was drawn over.
+    m_bars->SetPos(bar, pos);
     if (ILiveOverlayRole* overlay = Overlay()) overlay->SetScrollPos(bar, pos);
-    else m_bars->SetPos(bar, pos);
 }
 
 void CLivePreviewWnd::OnVScroll(int code, int trackPos)
@@ -465,8 +469,7 @@ void CLivePreviewWnd::OnVScroll(int code, int trackPos)
     const int maxPos = s.max - s.page + 1;
     const int target = ScrollTarget(code, trackPos, s.min, maxPos, s.pos);
     if (target == s.pos) return;
-    m_bars->SetPos(1, target);
-    if (code == SB_LINEUP || code == SB_LINEDOWN) SetDragBarPos(1, target);
+    SetDragBarPos(1, target);
     ScrollContent(0, -kScrollStep * (target - s.pos));
 }
 
@@ -556,11 +559,13 @@ void CLivePreviewWnd::ToggleFullScreen()
         keys->setFocus(Qt::OtherFocusReason);
     } else {
         m_exitWnd->hide();
-        // The black background goes with full screen.
+        // The black background goes with full screen, and the tool bar's button
+        // that turned it on shows it gone.
         if (CCapturePage* page = CapturePage()) {
             auto& team = page->Panels().paramTeam;
             if (team && team.role->IsBlackBackground()) team.role->ToggleBackground();
         }
+        if (CLiveToolBar* bar = frame ? frame->GetLiveToolBarWnd() : nullptr) bar->ShowBlackBackground(false);
     }
     update();
 }

@@ -181,6 +181,8 @@ private:
     CFocusMeterBar* FocusMeter() const;
     // The overlay's bar (or this window's own without an overlay).
     ScrollInfo DragBarInfo(int bar) const;
+    // The picture was scrolled to pos: this window's bar and the overlay (its bar,
+    // drawing and mouse offsets) follow.
     void SetDragBarPos(int bar, int pos);
 
     CLiveDrawSurface* m_surface = nullptr;

@@ -200,6 +200,12 @@ void CLiveToolBar::SetZoomText(float zoom)
     update();
 }
 
+void CLiveToolBar::ShowBlackBackground(bool black)
+{
+    m_bBlackGround = black ? TRUE : FALSE;
+    Button(IDC_BLACK_GROUND)->SetCheck(black ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void CLiveToolBar::SyncEngineZoom()
 {
     CLivePreviewWnd* preview = m_frame ? m_frame->GetLivePreviewWnd() : nullptr;
@@ -235,11 +241,10 @@ void CLiveToolBar::RunZoom(ZoomStep step)
             if (overlay) overlay->ZoomFit();
             break;
         }
+        // The still beside the live picture at the live picture's scale, Fit too:
+        // a still of the camera's size is drawn at the size of the live one.
         IComparisonPaneRole* pane = m_frame->Links().comparisonPane;
-        if (pane && m_frame->IsComparisonMode()) {
-            if (step == ZoomStep::Fit) pane->FitToWindow();
-            else pane->SetZoom(preview->GetZoom());
-        }
+        if (pane && m_frame->IsComparisonMode()) pane->SetZoom(preview->GetZoom());
     }
     SetZoomText(preview->GetZoom());
     SyncEngineZoom();

@@ -65,6 +65,8 @@ public:
     void SetZoomText(float zoom) override;
     // The engine and the image view take the live preview's zoom.
     void SyncEngineZoom();
+    // The black-background button shows whether the live area's background is black.
+    void ShowBlackBackground(bool black);
 
     // Commands (callable from tests).
     void OnZoomIn();

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -339,6 +340,9 @@ void CThumbnailBar::FollowPicture(const QString& path)
     if (QDir::cleanPath(m_list->GetFolder()) != QDir::cleanPath(folder)) {
         m_progress->show();
         m_list->SetFolder(folder, TRUE);
+        // The Browse page's Path names the folder the strip shows.
+        if (const ShellLinks* links = Links(); links && links->imageFolderPanel)
+            links->imageFolderPanel->SetFolderText(m_list->GetFolder());
     }
     // A listing still on its way (a large or slow folder) frames the picture when in.
     if (!m_list->WaitForListing(CThumbnailListCtrl::kListingWaitMs)) {
@@ -381,6 +385,7 @@ BOOL CThumbnailBar::OpenFirstPicture()
         opened = TRUE;
     } else {
         doc->OnOpenDocument(QString());
+        UpdateCurrentPicture(FALSE); // no frame and no name left on a picture gone
     }
     if (QWidget* view = m_frame->ImageView()) view->update();
     return opened;
@@ -460,23 +465,32 @@ void CThumbnailBar::RefreshList()
     m_list->viewport()->update();
 }
 
+QString CThumbnailBar::CurrentPicturePath() const
+{
+    const CVantiroDoc* doc = Document();
+    if (doc && doc->ShowsQuietOpen() && m_frame) return m_frame->m_strOpenedPath;
+    return Engine().GetImagePath();
+}
+
 void CThumbnailBar::UpdateCurrentPicture(BOOL force)
 {
     if (CurrentTab() == TAB_CAPTURE && !force) {
         SetStatus(QString());
         return;
     }
-    const QString current = Engine().GetImagePath();
-    if (current.isEmpty()) return;
+    // Found by its path every time: a picture added before it (a capture) moves it
+    // on, and one no longer listed or none at all leaves no frame on another one.
+    const QString current = CurrentPicturePath();
     // Case kept and compared exactly: A.jpg and a.jpg are two pictures.
-    const QString key = QDir::cleanPath(current);
-    const int index = m_list->Model()->Find(key);
-    if (index < 0) return;
-    const int previous = m_nCurrentIndex;
-    m_nCurrentIndex = index;
+    const int index = current.isEmpty() ? -1 : m_list->Model()->Find(QDir::cleanPath(current));
+    const int previous = std::exchange(m_nCurrentIndex, index);
     const int pageStart = m_list->GetPageStart();
-    m_list->SetHotItem(index - pageStart);
-    SetStatus(QStringLiteral(" %1%2").arg(LumiqoString(61528), FileNameOf(current)));
+    m_list->SetHotItem(index >= 0 ? index - pageStart : -1);
+    SetStatus(current.isEmpty() ? QString() : QStringLiteral(" %1%2").arg(LumiqoString(61528), FileNameOf(current)));
+    // One picture looks current: a selection left from an earlier click goes when
+    // another picture is framed (a click's own selection, several pictures too, stands).
+    if (index != previous && !m_bClickOpening)
+        for (int item : m_list->SelectedItems()) m_list->SetItemSelected(item, false);
     // The frame moves: the old one disappears, the new one is drawn.
     const QRect old = m_list->GetIconRect(previous - pageStart);
     if (old.isValid()) m_list->viewport()->update(old.adjusted(-2, 0, 0, 0));
@@ -560,6 +574,7 @@ void CThumbnailBar::OnClick(int item)
             ShowOnCaptureTab(index, p, !missing);
         } else if (CVantiroDoc* doc = missing ? nullptr : Document()) {
             doc->m_nFileIndex = index;
+            const QScopedValueRollback<bool> clicking(m_bClickOpening, true);
             doc->OnOpenDocument(p, OpenSource::ThumbnailPick);
             UpdateCurrentPicture(TRUE);
         }
@@ -585,6 +600,7 @@ void CThumbnailBar::ShowOnCaptureTab(int index, const QString& path, bool exists
     if (answer != IDYES) return; // the live view and its measuring canvas stay
     if (CVantiroDoc* doc = exists ? Document() : nullptr) {
         doc->m_nFileIndex = index;
+        const QScopedValueRollback<bool> clicking(m_bClickOpening, true);
         doc->OnOpenDocument(path, OpenSource::ThumbnailPick);
         UpdateCurrentPicture(TRUE);
     }

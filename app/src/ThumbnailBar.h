@@ -114,6 +114,9 @@ private:
     void SwitchToImageWork();
     void PostListChanged();
     void SetStatus(const QString& text);
+    // The picture the picture tabs show: the engine's, or behind the live view's
+    // measuring canvas the one last opened.
+    QString CurrentPicturePath() const;
 
     CMainFrame* m_frame;
     CThumbnailListCtrl* m_list = nullptr;
@@ -126,6 +129,8 @@ private:
     CSkinMenu* m_menu = nullptr;
     BOOL m_bLeaveTracking = FALSE;
     int m_nCurrentIndex = 0;
+    // Set while a click opens its picture: the selection the click made stands.
+    bool m_bClickOpening = false;
     // OpenPath's listing had not arrived in time: the first picture opens when it does.
     bool m_bOpenPending = false;
     // The folder being opened is the start's: its first picture opens without the

@@ -111,8 +111,10 @@ void CVantiroView::OnUpdate()
 void CVantiroView::UpdateScrollSizes()
 {
     OnUpdate();
+    // An empty view (a picture that did not open) is at its actual size, whatever
+    // zoom the engine kept from the picture before.
     if (const ShellLinks* links = Links(); links && links->imageToolBar)
-        links->imageToolBar->SetZoomText(m_engine->GetZoom());
+        links->imageToolBar->SetZoomText(m_engine->HasImage() ? m_engine->GetZoom() : 1.0f);
 }
 
 void CVantiroView::SetScrollSizes(SIZE total)

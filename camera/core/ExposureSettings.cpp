@@ -190,8 +190,13 @@ int CCameraManager::SetFrameSpeed(int speed)
     if (m_state.mgr.isSdkDevice) {
         if (IsAnyOf(model, {CAMERA_MODEL_2, CAMERA_MODEL_3, CAMERA_MODEL_5}) && speed == 0 && m_state.mgr.resPreview == 0)
             return OSCU_ERROR;
+        const std::uint8_t running = m_state.params.frameSpeed;
         m_state.params.frameSpeed = static_cast<std::uint8_t>(speed & 0xFF);
-        d.SetFrameSpeed(speed);
+        // A speed the camera refuses (16-bit data asks for the third on a camera of
+        // two) leaves it at the one it runs at, which is the one shown. The HD
+        // models 28 and 34 keep their own speed setting, as the settings refresh does.
+        if (d.SetFrameSpeed(speed) != 1 && !IsAnyOf(model, {CAMERA_MODEL_28, CAMERA_MODEL_34}))
+            m_state.params.frameSpeed = running;
         if (m_state.params.dataWide && speed < 2) {
             m_state.params.dataWide = 0;
             d.SetDataWide(0);
@@ -225,8 +230,8 @@ int CCameraManager::SetDataWide(int wide)
     if (!m_device)
         return OSCU_ERROR;
     if (wide && m_state.params.frameSpeed < 2) {
-        // Sixteen-bit data needs the slower frame speed.
-        m_state.params.frameSpeed = 2;
+        // Sixteen-bit data needs the slower frame speed (recorded by SetFrameSpeed,
+        // or the one the camera keeps when it has no slower one).
         SetFrameSpeed(m_state.mgr.cameraType == CAMERA_TYPE_DRIVER_13 ? 3 : 2);
         SettleSleep(600);
     }

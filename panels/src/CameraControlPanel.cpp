@@ -726,6 +726,8 @@ void CCameraControlPanel::CropArea()
         preview->ApplyZoomToShowRect();
         if (overlay) overlay->ApplyZoom();
         preview->Invalidate();
+        // The label says the scale the region is drawn at.
+        if (ILiveToolBarRole* bar = ToolBar()) bar->SetZoomText(preview->GetZoom());
         Engine().ClearMeasurements();
         RefreshLayerList();
         if (IMeasurePaletteRole* palette = Palette()) {
@@ -744,13 +746,11 @@ void CCameraControlPanel::RestoreArea()
     // Refused while a recording runs: the region is still shown, so the panel
     // stays cropped and Restore works once the recording has ended.
     if (OscuraRestoreImage() != OSCU_OK) return;
-    ILivePreviewRole* preview = Preview();
-    ILiveOverlayRole* overlay = Overlay();
-    if (preview) {
-        preview->ZoomFit();
-        if (overlay) overlay->ZoomFit();
-        preview->ApplyZoom();
-        if (overlay) overlay->UpdateScrollForImage();
+    // The whole picture fitted again, with the label and a still beside it at that
+    // zoom; live measurements go on at the whole picture's scale.
+    if (ILivePreviewRole* preview = Preview()) {
+        FitLiveWindows(false);
+        if (ReadMgr().runState == RUN_STATE_PLAYING) Engine().SetZoom(preview->GetZoom());
         preview->Invalidate();
     }
     m_bCropped = FALSE;

@@ -4,6 +4,7 @@
 #include "ContinuousShotDlg.h"
 #include "VideoConfigDlg.h"
 
+#include "app/CaptureListing.h"
 #include "app/CapturePageHost.h"
 #include "app/LiveMessages.h"
 #include "app/ShellFrame.h"
@@ -443,10 +444,7 @@ LRESULT CCaptureSavePanel::OnFeedProgress(WPARAM wParam, LPARAM lParam)
         // One handed-over path per message, in the order the feeder took them.
         QString path;
         int series = 0;
-        if (m_feeder.TakeDelivered(path, series) && links && links->thumbnailList) {
-            links->thumbnailList->ShowProgressBar(TRUE);
-            links->thumbnailList->AddFile(path, TRUE);
-        }
+        if (m_feeder.TakeDelivered(path, series) && links) ListCapturedFile(links->thumbnailList, path);
         if (links && links->thumbnailBar) links->thumbnailBar->RefreshList();
     }
     if (CListFeeder::SeriesOf(lParam) != m_nSeries || !m_bSeriesOpen) return 1;

@@ -229,6 +229,25 @@ TEST_F(ImageToolBarTest, EveryEditAsksBeforeAnotherPictureAndUndoLeavesItUnedite
     }
 }
 
+// The label shows the zoom of what the view shows: a picture that does not open
+// leaves an empty view, which is at no zoom but its actual size.
+TEST_F(ImageToolBarTest, AFailedOpenLeavesTheEmptyViewAtActualSize)
+{
+    MakeFrame();
+    ASSERT_TRUE(Open(WritePicture(QStringLiteral("zoomed.png"), 200, 100)));
+    Click(CImageToolBar::IDC_ZOOM_IN);
+    Click(CImageToolBar::IDC_ZOOM_IN);
+    ASSERT_EQ(ToolBar()->ZoomLabel()->text(), QStringLiteral("200.0%"));
+    const QString broken = testsupport::TempRoot() + QStringLiteral("/broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_FALSE(Open(broken));
+    EXPECT_FALSE(Engine().HasImage());
+    EXPECT_EQ(ToolBar()->ZoomLabel()->text(), QStringLiteral("100.0%"));
+}
+
 TEST_F(ImageToolBarTest, WithoutAPictureOnlyOpenActs)
 {
     MakeFrame();
@@ -282,7 +301,9 @@ TEST_F(ImageToolBarTest, DeleteAsksTrashesAndMovesOn)
         {"No keeps everything", {first, second}, IDNO, true, false, first},
         {"Yes opens the next picture", {first, second}, IDYES, true, true, second},
         {"the last picture leaves the view empty", {first}, IDYES, true, true, QString()},
-        {"a video first leaves the view empty", {first, "/clips/run.avi", second}, IDYES, true, true, QString()},
+        {"a video first: the picture after it opens", {first, "/clips/run.avi", second}, IDYES, true, true, second},
+        {"a video and a raw dump only leave the view empty", {first, "/clips/run.avi", "/d/dump.raw"}, IDYES, true, true,
+         QString()},
         {"a dot-avi folder is no video", {first, "/x.avi/still.png"}, IDYES, true, true, "/x.avi/still.png"},
         {"a failed trash keeps picture, note and entry", {first, second}, IDYES, false, false, first},
     };

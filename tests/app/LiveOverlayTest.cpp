@@ -142,6 +142,47 @@ TEST_F(LiveOverlayFrameTest, ScrollRangesForTheImageAtTheLivePicturesZoom)
     EXPECT_FALSE(overlay->IsScrollBarShown(1));
 }
 
+// The two ladders part below 0.75 and meet again at 4.0: where the preview steps on
+// and the overlay's own ladder has stopped, the picture is re-placed at its near end
+// and the overlay's drawing goes with it; where the preview stays, so does the drawing.
+TEST_F(LiveOverlayFrameTest, TheDrawingStaysWithThePictureWhereTheZoomLaddersPart)
+{
+    fakeoscura::SetImageSize(1278, 960);
+    Frame();
+    // The library's source rectangle stays the whole picture (the stand-in keeps the
+    // last rectangle it was given).
+    const auto whole = [] { fakeoscura::SetShowRect(RECT{0, 0, 1278, 960}); };
+    for (int i = 0; i < 3; ++i) {
+        whole();
+        preview->ZoomOut();
+        overlay->ZoomOut();
+    }
+    ASSERT_FLOAT_EQ(preview->GetZoom(), 0.25f);
+    const auto zoomIn = [&] {
+        whole();
+        preview->ZoomIn();
+        whole();
+        overlay->ZoomIn();
+    };
+    for (int i = 0; i < 5; ++i) zoomIn();
+    ASSERT_FLOAT_EQ(preview->GetZoom(), 2.0f);
+    ASSERT_FLOAT_EQ(overlay->GetZoom(), 4.0f) << "the overlay's ladder is a step ahead";
+    QWidget* surface = preview->DrawSurface();
+    for (int i = 0; i < 3; ++i) preview->OnVScroll(SB_LINEDOWN, 0);
+    ASSERT_EQ(surface->y(), -30);
+    ASSERT_EQ(overlay->DrawOffset().y, 30) << "the wheel moved picture and drawing together";
+
+    zoomIn(); // the preview 2.0 -> 4.0, the overlay stays at 4.0
+    ASSERT_FLOAT_EQ(preview->GetZoom(), 4.0f);
+    EXPECT_EQ(surface->y(), 0) << "the picture re-placed at its top";
+    EXPECT_EQ(overlay->DrawOffset().y, 0) << "and the drawing with it";
+
+    for (int i = 0; i < 2; ++i) preview->OnVScroll(SB_LINEDOWN, 0);
+    zoomIn(); // neither ladder goes past 4.0
+    EXPECT_EQ(surface->y(), -20) << "the picture stays where it was scrolled";
+    EXPECT_EQ(overlay->DrawOffset().y, 20) << "and so does the drawing";
+}
+
 TEST_F(LiveOverlayFrameTest, APageLeftMovesBothWindowsAndKeepsTheImageViewInStep)
 {
     fakeoscura::SetImageSize(2560, 2048);

@@ -51,6 +51,12 @@ struct FakeLiveToolBar : ILiveToolBarRole {
     QStringList calls;
 };
 
+struct FakeFolderPanel : IImageFolderPanelRole {
+    QString GetFolderText() const override { return text; }
+    void SetFolderText(const QString& folder) override { text = folder; }
+    QString text;
+};
+
 struct FakePalette : IMeasurePaletteRole {
     void UpdateControlStates() override { calls << "UpdateControlStates"; }
     void SyncToolButtons() override { calls << "SyncToolButtons"; }
@@ -79,6 +85,7 @@ protected:
             f.Links().comparisonPane = &pane;
             f.Links().liveToolBar = &liveBar;
             f.Links().measurePalette = &palette;
+            f.Links().imageFolderPanel = &folderPanel;
             f.ImagePageHost()->AttachLayerWindow(new QWidget, &layers);
         });
         CMainFrame& f = MakeFrame();
@@ -112,12 +119,27 @@ protected:
         const QImage shot = testsupport::Grab(bar->List()->viewport());
         return testsupport::CountPixelsNear(shot, QColor(213, 213, 213), 20, bar->List()->GetIconRect(item));
     }
+    // The selection's blue behind a thumbnail's name.
+    int SelectionPixels(int item)
+    {
+        const QImage shot = testsupport::Grab(bar->List()->viewport());
+        return testsupport::CountPixelsNear(shot, QColor(51, 153, 255), 6, bar->List()->GetItemRect(item));
+    }
+    // The thumbnails that show the current-picture frame.
+    std::vector<int> Framed()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < bar->List()->GetCount(); ++i)
+            if (FramePixels(i) > 40) out.push_back(i);
+        return out;
+    }
 
     QString folder;
     CThumbnailBar* bar = nullptr;
     MessageSpy combine;
     FakeImagePane pane;
     FakeLiveToolBar liveBar;
+    FakeFolderPanel folderPanel;
     FakePalette palette;
     FakeLayers layers;
 };
@@ -389,6 +411,27 @@ TEST_F(ThumbnailBarTest, DeleteOfThreeIncludingTheCurrentOpensTheFirstLeft)
     EXPECT_TRUE(combine.WaitFor(WM_IMAGE_LIST_CHANGED));
 }
 
+// The strip's own Delete of the open picture with a video first: nothing opens, and
+// nothing is left framed or named.
+TEST_F(ThumbnailBarTest, DeletingTheOpenPictureBehindAVideoLeavesNothingFramedOrNamed)
+{
+    ASSERT_TRUE(testavi::WriteAvi(folder + "a.avi", 8, 8, {Qt::red}));
+    Picture("b.png");
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ClickItem(1);
+    ASSERT_EQ(bar->StatusText(), " Current Picture:b.png");
+    ASSERT_EQ(Framed(), std::vector<int>({1}));
+    for (int item : bar->List()->SelectedItems()) bar->List()->SetItemSelected(item, item == 1);
+
+    testsupport::Ui().QueueMessageBoxAnswer(IDYES);
+    bar->OnDelete();
+    ASSERT_EQ(Names(), QStringList({"a.avi"}));
+    EXPECT_EQ(bar->StatusText(), "");
+    EXPECT_EQ(Framed(), std::vector<int>());
+}
+
 TEST_F(ThumbnailBarTest, DeleteKeepsRefusedFilesAndNamesThem)
 {
     Picture("a.png");
@@ -513,6 +556,78 @@ TEST_F(ThumbnailBarTest, SlowListingOpensTheFirstPictureWhenItArrives)
     ASSERT_TRUE(WaitUntil([&] { return !bar->List()->IsListingPending(); }));
     testsupport::PumpEvents(20);
     EXPECT_EQ(engine->opened.last(), folder + "b.png");
+}
+
+// One picture looks current, the one open: a capture added before it in the strip
+// leaves the frame on it (behind the live view too, where the engine holds the
+// measuring canvas), another picture opened without a click takes the frame and the
+// old click's blue with it, and with no picture open nothing is framed or named.
+TEST_F(ThumbnailBarTest, TheFrameStatusAndSelectionFollowTheOpenPicture)
+{
+    for (const char* name : {"a.png", "b.png", "c.png"}) Picture(name);
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    ClickItem(2);
+    ASSERT_EQ(engine->opened.last(), folder + "c.png");
+    ASSERT_EQ(Framed(), std::vector<int>({2}));
+    ASSERT_GT(SelectionPixels(2), 20) << "the click's blue";
+
+    // Live view on the Capture tab: the measuring canvas is opened quietly.
+    SetTab(TAB_CAPTURE);
+    engine->SetNotifyOnOpen(FALSE);
+    doc->OnOpenDocument(testsupport::TempRoot() + "/" + kMeasureCanvasName);
+    engine->SetNotifyOnOpen(TRUE);
+    bar->UpdateCurrentPicture(TRUE);
+    EXPECT_EQ(Framed(), std::vector<int>({2})) << "the canvas is no picture of the strip";
+
+    // F9: the capture goes first in the strip.
+    Picture("captured.png");
+    bar->List()->AddFile(folder + "captured.png", TRUE);
+    bar->RefreshList();
+    ASSERT_EQ(Names(), QStringList({"captured.png", "a.png", "b.png", "c.png"}));
+    EXPECT_EQ(Framed(), std::vector<int>({3})) << "the frame stays on c.png";
+    EXPECT_EQ(bar->List()->GetHotItem(), 3) << "and so does the underline";
+    EXPECT_EQ(bar->StatusText(), " Current Picture:c.png");
+
+    // Another picture opened by a command, not a click: frame and blue go together.
+    SetTab(TAB_BROWSE);
+    doc->OnOpenDocument(folder + "a.png");
+    bar->UpdateCurrentPicture(FALSE);
+    EXPECT_EQ(Framed(), std::vector<int>({1}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(SelectionPixels(i), 0) << "blue left on thumbnail " << i;
+    EXPECT_EQ(bar->StatusText(), " Current Picture:a.png");
+
+    // Nothing open: nothing framed, nothing named.
+    doc->OnOpenDocument(QString());
+    bar->UpdateCurrentPicture(FALSE);
+    EXPECT_EQ(Framed(), std::vector<int>());
+    EXPECT_EQ(bar->StatusText(), "");
+}
+
+// A picture from another folder (named at the start): the strip lists that folder
+// and the Browse page's Path names it; one of the folder shown changes neither.
+TEST_F(ThumbnailBarTest, PathNamesTheFolderTheStripFollowsTo)
+{
+    Picture("a.png");
+    const QString other = testsupport::TempRoot() + "/other/";
+    ASSERT_TRUE(QDir().mkpath(other));
+    QImage sample(40, 30, QImage::Format_RGB888);
+    sample.fill(Qt::yellow);
+    ASSERT_TRUE(sample.save(other + "sample.tif"));
+    Frame();
+    SetTab(TAB_BROWSE);
+    Open();
+    folderPanel.text = folder;
+
+    doc->OnOpenDocument(other + "sample.tif");
+    bar->FollowPicture(other + "sample.tif");
+    ASSERT_EQ(Names(), QStringList({"sample.tif"}));
+    EXPECT_EQ(folderPanel.text, other);
+
+    folderPanel.text = QStringLiteral("/typed/by/the/user/");
+    bar->FollowPicture(other + "sample.tif");
+    EXPECT_EQ(folderPanel.text, QStringLiteral("/typed/by/the/user/")) << "the strip stayed where it was";
 }
 
 TEST_F(ThumbnailBarTest, StatusLineFollowsTabAndHover)

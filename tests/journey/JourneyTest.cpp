@@ -130,7 +130,7 @@ const QStringList kStills = {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), Q
 bool StartsTheProgramAgain(const QString& step)
 {
     return step.startsWith(QLatin1String("Step12_")) || step.startsWith(QLatin1String("Step13_")) ||
-           step.startsWith(QLatin1String("Step14_"));
+           step.startsWith(QLatin1String("Step14_")) || step.startsWith(QLatin1String("Step15_"));
 }
 // The frame around the current picture's thumbnail.
 constexpr QRgb kCurrentFrame = qRgb(213, 213, 213);
@@ -349,6 +349,22 @@ protected:
             }
         }
         return runs;
+    }
+
+    // Live video in the image area, as the first step sees it: many colours, and a
+    // picture that changes.
+    static bool WaitForLiveVideo()
+    {
+        QImage before = Screen();
+        return Poll(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                const QImage now = Screen();
+                const double moved = ChangedShare(before, now, ImageArea());
+                before = now;
+                return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
+            },
+            kStartMs);
     }
 
     // A still picture fills the image area: many colours (an empty view is one grey,
@@ -911,16 +927,7 @@ TEST_F(Journey, Step12_StartedWithAPictureTheStripFramesThatPicture)
 TEST_F(Journey, Step13_OneSigtermEndsTheProgramWhileAnAreaIsSelected)
 {
     ASSERT_TRUE(StartAgain(QStringLiteral("area-and-sigterm"), {}));
-    // Live video, as the first step sees it.
-    QImage before = Screen();
-    const auto moving = [&] {
-        std::this_thread::sleep_for(300ms);
-        const QImage now = Screen();
-        const double moved = ChangedShare(before, now, ImageArea());
-        before = now;
-        return DistinctColours(now, ImageArea()) >= 150 && moved > 0.002;
-    };
-    ASSERT_TRUE(Poll(moving, kStartMs)) << "no live video to crop";
+    ASSERT_TRUE(WaitForLiveVideo()) << "no live video to crop";
     const auto windows = ExtraWindows();
     // The live tool bar's Crop, the eighth of its eleven buttons in the tool column.
     const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
@@ -994,6 +1001,148 @@ TEST_F(Journey, Step14_TheDesktopsOwnSaveDialogDoesNotReplaceAFileUnasked)
     // Whatever a late save would write has had time to come.
     EXPECT_FALSE(Poll([&] { return bytesOf(other) != before; }, 3000)) << "other.tif was replaced after No";
     EXPECT_EQ(QDir(CaptureFolder()).entryList(QDir::Files | QDir::Hidden), listed) << "No wrote something";
+
+    const std::optional<int> status = CloseWithTheCloseBox();
+    EXPECT_TRUE(status) << "the program still runs after its close box";
+}
+
+// Rows of a picture that hold a horizontal measuring line: each run of rows with at
+// least `minRed` of the measuring red, as its middle row and the red's first and last
+// column in that row.
+struct RedLine {
+    int row, first, last;
+};
+std::vector<RedLine> HorizontalRedLines(const QImage& picture, int minRed)
+{
+    std::vector<RedLine> lines;
+    int start = -1;
+    const auto close = [&](int end) {
+        const int row = (start + end) / 2;
+        int first = -1, last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            if (MeasureRed(picture.pixel(x, row))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        lines.push_back({row, first, last});
+        start = -1;
+    };
+    for (int y = 0; y < picture.height(); ++y) {
+        int red = 0;
+        for (int x = 0; x < picture.width(); ++x) red += MeasureRed(picture.pixel(x, y)) ? 1 : 0;
+        if (red >= minRed && start < 0) start = y;
+        if (red < minRed && start >= 0) close(y - 1);
+    }
+    if (start >= 0) close(picture.height() - 1);
+    return lines;
+}
+
+// Live video at its actual size, a line drawn, the wheel rolled five notches down
+// (50 pixels), a second line drawn, and a capture with "Combined Measurement": on
+// screen the first line moves up with the picture, and in the written picture both
+// lines lie on the rows they were drawn over, 50 pixels further apart than on screen.
+TEST_F(Journey, Step15_LiveMeasurementsStayOnThePictureWhenTheWheelScrollsIt)
+{
+    ASSERT_TRUE(StartAgain(QStringLiteral("scroll-measure"), {}));
+    ASSERT_TRUE(WaitForLiveVideo()) << "no live video";
+
+    // File Save: "Combined Measurement" on.
+    ASSERT_TRUE(OpenCaptureSection(1)) << "the File Save section does not open";
+    const int arrowY = SettledFoldArrows()[1].first.y();
+    const std::vector<QPoint> checks = FindPicture(
+        Screen(), SkinPicture(kCheckOff), In(QRect(10, 0, 120, H())).intersected(QRect(0, arrowY, 10000, 120)));
+    ASSERT_FALSE(checks.empty()) << "no check box in the File Save section";
+    const QPoint combined = checks.front() + Du(kArial8, 18, 40, 10, 10).topLeft() - Du(kArial8, 18, 26, 10, 10).topLeft();
+    const QRect combinedArea(combined - QPoint(4, 4), QSize(24, 24));
+    ASSERT_FALSE(FindPicture(Screen(), SkinPicture(kCheckOff), combinedArea).empty())
+        << "the Combined Measurement check box is not where the panel's template puts it";
+    s_input->Click(Centre(combined, kCheckOff));
+    ASSERT_TRUE(Poll([&] { return !FindPicture(Screen(), SkinPicture(kCheckOn), combinedArea).empty(); }, kActMs))
+        << "Combined Measurement does not tick";
+
+    // The live tool bar's Actual Size: the camera's picture is larger than the window.
+    const QRect column = In(QRect(W() - kToolColumnWidth, kCaptionHeight, kToolColumnWidth, H() - kCaptionHeight - kStripHeight));
+    std::optional<QPoint> actual;
+    Poll(
+        [&] {
+            for (int picture : {255, 252, 254, 253})
+                if (const auto found = FindPicture(Screen(), SkinPicture(picture), column); !found.empty())
+                    actual = Centre(found.front(), picture);
+            return actual.has_value();
+        },
+        kActMs);
+    ASSERT_TRUE(actual) << "no Actual Size button on the live tool bar";
+    s_input->Click(*actual);
+    std::this_thread::sleep_for(500ms);
+
+    // The palette's Line tool.
+    const auto windows = ExtraWindows();
+    s_input->Click(At(232, 15)); // Measure
+    const auto palette = WaitForNewWindow(windows, kActMs);
+    ASSERT_TRUE(palette) << "Measure shows no measurement palette";
+    std::vector<QPoint> lineButton;
+    Poll([&] { lineButton = FindPicture(Screen(), SkinPicture(kPaletteLine), palette->rect); return !lineButton.empty(); }, kActMs);
+    ASSERT_FALSE(lineButton.empty()) << "no Line button on the palette";
+    const QRect area = ImageArea();
+    const int left = std::max(area.left(), palette->rect.right()) + 40;
+    const QRect lineArea(lineButton.front() - QPoint(3, 3), SkinPicture(kPaletteLine).size() + QSize(6, 6));
+    const auto drawLine = [&](QPoint from, QPoint to) {
+        // The Line tool, unless it is still on from the line before.
+        if (!FindPicture(Screen(), SkinPicture(kPaletteLine), lineArea).empty())
+            s_input->Click(Centre(lineButton.front(), kPaletteLine));
+        s_input->Drag(from, to);
+        s_input->MoveTo(area.bottomRight() - QPoint(5, 5));
+    };
+    // Red along a segment of the screen, new since `base`.
+    const auto redAlong = [&](const QImage& screen, const QImage& base, QPoint from, QPoint to) {
+        int n = 0;
+        for (int i = 1; i < 20; ++i) {
+            const QPoint p = from + (to - from) * i / 20;
+            bool red = false;
+            for (int dy = -2; dy <= 2 && !red; ++dy)
+                red = MeasureRed(screen.pixel(p + QPoint(0, dy))) && !MeasureRed(base.pixel(p + QPoint(0, dy)));
+            n += red ? 1 : 0;
+        }
+        return n;
+    };
+
+    const QPoint a1(left, area.top() + 220), a2(left + 200, area.top() + 220);
+    const QImage beforeA = Screen();
+    drawLine(a1, a2);
+    ASSERT_TRUE(Poll([&] { return redAlong(Screen(), beforeA, a1, a2) >= 17; }, kActMs)) << "the first line is not drawn";
+
+    // Five notches of the wheel down: the picture and the line move up 50 pixels.
+    for (int i = 0; i < 5; ++i) s_input->Click(area.center(), 5);
+    const QPoint up(0, -50);
+    EXPECT_TRUE(Poll([&] { return redAlong(Screen(), beforeA, a1 + up, a2 + up) >= 17; }, kActMs))
+        << "the first line did not move with the picture";
+
+    const QPoint b1(left + 300, area.top() + 120), b2(left + 500, area.top() + 120);
+    const QImage beforeB = Screen();
+    drawLine(b1, b2);
+    ASSERT_TRUE(Poll([&] { return redAlong(Screen(), beforeB, b1, b2) >= 17; }, kActMs)) << "the second line is not drawn";
+    s_input->Click(At(232, 15)); // the palette goes
+    EXPECT_TRUE(WaitWindowGone(palette->id, kActMs));
+
+    const QStringList stillsBefore = Written(kStills);
+    s_input->Key(XK_F9);
+    const QStringList fresh = WaitForNewFiles(kStills, stillsBefore, 1, kActMs);
+    ASSERT_EQ(fresh.size(), 1) << "F9 wrote no picture";
+    QImage written;
+    Poll([&] { written = QImage(fresh.front()); return !written.isNull(); }, kActMs);
+    ASSERT_FALSE(written.isNull()) << "cannot read " << fresh.front().toStdString();
+    written = written.convertToFormat(QImage::Format_RGB32);
+
+    const std::vector<RedLine> lines = HorizontalRedLines(written, 150);
+    std::string seen;
+    for (const RedLine& l : lines) seen += " row " + std::to_string(l.row) + " columns " + std::to_string(l.first) + "-" + std::to_string(l.last);
+    ASSERT_EQ(lines.size(), 2u) << "the measuring lines in " << fresh.front().toStdString() << ":" << seen;
+    // The first line drawn is the lower one on screen and the left one.
+    const RedLine& a = lines[1].first < lines[0].first ? lines[1] : lines[0];
+    const RedLine& b = &a == &lines[0] ? lines[1] : lines[0];
+    EXPECT_NEAR(a.row - b.row, (a1.y() - b1.y()) - 50, 3) << "the rows of the picture the lines were drawn over:" << seen;
+    EXPECT_NEAR(b.first - a.first, b1.x() - a1.x(), 3) << seen;
+    EXPECT_NEAR(a.last - a.first, a2.x() - a1.x(), 6) << "drawn at the picture's own scale:" << seen;
 
     const std::optional<int> status = CloseWithTheCloseBox();
     EXPECT_TRUE(status) << "the program still runs after its close box";

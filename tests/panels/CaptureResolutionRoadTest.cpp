@@ -68,6 +68,7 @@ protected:
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
         FileSave()->PathEdit()->setText(folder);
+        ShowInStrip(folder);
         ChooseFormat(format);
     }
     void Close()

@@ -67,6 +67,7 @@ TEST_F(LiveRoadTest, ContinuousSeriesIsWrittenAndListedInOrder)
     ASSERT_TRUE(QDir().mkpath(folder));
 
     ChooseSeriesOfThree(fileSave, 1, folder); // .jpg
+    ShowInStrip(folder);
 
     fileSave->StartCapture();
     ASSERT_TRUE(fileSave->IsFeederRunning()) << "the library took the series";

@@ -17,6 +17,8 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
 
+#include <QTest>
+
 #include <cmath>
 
 using namespace testsupport;
@@ -310,6 +312,35 @@ TEST_F(ExposureRoadTest, WizardReachesASuccessfulWhiteBalance)
     EXPECT_EQ(wizard->Step(), CWhiteBalanceWizardDlg::STEP_DONE);
     wizard->OnOK();
     EXPECT_TRUE(WaitUntil([&] { return Panel()->Wizard() == nullptr; }));
+}
+
+} // namespace
+
+namespace {
+
+// 16-bit data asks the library for the slow third frame speed, which a Sensilo
+// camera with two clocks does not have: the list shows the clock the camera still
+// runs at, never an empty field.
+TEST_F(ExposureRoadTest, SixteenBitShowsTheFrameSpeedTheCameraRunsAt)
+{
+    ::setenv("LUMIQO_SIM_CAMERAS", "sensilo:14", 1);
+    sdksim::ResetAll();
+    ::unsetenv("LUMIQO_SIM_CAMERAS");
+    OscuReflashCamera();
+    CExposurePanel* panel = StartLive();
+    ASSERT_NE(panel, nullptr);
+    CSkinComboBox* speed = panel->PixelClockCombo();
+    ASSERT_EQ(speed->count(), 2) << "Normal and High";
+    const QString before = speed->currentText();
+    ASSERT_TRUE(before == QStringLiteral("Normal") || before == QStringLiteral("High")) << before.toStdString();
+    auto* sixteen = qobject_cast<CSkinButton*>(panel->Control(CExposurePanel::IDC_16BIT));
+    ASSERT_NE(sixteen, nullptr);
+    ASSERT_TRUE(sixteen->isEnabled());
+    QTest::mouseClick(sixteen, Qt::LeftButton);
+    PumpEvents(20);
+    EXPECT_NE(Param().dataWide, 0) << "16-bit data on";
+    EXPECT_EQ(sixteen->GetCheck(), 1);
+    EXPECT_EQ(speed->currentText(), before) << "the camera has no slower clock and keeps its own";
 }
 
 } // namespace

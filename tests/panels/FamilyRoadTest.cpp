@@ -830,6 +830,7 @@ TEST_F(FamilyRoadTest, ResolutionChangeWhileRecordingEndsTheRecordingAsARecordin
         fileSave->OnRecConfig();
         fileSave->FileNameEdit()->setText(QStringLiteral("clip"));
         fileSave->PathEdit()->setText(folder);
+        ShowInStrip(folder);
         CSkinButton* video = fileSave->Button(CCaptureSavePanel::IDC_VIDEO);
         QTest::mouseClick(video, Qt::LeftButton);
         ASSERT_TRUE(Mgr().capturing) << "recording";

@@ -52,8 +52,8 @@ protected:
     CCapturePage* Page() const { return qobject_cast<CCapturePage*>(frame->GetManageView()->CapturePage()); }
     // F9 as the user gives it: the File Save panel set to a JPEG named `name` in
     // `folder` (ending in a slash), the Capture button pressed. The path once the
-    // picture is written and the capture is over; empty when that took over two
-    // minutes.
+    // picture is written and the capture is over; empty when that did not come
+    // within the tests' ceiling.
     QString CaptureJpeg(const QString& folder, const QString& name) const
     {
         auto* fileSave = dynamic_cast<CCaptureSavePanel*>(Page()->Panels().fileSave.window);
@@ -63,17 +63,20 @@ protected:
         fileSave->OnFormatChange();
         fileSave->PathEdit()->setText(folder);
         fileSave->FileNameEdit()->setText(name);
-        if (!testsupport::WaitUntil([&] { return preview->CaptureButton()->isEnabled(); }, 60000)) return QString();
+        if (!testsupport::WaitUntil([&] { return preview->CaptureButton()->isEnabled(); })) return QString();
         QTest::mouseClick(preview->CaptureButton(), Qt::LeftButton);
         const QString path = folder + name + QStringLiteral(".jpg");
         const bool written = testsupport::WaitUntil([&] {
             CameraMgrParameter mgr;
             OscuraGetMgrParameter(&mgr);
             return QFileInfo::exists(path) && !mgr.capturing;
-        }, 120000);
+        });
         testsupport::PumpEvents(50);
         return written ? path : QString();
     }
+    // The strip shows this folder (as after Browse): the captures written into it
+    // are listed there, those written elsewhere are not.
+    void ShowInStrip(const QString& folder) const { frame->Links().thumbnailList->SetFolder(folder, TRUE); }
     static bool Playing()
     {
         CameraMgrParameter mgr;

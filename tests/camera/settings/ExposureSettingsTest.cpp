@@ -286,6 +286,19 @@ TEST(ExposureSettings, FrameSpeedAndDataWidth)
          .arrange = [](SettingsRig& r) { r.m().State().params.frameSpeed = 2; },
          .act = [](CCameraManager& m) { return m.SetDataWide(1); },
          .calls = {"SetDataWide 1"}},
+        {.name = "16-bit data on an SDK camera without a slower speed keeps the one it runs at",
+         .arrange =
+             [](SettingsRig& r) {
+                 r.m().State().params.frameSpeed = 1;
+                 r.d().results.insert(QStringLiteral("SetFrameSpeed"), 0);
+             },
+         .act = [](CCameraManager& m) { return m.SetDataWide(1); },
+         .calls = {"SetFrameSpeed 2", "GetExposureRange 0", "GetExposureTime", "SetDataWide 1"},
+         .check =
+             [](SettingsRig& r) {
+                 EXPECT_EQ(r.m().State().params.frameSpeed, 1);
+                 EXPECT_EQ(r.m().State().params.dataWide, 1);
+             }},
     });
 }
 
