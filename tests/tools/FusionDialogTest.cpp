@@ -200,8 +200,10 @@ TEST_F(FusionDialogTest, UnloadableAndMismatchedPicturesAreRefusedAndStayInTheSo
     Choose(*dlg, {"a.png"});
     testsupport::Ui().Clear();
     Choose(*dlg, {"big.png", "clip.avi", "dump.raw", "small.png"});
-    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"small.png can't be added.", "Read image dump.raw failed.",
-                                                 "Read image clip.avi failed.", "big.png can't be added."}));
+    const QString damaged = QStringLiteral("\nThe file is damaged or not in the expected format.");
+    EXPECT_EQ(testsupport::Ui().MessageTexts(),
+              QStringList({"small.png can't be added.", "Read image dump.raw failed." + damaged,
+                           "Read image clip.avi failed." + damaged, "big.png can't be added."}));
     for (const auto& call : testsupport::Ui().CallsOf("MessageBox")) EXPECT_EQ(call.caption, QStringLiteral("Lumiqo"));
     EXPECT_EQ(dlg->ChosenNames(), QStringList({"a.png"}));
     EXPECT_EQ(dlg->SourceNames(), QStringList({"big.png", "clip.avi", "dump.raw", "small.png"}));
