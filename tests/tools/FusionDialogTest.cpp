@@ -549,6 +549,8 @@ TEST_F(FusionDialogTest, HugePicturesAreRefusedFromTheirHeaderWhenChosenAndAtThe
             SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(kind.name).arg(mode.mode).toStdString());
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
+            fake.paths.clear();
+            frame.log.calls.clear();
             WriteFour();
             ASSERT_TRUE(crafted::WriteFile(Path(kind.name), kind.bytes));
             auto dlg = MakeDialog(mode.mode);
