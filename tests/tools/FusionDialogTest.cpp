@@ -67,6 +67,18 @@ struct FakeStitch {
     }
 };
 
+// Each mode's state text after a run that failed and after one that succeeded.
+struct ModeOutcome {
+    int mode;
+    const char* failed;
+    const char* done;
+};
+const ModeOutcome kModeOutcomes[] = {
+    {FUSION_MODE_EDOF, "Fuison images failed!", "Fuison images succeed!"},
+    {FUSION_MODE_STITCH, "Stitch image failure!", "Stitch image success!"},
+    {FUSION_MODE_HDR, "Combine the images failed!", "Combine the images succeed!"},
+};
+
 } // namespace
 
 class FusionDialogTest : public FusionTest {
@@ -533,19 +545,12 @@ TEST_F(FusionDialogTest, HugePicturesAreRefusedFromTheirHeaderWhenChosenAndAtThe
         // A JPEG header behind a stray fill byte; libjpeg would make 1.7 GB of grey.
         {"grey.bmp", crafted::JpegOfZeros(24000, 24000, 3, false, true, true), "24000 x 24000"},
     };
-    struct Mode {
-        int mode;
-        const char* failed;
-    };
-    const Mode modes[] = {{FUSION_MODE_EDOF, "Fuison images failed!"},
-                          {FUSION_MODE_STITCH, "Stitch image failure!"},
-                          {FUSION_MODE_HDR, "Combine the images failed!"}};
     const QString refused = QStringLiteral("Read image %1 failed.\nThe picture is too large to open (%2 pixels).");
     constexpr qint64 kRefusedGrowthKiB = 64 * 1024; // a refusal reads a header only
     FakeStitch fake;
     runner->SetStitchFunction(fake.Function());
     for (const Kind& kind : kinds) {
-        for (const Mode& mode : modes) {
+        for (const ModeOutcome& mode : kModeOutcomes) {
             SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(kind.name).arg(mode.mode).toStdString());
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
@@ -585,13 +590,6 @@ TEST_F(FusionDialogTest, HugePicturesAreRefusedFromTheirHeaderWhenChosenAndAtThe
 // and is chosen and fused in every mode.
 TEST_F(FusionDialogTest, APictureWhoseNameIsNotUtf8IsListedChosenAndFused)
 {
-    struct Mode {
-        int mode;
-        const char* done;
-    };
-    const Mode modes[] = {{FUSION_MODE_EDOF, "Fuison images succeed!"},
-                          {FUSION_MODE_STITCH, "Stitch image success!"},
-                          {FUSION_MODE_HDR, "Combine the images succeed!"}};
     WriteStack(3, 48, 36);
     const QByteArray odd = QFile::encodeName(folder) + "/\xff\xfe-slice.png";
     ASSERT_EQ(std::rename(QFile::encodeName(Path("s1.png")).constData(), odd.constData()), 0);
@@ -599,7 +597,7 @@ TEST_F(FusionDialogTest, APictureWhoseNameIsNotUtf8IsListedChosenAndFused)
     const auto removeOdd = qScopeGuard([&odd] { std::remove(odd.constData()); });
     FakeStitch fake;
     runner->SetStitchFunction(fake.Function());
-    for (const Mode& mode : modes) {
+    for (const ModeOutcome& mode : kModeOutcomes) {
         SCOPED_TRACE(mode.mode);
         auto dlg = MakeDialog(mode.mode);
         dlg->show();
