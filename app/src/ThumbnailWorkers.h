@@ -4,6 +4,8 @@
 // request abandons an older one; clearing the jobs drops everything not yet started.
 #pragma once
 
+#include "app/PictureFolder.h"
+
 #include <QEvent>
 #include <QImage>
 #include <QString>
@@ -17,14 +19,6 @@
 #include <vector>
 
 class QObject;
-
-struct ListedFile {
-    QString path;
-    QString key;  // the path as the list compares it
-    QString name; // the file-name part
-    qint64 size = -1;
-    qint64 mtime = -1; // nanoseconds since the epoch
-};
 
 struct FolderListing {
     quint64 generation = 0;
@@ -47,11 +41,6 @@ struct ThumbResult {
 // Size and modification time of a file (following links); false when it is not a
 // readable plain file.
 bool StatPictureFile(const QString& path, qint64& size, qint64& mtimeNs);
-
-// Lists folder: the plain files whose name has an image type, sorted by name
-// without regard to case (then by exact name). stop is polled between entries; false
-// when the folder cannot be read or stop said so.
-bool ListPictureFolder(const QString& folder, std::vector<ListedFile>& out, const std::function<bool()>& stop = {});
 
 class CThumbnailWorkers {
 public:

@@ -26,6 +26,22 @@
 #include <vector>
 
 namespace codecs {
+
+QString MissingText()
+{
+    return QStringLiteral("The file does not exist.");
+}
+
+QString DamagedText()
+{
+    return QStringLiteral("The file is damaged or not in the expected format.");
+}
+
+QString NoMemoryText()
+{
+    return QStringLiteral("There is not enough memory to open the picture.");
+}
+
 namespace {
 
 void InitMagick()
@@ -43,18 +59,6 @@ bool Fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
-}
-
-// What the user reads when a picture does not open: a cause in plain words, never
-// a library's message.
-QString DamagedText()
-{
-    return QStringLiteral("The file is damaged or not in the expected format.");
-}
-
-QString NoMemoryText()
-{
-    return QStringLiteral("There is not enough memory to open the picture.");
 }
 
 // Runs a Magick++ call on a short-lived thread of its own. Magick++'s TIFF coder
@@ -456,7 +460,7 @@ bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* err
     out.Clear();
     if (path.isEmpty()) return Fail(error, QStringLiteral("No file name."));
     qint64 fileBytes = 0;
-    if (!StatRegularFile(path, &fileBytes)) return Fail(error, QStringLiteral("The file does not exist."));
+    if (!StatRegularFile(path, &fileBytes)) return Fail(error, MissingText());
     if (fileBytes == 0) return Fail(error, QStringLiteral("The file is empty."));
     // A picture under another format's name (a PNG saved as .jpg) opens by its content.
     const int announced = SniffFormat(path);

@@ -10,6 +10,12 @@ class LqImage;
 
 namespace codecs {
 
+// What the user reads when a picture does not open: a cause in plain words, never
+// a library's message.
+QString MissingText();
+QString DamagedText();
+QString NoMemoryText();
+
 // maxPeakBytes: the most the decode may take at its peak (the open budget, or a
 // thumbnail's), the decoder Magick++ takes over with included.
 bool LoadImageFile(const QString& path, int formatId, LqImage& out, QString* error, qint64 maxPeakBytes);

@@ -1,9 +1,7 @@
 // The HDR merge: three exposures averaged in YUV, in double precision.
 #include "engine/ImageEngine.h"
 
-#include "engine/FileTypes.h"
-#include "engine/ImageFileChecks.h"
-#include "platform/NativeNames.h"
+#include "engine/ColourPicture.h"
 
 #include <QFile>
 #include <opencv2/core.hpp>
@@ -38,24 +36,6 @@ inline void FromYuv(const double* yuv, uchar* b)
     b[1] = ToByte((Y - U * 0.39) - V * 0.58);
     b[2] = ToByte(U * 2.03 + Y);
 }
-
-cv::Mat Load(const QString& path)
-{
-    // OpenCV picks its decoder by the content: only a picture whose header was
-    // sized within the open budget is decoded.
-    PictureHeader header;
-    if (!ReadPictureHeader(path, IMAGE_FORMAT_UNKNOWN, header) || !FitsOpenBudget(header)) return cv::Mat();
-    try {
-        // As the file stores it: no turn by an EXIF orientation.
-        return cv::imread(NativeFileName(path).toStdString(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception&) {
-        return cv::Mat();
-    }
-}
-
-} // namespace
-
-namespace {
 
 // Every pixel of src (srcType) converted into dst (dstType) of the same size.
 template <typename In, typename Out, typename Fn>
@@ -92,7 +72,9 @@ int CImageEngine::MergeHdr(HdrMergeParams* params)
     if (!params || params->inputPaths.size() < 3 || params->outputPath.isEmpty()) return 0;
     cv::Mat exposures[3];
     for (int i = 0; i < 3; ++i) {
-        exposures[i] = Load(params->inputPaths[static_cast<size_t>(i)]);
+        const QString& path = params->inputPaths[static_cast<size_t>(i)];
+        exposures[i] = LoadColourPicture(path, &params->refusedWhy);
+        if (exposures[i].empty()) params->refusedPath = path;
         if (exposures[i].empty() || exposures[i].type() != CV_8UC3) return 0;
     }
     if (exposures[1].size() != exposures[0].size() || exposures[2].size() != exposures[0].size()) return 0;

@@ -812,4 +812,6 @@ TEST(MergeHdr, AnExposureTooLargeToOpenIsNotDecoded)
     EXPECT_EQ(engine->MergeHdr(&params), 0);
     EXPECT_FALSE(QFile::exists(params.outputPath));
     EXPECT_LT(crafted::PeakResidentKiB() - peakBefore, 64 * 1024) << (peakResets ? "" : "(peak not reset)");
+    EXPECT_EQ(params.refusedPath, huge);
+    EXPECT_EQ(params.refusedWhy, QStringLiteral("The picture is too large to open (16384 x 16384 pixels)."));
 }

@@ -5,15 +5,20 @@
 
 #include "engine/ImageEngine.h"
 
+#include "platform/NativeNames.h"
 #include "platform/StringTable.h"
+
+#include "testsupport/CraftedPictures.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 using namespace testsupport;
@@ -60,6 +65,18 @@ struct FakeStitch {
             return cv::imwrite(out, tile) ? MO_OK : MO_ERR_NOT_WRITTEN;
         };
     }
+};
+
+// Each mode's state text after a run that failed and after one that succeeded.
+struct ModeOutcome {
+    int mode;
+    const char* failed;
+    const char* done;
+};
+const ModeOutcome kModeOutcomes[] = {
+    {FUSION_MODE_EDOF, "Fuison images failed!", "Fuison images succeed!"},
+    {FUSION_MODE_STITCH, "Stitch image failure!", "Stitch image success!"},
+    {FUSION_MODE_HDR, "Combine the images failed!", "Combine the images succeed!"},
 };
 
 } // namespace
@@ -200,8 +217,10 @@ TEST_F(FusionDialogTest, UnloadableAndMismatchedPicturesAreRefusedAndStayInTheSo
     Choose(*dlg, {"a.png"});
     testsupport::Ui().Clear();
     Choose(*dlg, {"big.png", "clip.avi", "dump.raw", "small.png"});
-    EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({"small.png can't be added.", "Read image dump.raw failed.",
-                                                 "Read image clip.avi failed.", "big.png can't be added."}));
+    const QString damaged = QStringLiteral("\nThe file is damaged or not in the expected format.");
+    EXPECT_EQ(testsupport::Ui().MessageTexts(),
+              QStringList({"small.png can't be added.", "Read image dump.raw failed." + damaged,
+                           "Read image clip.avi failed." + damaged, "big.png can't be added."}));
     for (const auto& call : testsupport::Ui().CallsOf("MessageBox")) EXPECT_EQ(call.caption, QStringLiteral("Lumiqo"));
     EXPECT_EQ(dlg->ChosenNames(), QStringList({"a.png"}));
     EXPECT_EQ(dlg->SourceNames(), QStringList({"big.png", "clip.avi", "dump.raw", "small.png"}));
@@ -507,4 +526,96 @@ TEST_F(FusionDialogTest, TheStitchingLibraryRebuildsOverlappingTilesThroughTheDi
     EXPECT_NEAR(mosaic.cols, 400, 8);
     EXPECT_NEAR(mosaic.rows, 300, 6);
     EXPECT_EQ(frame.log.calls, PublishCalls(Path("stitch_1217094530.png")));
+}
+
+// Small files whose content claims a picture past the open budget, under a foreign
+// extension (OpenCV picks its decoder by the content): refused from their header,
+// never decoded, both when chosen and when swapped in for a chosen picture before
+// the run; the message names the file and the cause.
+TEST_F(FusionDialogTest, HugePicturesAreRefusedFromTheirHeaderWhenChosenAndAtTheRun)
+{
+    struct Kind {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    };
+    const Kind kinds[] = {
+        // 40 bytes; libwebp would decode it at 1.7 GB.
+        {"black.png", crafted::WebpOfZeros(16383, 16383), "16383 x 16383"},
+        // A JPEG header behind a stray fill byte; libjpeg would make 1.7 GB of grey.
+        {"grey.bmp", crafted::JpegOfZeros(24000, 24000, 3, false, true, true), "24000 x 24000"},
+    };
+    const QString refused = QStringLiteral("Read image %1 failed.\nThe picture is too large to open (%2 pixels).");
+    constexpr qint64 kRefusedGrowthKiB = 64 * 1024; // a refusal reads a header only
+    FakeStitch fake;
+    runner->SetStitchFunction(fake.Function());
+    for (const Kind& kind : kinds) {
+        for (const ModeOutcome& mode : kModeOutcomes) {
+            SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(kind.name).arg(mode.mode).toStdString());
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            fake.paths.clear();
+            frame.log.calls.clear();
+            WriteFour();
+            ASSERT_TRUE(crafted::WriteFile(Path(kind.name), kind.bytes));
+            auto dlg = MakeDialog(mode.mode);
+            dlg->show();
+            ASSERT_TRUE(crafted::ResetPeakResident());
+            const qint64 peakBefore = crafted::PeakResidentKiB();
+
+            testsupport::Ui().Clear();
+            Choose(*dlg, {"a.png", kind.name});
+            EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({refused.arg(kind.name, kind.size)}));
+            EXPECT_EQ(dlg->ChosenNames(), QStringList({"a.png"}));
+            EXPECT_TRUE(dlg->SourceNames().contains(kind.name));
+
+            // The first picture of the run replaced by such a file after it was chosen.
+            Choose(*dlg, {"b.png", "c.png"});
+            ASSERT_EQ(dlg->ChosenNames(), QStringList({"b.png", "c.png", "a.png"}));
+            ASSERT_TRUE(crafted::WriteFile(Path("b.png"), kind.bytes));
+            testsupport::Ui().Clear();
+            dlg->OnFusion();
+            ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
+            EXPECT_EQ(dlg->StateText(), QString::fromUtf8(mode.failed));
+            EXPECT_EQ(testsupport::Ui().MessageTexts(), QStringList({refused.arg("b.png", kind.size)}));
+            EXPECT_LT(crafted::PeakResidentKiB() - peakBefore, kRefusedGrowthKiB);
+            EXPECT_TRUE(fake.paths.isEmpty()) << "the stitching library was handed the tiles";
+            EXPECT_TRUE(frame.log.calls.isEmpty());
+            dlg->hide();
+        }
+    }
+}
+
+// A picture whose name is not UTF-8 is listed under a name that reaches it again,
+// and is chosen and fused in every mode.
+TEST_F(FusionDialogTest, APictureWhoseNameIsNotUtf8IsListedChosenAndFused)
+{
+    WriteStack(3, 48, 36);
+    const QByteArray odd = QFile::encodeName(folder) + "/\xff\xfe-slice.png";
+    ASSERT_EQ(std::rename(QFile::encodeName(Path("s1.png")).constData(), odd.constData()), 0);
+    // Qt cannot reach the name to clear the temporary folder.
+    const auto removeOdd = qScopeGuard([&odd] { std::remove(odd.constData()); });
+    FakeStitch fake;
+    runner->SetStitchFunction(fake.Function());
+    for (const ModeOutcome& mode : kModeOutcomes) {
+        SCOPED_TRACE(mode.mode);
+        auto dlg = MakeDialog(mode.mode);
+        dlg->show();
+        const QStringList source = dlg->SourceNames();
+        ASSERT_TRUE(source.contains("s0.png") && source.contains("s2.png")) << source.join(' ').toStdString();
+        QString oddName;
+        for (const QString& name : source)
+            if (NativeFileName(Path(name)) == odd) oddName = name;
+        ASSERT_FALSE(oddName.isEmpty()) << source.join(' ').toStdString();
+
+        testsupport::Ui().Clear();
+        Choose(*dlg, {"s0.png", oddName, "s2.png"});
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << testsupport::Ui().MessageTexts().join(' ').toStdString();
+        ASSERT_EQ(dlg->ChosenNames().size(), 3);
+        dlg->OnFusion();
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->IsBusy(); }));
+        EXPECT_EQ(dlg->StateText(), QString::fromUtf8(mode.done));
+        EXPECT_TRUE(testsupport::Ui().MessageTexts().isEmpty()) << testsupport::Ui().MessageTexts().join(' ').toStdString();
+        dlg->hide();
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <focalix/Focalix.h>
 
+#include "engine/ColourPicture.h"
+#include "platform/NativeNames.h"
 #include "platform/ThreadName.h"
 #include "platform/WindowRegistry.h"
 
@@ -18,15 +20,6 @@ namespace {
 std::string NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-cv::Mat LoadColour(const QString& path)
-{
-    try {
-        return cv::imread(NativePath(path), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (...) {
-        return {};
-    }
 }
 
 } // namespace
@@ -76,6 +69,7 @@ bool CFusionRunner::Start(FusionJob job)
     m_control.cancel = false;
     m_control.progress = 0.0;
     m_control.registration = MO_REGISTERED_NONE;
+    SetRefusal({});
     m_running = true;
     m_thread = std::thread([this, job = std::move(job)]() mutable {
         SetThreadName("fusion");
@@ -104,6 +98,18 @@ int CFusionRunner::StitchPercent() const
     return static_cast<int>(fraction * 100.0);
 }
 
+FusionRefusal CFusionRunner::LastRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_refusalLock);
+    return m_refusal;
+}
+
+void CFusionRunner::SetRefusal(FusionRefusal refusal)
+{
+    std::lock_guard<std::mutex> lock(m_refusalLock);
+    m_refusal = std::move(refusal);
+}
+
 void CFusionRunner::Run(FusionJob job)
 {
     if (job.mode == FUSION_MODE_STITCH) RunStitch(job);
@@ -125,8 +131,10 @@ void CFusionRunner::RunEDoF(const FusionJob& job)
         return;
     }
     // Every slice must still load with the size it had when it was chosen.
-    const focalix::SliceLoader load = [&job](int index) -> cv::Mat {
-        cv::Mat slice = LoadColour(job.paths.at(index));
+    const focalix::SliceLoader load = [this, &job](int index) -> cv::Mat {
+        QString why;
+        cv::Mat slice = LoadColourPicture(job.paths.at(index), &why);
+        if (slice.empty()) SetRefusal({job.paths.at(index), why});
         if (slice.empty() || slice.cols != job.size.width() || slice.rows != job.size.height()) return {};
         return slice;
     };
@@ -158,9 +166,18 @@ void CFusionRunner::RunEDoF(const FusionJob& job)
 
 void CFusionRunner::RunStitch(const FusionJob& job)
 {
+    // The library decodes every tile by its content: each is sized first.
     std::vector<std::string> paths;
     paths.reserve(job.paths.size());
-    for (const QString& path : job.paths) paths.push_back(NativePath(path));
+    for (const QString& path : job.paths) {
+        QString why;
+        if (!ColourPictureFits(path, &why)) {
+            SetRefusal({path, why});
+            Finish(job.notify, WM_STITCH_DONE, 0, MO_ERR_UNREADABLE);
+            return;
+        }
+        paths.push_back(NativeFileName(path).toStdString());
+    }
     std::vector<const char*> table;
     table.reserve(paths.size());
     for (const std::string& path : paths) table.push_back(path.c_str());

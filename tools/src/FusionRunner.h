@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // Worker -> dialog notifications.
@@ -40,6 +41,12 @@ struct FusionJob {
     QSize size;                  // the size every chosen picture had when chosen
     QString outputPath;          // a free name (the dialog picked it)
     HWND notify = nullptr;       // the dialog
+};
+
+// An input the run did not read, and why (empty when it read them all).
+struct FusionRefusal {
+    QString path;
+    QString why;
 };
 
 // The stitching library's entry point, replaceable by tests.
@@ -68,12 +75,15 @@ public:
     bool StopRequested() const { return m_cancel.load(); }
     // The stitching library's own progress, 0..100.
     int StitchPercent() const;
+    // The input the last run refused (too large, unreadable); set before it posts its end.
+    FusionRefusal LastRefusal() const;
 
 private:
     void Run(FusionJob job);
     void RunEDoF(const FusionJob& job);
     void RunStitch(const FusionJob& job);
     void Finish(HWND notify, UINT message, WPARAM wParam, LPARAM lParam);
+    void SetRefusal(FusionRefusal refusal);
 
     // GUI thread only (Start, StopAndJoin, the destructor).
     std::thread m_thread;
@@ -83,6 +93,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancel{false};
     MoStitchControl m_control;
+    mutable std::mutex m_refusalLock;
+    FusionRefusal m_refusal; // guarded by m_refusalLock
 };
 
 // Writes `image` to `path` (format by extension) through a hidden file beside it that

@@ -1,7 +1,9 @@
 #include "ImageFusionDlg.h"
 
+#include "app/PictureFolder.h"
 #include "app/ShellFrame.h"
 
+#include "engine/ColourPicture.h"
 #include "engine/FileTypes.h"
 #include "engine/Fluorescence.h"
 #include "engine/ImageEngine.h"
@@ -19,7 +21,6 @@
 #include "platform/UiServices.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -98,13 +99,12 @@ QStringList Texts(const QListWidget* list)
     return out;
 }
 
-cv::Mat LoadColour(const QString& path)
+// A picture that was not read, named, with why on a line of its own.
+QString ReadFailedText(const QString& name, const QString& why)
 {
-    try {
-        return cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (...) {
-        return {};
-    }
+    QString text = QStringLiteral("Read image ") + name + QStringLiteral(" failed.");
+    if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+    return text;
 }
 
 } // namespace
@@ -251,11 +251,10 @@ void CImageFusionDlg::FillSourceList()
 {
     m_folderFiles.clear();
     const QString folder = Folder();
-    if (!folder.isEmpty()) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted);
-        for (const QFileInfo& entry : entries)
-            if (GetImageTypeFromFileName(entry.fileName()) != 0) m_folderFiles << JoinFolder(folder, entry.fileName());
-    }
+    // Read by the names' own bytes, so a name that is not UTF-8 still reaches its file.
+    std::vector<ListedFile> files;
+    if (!folder.isEmpty()) ListPictureFolder(folder, files);
+    for (const ListedFile& file : files) m_folderFiles << JoinFolder(folder, file.name);
     QSignalBlocker block(m_listSource);
     for (const QString& path : m_folderFiles) AddSorted(m_listSource, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
@@ -287,9 +286,10 @@ void CImageFusionDlg::UpdateFusionControls()
 
 BOOL CImageFusionDlg::AddChosenImage(int index, const QString& name)
 {
-    const cv::Mat image = LoadColour(JoinFolder(Folder(), name));
+    QString why;
+    const cv::Mat image = LoadColourPicture(JoinFolder(Folder(), name), &why);
     if (image.empty()) {
-        ShowMessageBox(QStringLiteral("Read image ") + name + QStringLiteral(" failed."), AppTitle(), MB_OK);
+        ShowMessageBox(ReadFailedText(name, why), AppTitle(), MB_OK);
         return FALSE;
     }
     if (m_listChosen->count() > 0 && (image.cols != m_nRefWidth || image.rows != m_nRefHeight)) {
@@ -503,6 +503,8 @@ int CImageFusionDlg::RunHdr()
         PublishResult(params.outputPath);
     } else {
         SetStateText(LumiqoString(IDS_HDR_FAILED));
+        if (!params.refusedPath.isEmpty())
+            ShowMessageBox(ReadFailedText(QFileInfo(params.refusedPath).fileName(), params.refusedWhy), AppTitle(), MB_OK);
     }
     // The outcome stays readable until the chosen list changes.
     m_bKeepStateText = TRUE;
@@ -533,6 +535,7 @@ LRESULT CImageFusionDlg::OnFusionProgress(WPARAM wParam, LPARAM lParam)
         SetStateText(LumiqoString(lParam == FUSION_END_CANCELLED ? IDS_FUSION_CANCELLED : IDS_FUSION_FAILED));
     }
     EndRun();
+    if (wParam == FUSION_PROGRESS_FAILED && lParam != FUSION_END_CANCELLED) ShowRefusal();
     return 0;
 }
 
@@ -546,7 +549,17 @@ LRESULT CImageFusionDlg::OnStitchDone(WPARAM wParam, LPARAM lParam)
         SetStateText(LumiqoString(lParam == MO_ERR_CANCELLED ? IDS_FUSION_CANCELLED : IDS_STITCH_FAILURE));
     }
     EndRun();
+    if (wParam != 1 && lParam != MO_ERR_CANCELLED) ShowRefusal();
     return 0;
+}
+
+// After a failed run: the input it refused, named, with why (the file changed after
+// it was chosen). Not once the dialog has closed.
+void CImageFusionDlg::ShowRefusal()
+{
+    const FusionRefusal refusal = m_runner->LastRefusal();
+    if (refusal.path.isEmpty() || !isVisible()) return;
+    ShowMessageBox(ReadFailedText(QFileInfo(refusal.path).fileName(), refusal.why), AppTitle(), MB_OK);
 }
 
 void CImageFusionDlg::OnTimer(UINT_PTR id)

@@ -111,6 +111,7 @@ private:
     void StopProgressTimer();
     void PublishResult(const QString& path);
     void EndRun();
+    void ShowRefusal();
     void StopRun();
     void SetStateText(const QString& text);
     void OnDestroy();

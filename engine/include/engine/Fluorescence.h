@@ -41,4 +41,7 @@ struct PseudoColorParams {
 struct HdrMergeParams {
     QString outputPath;              // its extension selects the format
     std::vector<QString> inputPaths; // the first three are merged
+    // Set by the merge: the input it could not read, and why.
+    QString refusedPath;
+    QString refusedWhy;
 };

@@ -37,7 +37,7 @@ struct MoStitchControl {
     std::atomic<int> registration{MO_REGISTERED_NONE};
 };
 
-// Stitches `count` pictures (UTF-8 paths, in the caller's order) into `output`,
+// Stitches `count` pictures (paths as the file system's bytes, in the caller's order) into `output`,
 // whose extension picks the format. Returns MO_OK or one of the codes above.
 MOSAIKA_API int moStitch(int mode, int count, const char* const* paths, const char* output);
 MOSAIKA_API int moStitch(int mode, int count, const char* const* paths, const char* output,
