@@ -417,7 +417,10 @@ TEST_F(CaptureRoadTest, StopRightAfterACaptureLeavesNoPictureOutsideTheStrip)
         std::vector<std::pair<bool, int>> moments = {{false, 0}, {false, 50}, {false, 120}};
         if (cam.series) moments.insert(moments.end(), {{true, 20}, {true, 50}, {true, 120}});
         int n = 0;
-        for (const auto& [series, stopAfterMs] : moments) {
+        for (const auto& moment : moments) {
+            // Named copies: a lambda below reads them (clang cannot capture a binding).
+            const bool series = moment.first;
+            const int stopAfterMs = moment.second;
             SCOPED_TRACE((series ? "series, Stop after " : "single picture, Stop after ") + std::to_string(stopAfterMs) +
                          " ms");
             FileSave()->Button(CCaptureSavePanel::IDC_CONTINUOUS)->SetCheck(series ? 1 : 0);
