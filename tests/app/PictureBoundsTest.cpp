@@ -16,10 +16,23 @@
 namespace {
 
 constexpr qint64 kMiB = 1024;               // in KiB
+// AddressSanitizer keeps a shadow byte for every eight the program touches, and the
+// probe's resident growth counts those too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kShadowEighths = 9;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kShadowEighths = 9;
+#else
+constexpr qint64 kShadowEighths = 8;
+#endif
+#else
+constexpr qint64 kShadowEighths = 8;
+#endif
 // An open peaks under about 1 GiB, a thumbnail under about 256 MiB: the decoders'
 // tables and row buffers come on top of what the budgets count.
-constexpr qint64 kOpenBound = (1024 + 8) * kMiB;
-constexpr qint64 kThumbBound = (256 + 4) * kMiB;
+constexpr qint64 kOpenBound = (1024 + 8) * kMiB * kShadowEighths / 8;
+constexpr qint64 kThumbBound = (256 + 4) * kMiB * kShadowEighths / 8;
 constexpr qint64 kRefusedBound = 64 * kMiB; // a refusal reads a header only
 const QColor kMissingArt(200, 30, 30);
 
