@@ -56,6 +56,11 @@ Outcome Probe(const QString& mode, const QString& path, const QString& skin)
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // In a sanitizer build, memory freed goes back to use at once, as without it:
+    // AddressSanitizer's quarantine would otherwise add up every buffer a decode frees.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") +
+                                                   QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
     probe.setProcessEnvironment(env);
     // Room for a decode of several gigabytes' claim to fail rather than succeed.
     probe.start(QStringLiteral(LUMIQO_PICTURE_PROBE), {mode, path, skin, QStringLiteral("3072")});
