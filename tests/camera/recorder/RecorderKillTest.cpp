@@ -7,9 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,22 +36,39 @@ TEST_P(RecordingKilled, LeavesNoVideoWithoutFramesAndKeepsTheFramesIn)
     const KillCase& c = GetParam();
     const QString path = PathIn(QStringLiteral("killed.avi"));
     const QString folder = QFileInfo(path).absolutePath();
-    QProcess child;
-    child.start(QStringLiteral(RECORDING_CHILD),
-                {path, QString::fromLatin1(c.fourcc), QString::number(c.frames), QStringLiteral("640"), QStringLiteral("480")});
-    ASSERT_TRUE(child.waitForStarted(60000));
+    // The child comes from fork, not QProcess: QProcess's vfork-like clone upsets
+    // ThreadSanitizer's bookkeeping of this process (make tsan).
+    const QByteArray program = QByteArrayLiteral(RECORDING_CHILD), file = path.toLocal8Bit(),
+                     frames = QByteArray::number(c.frames);
+    const char* argv[] = {program.constData(), file.constData(), c.fourcc, frames.constData(), "640", "480", nullptr};
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
     QByteArray said;
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            child.waitForReadyRead(50);
-            said += child.readAllStandardOutput();
-            return said.contains("recording") || child.state() == QProcess::NotRunning;
-        },
-        120000))
-        << said.toStdString();
-    ASSERT_TRUE(said.contains("recording")) << "the child ended with " << child.exitCode();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(60000));
+    bool ended = false;
+    const bool recording = testsupport::WaitUntil([&] {
+        char buffer[256];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n > 0) said.append(buffer, n);
+        if (n == 0) ended = true;
+        return said.contains("recording") || ended;
+    });
+    close(out[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(recording && said.contains("recording"))
+        << "the child said \"" << said.toStdString() << "\" and " << (ended ? "ended" : "never got so far");
 
     const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     if (c.frames == 0) {
