@@ -3,6 +3,7 @@
 // back on every way of closing; and its step report.
 #include "CaptureSavePanel.h"
 #include "ColorControlPanel.h"
+#include "ExposureReadoutText.h"
 #include "ExposureScale.h"
 #include "FluoModePanel.h"
 #include "FluoWizardDlg.h"
@@ -26,6 +27,7 @@
 
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 using namespace testsupport;
@@ -344,13 +346,19 @@ TEST_F(FluoWizardTest, TheWizardLeavesTheCameraAsItShows)
         // The lists name what the camera runs.
         EXPECT_EQ(Panel()->PreviewCombo()->currentIndex(), mgr.resPreview);
         EXPECT_EQ(NamedSize(Panel()->PreviewCombo()->currentText()), QSize(width, height)) << "the live picture's size";
-        EXPECT_EQ(Panel()->ExposureReadout()->text(), FormatExposureTime(std::uint64_t(param.exposureTime)));
+        EXPECT_EQ(Panel()->ExposureReadout()->text(), ExposureReadoutText(param.exposureTime));
         if (c.leave == Leave::Escape) {
             EXPECT_EQ(mgr.resPreview, found.resPreview);
             EXPECT_EQ(mgr.resCapture, found.resCapture);
             EXPECT_EQ(mgr.longExposure, found.longExposure);
             EXPECT_EQ(param.exposureTime, foundParam.exposureTime);
-            EXPECT_NEAR(mean, foundMean, 20.0) << "the picture the wizard found";
+            // Frames taken before the settings came back may still be on their way on
+            // a busy machine: the picture the wizard found comes back.
+            double latest = mean;
+            EXPECT_TRUE(WaitUntil([&] {
+                latest = settledMean();
+                return std::abs(latest - foundMean) <= 20.0;
+            })) << "the picture the wizard found: mean " << foundMean << ", now " << latest;
             continue;
         }
         // The zoom label says the zoom the picture is shown at; a picture larger
