@@ -2,8 +2,8 @@
 #include "engine/ImageEngine.h"
 
 #include "engine/ColourPicture.h"
+#include "platform/NativeNames.h"
 
-#include <QFile>
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -104,7 +104,7 @@ int CImageEngine::MergeHdr(HdrMergeParams* params)
         return 0;
     }
     try {
-        return cv::imwrite(QFile::encodeName(params->outputPath).toStdString(), result) ? 1 : 0;
+        return cv::imwrite(NativeFileName(params->outputPath).toStdString(), result) ? 1 : 0;
     } catch (const cv::Exception&) {
         return 0;
     }

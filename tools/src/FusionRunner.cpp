@@ -17,9 +17,11 @@
 
 namespace {
 
+// The name's own bytes, as the inputs are read: a folder whose name is not UTF-8
+// takes the result too.
 std::string NativePath(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return NativeFileName(path).toStdString();
 }
 
 } // namespace
@@ -176,7 +178,7 @@ void CFusionRunner::RunStitch(const FusionJob& job)
             Finish(job.notify, WM_STITCH_DONE, 0, MO_ERR_UNREADABLE);
             return;
         }
-        paths.push_back(NativeFileName(path).toStdString());
+        paths.push_back(NativePath(path));
     }
     std::vector<const char*> table;
     table.reserve(paths.size());
